@@ -1,0 +1,11 @@
+# Fails when any of BINARIES links the system libsqlite3.
+foreach(binary IN LISTS BINARIES)
+  execute_process(COMMAND ldd "${binary}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "ldd ${binary} failed")
+  endif()
+  if(out MATCHES "libsqlite3")
+    message(FATAL_ERROR "${binary} links the system SQLite:\n${out}")
+  endif()
+  message(STATUS "${binary}: no system SQLite")
+endforeach()
