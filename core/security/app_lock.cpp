@@ -1,0 +1,172 @@
+#include "core/security/app_lock.h"
+
+#include "core/util/errors.h"
+#include "core/util/integers.h"
+
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+namespace bervasto {
+
+AppLock::AppLock(std::shared_ptr<KeyStore> keyStore, std::shared_ptr<BiometricAuth> biometrics,
+                 std::shared_ptr<const Clock> clock, int maxAttempts, int iterations)
+    : keyStore_(std::move(keyStore)), biometrics_(std::move(biometrics)), clock_(std::move(clock)),
+      maxAttempts_(maxAttempts), iterations_(iterations)
+{
+}
+
+QByteArray AppLock::randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return bytes;
+}
+
+QByteArray AppLock::pbkdf2(const QString& pin, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), salt, iterations, 32);
+}
+
+bool AppLock::constantTimeEquals(const QString& a, const QString& b)
+{
+    if (a.size() != b.size())
+        return false;
+    char16_t diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<char16_t>(a[i].unicode() ^ b[i].unicode());
+    return diff == 0;
+}
+
+QCoro::Task<void> AppLock::setPin(QString pin)
+{
+    const QByteArray salt = randomBytes(16);
+    const QByteArray hash = pbkdf2(pin, salt, iterations_);
+    co_await keyStore_->write(kSaltKey, QString::fromLatin1(salt.toBase64()));
+    co_await keyStore_->write(kHashKey, QString::fromLatin1(hash.toBase64()));
+    co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
+    if ((co_await keyStore_->read(kLockedAtKey)).has_value())
+        co_await keyStore_->remove(kLockedAtKey);
+}
+
+QCoro::Task<bool> AppLock::isPinSet()
+{
+    co_return (co_await keyStore_->read(kHashKey)).has_value();
+}
+
+QCoro::Task<void> AppLock::removePin()
+{
+    co_await keyStore_->remove(kHashKey);
+    co_await keyStore_->remove(kSaltKey);
+    co_await keyStore_->remove(kAttemptsKey);
+    if ((co_await keyStore_->read(kLockedAtKey)).has_value())
+        co_await keyStore_->remove(kLockedAtKey);
+}
+
+QCoro::Task<int> AppLock::failedAttempts()
+{
+    const std::optional<QString> stored = co_await keyStore_->read(kAttemptsKey);
+    if (!stored)
+        co_return 0;
+    try {
+        const qint64 value = parseInt64(*stored);
+        co_return value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                         : static_cast<int>(std::max<qint64>(value, 0));
+    } catch (const FormatException&) {
+        co_return 0;
+    }
+}
+
+QCoro::Task<bool> AppLock::isLockedOut()
+{
+    return lockoutActive();
+}
+
+QCoro::Task<bool> AppLock::lockoutActive()
+{
+    if (co_await failedAttempts() < maxAttempts_)
+        co_return false;
+    // With a biometric way in, only a new PIN (set after that way in) ends a lockout.
+    if (co_await biometricsAvailable())
+        co_return true;
+    const std::optional<QString> lockedAt = co_await keyStore_->read(kLockedAtKey);
+    if (!lockedAt)
+        co_return false;
+    qint64 since = 0;
+    try {
+        since = parseInt64(*lockedAt);
+    } catch (const FormatException&) {
+        co_return false;
+    }
+    const qint64 now = clock_->now().toMSecsSinceEpoch();
+    co_return now >= since && now - since < kLockoutMillis;
+}
+
+QCoro::Task<bool> AppLock::verifyPin(QString pin)
+{
+    // A double submission of the same PIN joins the running check.
+    const bool join = current_.running && current_.pin == pin;
+    const quint64 joined = current_.generation;
+    auto guard = co_await checkMutex_.lock();
+    if (join && last_.generation == joined) {
+        if (last_.error)
+            std::rethrow_exception(last_.error);
+        co_return last_.result;
+    }
+
+    current_ = {pin, ++generations_, true};
+    bool result = false;
+    try {
+        result = co_await runCheck(pin);
+        last_ = {current_.generation, result, nullptr};
+    } catch (...) {
+        last_ = {current_.generation, false, std::current_exception()};
+        current_ = {};
+        throw;
+    }
+    current_ = {};
+    co_return result;
+}
+
+QCoro::Task<bool> AppLock::runCheck(QString pin)
+{
+    if (co_await lockoutActive())
+        co_return false;
+    const std::optional<QString> hash = co_await keyStore_->read(kHashKey);
+    const std::optional<QString> salt = co_await keyStore_->read(kSaltKey);
+    if (!hash || !salt)
+        co_return false;
+    const QString derived =
+        QString::fromLatin1(pbkdf2(pin, QByteArray::fromBase64(salt->toLatin1()), iterations_).toBase64());
+    if (constantTimeEquals(derived, *hash)) {
+        co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
+        if ((co_await keyStore_->read(kLockedAtKey)).has_value())
+            co_await keyStore_->remove(kLockedAtKey);
+        co_return true;
+    }
+    const int failures = co_await failedAttempts() + 1;
+    if (failures >= maxAttempts_) {
+        // Written first: a count without its time would read as an expired lockout.
+        co_await keyStore_->write(kLockedAtKey, QString::number(clock_->now().toMSecsSinceEpoch()));
+    }
+    co_await keyStore_->write(kAttemptsKey, QString::number(failures));
+    co_return false;
+}
+
+QCoro::Task<bool> AppLock::biometricsAvailable()
+{
+    if (!biometrics_)
+        co_return false;
+    co_return co_await biometrics_->isAvailable();
+}
+
+QCoro::Task<bool> AppLock::unlockWithBiometrics()
+{
+    if (!biometrics_)
+        co_return false;
+    if (!co_await biometrics_->isAvailable())
+        co_return false;
+    co_return co_await biometrics_->authenticate(kBiometricReason);
+}
+
+} // namespace bervasto

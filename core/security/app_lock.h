@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/security/biometric_auth.h"
+#include "core/security/key_store.h"
+#include "core/util/async_mutex.h"
+#include "core/util/clock.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace bervasto {
+
+// The PIN lock: a salted PBKDF2-HMAC-SHA256 hash in the key store, failed checks counted there
+// too (so a lockout outlives a restart), and the biometric way in. The PIN itself is never kept.
+class AppLock {
+public:
+    static constexpr int kDefaultMaxAttempts = 5;
+    static constexpr int kDefaultIterations = 12000;
+    // Without a biometric way in, a lockout would never end: it ends this long after the failure
+    // that reached or renewed it.
+    static constexpr qint64 kLockoutMillis = 5 * 60 * 1000;
+
+    AppLock(std::shared_ptr<KeyStore> keyStore, std::shared_ptr<BiometricAuth> biometrics,
+            std::shared_ptr<const Clock> clock, int maxAttempts = kDefaultMaxAttempts,
+            int iterations = kDefaultIterations);
+
+    QCoro::Task<void> setPin(QString pin);
+    QCoro::Task<bool> verifyPin(QString pin);
+    QCoro::Task<bool> isPinSet();
+    QCoro::Task<void> removePin();
+    QCoro::Task<int> failedAttempts();
+    QCoro::Task<bool> isLockedOut();
+    QCoro::Task<bool> unlockWithBiometrics();
+    QCoro::Task<bool> biometricsAvailable();
+
+    int maxAttempts() const { return maxAttempts_; }
+    int iterations() const { return iterations_; }
+
+    // PBKDF2-HMAC-SHA256, 32 bytes, of the PIN's UTF-8 bytes exactly as entered.
+    static QByteArray pbkdf2(const QString& pin, const QByteArray& salt, int iterations);
+    static bool constantTimeEquals(const QString& a, const QString& b);
+
+    static inline const QString kHashKey = QStringLiteral("pin_hash");
+    static inline const QString kSaltKey = QStringLiteral("pin_salt");
+    static inline const QString kAttemptsKey = QStringLiteral("pin_attempts");
+    static inline const QString kLockedAtKey = QStringLiteral("pin_locked_at");
+    static inline const QString kBiometricReason = QStringLiteral("افتح Bervasto");
+
+private:
+    QCoro::Task<bool> runCheck(QString pin);
+    QCoro::Task<bool> lockoutActive();
+    static QByteArray randomBytes(int count);
+
+    std::shared_ptr<KeyStore> keyStore_;
+    std::shared_ptr<BiometricAuth> biometrics_;
+    std::shared_ptr<const Clock> clock_;
+    int maxAttempts_;
+    int iterations_;
+
+    // Checks run one at a time; a check of the same PIN started while another is running takes
+    // that one's result instead of counting a second failure.
+    AsyncMutex checkMutex_;
+    struct Joinable {
+        QString pin;
+        quint64 generation = 0;
+        bool running = false;
+    } current_;
+    struct Finished {
+        quint64 generation = 0;
+        bool result = false;
+        std::exception_ptr error;
+    } last_;
+    quint64 generations_ = 0;
+};
+
+} // namespace bervasto

@@ -1,0 +1,258 @@
+#include "core/security/app_lock.h"
+#include "support/fake_clock.h"
+#include "support/memory_key_store.h"
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+namespace bervasto {
+namespace {
+
+using test::FakeClock;
+using test::MemoryKeyStore;
+using test::run;
+
+class FakeBiometrics final : public BiometricAuth {
+public:
+    QCoro::Task<bool> isAvailable() override
+    {
+        ++availabilityAsks;
+        co_return available;
+    }
+    QCoro::Task<bool> authenticate(QString reason) override
+    {
+        reasons << reason;
+        co_return confirms;
+    }
+    bool available = true;
+    bool confirms = true;
+    int availabilityAsks = 0;
+    QStringList reasons;
+};
+
+struct Fixture {
+    std::shared_ptr<MemoryKeyStore> store = std::make_shared<MemoryKeyStore>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(1'700'000'000'000);
+    std::shared_ptr<FakeBiometrics> biometrics;
+    AppLock lock;
+
+    explicit Fixture(bool withBiometrics = false)
+        : biometrics(withBiometrics ? std::make_shared<FakeBiometrics>() : nullptr),
+          lock(store, biometrics, clock)
+    {
+    }
+    QString attempts() const { return store->values.value(AppLock::kAttemptsKey, QStringLiteral("<absent>")); }
+};
+
+TEST(AppLockPbkdf2Test, MatchesAnIndependentImplementation)
+{
+    // Expected values from Python's hashlib.pbkdf2_hmac('sha256', pin.encode(), bytes(range(16)), 12000, 32).
+    const QByteArray salt = QByteArray::fromBase64("AAECAwQFBgcICQoLDA0ODw==");
+    const std::pair<QString, const char*> cases[] = {
+        {QStringLiteral("1234"), "pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc="},
+        {QStringLiteral("0000"), "9qzSqWTkgz/F+zgOc4J4qpiA/ekIXE3gqonI0hq3PuQ="},
+        {QStringLiteral("١٢٣٤"), "L1cJI6v15hekfnMkidBl+1UhDQVXotBEsQF6a6qvONY="},
+        {QString(), "+/REiULIQbyspQedQJ60nn9T2c6IpYYnpegs4t+BG1A="},
+        {QStringLiteral("12345678"), "eOg0BT7TbqEo4c1wFOnwylRRrzegzM9P37nqj3e7U3s="},
+    };
+    for (const auto& [pin, expected] : cases)
+        EXPECT_EQ(AppLock::pbkdf2(pin, salt, 12000).toBase64(), QByteArray(expected)) << pin.toStdString();
+}
+
+TEST(AppLockPbkdf2Test, StoredHashVerifiesAgainstTheIndependentValue)
+{
+    // A store written by another implementation with the known salt opens with the right PIN.
+    Fixture f;
+    f.store->values = {{AppLock::kSaltKey, QStringLiteral("AAECAwQFBgcICQoLDA0ODw==")},
+                       {AppLock::kHashKey, QStringLiteral("pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=")},
+                       {AppLock::kAttemptsKey, QStringLiteral("0")}};
+    EXPECT_TRUE(run(f.lock.verifyPin(QStringLiteral("1234"))));
+    EXPECT_FALSE(run(f.lock.verifyPin(QStringLiteral("1235"))));
+}
+
+TEST(AppLockTest, SetPinStoresSaltHashAndZeroCount)
+{
+    Fixture f;
+    EXPECT_FALSE(run(f.lock.isPinSet()));
+    run(f.lock.setPin(QStringLiteral("2468")));
+    EXPECT_TRUE(run(f.lock.isPinSet()));
+    EXPECT_EQ(f.store->values.value(AppLock::kSaltKey).size(), 24);
+    EXPECT_EQ(f.store->values.value(AppLock::kHashKey).size(), 44);
+    EXPECT_EQ(f.attempts(), QStringLiteral("0"));
+    const QByteArray salt = QByteArray::fromBase64(f.store->values.value(AppLock::kSaltKey).toLatin1());
+    EXPECT_EQ(salt.size(), 16);
+    EXPECT_EQ(f.store->values.value(AppLock::kHashKey),
+              QString::fromLatin1(AppLock::pbkdf2(QStringLiteral("2468"), salt, 12000).toBase64()));
+    for (const QString& value : f.store->values)
+        EXPECT_FALSE(value.contains(QStringLiteral("2468")));
+
+    const QString firstSalt = f.store->values.value(AppLock::kSaltKey);
+    const QString firstHash = f.store->values.value(AppLock::kHashKey);
+    run(f.lock.setPin(QStringLiteral("2468")));
+    EXPECT_NE(f.store->values.value(AppLock::kSaltKey), firstSalt);
+    EXPECT_NE(f.store->values.value(AppLock::kHashKey), firstHash);
+    EXPECT_TRUE(run(f.lock.verifyPin(QStringLiteral("2468"))));
+}
+
+TEST(AppLockTest, AttemptCountingAndLockout)
+{
+    struct Step {
+        const char* pin;
+        bool result;
+        const char* attemptsAfter;
+    };
+    // Four wrong then right; then five wrong: the right PIN is refused and not counted.
+    const Step steps[] = {
+        {"1111", false, "1"}, {"", false, "2"},     {"12", false, "3"},    {"123456789", false, "4"},
+        {"2468", true, "0"},  {"0000", false, "1"}, {"0000", false, "2"},  {"0000", false, "3"},
+        {"0000", false, "4"}, {"0000", false, "5"}, {"2468", false, "5"},  {"0000", false, "5"},
+    };
+    Fixture f(/*withBiometrics=*/true);
+    run(f.lock.setPin(QStringLiteral("2468")));
+    int i = 0;
+    for (const Step& step : steps) {
+        EXPECT_EQ(run(f.lock.verifyPin(QString::fromUtf8(step.pin))), step.result) << "step " << i;
+        EXPECT_EQ(f.attempts(), QString::fromLatin1(step.attemptsAfter)) << "step " << i;
+        ++i;
+    }
+    EXPECT_TRUE(run(f.lock.isLockedOut()));
+
+    // The count lives in the store: a new service over it (a restart) is still locked out.
+    AppLock restarted(f.store, f.biometrics, f.clock);
+    EXPECT_TRUE(run(restarted.isLockedOut()));
+    EXPECT_FALSE(run(restarted.verifyPin(QStringLiteral("2468"))));
+
+    // A new PIN ends the lockout.
+    run(restarted.setPin(QStringLiteral("1357")));
+    EXPECT_FALSE(run(restarted.isLockedOut()));
+    EXPECT_TRUE(run(restarted.verifyPin(QStringLiteral("1357"))));
+}
+
+TEST(AppLockTest, WithoutBiometricsTheLockoutExpiresAndWrongPinsRenewIt)
+{
+    Fixture f(/*withBiometrics=*/false);
+    run(f.lock.setPin(QStringLiteral("2468")));
+    for (int i = 0; i < 5; ++i)
+        run(f.lock.verifyPin(QStringLiteral("0000")));
+    EXPECT_TRUE(run(f.lock.isLockedOut()));
+
+    f.clock->advanceMillis(AppLock::kLockoutMillis - 1);
+    EXPECT_TRUE(run(f.lock.isLockedOut()));
+    EXPECT_FALSE(run(f.lock.verifyPin(QStringLiteral("2468"))));
+
+    f.clock->advanceMillis(1);
+    EXPECT_FALSE(run(f.lock.isLockedOut()));
+    // One more wrong PIN renews the lockout from now.
+    EXPECT_FALSE(run(f.lock.verifyPin(QStringLiteral("0000"))));
+    EXPECT_EQ(f.attempts(), QStringLiteral("6"));
+    EXPECT_TRUE(run(f.lock.isLockedOut()));
+    f.clock->advanceMillis(AppLock::kLockoutMillis);
+    EXPECT_TRUE(run(f.lock.verifyPin(QStringLiteral("2468"))));
+    EXPECT_EQ(f.attempts(), QStringLiteral("0"));
+    EXPECT_FALSE(f.store->values.contains(AppLock::kLockedAtKey));
+
+    // A clock set back before the lockout does not end it early.
+    for (int i = 0; i < 5; ++i)
+        run(f.lock.verifyPin(QStringLiteral("0000")));
+    f.clock->advanceMillis(-60'000);
+    EXPECT_FALSE(run(f.lock.isLockedOut())) << "time before the lockout started reads as expired";
+}
+
+TEST(AppLockTest, OddStoredStates)
+{
+    Fixture f;
+    // A count that is not a number reads as 0.
+    f.store->values.insert(AppLock::kAttemptsKey, QStringLiteral("many"));
+    EXPECT_EQ(run(f.lock.failedAttempts()), 0);
+    f.store->values.insert(AppLock::kAttemptsKey, QStringLiteral("-3"));
+    EXPECT_EQ(run(f.lock.failedAttempts()), 0);
+
+    // A hash without a salt: every check is false and nothing is counted; the PIN still counts as set.
+    f.store->values = {{AppLock::kHashKey, QStringLiteral("pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=")},
+                       {AppLock::kAttemptsKey, QStringLiteral("2")}};
+    EXPECT_TRUE(run(f.lock.isPinSet()));
+    EXPECT_FALSE(run(f.lock.verifyPin(QStringLiteral("1234"))));
+    EXPECT_EQ(f.attempts(), QStringLiteral("2"));
+}
+
+TEST(AppLockTest, RemovePinClearsEverything)
+{
+    Fixture f;
+    run(f.lock.setPin(QStringLiteral("2468")));
+    for (int i = 0; i < 5; ++i)
+        run(f.lock.verifyPin(QStringLiteral("0000")));
+    run(f.lock.removePin());
+    EXPECT_FALSE(run(f.lock.isPinSet()));
+    EXPECT_EQ(run(f.lock.failedAttempts()), 0);
+    EXPECT_FALSE(run(f.lock.isLockedOut()));
+    EXPECT_TRUE(f.store->values.isEmpty());
+}
+
+TEST(AppLockTest, KeyStoreFailuresReachTheCaller)
+{
+    Fixture f;
+    f.store->failNext = true;
+    EXPECT_THROW(run(f.lock.isPinSet()), AppException);
+    f.store->failNext = true;
+    EXPECT_THROW(run(f.lock.setPin(QStringLiteral("1"))), AppException);
+    run(f.lock.setPin(QStringLiteral("1")));
+    f.store->failNext = true;
+    EXPECT_THROW(run(f.lock.verifyPin(QStringLiteral("1"))), AppException);
+    // The failed check leaves the lock usable.
+    EXPECT_TRUE(run(f.lock.verifyPin(QStringLiteral("1"))));
+}
+
+QCoro::Task<std::pair<bool, bool>> twoChecks(AppLock& lock, QString a, QString b)
+{
+    auto first = lock.verifyPin(a);
+    auto second = lock.verifyPin(b);
+    const bool r1 = co_await first;
+    const bool r2 = co_await second;
+    co_return std::pair{r1, r2};
+}
+
+TEST(AppLockTest, ChecksRunOneAtATimeAndADoubleSubmissionCountsOnce)
+{
+    Fixture f;
+    f.store->async = true;
+    run(f.lock.setPin(QStringLiteral("2468")));
+    EXPECT_EQ(run(twoChecks(f.lock, QStringLiteral("0000"), QStringLiteral("0000"))), std::pair(false, false));
+    EXPECT_EQ(f.attempts(), QStringLiteral("1"));
+
+    // Different PINs are both checked, one after the other.
+    EXPECT_EQ(run(twoChecks(f.lock, QStringLiteral("1111"), QStringLiteral("2468"))), std::pair(false, true));
+    EXPECT_EQ(f.attempts(), QStringLiteral("0"));
+    EXPECT_EQ(run(twoChecks(f.lock, QStringLiteral("2468"), QStringLiteral("1111"))), std::pair(true, false));
+    EXPECT_EQ(f.attempts(), QStringLiteral("1"));
+}
+
+TEST(AppLockBiometricsTest, Table)
+{
+    {
+        Fixture f(false);
+        EXPECT_FALSE(run(f.lock.biometricsAvailable()));
+        EXPECT_FALSE(run(f.lock.unlockWithBiometrics()));
+    }
+    {
+        Fixture f(true);
+        f.biometrics->available = false;
+        EXPECT_FALSE(run(f.lock.biometricsAvailable()));
+        EXPECT_FALSE(run(f.lock.unlockWithBiometrics()));
+        EXPECT_TRUE(f.biometrics->reasons.isEmpty());
+    }
+    {
+        // Locked out, the biometric way in still works and leaves the count alone.
+        Fixture f(true);
+        run(f.lock.setPin(QStringLiteral("2468")));
+        for (int i = 0; i < 5; ++i)
+            run(f.lock.verifyPin(QStringLiteral("0000")));
+        EXPECT_TRUE(run(f.lock.unlockWithBiometrics()));
+        EXPECT_EQ(f.biometrics->reasons, QStringList{QStringLiteral("افتح Bervasto")});
+        EXPECT_EQ(f.attempts(), QStringLiteral("5"));
+        f.biometrics->confirms = false; // cancelled
+        EXPECT_FALSE(run(f.lock.unlockWithBiometrics()));
+    }
+}
+
+} // namespace
+} // namespace bervasto
