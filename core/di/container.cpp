@@ -36,8 +36,8 @@ std::shared_ptr<detail::NodeBase> Ref::self() const
     if (!node || node->disposed_)
         throw ended();
     if (node->generation_ != generation_)
-        throw ProviderException(
-            QStringLiteral("%1 was rebuilt: a Ref of its earlier build is no longer valid").arg(QLatin1String(node->name())));
+        throw ProviderException(QStringLiteral("%1 was rebuilt: a Ref of its earlier build is no longer valid")
+                                    .arg(QLatin1String(node->name())));
     return node;
 }
 

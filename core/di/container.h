@@ -653,7 +653,8 @@ struct Kind<FamilyMember<ProviderFamily<T, A>>> {
     static std::shared_ptr<Node> make(ProviderContainer& c, const FamilyMember<ProviderFamily<T, A>>& m,
                                       const Override* o)
     {
-        return std::make_shared<Node>(c, m.family->name(), storedBuild<T, A>(o ? *o : Override(m.family->build()), m.arg));
+        return std::make_shared<Node>(c, m.family->name(),
+                                      storedBuild<T, A>(o ? *o : Override(m.family->build()), m.arg));
     }
 };
 

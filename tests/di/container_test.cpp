@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QCoreApplication>
 
 #include <map>
@@ -68,86 +70,81 @@ const NotifierProvider<Offset> offsetProvider{"offsetProvider"};
 const AsyncNotifierProvider<Flag> flagProvider{"flagProvider"};
 
 const Provider<int> sumProvider{"sumProvider", [](Ref ref) {
-                                    built("sum");
-                                    return ref.watch(counterProvider) + ref.watch(offsetProvider);
-                                }};
+    built("sum");
+    return ref.watch(counterProvider) + ref.watch(offsetProvider);
+}};
 const Provider<int> doubledProvider{"doubledProvider", [](Ref ref) {
-                                        built("doubled");
-                                        return 2 * ref.watch(sumProvider);
-                                    }};
+    built("doubled");
+    return 2 * ref.watch(sumProvider);
+}};
 
 // A diamond: counter -> left, right -> bottom.
 const Provider<int> leftProvider{"leftProvider", [](Ref ref) { return ref.watch(counterProvider) + 1; }};
 const Provider<int> rightProvider{"rightProvider", [](Ref ref) { return ref.watch(counterProvider) * 10; }};
 const Provider<int> bottomProvider{"bottomProvider", [](Ref ref) {
-                                       built("bottom");
-                                       return ref.watch(leftProvider) + ref.watch(rightProvider);
-                                   }};
+    built("bottom");
+    return ref.watch(leftProvider) + ref.watch(rightProvider);
+}};
 
 const Provider<void> runnerProvider{"runnerProvider", [](Ref ref) {
-                                        built("runner");
-                                        ref.watch(counterProvider);
-                                    }};
+    built("runner");
+    ref.watch(counterProvider);
+}};
 
 const Provider<std::shared_ptr<Resource>> resourceProvider{"resourceProvider", [](Ref ref) {
-                                                               ref.watch(counterProvider);
-                                                               auto resource = std::make_shared<Resource>(
-                                                                   Resource{++probe->nextResource});
-                                                               ref.onDispose([id = resource->id] {
-                                                                   probe->disposed.push_back(id);
-                                                               });
-                                                               return resource;
-                                                           }};
+    ref.watch(counterProvider);
+    auto resource = std::make_shared<Resource>(Resource{++probe->nextResource});
+    ref.onDispose([id = resource->id] { probe->disposed.push_back(id); });
+    return resource;
+}};
 
 const FutureProvider<int> slowProvider{"slowProvider", [](Ref ref) -> QCoro::Task<int> {
-                                           built("slow");
-                                           const int base = ref.watch(counterProvider);
-                                           const int released = co_await probe->gate.wait();
-                                           co_return base * 100 + released;
-                                       }};
+    built("slow");
+    const int base = ref.watch(counterProvider);
+    const int released = co_await probe->gate.wait();
+    co_return base * 100 + released;
+}};
 
 const FutureProvider<int> awaitingProvider{"awaitingProvider", [](Ref ref) -> QCoro::Task<int> {
-                                               built("awaiting");
-                                               const int slow = co_await ref.watchFuture(slowProvider);
-                                               co_return slow + 1;
-                                           }};
+    built("awaiting");
+    const int slow = co_await ref.watchFuture(slowProvider);
+    co_return slow + 1;
+}};
 
 const StreamProvider<int> numbersProvider{"numbersProvider", [](Ref) {
-                                              built("numbers");
-                                              return probe->numbers.stream();
-                                          }};
+    built("numbers");
+    return probe->numbers.stream();
+}};
 
 const ProviderFamily<QString, QString> greetingFamily{"greetingFamily", [](Ref, QString name) {
-                                                          built("greeting " + name.toStdString());
-                                                          return QStringLiteral("hello ") + name;
-                                                      }};
+    built("greeting " + name.toStdString());
+    return QStringLiteral("hello ") + name;
+}};
 
 const FutureProviderFamily<int, int> squareFamily{"squareFamily", [](Ref, int n) -> QCoro::Task<int> {
-                                                      built("square " + std::to_string(n));
-                                                      co_return n * n;
-                                                  }};
+    built("square " + std::to_string(n));
+    co_return n * n;
+}};
 
 const StreamProviderFamily<int, int> offsetNumbersFamily{"offsetNumbersFamily", [](Ref, int offset) {
-                                                             built("offsetNumbers");
-                                                             return Stream<int>([offset](auto onData, auto onError) {
-                                                                 return probe->numbers.stream().listen(
-                                                                     [onData, offset](const int& v) { onData(v + offset); },
-                                                                     onError);
-                                                             });
-                                                         }};
+    built("offsetNumbers");
+    return Stream<int>([offset](auto onData, auto onError) {
+        return probe->numbers.stream().listen([onData, offset](const int& v) { onData(v + offset); }, onError);
+    });
+}};
 
 extern const Provider<int> cycleBProvider;
 const Provider<int> cycleAProvider{"cycleAProvider", [](Ref ref) { return ref.watch(cycleBProvider) + 1; }};
 const Provider<int> cycleBProvider{"cycleBProvider", [](Ref ref) { return ref.watch(cycleAProvider) + 1; }};
 
 const Provider<int> failingProvider{"failingProvider", [](Ref) -> int {
-                                        throw FormatException(QStringLiteral("no number here"));
-                                    }};
+    throw FormatException(QStringLiteral("no number here"));
+}};
 
 const FutureProvider<int> refKeepingProvider{"refKeepingProvider", [](Ref ref) -> QCoro::Task<int> {
-                                                 probe->savedRef = ref;
-                                                 co_return co_await probe->gate.wait();
-                                             }};
+    probe->savedRef = ref;
+    co_return co_await probe->gate.wait();
+}};
 
 class ContainerTest : public ::testing::Test {
 protected:
@@ -180,6 +177,7 @@ struct RebuildCase {
     std::vector<int> sets; // counter values set within one turn
     int buildsAfterTurn;   // of sumProvider, the first build included
     std::vector<int> heard;
+    friend void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RebuildTest : public ContainerTest, public ::testing::WithParamInterface<RebuildCase> {};
@@ -270,6 +268,7 @@ struct NotifyCase {
     int counterHeard;
     int sumBuilds;
     int sumHeard;
+    friend void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NotifierTest : public ContainerTest, public ::testing::WithParamInterface<NotifyCase> {};
@@ -358,6 +357,7 @@ enum class AsyncKind { Future, Stream };
 struct ReloadCase {
     const char* name;
     AsyncKind kind;
+    friend void PrintTo(const ReloadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReloadTest : public ContainerTest, public ::testing::WithParamInterface<ReloadCase> {
@@ -563,6 +563,7 @@ struct OverrideCase {
     const char* name;
     bool readFirst;
     bool accepted;
+    friend void PrintTo(const OverrideCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OverrideTest : public ContainerTest, public ::testing::WithParamInterface<OverrideCase> {};

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QCoreApplication>
 
 namespace bervasto {
@@ -21,7 +23,10 @@ using test::FakeClock;
 // container, as every repository does, and stamps its writes with them.
 class StampingRepository {
 public:
-    StampingRepository(std::shared_ptr<Hlc> hlc, QString deviceId) : hlc_(std::move(hlc)), deviceId_(std::move(deviceId)) {}
+    StampingRepository(std::shared_ptr<Hlc> hlc, QString deviceId)
+        : hlc_(std::move(hlc)), deviceId_(std::move(deviceId))
+    {
+    }
     HlcTimestamp write() { return hlc_->tick(); }
     const QString& deviceId() const { return deviceId_; }
 
@@ -55,6 +60,7 @@ struct MissingOverrideCase {
     const char* name;
     std::function<void(ProviderContainer&)> read;
     const char* message;
+    friend void PrintTo(const MissingOverrideCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MissingOverrideTest : public ::testing::TestWithParam<MissingOverrideCase> {};
@@ -129,6 +135,7 @@ struct SeedCase {
     std::optional<HlcTimestamp> seed;
     qint64 clockMillis;
     HlcTimestamp firstTick;
+    friend void PrintTo(const SeedCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HlcSeedTest : public ::testing::TestWithParam<SeedCase> {};
@@ -185,6 +192,7 @@ struct SplitCase {
     const char* text;
     const char* version;
     const char* build;
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class SplitProductVersionTest : public ::testing::TestWithParam<SplitCase> {};
@@ -205,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitProductVersionTest,
 struct BuildNumberCase {
     const char* text;
     qint64 build;
+    friend void PrintTo(const BuildNumberCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class BuildNumberTest : public ::testing::TestWithParam<BuildNumberCase> {};
@@ -226,6 +235,7 @@ struct AppBuildCase {
     const char* name;
     const char* buildNumber;
     qint64 build;
+    friend void PrintTo(const AppBuildCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AppBuildTest : public ::testing::TestWithParam<AppBuildCase> {};

@@ -80,7 +80,8 @@ T fromQmlVariant(const QVariant& value, const QString& operation, int position)
         bool ok = false;
         const int number = value.toInt(&ok);
         if (!ok)
-            throw InvalidArgumentException(QStringLiteral("%1: argument %2 is not a number").arg(operation).arg(position + 1));
+            throw InvalidArgumentException(
+                QStringLiteral("%1: argument %2 is not a number").arg(operation).arg(position + 1));
         return static_cast<T>(number);
     } else {
         QVariant converted = value;

@@ -51,9 +51,9 @@ const di::StreamProvider<int> numbersProvider{"numbersProvider", [](di::Ref) { r
 const di::StreamProvider<QList<Item>> itemsProvider{"itemsProvider", [](di::Ref) { return feed->items.stream(); }};
 const di::NotifierProvider<ModeController> modeProvider{"modeProvider"};
 const di::FutureProvider<int> brokenProvider{"brokenProvider", [](di::Ref) -> QCoro::Task<int> {
-                                                 throw FormatException(QStringLiteral("feed unreachable"));
-                                                 co_return 0;
-                                             }};
+    throw FormatException(QStringLiteral("feed unreachable"));
+    co_return 0;
+}};
 
 } // namespace
 
