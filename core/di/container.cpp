@@ -30,36 +30,88 @@ QString errorText(const std::exception_ptr& error)
 
 // ---- Ref ----------------------------------------------------------------------------------------
 
-std::shared_ptr<detail::NodeBase> Ref::self() const
+detail::NodeBase& Ref::self() const
 {
-    auto node = node_.lock();
+    detail::NodeBase* node = detail::NodeBase::find(slot_, serial_);
     if (!node || node->disposed_)
         throw ended();
     if (node->generation_ != generation_)
         throw ProviderException(QStringLiteral("%1 was rebuilt: a Ref of its earlier build is no longer valid")
                                     .arg(QLatin1String(node->name())));
-    return node;
+    return *node;
 }
 
 bool Ref::mounted() const
 {
-    const auto node = node_.lock();
+    const detail::NodeBase* node = detail::NodeBase::find(slot_, serial_);
     return node && !node->disposed_ && node->generation_ == generation_;
 }
 
 void Ref::onDispose(std::function<void()> callback) const
 {
-    self()->addDisposer(std::move(callback));
+    self().addDisposer(std::move(callback));
 }
 
 void Ref::invalidateSelf() const
 {
-    self()->invalidate();
+    self().invalidate();
 }
 
 // ---- NodeBase -----------------------------------------------------------------------------------
 
 namespace detail {
+
+namespace {
+
+// Where Refs find their node: a slot per live node, reused with a new serial once the node is gone,
+// so a Ref that outlives its node (or its container) finds nothing instead of freed memory.
+struct Slot {
+    NodeBase* node = nullptr;
+    quint32 serial = 0;
+};
+
+struct Registry {
+    std::vector<Slot> entries;
+    std::vector<quint32> free;
+};
+
+Registry& registry()
+{
+    static auto* instance = new Registry; // never destroyed: a Ref may be used during exit
+    return *instance;
+}
+
+} // namespace
+
+NodeBase::NodeBase(ProviderContainer& container, const char* name) : container_(&container), name_(name)
+{
+    Registry& r = registry();
+    if (r.free.empty()) {
+        slot_ = static_cast<quint32>(r.entries.size());
+        r.entries.emplace_back();
+    } else {
+        slot_ = r.free.back();
+        r.free.pop_back();
+    }
+    Slot& slot = r.entries[slot_];
+    slot.node = this;
+    serial_ = ++slot.serial;
+}
+
+NodeBase::~NodeBase()
+{
+    Registry& r = registry();
+    r.entries[slot_].node = nullptr;
+    r.free.push_back(slot_);
+}
+
+NodeBase* NodeBase::find(quint32 slot, quint32 serial)
+{
+    const Registry& r = registry();
+    if (slot >= r.entries.size() || r.entries[slot].serial != serial)
+        return nullptr;
+    return r.entries[slot].node;
+}
 
 void NodeBase::refresh()
 {

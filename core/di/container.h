@@ -49,9 +49,10 @@ template <typename P>
 struct Kind;
 } // namespace detail
 
-// What a build (or a notifier) uses to reach other providers. A cheap handle, passed by value, so a
-// coroutine build can keep it across suspensions. Once its build has been replaced (rebuild,
-// invalidation) every use throws ProviderException: a stale build cannot add dependencies.
+// What a build (or a notifier) uses to reach other providers. A small, trivially copied handle,
+// passed by value, so a coroutine build can keep it across suspensions. Once its build has been
+// replaced (rebuild, invalidation) or the container has ended, every use throws ProviderException:
+// a stale build cannot add dependencies, and a late one cannot reach freed nodes.
 class Ref {
 public:
     // The provider's value, and a dependency: this build is redone when that value changes.
@@ -85,11 +86,12 @@ public:
 
 private:
     friend class detail::NodeBase;
-    Ref(std::weak_ptr<detail::NodeBase> node, quint64 generation) : node_(std::move(node)), generation_(generation) {}
-    std::shared_ptr<detail::NodeBase> self() const;
+    Ref(quint32 slot, quint32 serial, quint64 generation) : slot_(slot), serial_(serial), generation_(generation) {}
+    detail::NodeBase& self() const;
 
-    std::weak_ptr<detail::NodeBase> node_;
-    quint64 generation_ = 0;
+    quint32 slot_;
+    quint32 serial_;
+    quint64 generation_;
 };
 
 // A named operation of a notifier, for callers that know it only by name (QML handles):
@@ -116,8 +118,8 @@ struct NodeStatus {
 
 class NodeBase : public std::enable_shared_from_this<NodeBase> {
 public:
-    NodeBase(ProviderContainer& container, const char* name) : container_(&container), name_(name) {}
-    virtual ~NodeBase() = default;
+    NodeBase(ProviderContainer& container, const char* name);
+    virtual ~NodeBase();
     NodeBase(const NodeBase&) = delete;
     NodeBase& operator=(const NodeBase&) = delete;
 
@@ -133,7 +135,7 @@ public:
     // listener the node is kept up to date eagerly.
     Subscription addListener(std::function<void()> onChange);
     // A Ref for the current build.
-    Ref currentRef() { return Ref(weak_from_this(), generation_); }
+    Ref currentRef() const { return Ref(slot_, serial_, generation_); }
 
 protected:
     virtual void rebuild() = 0;
@@ -161,8 +163,13 @@ private:
     void detachDependencies();
     void runDisposers();
 
+    // The node's place in the registry Refs find it through.
+    static NodeBase* find(quint32 slot, quint32 serial);
+
     ProviderContainer* container_;
     const char* name_;
+    quint32 slot_ = 0;
+    quint32 serial_ = 0;
     std::vector<NodeBase*> deps_;
     std::vector<Edge> dependents_;
     std::map<quint64, std::function<void()>> listeners_;
@@ -564,16 +571,16 @@ private:
 template <typename T>
 using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-template <typename T, typename... Args>
-std::function<Stored<T>(Ref)> storedBuild(std::function<T(Ref, Args...)> build, Args... args)
+template <typename T, typename F>
+std::function<Stored<T>(Ref)> storedBuild(F build)
 {
     if constexpr (std::is_void_v<T>)
-        return [build = std::move(build), args...](Ref ref) {
-            build(std::move(ref), args...);
+        return [build = std::move(build)](Ref ref) {
+            build(ref);
             return std::monostate{};
         };
     else
-        return [build = std::move(build), args...](Ref ref) { return build(std::move(ref), args...); };
+        return build;
 }
 
 // Per kind of definition: the node type, what watch() gives, and the override's signature.
@@ -634,7 +641,7 @@ struct Kind<AsyncNotifierProvider<N>> {
 
 template <typename T, typename A>
 struct Kind<ProviderFamily<T, A>> {
-    using Override = std::function<T(Ref, A)>;
+    using Override = std::function<T(Ref, const A&)>;
 };
 template <typename T, typename A>
 struct Kind<FutureProviderFamily<T, A>> {
@@ -642,7 +649,7 @@ struct Kind<FutureProviderFamily<T, A>> {
 };
 template <typename T, typename A>
 struct Kind<StreamProviderFamily<T, A>> {
-    using Override = std::function<Stream<T>(Ref, A)>;
+    using Override = std::function<Stream<T>(Ref, const A&)>;
 };
 
 template <typename T, typename A>
@@ -653,8 +660,11 @@ struct Kind<FamilyMember<ProviderFamily<T, A>>> {
     static std::shared_ptr<Node> make(ProviderContainer& c, const FamilyMember<ProviderFamily<T, A>>& m,
                                       const Override* o)
     {
-        return std::make_shared<Node>(c, m.family->name(),
-                                      storedBuild<T, A>(o ? *o : Override(m.family->build()), m.arg));
+        return std::make_shared<Node>(
+            c, m.family->name(),
+            storedBuild<T>([build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) {
+                return build(ref, arg);
+            }));
     }
 };
 
@@ -975,60 +985,57 @@ std::shared_ptr<typename detail::Kind<P>::Node> ProviderContainer::node(const P&
 template <typename P>
 auto Ref::watch(const P& provider) const
 {
-    const auto me = self();
-    ProviderContainer& c = *me->container_;
+    detail::NodeBase& me = self();
+    ProviderContainer& c = *me.container_;
     auto& node = c.nodeFor(provider);
     c.ensureFresh(node);
-    self();
-    me->dependOn(node, false);
+    self(); // still this build's Ref
+    me.dependOn(node, false);
     return detail::valueOf<P>(node);
 }
 
 template <typename P>
 auto Ref::read(const P& provider) const
 {
-    const auto me = self();
-    return me->container_->read(provider);
+    return self().container_->read(provider);
 }
 
 template <typename P>
 auto Ref::watchFuture(const P& provider) const
 {
-    const auto me = self();
-    ProviderContainer& c = *me->container_;
+    detail::NodeBase& me = self();
+    ProviderContainer& c = *me.container_;
     auto& node = c.nodeFor(provider);
     c.ensureFresh(node);
     self();
-    me->dependOn(node, true);
+    me.dependOn(node, true);
     return detail::settledAwaiter(node);
 }
 
 template <typename P>
 auto Ref::readFuture(const P& provider) const
 {
-    const auto me = self();
-    return me->container_->readFuture(provider);
+    return self().container_->readFuture(provider);
 }
 
 template <typename P>
 auto& Ref::notifier(const P& provider) const
 {
-    const auto me = self();
-    return me->container_->notifier(provider);
+    return self().container_->notifier(provider);
 }
 
 template <typename P, typename F>
 void Ref::listen(const P& provider, F onChange) const
 {
-    const auto me = self();
-    auto subscription = std::make_shared<Subscription>(me->container_->listen(provider, std::move(onChange)));
-    me->addDisposer([subscription] { subscription->cancel(); });
+    detail::NodeBase& me = self();
+    auto subscription = std::make_shared<Subscription>(me.container_->listen(provider, std::move(onChange)));
+    me.addDisposer([subscription] { subscription->cancel(); });
 }
 
 template <typename P>
 void Ref::invalidate(const P& provider) const
 {
-    self()->container_->invalidate(provider);
+    self().container_->invalidate(provider);
 }
 
 } // namespace bervasto::di

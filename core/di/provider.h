@@ -8,6 +8,7 @@
 //
 // and define them in a .cpp that includes core/di/container.h. See docs/providers.md.
 
+#include <type_traits>
 #include <utility>
 
 namespace QCoro {
@@ -27,7 +28,7 @@ class Ref;
 // Definitions are identified by their address, so they are neither copied nor moved.
 class ProviderDefinition {
 public:
-    constexpr explicit ProviderDefinition(const char* name) : name_(name) {}
+    constexpr explicit ProviderDefinition(const char* name) noexcept : name_(name) {}
     ProviderDefinition(const ProviderDefinition&) = delete;
     ProviderDefinition& operator=(const ProviderDefinition&) = delete;
     constexpr const char* name() const { return name_; }
@@ -35,6 +36,17 @@ public:
 private:
     const char* name_;
 };
+
+// A build is a lambda without captures (kept as a plain function pointer, so every definition is a
+// constant, initialised before anything runs).
+template <typename Build, typename F>
+constexpr Build asBuild(F build) noexcept
+{
+    static_assert(std::is_convertible_v<F, Build>,
+                  "a provider's build is a lambda without captures taking (di::Ref) (and the family's argument) "
+                  "and returning the provider's value");
+    return build;
+}
 
 // A plain value, built synchronously. T may be void: a provider whose building only starts or
 // keeps something running. A build that throws leaves the provider in its error state, and reads
@@ -44,7 +56,11 @@ class Provider : public ProviderDefinition {
 public:
     using Value = T;
     using Build = T (*)(Ref);
-    constexpr Provider(const char* name, Build build) : ProviderDefinition(name), build_(build) {}
+    template <typename F>
+    constexpr Provider(const char* name, F build) noexcept
+        : ProviderDefinition(name), build_(asBuild<Build>(build))
+    {
+    }
     constexpr Build build() const { return build_; }
 
 private:
@@ -57,7 +73,11 @@ class FutureProvider : public ProviderDefinition {
 public:
     using Value = T;
     using Build = QCoro::Task<T> (*)(Ref);
-    constexpr FutureProvider(const char* name, Build build) : ProviderDefinition(name), build_(build) {}
+    template <typename F>
+    constexpr FutureProvider(const char* name, F build) noexcept
+        : ProviderDefinition(name), build_(asBuild<Build>(build))
+    {
+    }
     constexpr Build build() const { return build_; }
 
 private:
@@ -71,7 +91,11 @@ class StreamProvider : public ProviderDefinition {
 public:
     using Value = T;
     using Build = Stream<T> (*)(Ref);
-    constexpr StreamProvider(const char* name, Build build) : ProviderDefinition(name), build_(build) {}
+    template <typename F>
+    constexpr StreamProvider(const char* name, F build) noexcept
+        : ProviderDefinition(name), build_(asBuild<Build>(build))
+    {
+    }
     constexpr Build build() const { return build_; }
 
 private:
@@ -103,14 +127,19 @@ struct FamilyMember {
 };
 
 // Families: one member per argument (compared with operator<), built at its first use and kept.
-// The argument is passed by value, so coroutine builds can keep it across suspensions.
+// Future families take the argument by value, so their coroutine builds can keep it across
+// suspensions.
 template <typename T, typename A>
 class ProviderFamily : public ProviderDefinition {
 public:
     using Value = T;
     using Arg = A;
-    using Build = T (*)(Ref, A);
-    constexpr ProviderFamily(const char* name, Build build) : ProviderDefinition(name), build_(build) {}
+    using Build = T (*)(Ref, const A&);
+    template <typename F>
+    constexpr ProviderFamily(const char* name, F build) noexcept
+        : ProviderDefinition(name), build_(asBuild<Build>(build))
+    {
+    }
     constexpr Build build() const { return build_; }
     FamilyMember<ProviderFamily> operator()(A arg) const { return {this, std::move(arg)}; }
 
@@ -124,7 +153,11 @@ public:
     using Value = T;
     using Arg = A;
     using Build = QCoro::Task<T> (*)(Ref, A);
-    constexpr FutureProviderFamily(const char* name, Build build) : ProviderDefinition(name), build_(build) {}
+    template <typename F>
+    constexpr FutureProviderFamily(const char* name, F build) noexcept
+        : ProviderDefinition(name), build_(asBuild<Build>(build))
+    {
+    }
     constexpr Build build() const { return build_; }
     FamilyMember<FutureProviderFamily> operator()(A arg) const { return {this, std::move(arg)}; }
 
@@ -137,8 +170,12 @@ class StreamProviderFamily : public ProviderDefinition {
 public:
     using Value = T;
     using Arg = A;
-    using Build = Stream<T> (*)(Ref, A);
-    constexpr StreamProviderFamily(const char* name, Build build) : ProviderDefinition(name), build_(build) {}
+    using Build = Stream<T> (*)(Ref, const A&);
+    template <typename F>
+    constexpr StreamProviderFamily(const char* name, F build) noexcept
+        : ProviderDefinition(name), build_(asBuild<Build>(build))
+    {
+    }
     constexpr Build build() const { return build_; }
     FamilyMember<StreamProviderFamily> operator()(A arg) const { return {this, std::move(arg)}; }
 

@@ -65,11 +65,12 @@ struct Resource {
     int id;
 };
 
-const NotifierProvider<Counter> counterProvider{"counterProvider"};
+// Definitions are constants, initialised before anything runs (constinit checks it).
+constinit const NotifierProvider<Counter> counterProvider{"counterProvider"};
 const NotifierProvider<Offset> offsetProvider{"offsetProvider"};
 const AsyncNotifierProvider<Flag> flagProvider{"flagProvider"};
 
-const Provider<int> sumProvider{"sumProvider", [](Ref ref) {
+constinit const Provider<int> sumProvider{"sumProvider", [](Ref ref) {
     built("sum");
     return ref.watch(counterProvider) + ref.watch(offsetProvider);
 }};
@@ -98,7 +99,7 @@ const Provider<std::shared_ptr<Resource>> resourceProvider{"resourceProvider", [
     return resource;
 }};
 
-const FutureProvider<int> slowProvider{"slowProvider", [](Ref ref) -> QCoro::Task<int> {
+constinit const FutureProvider<int> slowProvider{"slowProvider", [](Ref ref) -> QCoro::Task<int> {
     built("slow");
     const int base = ref.watch(counterProvider);
     const int released = co_await probe->gate.wait();
@@ -111,12 +112,12 @@ const FutureProvider<int> awaitingProvider{"awaitingProvider", [](Ref ref) -> QC
     co_return slow + 1;
 }};
 
-const StreamProvider<int> numbersProvider{"numbersProvider", [](Ref) {
+constinit const StreamProvider<int> numbersProvider{"numbersProvider", [](Ref) {
     built("numbers");
     return probe->numbers.stream();
 }};
 
-const ProviderFamily<QString, QString> greetingFamily{"greetingFamily", [](Ref, QString name) {
+constinit const ProviderFamily<QString, QString> greetingFamily{"greetingFamily", [](Ref, const QString& name) {
     built("greeting " + name.toStdString());
     return QStringLiteral("hello ") + name;
 }};
@@ -126,7 +127,7 @@ const FutureProviderFamily<int, int> squareFamily{"squareFamily", [](Ref, int n)
     co_return n * n;
 }};
 
-const StreamProviderFamily<int, int> offsetNumbersFamily{"offsetNumbersFamily", [](Ref, int offset) {
+const StreamProviderFamily<int, int> offsetNumbersFamily{"offsetNumbersFamily", [](Ref, const int& offset) {
     built("offsetNumbers");
     return Stream<int>([offset](auto onData, auto onError) {
         return probe->numbers.stream().listen([onData, offset](const int& v) { onData(v + offset); }, onError);
@@ -575,7 +576,7 @@ TEST_P(OverrideTest, OverridesAreInstalledBeforeTheFirstRead)
         c.read(sumProvider);
     if (GetParam().accepted) {
         c.overrideWithValue(sumProvider, 42);
-        c.overrideWith(greetingFamily, [](Ref, QString name) { return QStringLiteral("hi ") + name; });
+        c.overrideWith(greetingFamily, [](Ref, const QString& name) { return QStringLiteral("hi ") + name; });
         c.overrideWith(counterProvider, [] {
             auto counter = std::make_unique<Counter>();
             return counter;
@@ -587,7 +588,7 @@ TEST_P(OverrideTest, OverridesAreInstalledBeforeTheFirstRead)
     } else {
         EXPECT_THROW(c.overrideWithValue(sumProvider, 42), ProviderException);
         c.read(greetingFamily(QStringLiteral("x")));
-        EXPECT_THROW(c.overrideWith(greetingFamily, [](Ref, QString) { return QString(); }), ProviderException);
+        EXPECT_THROW(c.overrideWith(greetingFamily, [](Ref, const QString&) { return QString(); }), ProviderException);
         EXPECT_EQ(c.read(sumProvider), 0);
     }
 }
@@ -610,6 +611,21 @@ TEST_F(ContainerTest, ARefOfAReplacedBuildIsRefused)
     probe_.gate.release(1);
     probe_.gate.release(2);
     EXPECT_EQ(c.read(refKeepingProvider), AsyncValue<int>::data(2));
+}
+
+TEST_F(ContainerTest, ARefOutlivingItsContainerIsRefusedAndItsLateResultTouchesNothing)
+{
+    {
+        ProviderContainer c;
+        c.read(refKeepingProvider);
+    }
+    const Ref old = *probe_.savedRef;
+    EXPECT_FALSE(old.mounted());
+    EXPECT_THROW(old.read(counterProvider), ProviderException);
+    probe_.gate.release(1); // the suspended build ends after its container did
+    ProviderContainer next; // a new container may reuse the freed places
+    EXPECT_EQ(next.read(sumProvider), 0);
+    EXPECT_FALSE(old.mounted());
 }
 
 TEST_F(ContainerTest, AFailingListenerDoesNotStopTheOthersOrReachTheCaller)

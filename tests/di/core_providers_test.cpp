@@ -48,7 +48,10 @@ const di::Provider<std::shared_ptr<TodosRepository>> todosRepositoryProvider{
     "todosRepositoryProvider",
     [](Ref ref) { return std::make_shared<TodosRepository>(ref.watch(hlcProvider), ref.watch(deviceIdProvider)); }};
 
-const QString kDevice = QStringLiteral("2b0c4c7e-8a6e-4f7e-9d1e-7f1a3c5b9e20");
+QString device()
+{
+    return QStringLiteral("2b0c4c7e-8a6e-4f7e-9d1e-7f1a3c5b9e20");
+}
 
 template <typename T>
 T settled(ProviderContainer& c, const di::FutureProvider<T>& provider)
@@ -94,10 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CoreProvidersTest, AnOverriddenDeviceIdIsWhatEveryReaderGets)
 {
     ProviderContainer c;
-    c.overrideWithValue(deviceIdProvider, kDevice);
+    c.overrideWithValue(deviceIdProvider, device());
     c.overrideWithValue(appDatabaseProvider, std::shared_ptr<AppDatabase>());
-    EXPECT_EQ(c.read(deviceIdProvider), kDevice);
-    EXPECT_EQ(c.read(notesRepositoryProvider)->deviceId(), kDevice);
+    EXPECT_EQ(c.read(deviceIdProvider), device());
+    EXPECT_EQ(c.read(notesRepositoryProvider)->deviceId(), device());
     EXPECT_NO_THROW(c.read(appDatabaseProvider));
 }
 
@@ -115,19 +118,19 @@ TEST(CoreProvidersTest, TwoRepositoriesShareOneHlcAndItsCounter)
     ProviderContainer c;
     auto clock = std::make_shared<FakeClock>(1'700'000'000'123);
     c.overrideWithValue(clockProvider, std::shared_ptr<const Clock>(clock));
-    c.overrideWithValue(deviceIdProvider, kDevice);
+    c.overrideWithValue(deviceIdProvider, device());
 
     const auto notes = c.read(notesRepositoryProvider);
     const auto todos = c.read(todosRepositoryProvider);
     const HlcTimestamp first = notes->write();
     const HlcTimestamp second = todos->write();
-    EXPECT_EQ(first, HlcTimestamp(1'700'000'000'123, 0, kDevice));
-    EXPECT_EQ(second, HlcTimestamp(1'700'000'000'123, 1, kDevice));
+    EXPECT_EQ(first, HlcTimestamp(1'700'000'000'123, 0, device()));
+    EXPECT_EQ(second, HlcTimestamp(1'700'000'000'123, 1, device()));
     EXPECT_EQ(c.read(hlcProvider), c.read(hlcProvider));
 
     clock->advanceMillis(1);
-    EXPECT_EQ(todos->write(), HlcTimestamp(1'700'000'000'124, 0, kDevice));
-    EXPECT_EQ(notes->write(), HlcTimestamp(1'700'000'000'124, 1, kDevice));
+    EXPECT_EQ(todos->write(), HlcTimestamp(1'700'000'000'124, 0, device()));
+    EXPECT_EQ(notes->write(), HlcTimestamp(1'700'000'000'124, 1, device()));
 }
 
 struct SeedCase {
@@ -147,7 +150,7 @@ TEST_P(HlcSeedTest, TheSharedHlcStartsAboveItsSeed)
     const auto& p = GetParam();
     ProviderContainer c;
     c.overrideWithValue(clockProvider, std::shared_ptr<const Clock>(std::make_shared<FakeClock>(p.clockMillis)));
-    c.overrideWithValue(deviceIdProvider, kDevice);
+    c.overrideWithValue(deviceIdProvider, device());
     c.overrideWithValue(hlcSeedProvider, p.seed);
     EXPECT_EQ(c.read(notesRepositoryProvider)->write(), p.firstTick);
 }
@@ -156,15 +159,15 @@ constexpr qint64 kDay = Hlc::kMaxAheadMillis;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HlcSeedTest,
-    ::testing::Values(SeedCase{"NoSeed", std::nullopt, 1000, HlcTimestamp(1000, 0, kDevice)},
+    ::testing::Values(SeedCase{"NoSeed", std::nullopt, 1000, HlcTimestamp(1000, 0, device())},
                       SeedCase{"SeedBehindTheClock", HlcTimestamp(900, 7, QStringLiteral("peer")), 1000,
-                               HlcTimestamp(1000, 0, kDevice)},
+                               HlcTimestamp(1000, 0, device())},
                       SeedCase{"SeedAheadOfTheClock", HlcTimestamp(5000, 3, QStringLiteral("peer")), 1000,
-                               HlcTimestamp(5000, 4, kDevice)},
-                      SeedCase{"SeedInTheSameMillisecond", HlcTimestamp(1000, 2, kDevice), 1000,
-                               HlcTimestamp(1000, 3, kDevice)},
+                               HlcTimestamp(5000, 4, device())},
+                      SeedCase{"SeedInTheSameMillisecond", HlcTimestamp(1000, 2, device()), 1000,
+                               HlcTimestamp(1000, 3, device())},
                       SeedCase{"SeedFarInTheFutureIsCapped", HlcTimestamp(1000 + 3 * kDay, 9, QStringLiteral("peer")),
-                               1000, HlcTimestamp(1000 + kDay, 1, kDevice)}),
+                               1000, HlcTimestamp(1000 + kDay, 1, device())}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoreProvidersTest, TheKeyStoreIsOneSharedInstance)
