@@ -1,0 +1,91 @@
+#include "core/di/qml/provider_handle.h"
+
+#include "core/di/qml/provider_list_model.h"
+
+#include <QCoro/QCoroQml>
+#include <QPointer>
+#include <QtQml/qqml.h>
+
+namespace bervasto::di {
+
+namespace {
+
+QCoro::Task<QVariant> runOperation(QPointer<ProviderHandle> handle, std::shared_ptr<detail::HandleSource> source,
+                                   QString operation, QVariantList arguments)
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await source->call(operation, std::move(arguments));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Nothing may reach the event loop: QML hears of the failure through the signal.
+    if (handle)
+        emit handle->operationFailed(operation, errorText(failure));
+    co_return QVariant();
+}
+
+} // namespace
+
+ProviderHandle::ProviderHandle(std::shared_ptr<detail::HandleSource> source, QObject* parent)
+    : QObject(parent), source_(std::move(source))
+{
+    subscription_ = source_->listen([this] { update(); });
+    update();
+}
+
+ProviderHandle::~ProviderHandle() = default;
+
+void ProviderHandle::update()
+{
+    detail::NodeStatus status;
+    QVariant value;
+    try {
+        status = source_->status();
+        value = source_->value();
+    } catch (...) {
+        status = {false, false, std::current_exception()};
+    }
+    const QString error = errorText(status.error);
+    const bool valueChanged = value_.metaType() != value.metaType() || value_ != value;
+    const bool hasValueChanged = hasValue_ != status.hasValue;
+    const bool loadingChanged = loading_ != status.loading;
+    const bool errorChanged = error_ != error;
+    value_ = std::move(value);
+    hasValue_ = status.hasValue;
+    loading_ = status.loading;
+    error_ = error;
+    if (valueChanged)
+        emit this->valueChanged();
+    if (hasValueChanged)
+        emit this->hasValueChanged();
+    if (loadingChanged)
+        emit this->loadingChanged();
+    if (errorChanged)
+        emit this->errorChanged();
+}
+
+QCoro::QmlTask ProviderHandle::call(const QString& operation, const QVariantList& arguments)
+{
+    return runOperation(QPointer<ProviderHandle>(this), source_, operation, arguments);
+}
+
+void ProviderHandle::invalidate()
+{
+    try {
+        source_->invalidate();
+    } catch (...) {
+        // The container has ended: nothing to rebuild.
+    }
+}
+
+void registerQmlTypes()
+{
+    QCoro::Qml::registerTypes();
+    qmlRegisterUncreatableType<ProviderHandle>("Bervasto.Di", 1, 0, "ProviderHandle",
+                                               QStringLiteral("Provider handles are made in C++"));
+    qmlRegisterUncreatableType<ProviderListModel>("Bervasto.Di", 1, 0, "ProviderListModel",
+                                                  QStringLiteral("Provider list models are made in C++"));
+}
+
+} // namespace bervasto::di
