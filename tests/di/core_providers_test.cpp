@@ -3,7 +3,7 @@
 #include "core/di/container.h"
 #include "core/sync/hlc.h"
 #include "core/util/clock.h"
-#include "support/di_memory_key_store.h"
+#include "support/memory_key_store.h"
 #include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CoreProvidersTest, TheKeyStoreIsOneSharedInstance)
 {
     ProviderContainer c;
-    auto store = std::make_shared<test::DiMemoryKeyStore>();
+    auto store = std::make_shared<test::MemoryKeyStore>();
     c.overrideWithValue(keyStoreProvider, std::shared_ptr<KeyStore>(store));
     EXPECT_EQ(c.read(keyStoreProvider).get(), store.get());
     EXPECT_EQ(c.read(keyStoreProvider), c.read(keyStoreProvider));
