@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/db/sql_value.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace bervasto {
+
+class SqliteConnection;
+
+// One prepared statement. Move-only; finalised when destroyed.
+class SqliteStatement {
+public:
+    SqliteStatement() = default;
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement();
+
+    int parameterCount() const;
+    // Binds every positional parameter; the number of values must match the statement's.
+    void bindAll(const QList<SqlValue>& values);
+    void bind(int index, const SqlValue& value); // 1-based, as SQLite counts
+
+    // Runs to the next row: true when a row is ready, false when done.
+    bool step();
+    int columnCount() const;
+    QString columnName(int index) const;
+    SqlValue column(int index) const;
+    void reset();
+
+private:
+    friend class SqliteConnection;
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    [[noreturn]] void fail(int rc) const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Rows of one query: column names, then the values row after row.
+struct SqlResult {
+    QStringList columns;
+    std::vector<SqlValue> values; // columns.size() values per row
+
+    qsizetype rowCount() const { return columns.isEmpty() ? 0 : qsizetype(values.size()) / columns.size(); }
+    const SqlValue* row(qsizetype index) const { return values.data() + index * columns.size(); }
+    QList<SqlRow> toRows() const;
+};
+
+// One SQLite connection. Move-only; closed when destroyed. Not thread-safe: one thread uses it.
+// Every failure throws DatabaseException with SQLite's message.
+class SqliteConnection {
+public:
+    SqliteConnection() = default;
+    // Opens (creating if missing) the file read-write.
+    static SqliteConnection open(const QString& path);
+    SqliteConnection(SqliteConnection&& other) noexcept;
+    SqliteConnection& operator=(SqliteConnection&& other) noexcept;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+    ~SqliteConnection();
+
+    bool isOpen() const { return db_ != nullptr; }
+    void close();
+
+    // Hands the pass phrase to the encrypting library as bytes: it never appears in SQL text.
+    void key(const QByteArray& passphrase);
+
+    SqliteStatement prepare(const QString& sql);
+    // Runs every statement of the text, without parameters.
+    void execScript(const QString& sql);
+    // Runs one statement with its parameters; returns the number of rows changed.
+    qint64 execute(const QString& sql, const QList<SqlValue>& args = {});
+    SqlResult query(const QString& sql, const QList<SqlValue>& args = {});
+    // Calls onRow with the values of every row, in column order.
+    void forEachRow(const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqlValue*)>& onRow);
+
+    qint64 lastInsertRowid() const;
+    qint64 changes() const;
+    bool inTransaction() const;
+
+    // While recording, the names of the tables that rows were inserted into, updated or deleted
+    // from are collected.
+    void startRecordingWrites();
+    QSet<QString> takeRecordedWrites();
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    explicit SqliteConnection(sqlite3* db);
+    [[noreturn]] void fail(int rc) const;
+    void installHook();
+
+    sqlite3* db_ = nullptr;
+    struct Recorder {
+        bool recording = false;
+        QSet<QString> tables;
+    };
+    std::unique_ptr<Recorder> recorder_;
+};
+
+// Doubles every double quote: for names the code itself supplies, never for values.
+QString quoteIdentifier(QStringView name);
+
+} // namespace bervasto
