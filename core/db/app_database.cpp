@@ -4,6 +4,8 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace bervasto {
 
 namespace detail {
@@ -157,6 +159,56 @@ void directStatement(JobContext& context, const QString& sql, const QList<SqlVal
         throw;
     }
     context.remoteWrites.unite(context.sqlite.takeRecordedWrites());
+}
+
+OrderedScan::OrderedScan(const SelectParts& parts, const QString& rowidColumn)
+{
+    SelectParts order = parts;
+    order.columns = rowidColumn;
+    orderSql_ = order.sql();
+    SelectParts scan = parts;
+    scan.columns += QStringLiteral(", ") + rowidColumn;
+    scan.order.clear();
+    scanSql_ = scan.sql();
+    args_ = parts.args();
+}
+
+std::vector<qsizetype> OrderedScan::run(JobContext& context,
+                                        const std::function<void(const SqliteStatement&)>& onRow) const
+{
+    SqliteConnection& sqlite = context.sqlite;
+    const bool ownTransaction = !sqlite.inTransaction();
+    if (ownTransaction)
+        sqlite.execScript(QStringLiteral("BEGIN;"));
+    std::vector<qint64> order;
+    std::vector<std::pair<qint64, qsizetype>> scanned; // rowid, position in the scan
+    try {
+        sqlite.forEachStatementRow(orderSql_, args_, [&](const SqliteStatement& statement) {
+            order.push_back(statement.cell(0).integer());
+        });
+        scanned.reserve(order.size());
+        sqlite.forEachStatementRow(scanSql_, args_, [&](const SqliteStatement& statement) {
+            scanned.emplace_back(statement.cell(statement.columnCount() - 1).integer(), qsizetype(scanned.size()));
+            onRow(statement);
+        });
+        if (ownTransaction)
+            sqlite.execScript(QStringLiteral("COMMIT;"));
+    } catch (...) {
+        if (ownTransaction && sqlite.inTransaction())
+            sqlite.execScript(QStringLiteral("ROLLBACK;"));
+        throw;
+    }
+    // A table scan comes in rowid order; sort only if it did not.
+    if (!std::is_sorted(scanned.begin(), scanned.end()))
+        std::sort(scanned.begin(), scanned.end());
+    std::vector<qsizetype> positions;
+    positions.reserve(order.size());
+    for (qint64 rowid : order) {
+        const auto found = std::lower_bound(scanned.begin(), scanned.end(), std::pair<qint64, qsizetype>(rowid, 0));
+        if (found != scanned.end() && found->first == rowid)
+            positions.push_back(found->second);
+    }
+    return positions;
 }
 
 void throwRowCount(qsizetype count, bool allowNone)

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,21 @@ qint64 updateRows(JobContext& context, const TableSchema& table, const QString& 
 QList<SqlRow> directSelect(JobContext& context, const QString& sql, const QList<SqlValue>& args);
 void directStatement(JobContext& context, const QString& sql, const QList<SqlValue>& args);
 [[noreturn]] void throwRowCount(qsizetype count, bool allowNone);
+
+// An ordered select of one table in two statements of one read transaction: the rowids in the
+// requested order, then the rows in table order, each with its rowid.
+class OrderedScan {
+public:
+    OrderedScan(const SelectParts& parts, const QString& rowidColumn);
+    // Calls onRow for every row of the scan; returns, in the requested order, each row's position
+    // in the scan.
+    std::vector<qsizetype> run(JobContext& context, const std::function<void(const SqliteStatement&)>& onRow) const;
+
+private:
+    QString orderSql_;
+    QString scanSql_;
+    QList<SqlValue> args_;
+};
 // Every column of the table under "alias.column".
 QString keyedSelectList(const TableInfo& table);
 
@@ -218,7 +234,8 @@ public:
     using Row = typename Table::Row;
 
     SelectStatement(Runner runner, const Table& table)
-        : runner_(std::move(runner)), keyedColumns_(detail::keyedSelectList(table))
+        : runner_(std::move(runner)), keyedColumns_(detail::keyedSelectList(table)),
+          rowidColumn_(table.quotedAlias() + QStringLiteral(".rowid"))
     {
         parts_.columns = table.selectList();
         parts_.from = table.fromClause();
@@ -276,9 +293,31 @@ public:
 private:
     std::function<QList<Row>(JobContext&)> job() const
     {
-        return [sql = parts_.sql(), args = parts_.args()](JobContext& context) {
+        // Re-runs of one watch reserve what the last run found, sparing the list's regrowth.
+        auto sizeHint = std::make_shared<std::atomic<qsizetype>>(0);
+        if (parts_.order.isEmpty() || parts_.limit) {
+            return [sql = parts_.sql(), args = parts_.args(), sizeHint](JobContext& context) {
+                QList<Row> rows;
+                rows.reserve(sizeHint->load(std::memory_order_relaxed));
+                context.sqlite.forEachStatementRow(sql, args, [&](const SqliteStatement& statement) {
+                    rows.emplaceBack(Table::mapStatement(statement));
+                });
+                sizeHint->store(rows.size(), std::memory_order_relaxed);
+                return rows;
+            };
+        }
+        // A whole ordered list: SQLite sorts only the keys with their rowids, and the rows are read
+        // in table order and placed by rowid. Sorting wide rows costs several times more.
+        return [plan = detail::OrderedScan(parts_, rowidColumn_), sizeHint](JobContext& context) {
+            std::vector<Row> scanned;
+            scanned.reserve(size_t(sizeHint->load(std::memory_order_relaxed)));
+            const std::vector<qsizetype> positions = plan.run(
+                context, [&](const SqliteStatement& statement) { scanned.push_back(Table::mapStatement(statement)); });
             QList<Row> rows;
-            context.sqlite.forEachRow(sql, args, [&](const SqlValue* values) { rows.append(Table::mapValues(values)); });
+            rows.reserve(qsizetype(positions.size()));
+            for (qsizetype position : positions)
+                rows.emplaceBack(std::move(scanned[size_t(position)]));
+            sizeHint->store(rows.size(), std::memory_order_relaxed);
             return rows;
         };
     }
@@ -306,6 +345,7 @@ private:
     Runner runner_;
     detail::SelectParts parts_;
     QString keyedColumns_;
+    QString rowidColumn_;
 };
 
 // Inserts from a companion; the integrity check runs first and refuses invalid data.

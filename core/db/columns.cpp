@@ -69,62 +69,12 @@ int TableSchema::indexOf(QStringView name) const
     return -1;
 }
 
-// --- Reading stored values ---
-
-QString TextType::fromSql(const SqlValue& value, const TableSchema& table, int column)
-{
-    switch (value.type()) {
-    case SqlValue::Type::text: return value.text();
-    // A TEXT column turns numbers into text as it stores them; only a file written elsewhere gets here.
-    case SqlValue::Type::integer: return QString::number(value.integer());
-    case SqlValue::Type::real: return QString::number(value.real(), 'g', 17);
-    default: detail::throwWrongType(table, column);
-    }
-}
-
-bool BoolType::fromSql(const SqlValue& value, const TableSchema& table, int column)
-{
-    if (value.type() != SqlValue::Type::integer)
-        detail::throwWrongType(table, column);
-    return value.integer() != 0;
-}
-
-qint64 IntType::fromSql(const SqlValue& value, const TableSchema& table, int column)
-{
-    if (value.type() != SqlValue::Type::integer)
-        detail::throwWrongType(table, column);
-    return value.integer();
-}
-
-double RealType::fromSql(const SqlValue& value, const TableSchema& table, int column)
-{
-    switch (value.type()) {
-    case SqlValue::Type::real: return value.real();
-    case SqlValue::Type::integer: return double(value.integer());
-    default: detail::throwWrongType(table, column);
-    }
-}
-
 SqlValue DateTimeType::toSql(const QDateTime& value)
 {
     if (!value.isValid())
         return {};
     // Integer division truncates toward zero, also before 1970.
     return SqlValue(qint64(value.toMSecsSinceEpoch() / 1000));
-}
-
-QDateTime DateTimeType::fromSql(const SqlValue& value, const TableSchema& table, int column)
-{
-    if (value.type() != SqlValue::Type::integer)
-        detail::throwWrongType(table, column);
-    return QDateTime::fromSecsSinceEpoch(value.integer(), Qt::LocalTime);
-}
-
-QByteArray BlobType::fromSql(const SqlValue& value, const TableSchema& table, int column)
-{
-    if (value.type() != SqlValue::Type::blob)
-        detail::throwWrongType(table, column);
-    return value.blob();
 }
 
 // --- Expressions ---

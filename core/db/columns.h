@@ -58,6 +58,18 @@ struct TableSchema {
     int indexOf(QStringView sqlName) const;
 };
 
+// The enum value of a stored name given as UTF-8 bytes; the same rule as enumFromName.
+template <StoredEnum E>
+E enumFromUtf8(QByteArrayView name)
+{
+    const auto& names = EnumTraits<E>::names;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (QByteArrayView(names[i].data(), qsizetype(names[i].size())) == name)
+            return EnumTraits<E>::values[i];
+    }
+    throwNoEnumValue();
+}
+
 namespace detail {
 [[noreturn]] void throwMissingValue(const TableSchema& table, int column);
 [[noreturn]] void throwWrongType(const TableSchema& table, int column);
@@ -79,7 +91,17 @@ struct TextType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(const QString& value) { return SqlValue(value); }
-    static QString fromSql(const SqlValue& value, const TableSchema& table, int column);
+    template <typename V>
+    static QString fromSql(const V& value, const TableSchema& table, int column)
+    {
+        switch (value.type()) {
+        case SqlValue::Type::text: return value.text();
+        // A TEXT column turns numbers into text as it stores them; only files written elsewhere get here.
+        case SqlValue::Type::integer: return QString::number(value.integer());
+        case SqlValue::Type::real: return QString::number(value.real(), 'g', 17);
+        default: detail::throwWrongType(table, column);
+        }
+    }
     static QString text(const QString& value) { return value; }
     static size_t hash(const QString& value) { return qHash(value); }
 };
@@ -91,7 +113,13 @@ struct BoolType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = true;
     static SqlValue toSql(bool value) { return SqlValue(value); }
-    static bool fromSql(const SqlValue& value, const TableSchema& table, int column);
+    template <typename V>
+    static bool fromSql(const V& value, const TableSchema& table, int column)
+    {
+        if (value.type() != SqlValue::Type::integer)
+            detail::throwWrongType(table, column);
+        return value.integer() != 0;
+    }
     static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
     static size_t hash(bool value) { return qHash(value); }
 };
@@ -102,7 +130,13 @@ struct IntType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(qint64 value) { return SqlValue(value); }
-    static qint64 fromSql(const SqlValue& value, const TableSchema& table, int column);
+    template <typename V>
+    static qint64 fromSql(const V& value, const TableSchema& table, int column)
+    {
+        if (value.type() != SqlValue::Type::integer)
+            detail::throwWrongType(table, column);
+        return value.integer();
+    }
     static QString text(qint64 value) { return QString::number(value); }
     static size_t hash(qint64 value) { return qHash(value); }
 };
@@ -114,7 +148,15 @@ struct RealType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(double value) { return SqlValue(value); }
-    static double fromSql(const SqlValue& value, const TableSchema& table, int column);
+    template <typename V>
+    static double fromSql(const V& value, const TableSchema& table, int column)
+    {
+        switch (value.type()) {
+        case SqlValue::Type::real: return value.real();
+        case SqlValue::Type::integer: return double(value.integer());
+        default: detail::throwWrongType(table, column);
+        }
+    }
     static QString text(double value) { return detail::doubleText(value); }
     static size_t hash(double value) { return qHash(value); }
 };
@@ -127,7 +169,13 @@ struct DateTimeType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(const QDateTime& value);
-    static QDateTime fromSql(const SqlValue& value, const TableSchema& table, int column);
+    template <typename V>
+    static QDateTime fromSql(const V& value, const TableSchema& table, int column)
+    {
+        if (value.type() != SqlValue::Type::integer)
+            detail::throwWrongType(table, column);
+        return QDateTime::fromSecsSinceEpoch(value.integer(), Qt::LocalTime);
+    }
     static QString text(const QDateTime& value) { return detail::dateTimeText(value); }
     static size_t hash(const QDateTime& value) { return qHash(value.isValid() ? value.toMSecsSinceEpoch() : 0); }
 };
@@ -138,7 +186,13 @@ struct BlobType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(const QByteArray& value) { return SqlValue(value); }
-    static QByteArray fromSql(const SqlValue& value, const TableSchema& table, int column);
+    template <typename V>
+    static QByteArray fromSql(const V& value, const TableSchema& table, int column)
+    {
+        if (value.type() != SqlValue::Type::blob)
+            detail::throwWrongType(table, column);
+        return value.blob();
+    }
     static QString text(const QByteArray& value) { return detail::bytesText(value); }
     static size_t hash(const QByteArray& value) { return qHash(value); }
 };
@@ -151,11 +205,15 @@ struct EnumType {
     static constexpr bool isEnum = true;
     static constexpr bool isBool = false;
     static SqlValue toSql(E value) { return SqlValue(enumName(value)); }
-    static E fromSql(const SqlValue& value, const TableSchema& table, int column)
+    template <typename V>
+    static E fromSql(const V& value, const TableSchema& table, int column)
     {
         if (value.type() != SqlValue::Type::text)
             detail::throwWrongType(table, column);
-        return enumFromName<E>(value.text());
+        if constexpr (requires { value.utf8(); })
+            return enumFromUtf8<E>(value.utf8()); // no text copy for a lookup
+        else
+            return enumFromName<E>(value.text());
     }
     static QString text(E value) { return enumText(value); }
     static size_t hash(E value) { return qHash(enumIndex(value)); }
@@ -166,8 +224,9 @@ using RowField = std::conditional_t<N == Nullability::Nullable, std::optional<ty
 
 namespace detail {
 
-template <typename Ty, Nullability N>
-RowField<Ty, N> readField(const SqlValue& value, const TableSchema& table, int column)
+// value: a SqlValue, or a column of the current row of a statement.
+template <typename Ty, Nullability N, typename V>
+RowField<Ty, N> readField(const V& value, const TableSchema& table, int column)
 {
     if (value.isNull()) {
         if constexpr (N == Nullability::Nullable)

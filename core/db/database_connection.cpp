@@ -123,6 +123,8 @@ SqliteConnection& DatabaseConnection::ensureOpen()
         if (options_.writeAheadLog) {
             sqlite.execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
             sqlite.execScript(QStringLiteral("PRAGMA synchronous = FULL;"));
+            // Pages are decrypted as they enter the cache: keep a whole office's lists in it.
+            sqlite.execScript(QStringLiteral("PRAGMA cache_size = -32768;"));
         }
     } catch (...) {
         remembered_ = std::current_exception();

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <QHashFunctions>
+
+#include <array>
+#include <string>
 #include <utility>
 
 namespace bervasto {
@@ -52,10 +56,111 @@ QList<SqlRow> SqlResult::toRows() const
     return rows;
 }
 
+// --- SqliteCell ---
+
+namespace {
+SqlValue::Type cellType(sqlite3_stmt* stmt, int index)
+{
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_INTEGER: return SqlValue::Type::integer;
+    case SQLITE_FLOAT: return SqlValue::Type::real;
+    case SQLITE_TEXT: return SqlValue::Type::text;
+    case SQLITE_BLOB: return SqlValue::Type::blob;
+    default: return SqlValue::Type::null;
+    }
+}
+} // namespace
+
+// A small direct-mapped cache per column: hits skip the allocation and the UTF-8 decoding. A
+// column whose values do not repeat (ids, stamps) soon stops being looked up at all.
+struct SqliteCell::TextCache {
+    static constexpr int kSlots = 64;
+    static constexpr int kMaxBytes = 64;
+    static constexpr int kTrial = 64;
+    struct Slot {
+        std::string bytes;
+        QString text;
+        bool used = false;
+    };
+    struct Column {
+        std::array<Slot, kSlots> entries;
+        int lookups = 0;
+        int hits = 0;
+        bool off = false;
+    };
+    std::vector<std::unique_ptr<Column>> columns;
+
+    QString get(int index, QByteArrayView bytes)
+    {
+        if (bytes.size() > kMaxBytes)
+            return QString::fromUtf8(bytes);
+        if (size_t(index) >= columns.size())
+            columns.resize(size_t(index) + 1);
+        auto& column = columns[size_t(index)];
+        if (!column)
+            column = std::make_unique<Column>();
+        if (column->off)
+            return QString::fromUtf8(bytes);
+        if (++column->lookups == kTrial && column->hits < kTrial / 4)
+            column->off = true;
+        Slot& slot = column->entries[qHash(bytes) % kSlots];
+        if (slot.used && QByteArrayView(slot.bytes.data(), qsizetype(slot.bytes.size())) == bytes) {
+            ++column->hits;
+            return slot.text;
+        }
+        slot.bytes.assign(bytes.data(), size_t(bytes.size()));
+        slot.text = QString::fromUtf8(bytes);
+        slot.used = true;
+        return slot.text;
+    }
+};
+
+SqliteCell::SqliteCell(const SqliteStatement& statement, int index)
+    : stmt_(statement.stmt_), cache_(statement.textCache_.get()), index_(index), type_(cellType(stmt_, index))
+{
+}
+
+qint64 SqliteCell::integer() const
+{
+    return sqlite3_column_int64(stmt_, index_);
+}
+
+double SqliteCell::real() const
+{
+    return sqlite3_column_double(stmt_, index_);
+}
+
+QString SqliteCell::text() const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index_));
+    const int size = sqlite3_column_bytes(stmt_, index_);
+    if (cache_)
+        return cache_->get(index_, QByteArrayView(text, size));
+    return QString::fromUtf8(text, size);
+}
+
+QByteArrayView SqliteCell::utf8() const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index_));
+    return QByteArrayView(text, sqlite3_column_bytes(stmt_, index_));
+}
+
+QByteArray SqliteCell::blob() const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, index_));
+    const int size = sqlite3_column_bytes(stmt_, index_);
+    return size > 0 ? QByteArray(data, size) : QByteArray("");
+}
+
 // --- SqliteStatement ---
 
+SqliteStatement::SqliteStatement() = default;
+
+SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr))
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)),
+      textCache_(std::move(other.textCache_))
 {
 }
 
@@ -65,8 +170,15 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
         sqlite3_finalize(stmt_);
         db_ = std::exchange(other.db_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
+        textCache_ = std::move(other.textCache_);
     }
     return *this;
+}
+
+void SqliteStatement::shareRepeatedTexts()
+{
+    if (!textCache_)
+        textCache_ = std::make_unique<SqliteCell::TextCache>();
 }
 
 SqliteStatement::~SqliteStatement()
@@ -344,6 +456,16 @@ void SqliteConnection::forEachRow(const QString& sql, const QList<SqlValue>& arg
             values[size_t(i)] = statement.column(i);
         onRow(values.data());
     }
+}
+
+void SqliteConnection::forEachStatementRow(const QString& sql, const QList<SqlValue>& args,
+                                           const std::function<void(const SqliteStatement&)>& onRow)
+{
+    SqliteStatement statement = prepare(sql);
+    statement.bindAll(args);
+    statement.shareRepeatedTexts();
+    while (statement.step())
+        onRow(statement);
 }
 
 qint64 SqliteConnection::lastInsertRowid() const

@@ -3,6 +3,7 @@
 #include "core/db/sql_value.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -18,11 +19,34 @@ struct sqlite3_stmt;
 namespace bervasto {
 
 class SqliteConnection;
+class SqliteStatement;
+
+// One column of a statement's current row, read in place: what SqlValue offers, without a copy.
+class SqliteCell {
+public:
+    SqliteCell(const SqliteStatement& statement, int index);
+    struct TextCache;
+    SqlValue::Type type() const { return type_; }
+    bool isNull() const { return type_ == SqlValue::Type::null; }
+    qint64 integer() const;
+    double real() const;
+    QString text() const;
+    // The text's UTF-8 bytes, valid until the statement moves on.
+    QByteArrayView utf8() const;
+    // A zero-length BLOB is an empty, present byte string.
+    QByteArray blob() const;
+
+private:
+    sqlite3_stmt* stmt_;
+    TextCache* cache_;
+    int index_;
+    SqlValue::Type type_;
+};
 
 // One prepared statement. Move-only; finalised when destroyed.
 class SqliteStatement {
 public:
-    SqliteStatement() = default;
+    SqliteStatement();
     SqliteStatement(SqliteStatement&& other) noexcept;
     SqliteStatement& operator=(SqliteStatement&& other) noexcept;
     SqliteStatement(const SqliteStatement&) = delete;
@@ -39,15 +63,22 @@ public:
     int columnCount() const;
     QString columnName(int index) const;
     SqlValue column(int index) const;
+    SqliteCell cell(int index) const { return SqliteCell(*this, index); }
     void reset();
+    // From now on, a short text equal to one this statement read recently in the same column
+    // comes back as the same (implicitly shared) QString: lists repeat device ids, years,
+    // courts and clients, and each copy would be an allocation.
+    void shareRepeatedTexts();
 
 private:
     friend class SqliteConnection;
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    friend class SqliteCell;
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt);
     [[noreturn]] void fail(int rc) const;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<SqliteCell::TextCache> textCache_;
 };
 
 // Rows of one query: column names, then the values row after row.
@@ -87,6 +118,9 @@ public:
     SqlResult query(const QString& sql, const QList<SqlValue>& args = {});
     // Calls onRow with the values of every row, in column order.
     void forEachRow(const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqlValue*)>& onRow);
+    // Calls onRow with the statement on each row, to read its cells in place.
+    void forEachStatementRow(const QString& sql, const QList<SqlValue>& args,
+                             const std::function<void(const SqliteStatement&)>& onRow);
 
     qint64 lastInsertRowid() const;
     qint64 changes() const;

@@ -1,5 +1,7 @@
 #include "core/db/tables.h"
 
+#include "core/db/sqlite.h"
+
 namespace bervasto {
 
 namespace {
@@ -17,8 +19,9 @@ void wipeBytes(Companion& companion)
 } // namespace
 
 #define BERVASTO_COLUMN_INFO(f, s, Ty, N, K) {s, #f, Ty::sqlType, Nullability::N, InsertKind::K, Ty::isEnum, Ty::isBool},
-#define BERVASTO_MAP_FIELD(f, s, Ty, N, K) \
-    row.f = detail::readField<Ty, Nullability::N>(values[Index::f], staticSchema(), Index::f);
+#define BERVASTO_MAP_FIELD(f, s, Ty, N, K) detail::readField<Ty, Nullability::N>(values[Index::f], schema, Index::f),
+#define BERVASTO_MAP_CELL(f, s, Ty, N, K) \
+    detail::readField<Ty, Nullability::N>(statement.cell(Index::f), schema, Index::f),
 #define BERVASTO_ROW_TEXT(f, s, Ty, N, K) \
     parts.append(QStringLiteral(#f ": ") + detail::fieldText<Ty, Nullability::N>(f));
 #define BERVASTO_ROW_HASH(f, s, Ty, N, K) h = detail::hashCombine(h, detail::fieldHash<Ty, Nullability::N>(row.f));
@@ -104,9 +107,14 @@ void wipeBytes(Companion& companion)
                                                                                                               \
     RowT Stem##Table::mapValues(const SqlValue* values)                                                       \
     {                                                                                                         \
-        RowT row;                                                                                             \
-        COLUMNS(BERVASTO_MAP_FIELD)                                                                           \
-        return row;                                                                                           \
+        const TableSchema& schema = staticSchema();                                                           \
+        return RowT{COLUMNS(BERVASTO_MAP_FIELD)};                                                             \
+    }                                                                                                         \
+                                                                                                              \
+    RowT Stem##Table::mapStatement(const SqliteStatement& statement)                                          \
+    {                                                                                                         \
+        const TableSchema& schema = staticSchema();                                                           \
+        return RowT{COLUMNS(BERVASTO_MAP_CELL)};                                                              \
     }                                                                                                         \
                                                                                                               \
     RowT Stem##Table::map(const SqlRow& data, QStringView tablePrefix) const                                  \

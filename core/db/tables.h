@@ -8,6 +8,10 @@
 #include "core/db/columns.h"
 
 namespace bervasto {
+class SqliteStatement;
+}
+
+namespace bervasto {
 
 // C(field, "sql_name", kind, nullability, in insert(...))
 #define BERVASTO_SYNC_COLUMNS(C)                                   \
@@ -230,6 +234,8 @@ namespace bervasto {
                                                                                                               \
         /* A row from the values of every column in declaration order. */                                    \
         static RowT mapValues(const SqlValue* values);                                                        \
+        /* The same, read in place from a statement's current row. */                                        \
+        static RowT mapStatement(const SqliteStatement& statement);                                           \
         /* A row from a result by column name; with a prefix, under "prefix.column". */                      \
         RowT map(const SqlRow& data, QStringView tablePrefix = {}) const;                                     \
         static IntegrityReport validateIntegrity(const CompanionT& companion, bool isInserting);              \

@@ -55,6 +55,53 @@ TEST_F(StatementsTest, SelectWithFilterOrderAndLimit)
     EXPECT_EQ(names(await(db->select(t).where(t.name.equals("x' OR '1'='1")).get())), QStringList());
 }
 
+TEST_F(StatementsTest, OrderedListsFollowSqlitesOwnOrder)
+{
+    // Duplicates, NULLs, and rows updated after they were made, so the table's order and the
+    // list's order differ.
+    await(db->transaction([](Transaction& tx) {
+        const CasesTable cases;
+        for (int i = 0; i < 300; ++i) {
+            auto c = sampleCase(QStringLiteral("k%1").arg((i * 37) % 300, 3, 10, QChar(u'0')));
+            if (i % 7 == 0)
+                c.caseNumber = std::nullopt;
+            else
+                c.caseNumber = QString::number((i * 13) % 50);
+            tx.into(cases).insert(c);
+        }
+        tx.update(cases).where(cases.id.isSmallerThan(QStringLiteral("k100"))).write([] {
+            CasesCompanion c;
+            c.subject = QStringLiteral("touched");
+            return c;
+        }());
+    }));
+    struct Order {
+        QList<OrderingTerm> terms;
+        const char* sql;
+    };
+    const CasesTable& t = db->cases();
+    const Order orders[] = {
+        {{t.caseNumber.asc(), t.id.asc()}, "case_number ASC, id ASC"},
+        {{t.caseNumber.desc(NullsOrder::first), t.id.desc()}, "case_number DESC NULLS FIRST, id DESC"},
+        {{t.subject.asc(NullsOrder::last), t.id.asc()}, "subject ASC NULLS LAST, id ASC"},
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.sql);
+        const auto rows = await(db->select(t).where(t.isDeleted.equals(false)).orderBy(order.terms).get());
+        const auto expected = await(db->directSelect(
+            QStringLiteral("SELECT id FROM cases WHERE is_deleted = 0 ORDER BY %1;").arg(QLatin1StringView(order.sql))));
+        ASSERT_EQ(rows.size(), expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(SqlValue(rows[i].id), expected[i].value("id")) << i;
+        // Inside a transaction the same.
+        const auto inTx = await(db->transaction([terms = order.terms](Transaction& tx) {
+            const CasesTable cases;
+            return tx.select(cases).where(cases.isDeleted.equals(false)).orderBy(terms).get();
+        }));
+        EXPECT_EQ(inTx, rows);
+    }
+}
+
 TEST_F(StatementsTest, AtMostOneRow)
 {
     const ClientsTable& t = db->clients();
