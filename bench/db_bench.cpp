@@ -19,8 +19,7 @@ namespace {
 
 constexpr int kCases = 10000;
 
-template <typename T>
-T wait(QCoro::Task<T>&& task)
+template <typename T> T wait(QCoro::Task<T>&& task)
 {
     QEventLoop loop;
     bool done = false;
@@ -49,22 +48,22 @@ T wait(QCoro::Task<T>&& task)
 
 CasesCompanion benchCase(int i, qint64 millis)
 {
-    return CasesCompanion::insert({.id = QStringLiteral("case-%1").arg(i),
-                                   .updatedAt = QStringLiteral("%1:0:bench").arg(millis),
-                                   .deviceId = QStringLiteral("bench"),
-                                   .fileNumber = QString::number(i),
-                                   .caseNumber = QString::number((i * 7919) % kCases),
-                                   .year = QStringLiteral("2024"),
-                                   .circuit = QStringLiteral("الدائرة ٣"),
-                                   .court = Court::firstInstance,
-                                   .caseType = CaseType::civil,
-                                   .subject = QStringLiteral("مطالبة مالية عن عقد توريد"),
-                                   .clientId = QStringLiteral("client-%1").arg(i % 500),
-                                   .clientRole = ClientRole::plaintiff,
-                                   .opponentName = QStringLiteral("شركة النيل للتجارة"),
-                                   .opponentRole = QStringLiteral("مدعى عليه"),
-                                   .status = CaseStatus::underReview,
-                                   .feeAmount = 15000.0});
+    return CasesCompanion::insert({ .id = QStringLiteral("case-%1").arg(i),
+        .updatedAt = QStringLiteral("%1:0:bench").arg(millis),
+        .deviceId = QStringLiteral("bench"),
+        .fileNumber = QString::number(i),
+        .caseNumber = QString::number((i * 7919) % kCases),
+        .year = QStringLiteral("2024"),
+        .circuit = QStringLiteral("الدائرة ٣"),
+        .court = Court::firstInstance,
+        .caseType = CaseType::civil,
+        .subject = QStringLiteral("مطالبة مالية عن عقد توريد"),
+        .clientId = QStringLiteral("client-%1").arg(i % 500),
+        .clientRole = ClientRole::plaintiff,
+        .opponentName = QStringLiteral("شركة النيل للتجارة"),
+        .opponentRole = QStringLiteral("مدعى عليه"),
+        .status = CaseStatus::underReview,
+        .feeAmount = 15000.0 });
 }
 
 struct Fixture {
@@ -76,7 +75,7 @@ struct Fixture {
     {
         encrypted = openAppDatabaseAt(dir.filePath(QStringLiteral("encrypted.db")), newKey());
         plain = openAppDatabaseAt(dir.filePath(QStringLiteral("plain.db")), QString()); // no key: no encryption
-        for (auto* db : {&encrypted, &plain}) {
+        for (auto* db : { &encrypted, &plain }) {
             wait((*db)->transaction([](Transaction& tx) {
                 const CasesTable cases;
                 for (int i = 0; i < kCases; ++i)
@@ -96,7 +95,7 @@ Fixture& fixture()
 QCoro::Task<QList<CaseRow>> liveCasesByNumber(AppDatabase& db)
 {
     const CasesTable& t = db.cases();
-    return db.select(t).where(t.isDeleted.equals(false)).orderBy({t.caseNumber.asc()}).get();
+    return db.select(t).where(t.isDeleted.equals(false)).orderBy({ t.caseNumber.asc() }).get();
 }
 
 double seconds(std::chrono::steady_clock::duration d)
@@ -159,13 +158,14 @@ struct Watched {
     std::shared_ptr<int> emissions = std::make_shared<int>(0);
     Subscription subscription;
 
-    explicit Watched(std::shared_ptr<AppDatabase> database) : db(std::move(database))
+    explicit Watched(std::shared_ptr<AppDatabase> database)
+        : db(std::move(database))
     {
         const CasesTable& t = db->cases();
         auto count = emissions;
         subscription = db->select(t)
                            .where(t.isDeleted.equals(false))
-                           .orderBy({t.caseNumber.asc()})
+                           .orderBy({ t.caseNumber.asc() })
                            .watch()
                            .listen([count](const QList<CaseRow>& rows) {
                                if (rows.size() == kCases)
@@ -189,7 +189,7 @@ struct Watched {
         const auto t1 = std::chrono::steady_clock::now();
         spinUntil(target);
         const auto t2 = std::chrono::steady_clock::now();
-        return {seconds(t2 - t1), seconds(t2 - t0)};
+        return { seconds(t2 - t1), seconds(t2 - t0) };
     }
 };
 

@@ -53,8 +53,8 @@ void SelectParts::addWhere(Expression e)
 
 QString SelectParts::sql() const
 {
-    QString text = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("NULL") : columns) +
-                   QStringLiteral(" FROM ") + from;
+    QString text = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("NULL") : columns)
+        + QStringLiteral(" FROM ") + from;
     for (const QString& join : joins)
         text += u' ' + join;
     if (where)
@@ -83,7 +83,7 @@ QList<SqlValue> SelectParts::args() const
 }
 
 qint64 insertRow(JobContext& context, const TableSchema& table, const QList<std::pair<QString, SqlValue>>& values,
-                 bool updateOnConflict)
+    bool updateOnConflict)
 {
     const QString name = quoteIdentifier(QString::fromLatin1(table.sqlName));
     QString sql = QStringLiteral("INSERT INTO ") + name;
@@ -117,7 +117,7 @@ qint64 insertRow(JobContext& context, const TableSchema& table, const QList<std:
 }
 
 qint64 updateRows(JobContext& context, const TableSchema& table, const QString& from,
-                  const QList<std::pair<QString, SqlValue>>& values, const std::optional<Expression>& where)
+    const QList<std::pair<QString, SqlValue>>& values, const std::optional<Expression>& where)
 {
     if (values.isEmpty())
         return 0;
@@ -173,8 +173,8 @@ OrderedScan::OrderedScan(const SelectParts& parts, const QString& rowidColumn)
     args_ = parts.args();
 }
 
-std::vector<qsizetype> OrderedScan::run(JobContext& context,
-                                        const std::function<void(const SqliteStatement&)>& onRow) const
+std::vector<qsizetype> OrderedScan::run(
+    JobContext& context, const std::function<void(const SqliteStatement&)>& onRow) const
 {
     SqliteConnection& sqlite = context.sqlite;
     const bool ownTransaction = !sqlite.inTransaction();
@@ -183,9 +183,8 @@ std::vector<qsizetype> OrderedScan::run(JobContext& context,
     std::vector<qint64> order;
     std::vector<std::pair<qint64, qsizetype>> scanned; // rowid, position in the scan
     try {
-        sqlite.forEachStatementRow(orderSql_, args_, [&](const SqliteStatement& statement) {
-            order.push_back(statement.cell(0).integer());
-        });
+        sqlite.forEachStatementRow(
+            orderSql_, args_, [&](const SqliteStatement& statement) { order.push_back(statement.cell(0).integer()); });
         scanned.reserve(order.size());
         sqlite.forEachStatementRow(scanSql_, args_, [&](const SqliteStatement& statement) {
             scanned.emplace_back(statement.cell(statement.columnCount() - 1).integer(), qsizetype(scanned.size()));
@@ -233,17 +232,17 @@ QString keyedSelectList(const TableInfo& table)
 
 Join innerJoin(const TableInfo& table, const Expression& on)
 {
-    return {QStringLiteral("INNER JOIN ") + table.fromClause() + QStringLiteral(" ON ") + on.sql, on.args,
-            table.actualTableName(), detail::keyedSelectList(table)};
+    return { QStringLiteral("INNER JOIN ") + table.fromClause() + QStringLiteral(" ON ") + on.sql, on.args,
+        table.actualTableName(), detail::keyedSelectList(table) };
 }
 
 // --- AppDatabase ---
 
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection)
     : core_(std::make_shared<detail::DatabaseCore>(
-          detail::DatabaseCore{std::move(connection), std::make_shared<detail::UpdateHub>()})),
-      allTables_{&clients_,   &cases_,    &sessions_,         &tasks_,         &expenses_,         &processServers_,
-                 &documents_, &payments_, &powersOfAttorney_, &policeReports_, &companyDocuments_, &companyDocAttachments_}
+        detail::DatabaseCore { std::move(connection), std::make_shared<detail::UpdateHub>() }))
+    , allTables_ { &clients_, &cases_, &sessions_, &tasks_, &expenses_, &processServers_, &documents_, &payments_,
+        &powersOfAttorney_, &policeReports_, &companyDocuments_, &companyDocAttachments_ }
 {
     core_->connection->setSchemaSetup(&schema::setUp);
     // Announcements reach listeners on this thread, after the write, in the order of the writes.
@@ -264,17 +263,15 @@ AppDatabase::~AppDatabase() = default;
 
 QCoro::Task<QList<SqlRow>> AppDatabase::directSelect(QString sql, QList<SqlValue> args) const
 {
-    return core_->connection->run<QList<SqlRow>>(
-        [sql = std::move(sql), args = std::move(args)](JobContext& context) {
-            return detail::directSelect(context, sql, args);
-        });
+    return core_->connection->run<QList<SqlRow>>([sql = std::move(sql), args = std::move(args)](JobContext& context) {
+        return detail::directSelect(context, sql, args);
+    });
 }
 
 QCoro::Task<void> AppDatabase::directStatement(QString sql, QList<SqlValue> args) const
 {
-    return core_->connection->run<void>([sql = std::move(sql), args = std::move(args)](JobContext& context) {
-        detail::directStatement(context, sql, args);
-    });
+    return core_->connection->run<void>([sql = std::move(sql), args = std::move(args)](
+                                            JobContext& context) { detail::directStatement(context, sql, args); });
 }
 
 Stream<TableUpdate> AppDatabase::tableUpdates() const
@@ -289,8 +286,8 @@ QCoro::Task<std::optional<HlcTimestamp>> AppDatabase::newestStamp() const
     return core_->connection->run<std::optional<HlcTimestamp>>([](JobContext& context) {
         std::optional<HlcTimestamp> newest;
         for (const TableInfo* table : schema::tables()) {
-            const QString sql =
-                QStringLiteral("SELECT \"updated_at\" FROM ") + quoteIdentifier(table->actualTableName()) + u';';
+            const QString sql
+                = QStringLiteral("SELECT \"updated_at\" FROM ") + quoteIdentifier(table->actualTableName()) + u';';
             context.sqlite.forEachRow(sql, {}, [&](const SqlValue* values) {
                 if (values[0].type() != SqlValue::Type::text)
                     return;

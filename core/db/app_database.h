@@ -44,12 +44,10 @@ struct AsyncRunner {
 struct SyncRunner {
     JobContext* context;
 };
-template <typename Runner>
-constexpr bool isAsync = std::is_same_v<Runner, AsyncRunner>;
+template <typename Runner> constexpr bool isAsync = std::is_same_v<Runner, AsyncRunner>;
 
 // Runs a job through the runner: a task for the async one, at once for the one in a transaction.
-template <typename R, typename Runner>
-auto dispatch(const Runner& runner, std::function<R(JobContext&)> job)
+template <typename R, typename Runner> auto dispatch(const Runner& runner, std::function<R(JobContext&)> job)
 {
     if constexpr (isAsync<Runner>)
         return runner.core->connection->template run<R>(std::move(job));
@@ -80,9 +78,9 @@ struct SelectParts {
 };
 
 qint64 insertRow(JobContext& context, const TableSchema& table, const QList<std::pair<QString, SqlValue>>& values,
-                 bool updateOnConflict);
+    bool updateOnConflict);
 qint64 updateRows(JobContext& context, const TableSchema& table, const QString& from,
-                  const QList<std::pair<QString, SqlValue>>& values, const std::optional<Expression>& where);
+    const QList<std::pair<QString, SqlValue>>& values, const std::optional<Expression>& where);
 QList<SqlRow> directSelect(JobContext& context, const QString& sql, const QList<SqlValue>& args);
 void directStatement(JobContext& context, const QString& sql, const QList<SqlValue>& args);
 [[noreturn]] void throwRowCount(qsizetype count, bool allowNone);
@@ -104,24 +102,24 @@ private:
 // Every column of the table under "alias.column".
 QString keyedSelectList(const TableInfo& table);
 
-template <typename R>
-R inTransaction(JobContext& context, const std::function<R(Transaction&)>& body);
+template <typename R> R inTransaction(JobContext& context, const std::function<R(Transaction&)>& body);
 
 } // namespace detail
 
 // One joined or chosen-columns result row; values under "alias.column".
 class TypedResult {
 public:
-    explicit TypedResult(SqlRow data) : data_(std::move(data)) {}
+    explicit TypedResult(SqlRow data)
+        : data_(std::move(data))
+    {
+    }
 
-    template <TableClass T>
-    typename T::Row readTable(const T& table) const
+    template <TableClass T> typename T::Row readTable(const T& table) const
     {
         return table.map(data_, table.aliasedName());
     }
     // The column's value; NULL gives nullopt.
-    template <typename Ty, Nullability N>
-    std::optional<typename Ty::Type> read(const Column<Ty, N>& column) const
+    template <typename Ty, Nullability N> std::optional<typename Ty::Type> read(const Column<Ty, N>& column) const
     {
         const SqlValue value = data_.value(column.resultKey());
         if (value.isNull())
@@ -145,10 +143,11 @@ struct Join {
 Join innerJoin(const TableInfo& table, const Expression& on);
 
 // A select whose rows are TypedResults: joins, and chosen columns only.
-template <typename Runner = detail::AsyncRunner>
-class ResultSelectStatement {
+template <typename Runner = detail::AsyncRunner> class ResultSelectStatement {
 public:
-    ResultSelectStatement(Runner runner, detail::SelectParts parts) : runner_(std::move(runner)), parts_(std::move(parts))
+    ResultSelectStatement(Runner runner, detail::SelectParts parts)
+        : runner_(std::move(runner))
+        , parts_(std::move(parts))
     {
     }
 
@@ -195,8 +194,7 @@ public:
 
     auto get() const { return detail::dispatch<QList<TypedResult>>(runner_, job()); }
     auto getSingleOrNull() const { return detail::dispatch<std::optional<TypedResult>>(runner_, singleJob()); }
-    Stream<QList<TypedResult>> watch() const
-        requires detail::isAsync<Runner>
+    Stream<QList<TypedResult>> watch() const requires detail::isAsync<Runner>
     {
         return detail::watchQuery<QList<TypedResult>>(runner_.core, parts_.tables, job());
     }
@@ -228,14 +226,14 @@ private:
 };
 
 // A select of whole rows of one table, with a filter, an order and a limit.
-template <TableClass Table, typename Runner = detail::AsyncRunner>
-class SelectStatement {
+template <TableClass Table, typename Runner = detail::AsyncRunner> class SelectStatement {
 public:
     using Row = typename Table::Row;
 
     SelectStatement(Runner runner, const Table& table)
-        : runner_(std::move(runner)), keyedColumns_(detail::keyedSelectList(table)),
-          rowidColumn_(table.quotedAlias() + QStringLiteral(".rowid"))
+        : runner_(std::move(runner))
+        , keyedColumns_(detail::keyedSelectList(table))
+        , rowidColumn_(table.quotedAlias() + QStringLiteral(".rowid"))
     {
         parts_.columns = table.selectList();
         parts_.from = table.fromClause();
@@ -277,13 +275,11 @@ public:
     // The matching row, or nullopt; fails when more than one matches.
     auto getSingleOrNull() const { return detail::dispatch<std::optional<Row>>(runner_, optionalJob()); }
 
-    Stream<QList<Row>> watch() const
-        requires detail::isAsync<Runner>
+    Stream<QList<Row>> watch() const requires detail::isAsync<Runner>
     {
         return detail::watchQuery<QList<Row>>(runner_.core, parts_.tables, job());
     }
-    Stream<std::optional<Row>> watchSingleOrNull() const
-        requires detail::isAsync<Runner>
+    Stream<std::optional<Row>> watchSingleOrNull() const requires detail::isAsync<Runner>
     {
         return detail::watchQuery<std::optional<Row>>(runner_.core, parts_.tables, optionalJob());
     }
@@ -299,9 +295,8 @@ private:
             return [sql = parts_.sql(), args = parts_.args(), sizeHint](JobContext& context) {
                 QList<Row> rows;
                 rows.reserve(sizeHint->load(std::memory_order_relaxed));
-                context.sqlite.forEachStatementRow(sql, args, [&](const SqliteStatement& statement) {
-                    rows.emplaceBack(Table::mapStatement(statement));
-                });
+                context.sqlite.forEachStatementRow(sql, args,
+                    [&](const SqliteStatement& statement) { rows.emplaceBack(Table::mapStatement(statement)); });
                 sizeHint->store(rows.size(), std::memory_order_relaxed);
                 return rows;
             };
@@ -349,12 +344,14 @@ private:
 };
 
 // Inserts from a companion; the integrity check runs first and refuses invalid data.
-template <TableClass Table, typename Runner = detail::AsyncRunner>
-class InsertStatement {
+template <TableClass Table, typename Runner = detail::AsyncRunner> class InsertStatement {
 public:
     using Companion = typename Table::Companion;
 
-    InsertStatement(Runner runner, const Table&) : runner_(std::move(runner)) {}
+    InsertStatement(Runner runner, const Table&)
+        : runner_(std::move(runner))
+    {
+    }
 
     // A new row; absent columns take their default or NULL. Fails on an existing id.
     auto insert(const Companion& companion) const { return detail::dispatch<qint64>(runner_, job(companion, false)); }
@@ -379,12 +376,15 @@ private:
 
 // Sets the companion's present columns of the rows that match the filter; gives the number of
 // rows changed.
-template <TableClass Table, typename Runner = detail::AsyncRunner>
-class UpdateStatement {
+template <TableClass Table, typename Runner = detail::AsyncRunner> class UpdateStatement {
 public:
     using Companion = typename Table::Companion;
 
-    UpdateStatement(Runner runner, const Table& table) : runner_(std::move(runner)), from_(table.fromClause()) {}
+    UpdateStatement(Runner runner, const Table& table)
+        : runner_(std::move(runner))
+        , from_(table.fromClause())
+    {
+    }
 
     UpdateStatement& where(Expression e)
     {
@@ -410,24 +410,23 @@ private:
 // announced as local, direct statements as remote, all after the commit.
 class Transaction {
 public:
-    explicit Transaction(JobContext& context) : runner_{&context} {}
+    explicit Transaction(JobContext& context)
+        : runner_ { &context }
+    {
+    }
 
-    template <TableClass T>
-    SelectStatement<T, detail::SyncRunner> select(const T& table) const
+    template <TableClass T> SelectStatement<T, detail::SyncRunner> select(const T& table) const
     {
-        return {runner_, table};
+        return { runner_, table };
     }
-    template <TableClass T>
-    ResultSelectStatement<detail::SyncRunner> selectOnly(const T& table) const;
-    template <TableClass T>
-    InsertStatement<T, detail::SyncRunner> into(const T& table) const
+    template <TableClass T> ResultSelectStatement<detail::SyncRunner> selectOnly(const T& table) const;
+    template <TableClass T> InsertStatement<T, detail::SyncRunner> into(const T& table) const
     {
-        return {runner_, table};
+        return { runner_, table };
     }
-    template <TableClass T>
-    UpdateStatement<T, detail::SyncRunner> update(const T& table) const
+    template <TableClass T> UpdateStatement<T, detail::SyncRunner> update(const T& table) const
     {
-        return {runner_, table};
+        return { runner_, table };
     }
     QList<SqlRow> directSelect(const QString& sql, const QList<SqlValue>& args = {}) const
     {
@@ -454,38 +453,43 @@ public:
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
 
-#define BERVASTO_TABLE_GETTER(Stem, getter, sql, RowT, CompanionT, COLUMNS) \
-    const Stem##Table& getter() const { return getter##_; }
+#define BERVASTO_TABLE_GETTER(Stem, getter, sql, RowT, CompanionT, COLUMNS)                                            \
+    const Stem##Table& getter() const                                                                                  \
+    {                                                                                                                  \
+        return getter##_;                                                                                              \
+    }
     BERVASTO_TABLES(BERVASTO_TABLE_GETTER)
 #undef BERVASTO_TABLE_GETTER
 
     // The twelve tables, "clients" first and "company_doc_attachments" last.
-    const QList<const TableInfo*>& allTables() const { return allTables_; }
-    const QList<const TableInfo*>& allSchemaEntities() const { return allTables_; }
-
-    template <TableClass T>
-    SelectStatement<T> select(const T& table) const
+    const QList<const TableInfo*>& allTables() const
     {
-        return {detail::AsyncRunner{core_}, table};
+        return allTables_;
+    }
+    const QList<const TableInfo*>& allSchemaEntities() const
+    {
+        return allTables_;
+    }
+
+    template <TableClass T> SelectStatement<T> select(const T& table) const
+    {
+        return { detail::AsyncRunner { core_ }, table };
     }
     // Chosen columns only: add them with addColumns(), read them with TypedResult::read().
-    template <TableClass T>
-    ResultSelectStatement<> selectOnly(const T& table) const
+    template <TableClass T> ResultSelectStatement<> selectOnly(const T& table) const
     {
         detail::SelectParts parts;
         parts.from = table.fromClause();
         parts.tables.insert(table.actualTableName());
-        return {detail::AsyncRunner{core_}, std::move(parts)};
+        return { detail::AsyncRunner { core_ }, std::move(parts) };
     }
-    template <TableClass T>
-    InsertStatement<T> into(const T& table) const
+    template <TableClass T> InsertStatement<T> into(const T& table) const
     {
-        return {detail::AsyncRunner{core_}, table};
+        return { detail::AsyncRunner { core_ }, table };
     }
-    template <TableClass T>
-    UpdateStatement<T> update(const T& table) const
+    template <TableClass T> UpdateStatement<T> update(const T& table) const
     {
-        return {detail::AsyncRunner{core_}, table};
+        return { detail::AsyncRunner { core_ }, table };
     }
     // The soft delete: the row stays, marked deleted with the given stamp and device.
     template <TableClass T>
@@ -498,8 +502,7 @@ public:
 
     // Runs body(Transaction&) on the database's thread in one transaction: committed when it
     // returns, rolled back when it throws. The body runs on another thread: give it copies.
-    template <typename F>
-    auto transaction(F body) const
+    template <typename F> auto transaction(F body) const
     {
         using R = std::invoke_result_t<F&, Transaction&>;
         auto shared = std::make_shared<F>(std::move(body));
@@ -522,7 +525,10 @@ public:
     // For backup files: later statements fail.
     QCoro::Task<void> close() const;
 
-    const QString& path() const { return core_->connection->path(); }
+    const QString& path() const
+    {
+        return core_->connection->path();
+    }
 
 private:
     std::shared_ptr<detail::DatabaseCore> core_;
@@ -532,21 +538,19 @@ private:
     QList<const TableInfo*> allTables_;
 };
 
-template <TableClass T>
-ResultSelectStatement<detail::SyncRunner> Transaction::selectOnly(const T& table) const
+template <TableClass T> ResultSelectStatement<detail::SyncRunner> Transaction::selectOnly(const T& table) const
 {
     detail::SelectParts parts;
     parts.from = table.fromClause();
     parts.tables.insert(table.actualTableName());
-    return {runner_, std::move(parts)};
+    return { runner_, std::move(parts) };
 }
 
 // --- Implementation ---
 
 namespace detail {
 
-template <typename R>
-R inTransaction(JobContext& context, const std::function<R(Transaction&)>& body)
+template <typename R> R inTransaction(JobContext& context, const std::function<R(Transaction&)>& body)
 {
     if (context.sqlite.inTransaction())
         throw DatabaseStateException(QStringLiteral("A transaction is already running"));
@@ -575,13 +579,14 @@ R inTransaction(JobContext& context, const std::function<R(Transaction&)>& body)
     }
 }
 
-template <typename R>
-class WatchState : public std::enable_shared_from_this<WatchState<R>> {
+template <typename R> class WatchState : public std::enable_shared_from_this<WatchState<R>> {
 public:
     WatchState(std::weak_ptr<DatabaseConnection> connection, std::function<R(JobContext&)> job,
-               typename Stream<R>::DataFn onData, typename Stream<R>::ErrorFn onError)
-        : connection_(std::move(connection)), job_(std::move(job)), onData_(std::move(onData)),
-          onError_(std::move(onError))
+        typename Stream<R>::DataFn onData, typename Stream<R>::ErrorFn onError)
+        : connection_(std::move(connection))
+        , job_(std::move(job))
+        , onData_(std::move(onData))
+        , onError_(std::move(onError))
     {
     }
 

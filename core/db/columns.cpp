@@ -14,9 +14,9 @@ const QString kRequiredAbsent = QStringLiteral("value is required but absent");
 
 void throwMissingValue(const TableSchema& table, int column)
 {
-    throw MissingValueException(QStringLiteral("Missing value in the NOT NULL column \"%1\" of \"%2\"")
-                                    .arg(QString::fromLatin1(table.columns[size_t(column)].sqlName),
-                                         QString::fromLatin1(table.sqlName)));
+    throw MissingValueException(
+        QStringLiteral("Missing value in the NOT NULL column \"%1\" of \"%2\"")
+            .arg(QString::fromLatin1(table.columns[size_t(column)].sqlName), QString::fromLatin1(table.sqlName)));
 }
 
 void throwWrongType(const TableSchema& table, int column)
@@ -24,7 +24,7 @@ void throwWrongType(const TableSchema& table, int column)
     const ColumnInfo& info = table.columns[size_t(column)];
     throw InvalidDataException(QStringLiteral("A stored value of the wrong type in the %1 column \"%2\" of \"%3\"")
                                    .arg(QString::fromLatin1(info.sqlType), QString::fromLatin1(info.sqlName),
-                                        QString::fromLatin1(table.sqlName)));
+                                       QString::fromLatin1(table.sqlName)));
 }
 
 QString doubleText(double value)
@@ -82,7 +82,7 @@ SqlValue DateTimeType::toSql(const QDateTime& value)
 namespace {
 Expression join(const Expression& a, const Expression& b, const char* op)
 {
-    Expression e{u'(' + a.sql + QLatin1StringView(op) + b.sql + u')', a.args};
+    Expression e { u'(' + a.sql + QLatin1StringView(op) + b.sql + u')', a.args };
     e.args.append(b.args);
     return e;
 }
@@ -100,14 +100,15 @@ Expression operator||(const Expression& a, const Expression& b)
 
 Expression operator!(const Expression& a)
 {
-    return {QStringLiteral("(NOT ") + a.sql + u')', a.args};
+    return { QStringLiteral("(NOT ") + a.sql + u')', a.args };
 }
 
 // --- Tables and columns ---
 
 TableInfo::TableInfo(const TableSchema& schema, QString alias)
-    : schema_(&schema), alias_(alias.isEmpty() ? QString::fromLatin1(schema.sqlName) : std::move(alias)),
-      quotedAlias_(quoteIdentifier(alias_))
+    : schema_(&schema)
+    , alias_(alias.isEmpty() ? QString::fromLatin1(schema.sqlName) : std::move(alias))
+    , quotedAlias_(quoteIdentifier(alias_))
 {
 }
 
@@ -135,8 +136,8 @@ QString TableInfo::columnDefinition(int index) const
 
 QString TableInfo::createStatement(const QString& tableName) const
 {
-    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") +
-                  quoteIdentifier(tableName.isEmpty() ? actualTableName() : tableName) + QStringLiteral(" (");
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ")
+        + quoteIdentifier(tableName.isEmpty() ? actualTableName() : tableName) + QStringLiteral(" (");
     for (int i = 0; i < columnCount(); ++i) {
         if (i)
             sql += QStringLiteral(", ");
@@ -148,8 +149,8 @@ QString TableInfo::createStatement(const QString& tableName) const
 
 QString TableInfo::addColumnStatement(int index) const
 {
-    return QStringLiteral("ALTER TABLE ") + quoteIdentifier(actualTableName()) + QStringLiteral(" ADD COLUMN ") +
-           columnDefinition(index) + u';';
+    return QStringLiteral("ALTER TABLE ") + quoteIdentifier(actualTableName()) + QStringLiteral(" ADD COLUMN ")
+        + columnDefinition(index) + u';';
 }
 
 QString TableInfo::fromClause() const
@@ -170,15 +171,17 @@ QString TableInfo::selectList() const
 }
 
 ColumnBase::ColumnBase(const TableInfo& table, int index)
-    : schema_(&table.schema()), info_(&table.schema().columns[size_t(index)]), index_(index),
-      alias_(table.aliasedName()),
-      qualified_(table.quotedAlias() + u'.' + quoteIdentifier(QString::fromLatin1(info_->sqlName)))
+    : schema_(&table.schema())
+    , info_(&table.schema().columns[size_t(index)])
+    , index_(index)
+    , alias_(table.aliasedName())
+    , qualified_(table.quotedAlias() + u'.' + quoteIdentifier(QString::fromLatin1(info_->sqlName)))
 {
 }
 
 Expression ColumnBase::compare(const char* op, SqlValue value) const
 {
-    return {u'(' + qualified_ + u' ' + QLatin1StringView(op) + QStringLiteral(" ?)"), {std::move(value)}};
+    return { u'(' + qualified_ + u' ' + QLatin1StringView(op) + QStringLiteral(" ?)"), { std::move(value) } };
 }
 
 OrderingTerm ColumnBase::order(const QString& direction, NullsOrder nulls) const
@@ -188,7 +191,7 @@ OrderingTerm ColumnBase::order(const QString& direction, NullsOrder nulls) const
         sql += QStringLiteral(" NULLS FIRST");
     else if (nulls == NullsOrder::last)
         sql += QStringLiteral(" NULLS LAST");
-    return {sql};
+    return { sql };
 }
 
 // --- Integrity ---
@@ -205,7 +208,8 @@ void IntegrityReport::throwIfInvalid(const char* tableName) const
 {
     if (isValid())
         return;
-    throw InvalidDataException(QStringLiteral("Invalid data for \"%1\": %2").arg(QString::fromLatin1(tableName), text()));
+    throw InvalidDataException(
+        QStringLiteral("Invalid data for \"%1\": %2").arg(QString::fromLatin1(tableName), text()));
 }
 
 } // namespace bervasto

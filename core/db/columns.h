@@ -59,8 +59,7 @@ struct TableSchema {
 };
 
 // The enum value of a stored name given as UTF-8 bytes; the same rule as enumFromName.
-template <StoredEnum E>
-E enumFromUtf8(QByteArrayView name)
+template <StoredEnum E> E enumFromUtf8(QByteArrayView name)
 {
     const auto& names = EnumTraits<E>::names;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -91,8 +90,7 @@ struct TextType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(const QString& value) { return SqlValue(value); }
-    template <typename V>
-    static QString fromSql(const V& value, const TableSchema& table, int column)
+    template <typename V> static QString fromSql(const V& value, const TableSchema& table, int column)
     {
         switch (value.type()) {
         case SqlValue::Type::text: return value.text();
@@ -113,8 +111,7 @@ struct BoolType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = true;
     static SqlValue toSql(bool value) { return SqlValue(value); }
-    template <typename V>
-    static bool fromSql(const V& value, const TableSchema& table, int column)
+    template <typename V> static bool fromSql(const V& value, const TableSchema& table, int column)
     {
         if (value.type() != SqlValue::Type::integer)
             detail::throwWrongType(table, column);
@@ -130,8 +127,7 @@ struct IntType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(qint64 value) { return SqlValue(value); }
-    template <typename V>
-    static qint64 fromSql(const V& value, const TableSchema& table, int column)
+    template <typename V> static qint64 fromSql(const V& value, const TableSchema& table, int column)
     {
         if (value.type() != SqlValue::Type::integer)
             detail::throwWrongType(table, column);
@@ -148,8 +144,7 @@ struct RealType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(double value) { return SqlValue(value); }
-    template <typename V>
-    static double fromSql(const V& value, const TableSchema& table, int column)
+    template <typename V> static double fromSql(const V& value, const TableSchema& table, int column)
     {
         switch (value.type()) {
         case SqlValue::Type::real: return value.real();
@@ -169,8 +164,7 @@ struct DateTimeType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(const QDateTime& value);
-    template <typename V>
-    static QDateTime fromSql(const V& value, const TableSchema& table, int column)
+    template <typename V> static QDateTime fromSql(const V& value, const TableSchema& table, int column)
     {
         if (value.type() != SqlValue::Type::integer)
             detail::throwWrongType(table, column);
@@ -186,8 +180,7 @@ struct BlobType {
     static constexpr bool isEnum = false;
     static constexpr bool isBool = false;
     static SqlValue toSql(const QByteArray& value) { return SqlValue(value); }
-    template <typename V>
-    static QByteArray fromSql(const V& value, const TableSchema& table, int column)
+    template <typename V> static QByteArray fromSql(const V& value, const TableSchema& table, int column)
     {
         if (value.type() != SqlValue::Type::blob)
             detail::throwWrongType(table, column);
@@ -198,15 +191,13 @@ struct BlobType {
 };
 
 // Stored by value name; a stored name that is no value of the enum fails the read.
-template <StoredEnum E>
-struct EnumType {
+template <StoredEnum E> struct EnumType {
     using Type = E;
     static constexpr const char* sqlType = "TEXT";
     static constexpr bool isEnum = true;
     static constexpr bool isBool = false;
     static SqlValue toSql(E value) { return SqlValue(enumName(value)); }
-    template <typename V>
-    static E fromSql(const V& value, const TableSchema& table, int column)
+    template <typename V> static E fromSql(const V& value, const TableSchema& table, int column)
     {
         if (value.type() != SqlValue::Type::text)
             detail::throwWrongType(table, column);
@@ -237,8 +228,7 @@ RowField<Ty, N> readField(const V& value, const TableSchema& table, int column)
     return Ty::fromSql(value, table, column);
 }
 
-template <typename Ty, Nullability N>
-QString fieldText(const RowField<Ty, N>& value)
+template <typename Ty, Nullability N> QString fieldText(const RowField<Ty, N>& value)
 {
     if constexpr (N == Nullability::Nullable)
         return value ? Ty::text(*value) : QStringLiteral("null");
@@ -246,8 +236,7 @@ QString fieldText(const RowField<Ty, N>& value)
         return Ty::text(value);
 }
 
-template <typename Ty, Nullability N>
-size_t fieldHash(const RowField<Ty, N>& value)
+template <typename Ty, Nullability N> size_t fieldHash(const RowField<Ty, N>& value)
 {
     if constexpr (N == Nullability::Nullable)
         return value ? Ty::hash(*value) : size_t(0x6e756c6c);
@@ -261,22 +250,30 @@ size_t fieldHash(const RowField<Ty, N>& value)
 
 // One companion value: absent (an insert takes the column's default, an update leaves it), or
 // present, where a present value may be null (written as NULL).
-template <typename T>
-class Value {
+template <typename T> class Value {
 public:
     Value() = default;
-    Value(std::nullopt_t) : state_(State::null) {}
-    Value(std::nullptr_t) : state_(State::null) {}
+    Value(std::nullopt_t)
+        : state_(State::null)
+    {
+    }
+    Value(std::nullptr_t)
+        : state_(State::null)
+    {
+    }
     template <typename U>
-        requires(std::is_convertible_v<U &&, T> && !std::is_same_v<std::remove_cvref_t<U>, Value> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, std::nullptr_t>)
-    Value(U&& value) : value_(std::forward<U>(value)), state_(State::value)
+    requires(
+        std::is_convertible_v<U&&,
+            T> && !std::is_same_v<std::remove_cvref_t<U>, Value> && !std::is_same_v<std::remove_cvref_t<U>, std::nullptr_t>)
+        Value(U&& value)
+        : value_(std::forward<U>(value))
+        , state_(State::value)
     {
     }
     // Present: the value, or null when the optional is empty.
     template <typename U>
-        requires std::is_convertible_v<const U&, T>
-    Value(const std::optional<U>& value) : state_(value ? State::value : State::null)
+    requires std::is_convertible_v<const U&, T> Value(const std::optional<U>& value)
+        : state_(value ? State::value : State::null)
     {
         if (value)
             value_ = *value;
@@ -292,14 +289,9 @@ public:
     // Absent and null both give nullopt.
     std::optional<T> toOptional() const { return value_; }
 
-    template <typename Ty>
-    SqlValue toSql() const
-    {
-        return hasValue() ? Ty::toSql(*value_) : SqlValue();
-    }
+    template <typename Ty> SqlValue toSql() const { return hasValue() ? Ty::toSql(*value_) : SqlValue(); }
 
-    template <typename Ty>
-    QString text() const
+    template <typename Ty> QString text() const
     {
         switch (state_) {
         case State::absent: return QStringLiteral("Value.absent()");
@@ -318,12 +310,11 @@ private:
 };
 
 // A value that a companion's insert(...) cannot do without: leaving it out does not compile.
-template <typename T>
-class Required {
+template <typename T> class Required {
 public:
     template <typename U>
-        requires std::is_convertible_v<U &&, T>
-    Required(U&& value) : value_(std::forward<U>(value))
+    requires std::is_convertible_v<U&&, T> Required(U&& value)
+        : value_(std::forward<U>(value))
     {
     }
     const T& get() const& { return value_; }
@@ -340,7 +331,7 @@ struct Expression {
     QString sql;
     QList<SqlValue> args;
 
-    static Expression constant(bool value) { return {value ? QStringLiteral("1") : QStringLiteral("0"), {}}; }
+    static Expression constant(bool value) { return { value ? QStringLiteral("1") : QStringLiteral("0"), {} }; }
 };
 
 Expression operator&&(const Expression& a, const Expression& b);
@@ -400,11 +391,11 @@ public:
     QString resultKey() const { return alias_ + u'.' + sqlName(); }
     const TableSchema& tableSchema() const { return *schema_; }
 
-    Expression isNull() const { return {u'(' + qualified_ + QStringLiteral(" IS NULL)"), {}}; }
-    Expression isNotNull() const { return {u'(' + qualified_ + QStringLiteral(" IS NOT NULL)"), {}}; }
+    Expression isNull() const { return { u'(' + qualified_ + QStringLiteral(" IS NULL)"), {} }; }
+    Expression isNotNull() const { return { u'(' + qualified_ + QStringLiteral(" IS NOT NULL)"), {} }; }
     Expression equalsExp(const ColumnBase& other) const
     {
-        return {u'(' + qualified_ + QStringLiteral(" = ") + other.qualified_ + u')', {}};
+        return { u'(' + qualified_ + QStringLiteral(" = ") + other.qualified_ + u')', {} };
     }
     OrderingTerm asc(NullsOrder nulls = NullsOrder::sqlDefault) const { return order(QStringLiteral(" ASC"), nulls); }
     OrderingTerm desc(NullsOrder nulls = NullsOrder::sqlDefault) const { return order(QStringLiteral(" DESC"), nulls); }
@@ -421,8 +412,7 @@ private:
     QString qualified_;
 };
 
-template <typename Ty, Nullability N>
-class Column : public ColumnBase {
+template <typename Ty, Nullability N> class Column : public ColumnBase {
 public:
     using Kind = Ty;
     using Type = typename Ty::Type;
@@ -439,24 +429,24 @@ public:
     Expression isBiggerOrEqual(const Type& value) const { return compare(">=", Ty::toSql(value)); }
     Expression isBetween(const Type& low, const Type& high) const
     {
-        return {u'(' + qualifiedName() + QStringLiteral(" BETWEEN ? AND ?)"), {Ty::toSql(low), Ty::toSql(high)}};
+        return { u'(' + qualifiedName() + QStringLiteral(" BETWEEN ? AND ?)"), { Ty::toSql(low), Ty::toSql(high) } };
     }
     Expression isIn(const QList<Type>& values) const { return in(values, false); }
     Expression isNotIn(const QList<Type>& values) const { return in(values, true); }
 
     // SQL LIKE with the pattern as given ("%" and "_" are wildcards).
-    Expression like(const QString& pattern) const
-        requires std::same_as<Ty, TextType>
+    Expression like(const QString& pattern) const requires std::same_as<Ty, TextType>
     {
-        return {u'(' + qualifiedName() + QStringLiteral(" LIKE ?)"), {SqlValue(pattern)}};
+        return { u'(' + qualifiedName() + QStringLiteral(" LIKE ?)"), { SqlValue(pattern) } };
     }
     // Holds the text anywhere; "%" and "_" in it are plain characters.
-    Expression contains(const QString& text) const
-        requires std::same_as<Ty, TextType>
+    Expression contains(const QString& text) const requires std::same_as<Ty, TextType>
     {
         QString escaped = text;
-        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-        return {u'(' + qualifiedName() + QStringLiteral(" LIKE ? ESCAPE '\\')"), {SqlValue(u'%' + escaped + u'%')}};
+        escaped.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'%', QStringLiteral("\\%"))
+            .replace(u'_', QStringLiteral("\\_"));
+        return { u'(' + qualifiedName() + QStringLiteral(" LIKE ? ESCAPE '\\')"), { SqlValue(u'%' + escaped + u'%') } };
     }
 
     // The column's value in a result row read by column name (joins, chosen columns).
@@ -467,7 +457,7 @@ private:
     {
         if (values.isEmpty())
             return Expression::constant(negate);
-        Expression e{u'(' + qualifiedName() + (negate ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")), {}};
+        Expression e { u'(' + qualifiedName() + (negate ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN (")), {} };
         for (qsizetype i = 0; i < values.size(); ++i) {
             e.sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
             e.args.append(Ty::toSql(values[i]));
@@ -493,7 +483,7 @@ struct IntegrityIssue {
 
 class IntegrityReport {
 public:
-    void add(QString field, QString reason) { issues_.append({std::move(field), std::move(reason)}); }
+    void add(QString field, QString reason) { issues_.append({ std::move(field), std::move(reason) }); }
     bool isValid() const { return issues_.isEmpty(); }
     const QList<IntegrityIssue>& issues() const { return issues_; }
     // "name: value is required but absent; ..."

@@ -25,7 +25,11 @@ QObject* threadReceiver()
 // The worker: runs posted tasks one at a time, in the order they were posted.
 class DatabaseConnection::Worker : public QThread {
 public:
-    explicit Worker(DatabaseConnection& owner) : owner_(owner) { setObjectName(QStringLiteral("database")); }
+    explicit Worker(DatabaseConnection& owner)
+        : owner_(owner)
+    {
+        setObjectName(QStringLiteral("database"));
+    }
 
     void post(std::function<void()> task)
     {
@@ -75,7 +79,8 @@ private:
 };
 
 DatabaseConnection::DatabaseConnection(Thread thread, ConnectionOptions options)
-    : thread_(thread), options_(std::move(options))
+    : thread_(thread)
+    , options_(std::move(options))
 {
     if (thread_ == Thread::worker) {
         worker_ = std::make_unique<Worker>(*this);
@@ -136,14 +141,14 @@ SqliteConnection& DatabaseConnection::ensureOpen()
 
 void DatabaseConnection::runHere(const std::function<void(JobContext&)>& body)
 {
-    JobContext context{ensureOpen(), {}, {}};
+    JobContext context { ensureOpen(), {}, {} };
     body(context);
     if (!announce_)
         return;
     if (!context.localWrites.isEmpty())
-        announce_({std::move(context.localWrites), UpdateOrigin::local});
+        announce_({ std::move(context.localWrites), UpdateOrigin::local });
     if (!context.remoteWrites.isEmpty())
-        announce_({std::move(context.remoteWrites), UpdateOrigin::remote});
+        announce_({ std::move(context.remoteWrites), UpdateOrigin::remote });
 }
 
 QCoro::Task<void> DatabaseConnection::close()
@@ -165,12 +170,13 @@ QCoro::Task<void> DatabaseConnection::close()
             connection->post([c = connection, handle, receiver] {
                 c->closed_ = true;
                 c->sqlite_.close();
-                QMetaObject::invokeMethod(receiver, [handle] { handle.resume(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    receiver, [handle] { handle.resume(); }, Qt::QueuedConnection);
             });
         }
-        void await_resume() {}
+        void await_resume() { }
     };
-    co_await CloseAwaiter{this};
+    co_await CloseAwaiter { this };
 }
 
 } // namespace bervasto

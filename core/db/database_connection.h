@@ -77,8 +77,7 @@ public:
 
     // Runs the job on the connection's thread, in issue order; the task completes on the caller's
     // thread. The job must not touch objects of the caller's thread.
-    template <typename T>
-    QCoro::Task<T> run(std::function<T(JobContext&)> job);
+    template <typename T> QCoro::Task<T> run(std::function<T(JobContext&)> job);
 
     // Later jobs fail with "The database is closed". On the worker, jobs issued before still run.
     QCoro::Task<void> close();
@@ -88,8 +87,7 @@ public:
     void post(std::function<void()> task);
 
 private:
-    template <typename T>
-    class Awaiter;
+    template <typename T> class Awaiter;
 
     SqliteConnection& ensureOpen();
 
@@ -106,11 +104,12 @@ private:
     std::unique_ptr<Worker> worker_;
 };
 
-template <typename T>
-class DatabaseConnection::Awaiter {
+template <typename T> class DatabaseConnection::Awaiter {
 public:
     Awaiter(DatabaseConnection* connection, std::function<T(JobContext&)> job)
-        : connection_(connection), job_(std::move(job)), slot_(std::make_shared<Slot>())
+        : connection_(connection)
+        , job_(std::move(job))
+        , slot_(std::make_shared<Slot>())
     {
     }
 
@@ -127,7 +126,8 @@ public:
         QObject* receiver = detail::threadReceiver();
         connection_->post([connection = connection_, job = std::move(job_), slot = slot_, handle, receiver]() {
             execute(*connection, job, *slot);
-            QMetaObject::invokeMethod(receiver, [handle] { handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                receiver, [handle] { handle.resume(); }, Qt::QueuedConnection);
         });
     }
 
@@ -168,8 +168,7 @@ private:
     std::shared_ptr<Slot> slot_;
 };
 
-template <typename T>
-QCoro::Task<T> DatabaseConnection::run(std::function<T(JobContext&)> job)
+template <typename T> QCoro::Task<T> DatabaseConnection::run(std::function<T(JobContext&)> job)
 {
     if constexpr (std::is_void_v<T>)
         co_await Awaiter<T>(this, std::move(job));

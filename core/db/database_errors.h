@@ -8,7 +8,11 @@ namespace bervasto {
 // "NOT NULL constraint failed: cases.court"): it never holds a key or a bound value.
 class DatabaseException : public AppException {
 public:
-    DatabaseException(QString message, int code) : AppException(std::move(message)), code_(code) {}
+    DatabaseException(QString message, int code)
+        : AppException(std::move(message))
+        , code_(code)
+    {
+    }
     // SQLite's extended result code.
     int code() const { return code_; }
 

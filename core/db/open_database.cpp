@@ -39,8 +39,8 @@ std::shared_ptr<AppDatabase> openAppDatabaseAt(const QString& path, const QStrin
         std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, std::move(options)));
 }
 
-std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(const QString& file, const QString& key,
-                                                            const QString& cipherQuery)
+std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(
+    const QString& file, const QString& key, const QString& cipherQuery)
 {
     ConnectionOptions options;
     options.path = QFileInfo(file).absoluteFilePath();

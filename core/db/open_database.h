@@ -21,12 +21,12 @@ QCoro::Task<std::shared_ptr<AppDatabase>> openAppDatabase(QString key);
 
 // The same for a file of our choosing. cipherQuery stands in for "PRAGMA cipher;" in tests that
 // play a library without encryption.
-std::shared_ptr<AppDatabase> openAppDatabaseAt(const QString& path, const QString& key,
-                                               const QString& cipherQuery = kCipherQuery);
+std::shared_ptr<AppDatabase> openAppDatabaseAt(
+    const QString& path, const QString& key, const QString& cipherQuery = kCipherQuery);
 
 // A connection to a backup file, run on the calling thread and opened at its first statement;
 // wrap it in an AppDatabase and close that when done.
-std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(const QString& file, const QString& key,
-                                                            const QString& cipherQuery = kCipherQuery);
+std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(
+    const QString& file, const QString& key, const QString& cipherQuery = kCipherQuery);
 
 } // namespace bervasto

@@ -36,8 +36,8 @@ void createTable(SqliteConnection& sqlite, const TableInfo& table)
 // next start instead of failing on "duplicate column name" for ever.
 void addColumn(SqliteConnection& sqlite, const TableInfo& table, int column)
 {
-    const SqlResult info =
-        sqlite.query(QStringLiteral("SELECT name FROM pragma_table_info(?);"), {SqlValue(table.actualTableName())});
+    const SqlResult info
+        = sqlite.query(QStringLiteral("SELECT name FROM pragma_table_info(?);"), { SqlValue(table.actualTableName()) });
     const QString name = QString::fromLatin1(table.schema().columns[size_t(column)].sqlName);
     for (qsizetype r = 0; r < info.rowCount(); ++r) {
         if (info.row(r)[0].type() == SqlValue::Type::text && info.row(r)[0].text() == name)
@@ -62,12 +62,14 @@ void rebuildCases(SqliteConnection& sqlite)
             // Saved statements of the table's triggers, views and indexes; automatic indexes have
             // no SQL text and come back by themselves.
             QStringList saved;
-            const SqlResult entities = sqlite.query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ?;"),
-                                                    {SqlValue(tableName)});
+            const SqlResult entities
+                = sqlite.query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE tbl_name = ?;"),
+                    { SqlValue(tableName) });
             for (qsizetype r = 0; r < entities.rowCount(); ++r) {
                 const SqlValue* row = entities.row(r);
                 const QString type = row[0].type() == SqlValue::Type::text ? row[0].text() : QString();
-                if ((type == u"trigger" || type == u"view" || type == u"index") && row[2].type() == SqlValue::Type::text)
+                if ((type == u"trigger" || type == u"view" || type == u"index")
+                    && row[2].type() == SqlValue::Type::text)
                     saved.append(row[2].text());
             }
 
@@ -84,14 +86,14 @@ void rebuildCases(SqliteConnection& sqlite)
                 columns += name;
                 selected += i == CasesTable::Index::year ? QStringLiteral("CAST(\"year\" AS TEXT)") : name;
             }
-            sqlite.execute(QStringLiteral("INSERT INTO ") + copyName + QStringLiteral(" (") + columns +
-                           QStringLiteral(") SELECT ") + selected + QStringLiteral(" FROM ") + quoteIdentifier(tableName) +
-                           u';');
+            sqlite.execute(QStringLiteral("INSERT INTO ") + copyName + QStringLiteral(" (") + columns
+                + QStringLiteral(") SELECT ") + selected + QStringLiteral(" FROM ") + quoteIdentifier(tableName)
+                + u';');
             sqlite.execute(QStringLiteral("DROP TABLE ") + quoteIdentifier(tableName));
             if (!legacyAlter)
                 sqlite.execScript(QStringLiteral("pragma legacy_alter_table = 1;"));
-            sqlite.execute(QStringLiteral("ALTER TABLE ") + quoteIdentifier(copyName) + QStringLiteral(" RENAME TO ") +
-                           quoteIdentifier(tableName));
+            sqlite.execute(QStringLiteral("ALTER TABLE ") + quoteIdentifier(copyName) + QStringLiteral(" RENAME TO ")
+                + quoteIdentifier(tableName));
             if (!legacyAlter)
                 sqlite.execScript(QStringLiteral("pragma legacy_alter_table = 0;"));
             for (const QString& statement : saved)
@@ -117,10 +119,8 @@ void rebuildCases(SqliteConnection& sqlite)
 
 const QList<const TableInfo*>& tables()
 {
-    static const QList<const TableInfo*> list{&kClients,        &kCases,          &kSessions,
-                                              &kTasks,          &kExpenses,       &kProcessServers,
-                                              &kDocuments,      &kPayments,       &kPowersOfAttorney,
-                                              &kPoliceReports,  &kCompanyDocuments, &kCompanyDocAttachments};
+    static const QList<const TableInfo*> list { &kClients, &kCases, &kSessions, &kTasks, &kExpenses, &kProcessServers,
+        &kDocuments, &kPayments, &kPowersOfAttorney, &kPoliceReports, &kCompanyDocuments, &kCompanyDocAttachments };
     return list;
 }
 

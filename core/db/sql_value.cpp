@@ -11,8 +11,7 @@ SqlValue SqlValue::fromVariant(const QVariant& value)
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return SqlValue(value.toBool());
+    case QMetaType::Bool: return SqlValue(value.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -21,8 +20,7 @@ SqlValue SqlValue::fromVariant(const QVariant& value)
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        return SqlValue(value.toLongLong());
+    case QMetaType::UChar: return SqlValue(value.toLongLong());
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         bool ok = false;
@@ -32,12 +30,9 @@ SqlValue SqlValue::fromVariant(const QVariant& value)
         return SqlValue(number);
     }
     case QMetaType::Double:
-    case QMetaType::Float:
-        return SqlValue(value.toDouble());
-    case QMetaType::QString:
-        return SqlValue(value.toString());
-    case QMetaType::QByteArray:
-        return SqlValue(value.toByteArray());
+    case QMetaType::Float: return SqlValue(value.toDouble());
+    case QMetaType::QString: return SqlValue(value.toString());
+    case QMetaType::QByteArray: return SqlValue(value.toByteArray());
     default:
         // Lists (a list of numbers is not a byte string), maps, dates and the rest have no SQL form.
         throw InvalidArgumentException(

@@ -18,19 +18,37 @@ public:
     enum class Type { null, integer, real, text, blob };
 
     SqlValue() = default;
-    SqlValue(std::nullptr_t) {}
-    SqlValue(bool value) : data_(qint64(value ? 1 : 0)) {}
-    template <std::integral I>
-        requires(!std::same_as<I, bool>)
-    SqlValue(I value) : data_(static_cast<qint64>(value))
+    SqlValue(std::nullptr_t) { }
+    SqlValue(bool value)
+        : data_(qint64(value ? 1 : 0))
     {
     }
-    SqlValue(double value) : data_(value) {}
-    SqlValue(QString value) : data_(std::move(value)) {}
-    SqlValue(const char16_t* value) : data_(QString::fromUtf16(value)) {}
-    SqlValue(QLatin1StringView value) : data_(QString(value)) {}
+    template <std::integral I>
+    requires(!std::same_as<I, bool>) SqlValue(I value)
+        : data_(static_cast<qint64>(value))
+    {
+    }
+    SqlValue(double value)
+        : data_(value)
+    {
+    }
+    SqlValue(QString value)
+        : data_(std::move(value))
+    {
+    }
+    SqlValue(const char16_t* value)
+        : data_(QString::fromUtf16(value))
+    {
+    }
+    SqlValue(QLatin1StringView value)
+        : data_(QString(value))
+    {
+    }
     // A byte string, stored as a BLOB. An empty one stays an empty BLOB, never NULL.
-    SqlValue(QByteArray value) : data_(value.isNull() ? QByteArray("") : std::move(value)) {}
+    SqlValue(QByteArray value)
+        : data_(value.isNull() ? QByteArray("") : std::move(value))
+    {
+    }
 
     // Plain C strings are ambiguous (text or bytes?): say which with QString or QByteArray.
     SqlValue(const char*) = delete;

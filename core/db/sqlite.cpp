@@ -116,7 +116,10 @@ struct SqliteCell::TextCache {
 };
 
 SqliteCell::SqliteCell(const SqliteStatement& statement, int index)
-    : stmt_(statement.stmt_), cache_(statement.textCache_.get()), index_(index), type_(cellType(stmt_, index))
+    : stmt_(statement.stmt_)
+    , cache_(statement.textCache_.get())
+    , index_(index)
+    , type_(cellType(stmt_, index))
 {
 }
 
@@ -156,11 +159,16 @@ QByteArray SqliteCell::blob() const
 
 SqliteStatement::SqliteStatement() = default;
 
-SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* stmt)
+    : db_(db)
+    , stmt_(stmt)
+{
+}
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)),
-      textCache_(std::move(other.textCache_))
+    : db_(std::exchange(other.db_, nullptr))
+    , stmt_(std::exchange(other.stmt_, nullptr))
+    , textCache_(std::move(other.textCache_))
 {
 }
 
@@ -200,9 +208,8 @@ void SqliteStatement::bindAll(const QList<SqlValue>& values)
 {
     const int expected = parameterCount();
     if (expected != values.size()) {
-        throw InvalidArgumentException(QStringLiteral("The statement takes %1 arguments, %2 were given")
-                                           .arg(expected)
-                                           .arg(values.size()));
+        throw InvalidArgumentException(
+            QStringLiteral("The statement takes %1 arguments, %2 were given").arg(expected).arg(values.size()));
     }
     for (int i = 0; i < expected; ++i)
         bind(i + 1, values[i]);
@@ -212,15 +219,9 @@ void SqliteStatement::bind(int index, const SqlValue& value)
 {
     int rc = SQLITE_OK;
     switch (value.type()) {
-    case SqlValue::Type::null:
-        rc = sqlite3_bind_null(stmt_, index);
-        break;
-    case SqlValue::Type::integer:
-        rc = sqlite3_bind_int64(stmt_, index, value.integer());
-        break;
-    case SqlValue::Type::real:
-        rc = sqlite3_bind_double(stmt_, index, value.real());
-        break;
+    case SqlValue::Type::null: rc = sqlite3_bind_null(stmt_, index); break;
+    case SqlValue::Type::integer: rc = sqlite3_bind_int64(stmt_, index, value.integer()); break;
+    case SqlValue::Type::real: rc = sqlite3_bind_double(stmt_, index, value.real()); break;
     case SqlValue::Type::text: {
         const QString& text = value.text();
         rc = sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
@@ -229,9 +230,9 @@ void SqliteStatement::bind(int index, const SqlValue& value)
     case SqlValue::Type::blob: {
         const QByteArray& bytes = value.blob();
         // A null pointer would store NULL: an empty byte string is a zero-length BLOB.
-        rc = bytes.isEmpty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
-                             : sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                                   SQLITE_TRANSIENT);
+        rc = bytes.isEmpty()
+            ? sqlite3_bind_zeroblob(stmt_, index, 0)
+            : sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
         break;
     }
     }
@@ -262,10 +263,8 @@ QString SqliteStatement::columnName(int index) const
 SqlValue SqliteStatement::column(int index) const
 {
     switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_INTEGER:
-        return SqlValue(qint64(sqlite3_column_int64(stmt_, index)));
-    case SQLITE_FLOAT:
-        return SqlValue(sqlite3_column_double(stmt_, index));
+    case SQLITE_INTEGER: return SqlValue(qint64(sqlite3_column_int64(stmt_, index)));
+    case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(stmt_, index));
     case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
         return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index)));
@@ -276,8 +275,7 @@ SqlValue SqliteStatement::column(int index) const
         const int size = sqlite3_column_bytes(stmt_, index);
         return SqlValue(size > 0 ? QByteArray(data, size) : QByteArray(""));
     }
-    default:
-        return SqlValue();
+    default: return SqlValue();
     }
 }
 
@@ -289,14 +287,17 @@ void SqliteStatement::reset()
 
 // --- SqliteConnection ---
 
-SqliteConnection::SqliteConnection(sqlite3* db) : db_(db) {}
+SqliteConnection::SqliteConnection(sqlite3* db)
+    : db_(db)
+{
+}
 
 SqliteConnection SqliteConnection::open(const QString& path)
 {
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = errorText(db, rc);
         const int code = errorCode(db, rc);
@@ -310,7 +311,8 @@ SqliteConnection SqliteConnection::open(const QString& path)
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), recorder_(std::move(other.recorder_))
+    : db_(std::exchange(other.db_, nullptr))
+    , recorder_(std::move(other.recorder_))
 {
 }
 
@@ -414,8 +416,7 @@ void SqliteConnection::execScript(const QString& sql)
             fail(rc);
         SqliteStatement statement(db_, stmt);
         if (stmt)
-            while (statement.step()) {
-            }
+            while (statement.step()) { }
         next = tail;
     }
 }
@@ -424,8 +425,7 @@ qint64 SqliteConnection::execute(const QString& sql, const QList<SqlValue>& args
 {
     SqliteStatement statement = prepare(sql);
     statement.bindAll(args);
-    while (statement.step()) {
-    }
+    while (statement.step()) { }
     return changes();
 }
 
@@ -444,8 +444,8 @@ SqlResult SqliteConnection::query(const QString& sql, const QList<SqlValue>& arg
     return result;
 }
 
-void SqliteConnection::forEachRow(const QString& sql, const QList<SqlValue>& args,
-                                  const std::function<void(const SqlValue*)>& onRow)
+void SqliteConnection::forEachRow(
+    const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqlValue*)>& onRow)
 {
     SqliteStatement statement = prepare(sql);
     statement.bindAll(args);
@@ -458,8 +458,8 @@ void SqliteConnection::forEachRow(const QString& sql, const QList<SqlValue>& arg
     }
 }
 
-void SqliteConnection::forEachStatementRow(const QString& sql, const QList<SqlValue>& args,
-                                           const std::function<void(const SqliteStatement&)>& onRow)
+void SqliteConnection::forEachStatementRow(
+    const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqliteStatement&)>& onRow)
 {
     SqliteStatement statement = prepare(sql);
     statement.bindAll(args);

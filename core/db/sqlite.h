@@ -119,8 +119,8 @@ public:
     // Calls onRow with the values of every row, in column order.
     void forEachRow(const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqlValue*)>& onRow);
     // Calls onRow with the statement on each row, to read its cells in place.
-    void forEachStatementRow(const QString& sql, const QList<SqlValue>& args,
-                             const std::function<void(const SqliteStatement&)>& onRow);
+    void forEachStatementRow(
+        const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqliteStatement&)>& onRow);
 
     qint64 lastInsertRowid() const;
     qint64 changes() const;

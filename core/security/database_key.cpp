@@ -9,7 +9,7 @@ namespace bervasto {
 
 QString newDatabaseKey()
 {
-    std::array<quint32, 8> words{};
+    std::array<quint32, 8> words {};
     QRandomGenerator::system()->fillRange(words.data(), qsizetype(words.size()));
     const QByteArray bytes(reinterpret_cast<const char*>(words.data()), qsizetype(sizeof(words)));
     return QString::fromLatin1(bytes.toBase64());

@@ -42,15 +42,14 @@ inline QCoreApplication& app()
 {
     static int argc = 1;
     static char name[] = "db_tests";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)instance;
     return *QCoreApplication::instance();
 }
 
 // Runs the event loop until the task completes; rethrows its failure.
-template <typename T>
-T await(QCoro::Task<T>&& task, int timeoutMs = 20000)
+template <typename T> T await(QCoro::Task<T>&& task, int timeoutMs = 20000)
 {
     app();
     QEventLoop loop;
@@ -83,8 +82,7 @@ T await(QCoro::Task<T>&& task, int timeoutMs = 20000)
 }
 
 // The message of the failure the task ends with, or "" when it succeeds.
-template <typename T>
-QString failureOf(QCoro::Task<T>&& task)
+template <typename T> QString failureOf(QCoro::Task<T>&& task)
 {
     try {
         await(std::move(task));
@@ -120,8 +118,7 @@ inline void settle(int ms = 50)
 }
 
 // Every emission of a stream: a value or an error message.
-template <typename T>
-class Recorder {
+template <typename T> class Recorder {
 public:
     struct Event {
         std::optional<T> value;
@@ -132,24 +129,30 @@ public:
         : events_(std::make_shared<std::vector<Event>>())
     {
         auto events = events_;
-        subscription_ = stream.listen([events](const T& value) { events->push_back({value, {}}); },
-                                      [events](std::exception_ptr error) {
-                                          QString text;
-                                          try {
-                                              std::rethrow_exception(error);
-                                          } catch (const AppException& e) {
-                                              text = e.message();
-                                          } catch (...) {
-                                              text = QStringLiteral("unknown error");
-                                          }
-                                          events->push_back({std::nullopt, text.isEmpty() ? QStringLiteral("?") : text});
-                                      });
+        subscription_ = stream.listen(
+            [events](const T& value) {
+                events->push_back({ value, {} });
+            },
+            [events](std::exception_ptr error) {
+                QString text;
+                try {
+                    std::rethrow_exception(error);
+                } catch (const AppException& e) {
+                    text = e.message();
+                } catch (...) {
+                    text = QStringLiteral("unknown error");
+                }
+                events->push_back({ std::nullopt, text.isEmpty() ? QStringLiteral("?") : text });
+            });
     }
 
     const std::vector<Event>& events() const { return *events_; }
     size_t count() const { return events_->size(); }
     const Event& last() const { return events_->back(); }
-    bool waitForCount(size_t count) { return spinUntil([&] { return events_->size() >= count; }); }
+    bool waitForCount(size_t count)
+    {
+        return spinUntil([&] { return events_->size() >= count; });
+    }
     void cancel() { subscription_.cancel(); }
 
 private:
@@ -168,8 +171,8 @@ protected:
 
     QString file(const QString& name = QStringLiteral("test.db")) const { return dir_.filePath(name); }
 
-    std::shared_ptr<AppDatabase> open(const QString& name = QStringLiteral("test.db"),
-                                      const QString& key = QStringLiteral("test-key"))
+    std::shared_ptr<AppDatabase> open(
+        const QString& name = QStringLiteral("test.db"), const QString& key = QStringLiteral("test-key"))
     {
         return openAppDatabaseAt(file(name), key);
     }

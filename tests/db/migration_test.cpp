@@ -11,10 +11,9 @@ namespace {
 
 const QString kKey = QStringLiteral("migration-key");
 
-const char* const kSync =
-    "\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" TEXT NOT NULL, "
-    "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), "
-    "\"is_starred\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), ";
+const char* const kSync = "\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" TEXT NOT NULL, "
+                          "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), "
+                          "\"is_starred\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), ";
 
 QString table(const char* name, const char* columns)
 {
@@ -36,8 +35,9 @@ QStringList shapeOf(int version, bool withFeeAmount = true)
 {
     QStringList sql;
     if (version < 12) {
-        sql << table("clients", "\"name\" TEXT NOT NULL, \"national_id\" TEXT NULL, \"phone\" TEXT NULL, "
-                                "\"email\" TEXT NULL, \"address\" TEXT NULL, \"type\" TEXT NOT NULL, \"notes\" TEXT NULL");
+        sql << table("clients",
+            "\"name\" TEXT NOT NULL, \"national_id\" TEXT NULL, \"phone\" TEXT NULL, "
+            "\"email\" TEXT NULL, \"address\" TEXT NULL, \"type\" TEXT NOT NULL, \"notes\" TEXT NULL");
     } else {
         sql << current("clients").createStatement();
     }
@@ -61,8 +61,9 @@ QStringList shapeOf(int version, bool withFeeAmount = true)
     if (version >= 4)
         sql << current("expenses").createStatement();
     if (version >= 5 && version < 9) {
-        sql << table("process_servers", "\"name\" TEXT NOT NULL, \"court\" TEXT NULL, \"area\" TEXT NULL, "
-                                        "\"phone\" TEXT NULL, \"fee\" REAL NULL, \"notes\" TEXT NULL");
+        sql << table("process_servers",
+            "\"name\" TEXT NOT NULL, \"court\" TEXT NULL, \"area\" TEXT NULL, "
+            "\"phone\" TEXT NULL, \"fee\" REAL NULL, \"notes\" TEXT NULL");
     } else if (version >= 9) {
         sql << current("process_servers").createStatement();
     }
@@ -87,29 +88,32 @@ void buildFile(const QString& path, int version, bool withFeeAmount = true)
     db.key(kKey.toUtf8());
     for (const QString& statement : shapeOf(version, withFeeAmount))
         db.execScript(statement);
-    db.execute(QStringLiteral("INSERT INTO clients (id, updated_at, device_id, name, type, notes) VALUES (?, ?, ?, ?, ?, ?);"),
-               {QStringLiteral("cl1"), QStringLiteral("5:0:old"), QStringLiteral("old"), QStringLiteral("Client One"),
-                QStringLiteral("company"), QStringLiteral("n")});
+    db.execute(
+        QStringLiteral("INSERT INTO clients (id, updated_at, device_id, name, type, notes) VALUES (?, ?, ?, ?, ?, ?);"),
+        { QStringLiteral("cl1"), QStringLiteral("5:0:old"), QStringLiteral("old"), QStringLiteral("Client One"),
+            QStringLiteral("company"), QStringLiteral("n") });
     db.execute(QStringLiteral("INSERT INTO cases (id, updated_at, device_id, case_number, year, court, case_type, "
                               "client_id, client_role, status, is_starred) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1);"),
-               {QStringLiteral("k1"), QStringLiteral("6:0:old"), QStringLiteral("old"), QStringLiteral("12"),
-                version < 10 ? SqlValue(2019) : SqlValue(QStringLiteral("2019")), QStringLiteral("appeal"),
-                QStringLiteral("civil"), QStringLiteral("cl1"), QStringLiteral("plaintiff"), QStringLiteral("judged")});
+        { QStringLiteral("k1"), QStringLiteral("6:0:old"), QStringLiteral("old"), QStringLiteral("12"),
+            version < 10 ? SqlValue(2019) : SqlValue(QStringLiteral("2019")), QStringLiteral("appeal"),
+            QStringLiteral("civil"), QStringLiteral("cl1"), QStringLiteral("plaintiff"), QStringLiteral("judged") });
     db.execute(QStringLiteral("INSERT INTO cases (id, updated_at, device_id, subject, court, case_type, client_role, "
                               "status) VALUES (?, ?, ?, ?, ?, ?, ?, ?);"),
-               {QStringLiteral("k2"), QStringLiteral("7:0:old"), QStringLiteral("old"), QStringLiteral("a subject"),
-                QStringLiteral("family"), QStringLiteral("labor"), QStringLiteral("appellee"), QStringLiteral("closed")});
+        { QStringLiteral("k2"), QStringLiteral("7:0:old"), QStringLiteral("old"), QStringLiteral("a subject"),
+            QStringLiteral("family"), QStringLiteral("labor"), QStringLiteral("appellee"), QStringLiteral("closed") });
     if (version >= 7 && withFeeAmount)
         db.execute(QStringLiteral("UPDATE cases SET fee_amount = 250.5 WHERE id = 'k1';"));
     if (version >= 2)
         db.execute(QStringLiteral("INSERT INTO sessions (id, updated_at, device_id, case_id, date, decision) VALUES "
                                   "('s1', '8:0:old', 'old', 'k1', 1700000000, 'adjourned');"));
     if (version >= 5)
-        db.execute(QStringLiteral("INSERT INTO process_servers (id, updated_at, device_id, name, court, fee, notes) VALUES "
-                                  "('p1', '9:0:old', 'old', 'Server', 'family', 50.0, 'x');"));
+        db.execute(
+            QStringLiteral("INSERT INTO process_servers (id, updated_at, device_id, name, court, fee, notes) VALUES "
+                           "('p1', '9:0:old', 'old', 'Server', 'family', 50.0, 'x');"));
     if (version >= 6)
-        db.execute(QStringLiteral("INSERT INTO documents (id, updated_at, device_id, case_id, file_name, size_bytes, bytes, "
-                                  "added_at) VALUES ('d1', '10:0:old', 'old', 'k1', 'a.pdf', 2, x'0102', 1700000000);"));
+        db.execute(
+            QStringLiteral("INSERT INTO documents (id, updated_at, device_id, case_id, file_name, size_bytes, bytes, "
+                           "added_at) VALUES ('d1', '10:0:old', 'old', 'k1', 'a.pdf', 2, x'0102', 1700000000);"));
     db.execScript(QStringLiteral("PRAGMA user_version = %1;").arg(version));
 }
 
@@ -128,17 +132,18 @@ struct ColumnShape {
 std::map<QString, std::vector<ColumnShape>> schemaOf(SqliteConnection& db)
 {
     std::map<QString, std::vector<ColumnShape>> shapes;
-    const SqlResult tables =
-        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));
+    const SqlResult tables
+        = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;"));
     for (qsizetype t = 0; t < tables.rowCount(); ++t) {
         const QString name = tables.row(t)[0].text();
-        const SqlResult info = db.query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?);"),
-                                        {SqlValue(name)});
+        const SqlResult info
+            = db.query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?);"),
+                { SqlValue(name) });
         std::vector<ColumnShape> columns;
         for (qsizetype r = 0; r < info.rowCount(); ++r) {
             const SqlValue* row = info.row(r);
-            columns.push_back({row[0].text(), row[1].text(), row[2].integer(),
-                               row[3].isNull() ? QString() : row[3].text(), row[4].integer()});
+            columns.push_back({ row[0].text(), row[1].text(), row[2].integer(),
+                row[3].isNull() ? QString() : row[3].text(), row[4].integer() });
         }
         std::sort(columns.begin(), columns.end());
         shapes[name] = columns;
@@ -171,7 +176,7 @@ protected:
     }
 };
 
-class EveryOldVersionTest : public MigrationTest, public ::testing::WithParamInterface<int> {};
+class EveryOldVersionTest : public MigrationTest, public ::testing::WithParamInterface<int> { };
 
 TEST_P(EveryOldVersionTest, UpgradesToTheCurrentShapeKeepingEveryRow)
 {
@@ -186,7 +191,7 @@ TEST_P(EveryOldVersionTest, UpgradesToTheCurrentShapeKeepingEveryRow)
 
     {
         auto db = openAppDatabaseAt(path, kKey);
-        const auto cases = await(db->select(db->cases()).orderBy({db->cases().id.asc()}).get());
+        const auto cases = await(db->select(db->cases()).orderBy({ db->cases().id.asc() }).get());
         ASSERT_EQ(cases.size(), 2);
         EXPECT_EQ(cases[0].year, QStringLiteral("2019"));
         EXPECT_FALSE(cases[1].year.has_value()) << "a NULL year stays NULL";
@@ -218,16 +223,17 @@ TEST_P(EveryOldVersionTest, UpgradesToTheCurrentShapeKeepingEveryRow)
             EXPECT_EQ(documents[0].bytes, QByteArray("\x01\x02", 2));
         }
         for (const TableInfo* table : db->allTables()) {
-            EXPECT_NO_THROW(await(db->directSelect(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table->actualTableName()))))
+            EXPECT_NO_THROW(
+                await(db->directSelect(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table->actualTableName()))))
                 << table->actualTableName().toStdString();
         }
         // Every table takes a row of its current shape.
-        auto server = ProcessServersCompanion::insert({.id = QStringLiteral("p2"),
-                                                       .updatedAt = stamp(1),
-                                                       .deviceId = QStringLiteral("d"),
-                                                       .name = QStringLiteral("n"),
-                                                       .documentType = QStringLiteral("إعلان"),
-                                                       .deliveryDate = QDateTime::fromSecsSinceEpoch(10)});
+        auto server = ProcessServersCompanion::insert({ .id = QStringLiteral("p2"),
+            .updatedAt = stamp(1),
+            .deviceId = QStringLiteral("d"),
+            .name = QStringLiteral("n"),
+            .documentType = QStringLiteral("إعلان"),
+            .deliveryDate = QDateTime::fromSecsSinceEpoch(10) });
         await(db->into(db->processServers()).insert(server));
         auto client2 = sampleClient(QStringLiteral("cl2"));
         client2.companyForm = CompanyForm::onePerson;
@@ -252,7 +258,7 @@ TEST_P(EveryOldVersionTest, UpgradesToTheCurrentShapeKeepingEveryRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, EveryOldVersionTest, ::testing::Range(1, 12),
-                         [](const auto& info) { return "v" + std::to_string(info.param); });
+    [](const auto& info) { return "v" + std::to_string(info.param); });
 
 struct Interrupted {
     const char* name;
@@ -260,7 +266,7 @@ struct Interrupted {
     const char* doneAlready; // the statement that ran before the crash
 };
 
-class InterruptedUpgradeTest : public MigrationTest, public ::testing::WithParamInterface<Interrupted> {};
+class InterruptedUpgradeTest : public MigrationTest, public ::testing::WithParamInterface<Interrupted> { };
 
 TEST_P(InterruptedUpgradeTest, CompletesOnTheNextOpen)
 {
@@ -282,13 +288,12 @@ TEST_P(InterruptedUpgradeTest, CompletesOnTheNextOpen)
     EXPECT_EQ(schemaOf(db), newFileSchema());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, InterruptedUpgradeTest,
+INSTANTIATE_TEST_SUITE_P(Steps, InterruptedUpgradeTest,
     ::testing::Values(
-        Interrupted{"clients_company_form", 11, "ALTER TABLE \"clients\" ADD COLUMN \"company_form\" TEXT NULL;"},
-        Interrupted{"cases_fee_amount", 6, "ALTER TABLE \"cases\" ADD COLUMN \"fee_amount\" REAL NULL;"},
-        Interrupted{"process_servers_document_type", 8,
-                    "ALTER TABLE \"process_servers\" ADD COLUMN \"document_type\" TEXT NULL;"}),
+        Interrupted { "clients_company_form", 11, "ALTER TABLE \"clients\" ADD COLUMN \"company_form\" TEXT NULL;" },
+        Interrupted { "cases_fee_amount", 6, "ALTER TABLE \"cases\" ADD COLUMN \"fee_amount\" REAL NULL;" },
+        Interrupted { "process_servers_document_type", 8,
+            "ALTER TABLE \"process_servers\" ADD COLUMN \"document_type\" TEXT NULL;" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MigrationTest, FailedUpgradeIsRememberedUntilRestartAndLeavesTheFileAsItWas)
@@ -297,8 +302,8 @@ TEST_F(MigrationTest, FailedUpgradeIsRememberedUntilRestartAndLeavesTheFileAsItW
     // A version-8 file that lacks fee_amount (written outside the program): the rebuild of cases
     // cannot copy it.
     buildFile(path, 8, /*withFeeAmount=*/false);
-    const QString error =
-        QStringLiteral("no such column: \"fee_amount\" - should this be a string literal in single-quotes?");
+    const QString error
+        = QStringLiteral("no such column: \"fee_amount\" - should this be a string literal in single-quotes?");
     {
         auto db = openAppDatabaseAt(path, kKey);
         EXPECT_EQ(failureOf(db->select(db->cases()).get()), error);
@@ -311,11 +316,12 @@ TEST_F(MigrationTest, FailedUpgradeIsRememberedUntilRestartAndLeavesTheFileAsItW
     {
         SqliteConnection db = raw(path);
         EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM cases;")).row(0)[0], SqlValue(2)) << "rolled back";
-        EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tmp_for_copy_cases';")).row(0)[0],
-                  SqlValue(0));
+        EXPECT_EQ(
+            db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tmp_for_copy_cases';")).row(0)[0],
+            SqlValue(0));
         // The steps before the rebuild stay done.
         EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM pragma_table_info('process_servers');")).row(0)[0],
-                  SqlValue(13));
+            SqlValue(13));
         db.execScript(QStringLiteral("ALTER TABLE cases ADD COLUMN fee_amount REAL NULL;"));
     }
     // A restart starts again from the stored version.
@@ -340,9 +346,10 @@ TEST_F(MigrationTest, RebuildKeepsSavedIndexesTriggersAndViews)
         EXPECT_EQ(await(db->select(db->cases()).get()).size(), 2);
     }
     SqliteConnection db = raw(path);
-    const auto names = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name IN ('cases', 'open_cases') "
-                                               "AND type != 'table' AND sql IS NOT NULL ORDER BY name;"))
-                           .toRows();
+    const auto names
+        = db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE tbl_name IN ('cases', 'open_cases') "
+                                  "AND type != 'table' AND sql IS NOT NULL ORDER BY name;"))
+              .toRows();
     ASSERT_EQ(names.size(), 3);
     EXPECT_EQ(names[0].value("name"), SqlValue(QStringLiteral("cases_by_number")));
     EXPECT_EQ(names[1].value("name"), SqlValue(QStringLiteral("cases_touch")));

@@ -51,7 +51,7 @@ TEST(DatabaseKeyTest, StoreFailuresPropagateAndNoKeyIsMade)
     EXPECT_EQ(store.writes, 0);
 }
 
-class OpeningTest : public DbTest {};
+class OpeningTest : public DbTest { };
 
 TEST_F(OpeningTest, OpensInTheDocumentsFolderAtTheFirstStatement)
 {
@@ -116,19 +116,20 @@ TEST_F(OpeningTest, MissingEncryptionFailsEveryStatementWithTheStateError)
             ADD_FAILURE() << "no failure";
         } catch (const DatabaseStateException& e) {
             EXPECT_THAT(e.message().toStdString(),
-                        StartsWith("Database encryption unavailable: SQLite3MultipleCiphers is not active. "));
+                StartsWith("Database encryption unavailable: SQLite3MultipleCiphers is not active. "));
             // One more sentence, for the developer.
             const QString rest = e.message().mid(QStringLiteral("Database encryption unavailable: "
-                                                                 "SQLite3MultipleCiphers is not active. ")
+                                                                "SQLite3MultipleCiphers is not active. ")
                                                      .size());
             EXPECT_TRUE(rest.endsWith(u'.'));
             EXPECT_EQ(rest.count(QStringLiteral(". ")), 0);
             EXPECT_FALSE(e.message().contains(QStringLiteral("4711")));
         }
     }
-    auto backup = std::make_shared<AppDatabase>(
-        encryptedNativeDatabase(file(QStringLiteral("b.db")), QStringLiteral("k"), QStringLiteral("PRAGMA nothing_here;")));
-    EXPECT_EQ(failureOf(backup->select(backup->cases()).get()), QStringLiteral("SQLite3MultipleCiphers is not active."));
+    auto backup = std::make_shared<AppDatabase>(encryptedNativeDatabase(
+        file(QStringLiteral("b.db")), QStringLiteral("k"), QStringLiteral("PRAGMA nothing_here;")));
+    EXPECT_EQ(
+        failureOf(backup->select(backup->cases()).get()), QStringLiteral("SQLite3MultipleCiphers is not active."));
 }
 
 TEST_F(OpeningTest, SetUpFailureIsNotRememberedAndTheNextStatementOpensAgain)
@@ -169,13 +170,15 @@ TEST_F(OpeningTest, KeysWithQuotesReachTheLibraryAsTheyAre)
 
     auto reopened = std::make_shared<AppDatabase>(encryptedNativeDatabase(file(QStringLiteral("b.db")), password));
     EXPECT_EQ(await(reopened->select(reopened->clients()).get()).size(), 1);
-    auto wrong = std::make_shared<AppDatabase>(encryptedNativeDatabase(file(QStringLiteral("b.db")), QStringLiteral("it")));
+    auto wrong
+        = std::make_shared<AppDatabase>(encryptedNativeDatabase(file(QStringLiteral("b.db")), QStringLiteral("it")));
     EXPECT_EQ(failureOf(wrong->select(wrong->clients()).get()), QStringLiteral("file is not a database"));
 }
 
 TEST_F(OpeningTest, BackupConnectionRunsOnTheCallingThread)
 {
-    auto backup = std::make_shared<AppDatabase>(encryptedNativeDatabase(file(QStringLiteral("b.db")), QStringLiteral("p")));
+    auto backup
+        = std::make_shared<AppDatabase>(encryptedNativeDatabase(file(QStringLiteral("b.db")), QStringLiteral("p")));
     QThread* ran = nullptr;
     await(backup->transaction([&ran](Transaction&) { ran = QThread::currentThread(); }));
     EXPECT_EQ(ran, QThread::currentThread());
@@ -220,8 +223,9 @@ TEST_F(OpeningTest, ErrorsNeverCarryBoundValues)
     const QString failure = failureOf(db->into(db->clients()).insert(sampleClient(QStringLiteral("secret-id-4711"))));
     EXPECT_FALSE(failure.isEmpty());
     EXPECT_FALSE(failure.contains(QStringLiteral("4711")));
-    const QString direct = failureOf(db->directStatement(QStringLiteral("INSERT INTO clients (id, name) VALUES (?, ?);"),
-                                                         {QStringLiteral("pin-1234"), QStringLiteral("x")}));
+    const QString direct
+        = failureOf(db->directStatement(QStringLiteral("INSERT INTO clients (id, name) VALUES (?, ?);"),
+            { QStringLiteral("pin-1234"), QStringLiteral("x") }));
     EXPECT_FALSE(direct.isEmpty());
     EXPECT_FALSE(direct.contains(QStringLiteral("1234")));
 }

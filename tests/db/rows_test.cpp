@@ -20,8 +20,8 @@ protected:
     }
     SqlRow rawRow(const QString& table, const QString& id)
     {
-        const auto rows =
-            await(db->directSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?;").arg(table), {SqlValue(id)}));
+        const auto rows = await(
+            db->directSelect(QStringLiteral("SELECT * FROM \"%1\" WHERE id = ?;").arg(table), { SqlValue(id) }));
         EXPECT_EQ(rows.size(), 1);
         return rows.value(0);
     }
@@ -37,7 +37,8 @@ TEST_F(RowsTest, ClientWithOnlyRequiredValuesReadsBackWithNullsAndFalseFlags)
     EXPECT_EQ(row.type, ClientType::individual);
     EXPECT_FALSE(row.isDeleted);
     EXPECT_FALSE(row.isStarred);
-    for (const auto& field : {row.nationalId, row.phone, row.email, row.address, row.notes, row.contactPerson, row.contactPhone})
+    for (const auto& field :
+        { row.nationalId, row.phone, row.email, row.address, row.notes, row.contactPerson, row.contactPhone })
         EXPECT_FALSE(field.has_value());
     EXPECT_FALSE(row.companyForm.has_value());
     const SqlRow raw = rawRow(QStringLiteral("clients"), QStringLiteral("c1"));
@@ -51,15 +52,16 @@ TEST_F(RowsTest, EnumsAreStoredByNameAndReadBack)
     auto client = sampleClient(QStringLiteral("c1"));
     client.companyForm = CompanyForm::llc;
     await(db->into(db->clients()).insert(client));
-    EXPECT_EQ(rawRow(QStringLiteral("clients"), QStringLiteral("c1")).value("company_form"), SqlValue(QStringLiteral("llc")));
+    EXPECT_EQ(
+        rawRow(QStringLiteral("clients"), QStringLiteral("c1")).value("company_form"), SqlValue(QStringLiteral("llc")));
 
-    auto c = CasesCompanion::insert({.id = QStringLiteral("k1"),
-                                     .updatedAt = stamp(1),
-                                     .deviceId = QStringLiteral("d"),
-                                     .court = Court::firstInstance,
-                                     .caseType = CaseType::civilFullGov,
-                                     .clientRole = ClientRole::cassationAppellee,
-                                     .status = CaseStatus::underReview});
+    auto c = CasesCompanion::insert({ .id = QStringLiteral("k1"),
+        .updatedAt = stamp(1),
+        .deviceId = QStringLiteral("d"),
+        .court = Court::firstInstance,
+        .caseType = CaseType::civilFullGov,
+        .clientRole = ClientRole::cassationAppellee,
+        .status = CaseStatus::underReview });
     await(db->into(db->cases()).insert(c));
     const SqlRow raw = rawRow(QStringLiteral("cases"), QStringLiteral("k1"));
     EXPECT_EQ(raw.value("court"), SqlValue(QStringLiteral("firstInstance")));
@@ -79,13 +81,13 @@ TEST_F(RowsTest, DateTimesKeepWholeSecondsAndReadBackInLocalTime)
 {
     const QDateTime written(QDate(2024, 3, 5), QTime(10, 15, 30, 999));
     const QDateTime beforeEpoch = QDateTime::fromMSecsSinceEpoch(-1500, QTimeZone::utc());
-    auto session = SessionsCompanion::insert({.id = QStringLiteral("s1"),
-                                              .updatedAt = stamp(1),
-                                              .deviceId = QStringLiteral("d"),
-                                              .caseId = QStringLiteral("k1"),
-                                              .date = written,
-                                              .decision = SessionDecision::adjourned,
-                                              .nextDate = beforeEpoch});
+    auto session = SessionsCompanion::insert({ .id = QStringLiteral("s1"),
+        .updatedAt = stamp(1),
+        .deviceId = QStringLiteral("d"),
+        .caseId = QStringLiteral("k1"),
+        .date = written,
+        .decision = SessionDecision::adjourned,
+        .nextDate = beforeEpoch });
     await(db->into(db->sessions()).insert(session));
     const SqlRow raw = rawRow(QStringLiteral("sessions"), QStringLiteral("s1"));
     EXPECT_EQ(raw.value("date"), SqlValue(written.toMSecsSinceEpoch() / 1000));
@@ -106,7 +108,7 @@ TEST_F(RowsTest, AmountsKeepNullApartFromZero)
     zero.year = QStringLiteral("٥٩ ق");
     await(db->into(db->cases()).insert(none));
     await(db->into(db->cases()).insert(zero));
-    const auto rows = await(db->select(db->cases()).orderBy({db->cases().id.asc()}).get());
+    const auto rows = await(db->select(db->cases()).orderBy({ db->cases().id.asc() }).get());
     ASSERT_EQ(rows.size(), 2);
     EXPECT_FALSE(rows[0].feeAmount.has_value());
     ASSERT_TRUE(rows[1].feeAmount.has_value());
@@ -117,18 +119,19 @@ TEST_F(RowsTest, AmountsKeepNullApartFromZero)
 TEST_F(RowsTest, BytesStayBytesAndAnEmptyArrayIsNeverNull)
 {
     const QByteArray content("\x00\x01\xff\x7f", 4);
-    for (const QByteArray& bytes : {content, QByteArray(), QByteArray("")}) {
+    for (const QByteArray& bytes : { content, QByteArray(), QByteArray("") }) {
         const QString id = QString::number(bytes.size()) + (bytes.isNull() ? QStringLiteral("n") : QStringLiteral("e"));
-        auto doc = DocumentsCompanion::insert({.id = id,
-                                               .updatedAt = stamp(1),
-                                               .deviceId = QStringLiteral("d"),
-                                               .caseId = QStringLiteral("k1"),
-                                               .fileName = QStringLiteral("a.pdf"),
-                                               .sizeBytes = 999,
-                                               .bytes = bytes,
-                                               .addedAt = QDateTime::fromSecsSinceEpoch(100)});
+        auto doc = DocumentsCompanion::insert({ .id = id,
+            .updatedAt = stamp(1),
+            .deviceId = QStringLiteral("d"),
+            .caseId = QStringLiteral("k1"),
+            .fileName = QStringLiteral("a.pdf"),
+            .sizeBytes = 999,
+            .bytes = bytes,
+            .addedAt = QDateTime::fromSecsSinceEpoch(100) });
         await(db->into(db->documents()).insert(doc));
-        const auto typeOf = await(db->directSelect(QStringLiteral("SELECT typeof(bytes) FROM documents WHERE id = ?;"), {id}));
+        const auto typeOf
+            = await(db->directSelect(QStringLiteral("SELECT typeof(bytes) FROM documents WHERE id = ?;"), { id }));
         EXPECT_EQ(typeOf[0].first(), SqlValue(QStringLiteral("blob")));
         const DocumentRow row = await(db->select(db->documents()).where(db->documents().id.equals(id)).getSingle());
         EXPECT_EQ(row.bytes, bytes);
@@ -160,7 +163,7 @@ TEST_F(RowsTest, CompanionValuesAbsentNullOrPresent)
     EXPECT_TRUE(Value<QString>(std::nullopt).isNull());
     EXPECT_TRUE(Value<QString>(std::optional<QString>()).isNull());
     EXPECT_TRUE(Value<QString>(std::optional<QString>(QStringLiteral("x"))).hasValue());
-    EXPECT_EQ(clear.toColumns(), (QList<std::pair<QString, SqlValue>>{{QStringLiteral("phone"), SqlValue()}}));
+    EXPECT_EQ(clear.toColumns(), (QList<std::pair<QString, SqlValue>> { { QStringLiteral("phone"), SqlValue() } }));
 }
 
 TEST_F(RowsTest, InsertOrUpdateOfASoftDeletedRowKeepsItDeleted)
@@ -209,14 +212,14 @@ TEST_F(RowsTest, SecondPlainInsertWithTheSameIdIsRefused)
 
 TEST_F(RowsTest, SoftDeleteOfByteTablesEmptiesTheBytes)
 {
-    auto attachment = CompanyDocAttachmentsCompanion::insert({.id = QStringLiteral("a1"),
-                                                              .updatedAt = stamp(1),
-                                                              .deviceId = QStringLiteral("d"),
-                                                              .companyDocId = QStringLiteral("p1"),
-                                                              .fileName = QStringLiteral("scan.png"),
-                                                              .sizeBytes = 3,
-                                                              .bytes = QByteArray("abc"),
-                                                              .addedAt = QDateTime::fromSecsSinceEpoch(5)});
+    auto attachment = CompanyDocAttachmentsCompanion::insert({ .id = QStringLiteral("a1"),
+        .updatedAt = stamp(1),
+        .deviceId = QStringLiteral("d"),
+        .companyDocId = QStringLiteral("p1"),
+        .fileName = QStringLiteral("scan.png"),
+        .sizeBytes = 3,
+        .bytes = QByteArray("abc"),
+        .addedAt = QDateTime::fromSecsSinceEpoch(5) });
     await(db->into(db->companyDocAttachments()).insert(attachment));
     await(db->softDelete(db->companyDocAttachments(), QStringLiteral("a1"), stamp(2), QStringLiteral("d2")));
     const SqlRow raw = rawRow(QStringLiteral("company_doc_attachments"), QStringLiteral("a1"));
@@ -241,7 +244,7 @@ struct IntegrityCase {
     QStringList missingWhenInserting;
 };
 
-class IntegrityTest : public ::testing::TestWithParam<IntegrityCase> {};
+class IntegrityTest : public ::testing::TestWithParam<IntegrityCase> { };
 
 TEST_P(IntegrityTest, ReportsMissingFieldsOnlyWhenInserting)
 {
@@ -256,8 +259,7 @@ TEST_P(IntegrityTest, ReportsMissingFieldsOnlyWhenInserting)
     EXPECT_TRUE(c.check(false).isValid());
 }
 
-template <typename Table>
-std::function<IntegrityReport(bool)> checkOf(typename Table::Companion companion)
+template <typename Table> std::function<IntegrityReport(bool)> checkOf(typename Table::Companion companion)
 {
     return [companion](bool inserting) { return Table::validateIntegrity(companion, inserting); };
 }
@@ -272,26 +274,25 @@ ClientsCompanion clientWithout()
     return c;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, IntegrityTest,
-    ::testing::Values(
-        IntegrityCase{"clients_without_name", checkOf<ClientsTable>(clientWithout()), {"name"}},
-        IntegrityCase{"clients_empty", checkOf<ClientsTable>({}), {"id", "updatedAt", "deviceId", "name"}},
-        IntegrityCase{"cases_empty_enums_not_examined", checkOf<CasesTable>({}), {"id", "updatedAt", "deviceId"}},
-        IntegrityCase{"sessions", checkOf<SessionsTable>({}), {"id", "updatedAt", "deviceId", "caseId", "date"}},
-        IntegrityCase{"tasks", checkOf<TasksTable>({}), {"id", "updatedAt", "deviceId", "title"}},
-        IntegrityCase{"expenses", checkOf<ExpensesTable>({}), {"id", "updatedAt", "deviceId", "caseId", "amount"}},
-        IntegrityCase{"process_servers", checkOf<ProcessServersTable>({}), {"id", "updatedAt", "deviceId", "name"}},
-        IntegrityCase{"documents",
-                      checkOf<DocumentsTable>({}),
-                      {"id", "updatedAt", "deviceId", "caseId", "fileName", "sizeBytes", "bytes", "addedAt"}},
-        IntegrityCase{"payments", checkOf<PaymentsTable>({}), {"id", "updatedAt", "deviceId", "caseId", "amount"}},
-        IntegrityCase{"powers_of_attorney", checkOf<PowersOfAttorneyTable>({}), {"id", "updatedAt", "deviceId", "clientId"}},
-        IntegrityCase{"police_reports", checkOf<PoliceReportsTable>({}), {"id", "updatedAt", "deviceId", "name"}},
-        IntegrityCase{"company_documents", checkOf<CompanyDocumentsTable>({}), {"id", "updatedAt", "deviceId", "clientId"}},
-        IntegrityCase{"company_doc_attachments",
-                      checkOf<CompanyDocAttachmentsTable>({}),
-                      {"id", "updatedAt", "deviceId", "companyDocId", "fileName", "sizeBytes", "bytes", "addedAt"}}),
+INSTANTIATE_TEST_SUITE_P(Tables, IntegrityTest,
+    ::testing::Values(IntegrityCase { "clients_without_name", checkOf<ClientsTable>(clientWithout()), { "name" } },
+        IntegrityCase { "clients_empty", checkOf<ClientsTable>({}), { "id", "updatedAt", "deviceId", "name" } },
+        IntegrityCase { "cases_empty_enums_not_examined", checkOf<CasesTable>({}), { "id", "updatedAt", "deviceId" } },
+        IntegrityCase { "sessions", checkOf<SessionsTable>({}), { "id", "updatedAt", "deviceId", "caseId", "date" } },
+        IntegrityCase { "tasks", checkOf<TasksTable>({}), { "id", "updatedAt", "deviceId", "title" } },
+        IntegrityCase { "expenses", checkOf<ExpensesTable>({}), { "id", "updatedAt", "deviceId", "caseId", "amount" } },
+        IntegrityCase {
+            "process_servers", checkOf<ProcessServersTable>({}), { "id", "updatedAt", "deviceId", "name" } },
+        IntegrityCase { "documents", checkOf<DocumentsTable>({}),
+            { "id", "updatedAt", "deviceId", "caseId", "fileName", "sizeBytes", "bytes", "addedAt" } },
+        IntegrityCase { "payments", checkOf<PaymentsTable>({}), { "id", "updatedAt", "deviceId", "caseId", "amount" } },
+        IntegrityCase {
+            "powers_of_attorney", checkOf<PowersOfAttorneyTable>({}), { "id", "updatedAt", "deviceId", "clientId" } },
+        IntegrityCase { "police_reports", checkOf<PoliceReportsTable>({}), { "id", "updatedAt", "deviceId", "name" } },
+        IntegrityCase {
+            "company_documents", checkOf<CompanyDocumentsTable>({}), { "id", "updatedAt", "deviceId", "clientId" } },
+        IntegrityCase { "company_doc_attachments", checkOf<CompanyDocAttachmentsTable>({}),
+            { "id", "updatedAt", "deviceId", "companyDocId", "fileName", "sizeBytes", "bytes", "addedAt" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RowsTest, PresentNullInANotNullColumnIsRefusedBeforeAnySql)
@@ -300,9 +301,10 @@ TEST_F(RowsTest, PresentNullInANotNullColumnIsRefusedBeforeAnySql)
     client.name = std::nullopt;
     const IntegrityReport report = ClientsTable::validateIntegrity(client, false);
     ASSERT_EQ(report.issues().size(), 1);
-    EXPECT_EQ(report.issues()[0], (IntegrityIssue{QStringLiteral("name"), QStringLiteral("column is not nullable")}));
+    EXPECT_EQ(
+        report.issues()[0], (IntegrityIssue { QStringLiteral("name"), QStringLiteral("column is not nullable") }));
     EXPECT_EQ(failureOf(db->into(db->clients()).insert(client)),
-              QStringLiteral("Invalid data for \"clients\": name: column is not nullable"));
+        QStringLiteral("Invalid data for \"clients\": name: column is not nullable"));
     EXPECT_TRUE(await(db->select(db->clients()).get()).isEmpty());
 }
 
@@ -323,15 +325,15 @@ TEST_F(RowsTest, MissingEnumIsLeftToTheNotNullConstraint)
     p.role = ReportRole::complainant;
     EXPECT_TRUE(PoliceReportsTable::validateIntegrity(p, true).isValid());
     EXPECT_EQ(failureOf(db->into(db->policeReports()).insert(p)),
-              QStringLiteral("NOT NULL constraint failed: police_reports.status"));
+        QStringLiteral("NOT NULL constraint failed: police_reports.status"));
 }
 
 TEST_F(RowsTest, BooleanChecksRefuseOtherNumbersFromDirectStatements)
 {
     await(db->into(db->clients()).insert(sampleClient(QStringLiteral("c1"))));
-    EXPECT_THAT(failureOf(db->directStatement(QStringLiteral("UPDATE clients SET is_starred = ?;"), {SqlValue(2)}))
+    EXPECT_THAT(failureOf(db->directStatement(QStringLiteral("UPDATE clients SET is_starred = ?;"), { SqlValue(2) }))
                     .toStdString(),
-                HasSubstr("CHECK constraint failed"));
+        HasSubstr("CHECK constraint failed"));
 }
 
 struct BadData {
@@ -342,7 +344,7 @@ struct BadData {
     const char* error;
 };
 
-class BadStoredDataTest : public DbTest, public ::testing::WithParamInterface<BadData> {};
+class BadStoredDataTest : public DbTest, public ::testing::WithParamInterface<BadData> { };
 
 // Rows written outside the program: the read fails with a clear error, nothing crashes, and the
 // other tables still read.
@@ -351,14 +353,16 @@ TEST_P(BadStoredDataTest, FailsTheReadWithAClearError)
     const BadData& bad = GetParam();
     auto db = open();
     await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k1"))));
-    auto server = ProcessServersCompanion::insert(
-        {.id = QStringLiteral("p1"), .updatedAt = stamp(1), .deviceId = QStringLiteral("d"), .name = QStringLiteral("n")});
+    auto server = ProcessServersCompanion::insert({ .id = QStringLiteral("p1"),
+        .updatedAt = stamp(1),
+        .deviceId = QStringLiteral("d"),
+        .name = QStringLiteral("n") });
     await(db->into(db->processServers()).insert(server));
-    auto task = TasksCompanion::insert({.id = QStringLiteral("t1"),
-                                        .updatedAt = stamp(1),
-                                        .deviceId = QStringLiteral("d"),
-                                        .title = QStringLiteral("t"),
-                                        .priority = TaskPriority::high});
+    auto task = TasksCompanion::insert({ .id = QStringLiteral("t1"),
+        .updatedAt = stamp(1),
+        .deviceId = QStringLiteral("d"),
+        .title = QStringLiteral("t"),
+        .priority = TaskPriority::high });
     await(db->into(db->tasks()).insert(task));
     // A file written elsewhere: rebuild the table without NOT NULL so the bad value fits.
     const QString table = QString::fromLatin1(bad.table);
@@ -389,38 +393,40 @@ TEST_P(BadStoredDataTest, FailsTheReadWithAClearError)
     EXPECT_EQ(await(db->select(db->clients()).get()).size(), 0) << "other tables still read";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadStoredDataTest,
-    ::testing::Values(
-        BadData{"unknown_enum_name", "cases", "court", SqlValue(QStringLiteral("Partial")), "No enum value with that name"},
-        BadData{"null_in_required_enum", "cases", "status", SqlValue(),
-                "Missing value in the NOT NULL column \"status\" of \"cases\""},
-        BadData{"null_in_required_text", "tasks", "title", SqlValue(),
-                "Missing value in the NOT NULL column \"title\" of \"tasks\""},
-        BadData{"text_in_boolean", "tasks", "done", SqlValue(QStringLiteral("yes")),
-                "A stored value of the wrong type in the INTEGER column \"done\" of \"tasks\""},
-        BadData{"unknown_nullable_enum", "process_servers", "court", SqlValue(QStringLiteral("nowhere")),
-                "No enum value with that name"}),
+INSTANTIATE_TEST_SUITE_P(Cases, BadStoredDataTest,
+    ::testing::Values(BadData { "unknown_enum_name", "cases", "court", SqlValue(QStringLiteral("Partial")),
+                          "No enum value with that name" },
+        BadData { "null_in_required_enum", "cases", "status", SqlValue(),
+            "Missing value in the NOT NULL column \"status\" of \"cases\"" },
+        BadData { "null_in_required_text", "tasks", "title", SqlValue(),
+            "Missing value in the NOT NULL column \"title\" of \"tasks\"" },
+        BadData { "text_in_boolean", "tasks", "done", SqlValue(QStringLiteral("yes")),
+            "A stored value of the wrong type in the INTEGER column \"done\" of \"tasks\"" },
+        BadData { "unknown_nullable_enum", "process_servers", "court", SqlValue(QStringLiteral("nowhere")),
+            "No enum value with that name" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RowsTest, NullInANullableEnumReadsAsNone)
 {
-    auto server = ProcessServersCompanion::insert(
-        {.id = QStringLiteral("p1"), .updatedAt = stamp(1), .deviceId = QStringLiteral("d"), .name = QStringLiteral("n")});
+    auto server = ProcessServersCompanion::insert({ .id = QStringLiteral("p1"),
+        .updatedAt = stamp(1),
+        .deviceId = QStringLiteral("d"),
+        .name = QStringLiteral("n") });
     server.court = std::nullopt;
     await(db->into(db->processServers()).insert(server));
-    auto other = ProcessServersCompanion::insert({.id = QStringLiteral("p2"),
-                                                  .updatedAt = stamp(1),
-                                                  .deviceId = QStringLiteral("d"),
-                                                  .name = QStringLiteral("m"),
-                                                  .court = Court::family});
+    auto other = ProcessServersCompanion::insert({ .id = QStringLiteral("p2"),
+        .updatedAt = stamp(1),
+        .deviceId = QStringLiteral("d"),
+        .name = QStringLiteral("m"),
+        .court = Court::family });
     await(db->into(db->processServers()).insert(other));
     EXPECT_TRUE(rawRow(QStringLiteral("process_servers"), QStringLiteral("p1")).value("court").isNull());
-    EXPECT_EQ(rawRow(QStringLiteral("process_servers"), QStringLiteral("p2")).value("court"), SqlValue(QStringLiteral("family")));
-    const auto rows = await(db->select(db->processServers()).orderBy({db->processServers().id.asc()}).get());
+    EXPECT_EQ(rawRow(QStringLiteral("process_servers"), QStringLiteral("p2")).value("court"),
+        SqlValue(QStringLiteral("family")));
+    const auto rows = await(db->select(db->processServers()).orderBy({ db->processServers().id.asc() }).get());
     EXPECT_FALSE(rows[0].court.has_value());
     EXPECT_EQ(rows[1].court, Court::family);
-    for (const auto& field : {rows[0].area, rows[0].phone, rows[0].documentType, rows[0].notes})
+    for (const auto& field : { rows[0].area, rows[0].phone, rows[0].documentType, rows[0].notes })
         EXPECT_FALSE(field.has_value());
     EXPECT_FALSE(rows[0].fee.has_value());
     EXPECT_FALSE(rows[0].deliveryDate.has_value());
@@ -428,7 +434,7 @@ TEST_F(RowsTest, NullInANullableEnumReadsAsNone)
 
 TEST(RowTypesTest, EqualityAndHashFollowEveryFieldAndByteContents)
 {
-    ClientRow a{.id = "c", .updatedAt = "1:0:d", .deviceId = "d", .name = "n", .type = ClientType::company};
+    ClientRow a { .id = "c", .updatedAt = "1:0:d", .deviceId = "d", .name = "n", .type = ClientType::company };
     ClientRow b = a;
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
@@ -438,8 +444,8 @@ TEST(RowTypesTest, EqualityAndHashFollowEveryFieldAndByteContents)
 
     QByteArray first("\x01\x02\x03", 3);
     QByteArray second(first.constData(), first.size()); // a distinct array, equal contents
-    DocumentRow d1{.id = "x", .bytes = first};
-    DocumentRow d2{.id = "x", .bytes = second};
+    DocumentRow d1 { .id = "x", .bytes = first };
+    DocumentRow d2 { .id = "x", .bytes = second };
     EXPECT_NE(first.constData(), second.constData());
     EXPECT_EQ(d1, d2);
     EXPECT_EQ(qHash(d1), qHash(d2));
@@ -449,48 +455,53 @@ TEST(RowTypesTest, EqualityAndHashFollowEveryFieldAndByteContents)
 
 TEST(RowTypesTest, TextForms)
 {
-    const CompanyDocAttachmentRow row{.id = "a",
-                                      .updatedAt = "1:0:d",
-                                      .deviceId = "d",
-                                      .isStarred = true,
-                                      .companyDocId = "p",
-                                      .fileName = "f",
-                                      .sizeBytes = 3,
-                                      .bytes = QByteArray("\x01\x02\x03", 3),
-                                      .addedAt = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))};
+    const CompanyDocAttachmentRow row { .id = "a",
+        .updatedAt = "1:0:d",
+        .deviceId = "d",
+        .isStarred = true,
+        .companyDocId = "p",
+        .fileName = "f",
+        .sizeBytes = 3,
+        .bytes = QByteArray("\x01\x02\x03", 3),
+        .addedAt = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)) };
     EXPECT_EQ(row.toString(),
-              QStringLiteral("CompanyDocAttachmentRow(id: a, updatedAt: 1:0:d, deviceId: d, isDeleted: false, "
-                             "isStarred: true, companyDocId: p, attachmentNumber: null, date: null, validFrom: null, "
-                             "validTo: null, fileName: f, mimeType: null, sizeBytes: 3, bytes: [1, 2, 3], addedAt: "
-                             "2024-01-02 03:04:05.000)"));
-    const CaseRow c{.id = "k", .court = Court::partial, .feeAmount = 1500.0};
+        QStringLiteral("CompanyDocAttachmentRow(id: a, updatedAt: 1:0:d, deviceId: d, isDeleted: false, "
+                       "isStarred: true, companyDocId: p, attachmentNumber: null, date: null, validFrom: null, "
+                       "validTo: null, fileName: f, mimeType: null, sizeBytes: 3, bytes: [1, 2, 3], addedAt: "
+                       "2024-01-02 03:04:05.000)"));
+    const CaseRow c { .id = "k", .court = Court::partial, .feeAmount = 1500.0 };
     EXPECT_THAT(c.toString().toStdString(), HasSubstr("court: Court.partial"));
     EXPECT_THAT(c.toString().toStdString(), HasSubstr("feeAmount: 1500.0)"));
 
     auto poa = PowersOfAttorneyCompanion::insert(
-        {.id = "p", .updatedAt = "1:0:d", .deviceId = "d", .clientId = "c", .type = PoaType::special});
+        { .id = "p", .updatedAt = "1:0:d", .deviceId = "d", .clientId = "c", .type = PoaType::special });
     poa.caseId = std::nullopt;
     EXPECT_EQ(poa.toString(),
-              QStringLiteral("PowersOfAttorneyCompanion(id: Value(p), updatedAt: Value(1:0:d), deviceId: Value(d), "
-                             "isDeleted: Value.absent(), isStarred: Value.absent(), clientId: Value(c), number: "
-                             "Value.absent(), date: Value.absent(), type: Value(PoaType.special), notaryOffice: "
-                             "Value.absent(), caseId: Value(null), notes: Value.absent(), rowid: Value.absent())"));
-    const auto payment = PaymentsCompanion::insert({.id = "p", .updatedAt = "u", .deviceId = "d", .caseId = "k", .amount = 2.5});
+        QStringLiteral("PowersOfAttorneyCompanion(id: Value(p), updatedAt: Value(1:0:d), deviceId: Value(d), "
+                       "isDeleted: Value.absent(), isStarred: Value.absent(), clientId: Value(c), number: "
+                       "Value.absent(), date: Value.absent(), type: Value(PoaType.special), notaryOffice: "
+                       "Value.absent(), caseId: Value(null), notes: Value.absent(), rowid: Value.absent())"));
+    const auto payment
+        = PaymentsCompanion::insert({ .id = "p", .updatedAt = "u", .deviceId = "d", .caseId = "k", .amount = 2.5 });
     EXPECT_EQ(payment.toString(),
-              QStringLiteral("PaymentsCompanion(id: Value(p), updatedAt: Value(u), deviceId: Value(d), isDeleted: "
-                             "Value.absent(), isStarred: Value.absent(), caseId: Value(k), amount: Value(2.5), date: "
-                             "Value.absent(), note: Value.absent(), rowid: Value.absent())"));
+        QStringLiteral("PaymentsCompanion(id: Value(p), updatedAt: Value(u), deviceId: Value(d), isDeleted: "
+                       "Value.absent(), isStarred: Value.absent(), caseId: Value(k), amount: Value(2.5), date: "
+                       "Value.absent(), note: Value.absent(), rowid: Value.absent())"));
 }
 
 TEST(RowTypesTest, InsertNeverCarriesIsDeleted)
 {
-    const auto task = TasksCompanion::insert(
-        {.id = "t", .updatedAt = "u", .deviceId = "d", .isStarred = true, .title = "x", .priority = TaskPriority::low});
+    const auto task = TasksCompanion::insert({ .id = "t",
+        .updatedAt = "u",
+        .deviceId = "d",
+        .isStarred = true,
+        .title = "x",
+        .priority = TaskPriority::low });
     EXPECT_FALSE(task.isDeleted.present());
     EXPECT_FALSE(task.done.present());
     EXPECT_FALSE(task.rowid.present());
     EXPECT_EQ(task.toColumns().size(), 6);
-    EXPECT_EQ(task.toColumns()[3], (std::pair<QString, SqlValue>{QStringLiteral("is_starred"), SqlValue(1)}));
+    EXPECT_EQ(task.toColumns()[3], (std::pair<QString, SqlValue> { QStringLiteral("is_starred"), SqlValue(1) }));
 }
 
 TEST(RowTypesTest, MapReadsPrefixedKeysAndIgnoresUnprefixedOnes)

@@ -9,15 +9,14 @@
 namespace bervasto::test {
 namespace {
 
-const QString kSync = QStringLiteral(
-    "\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" TEXT NOT NULL, "
-    "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), "
-    "\"is_starred\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), ");
+const QString kSync = QStringLiteral("\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" TEXT NOT NULL, "
+                                     "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), "
+                                     "\"is_starred\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), ");
 
 QString create(const char* table, const char* columns)
 {
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (").arg(QLatin1StringView(table)) + kSync +
-           QLatin1StringView(columns) + QStringLiteral(", PRIMARY KEY (\"id\"));");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (").arg(QLatin1StringView(table)) + kSync
+        + QLatin1StringView(columns) + QStringLiteral(", PRIMARY KEY (\"id\"));");
 }
 
 struct ExpectedTable {
@@ -28,71 +27,77 @@ struct ExpectedTable {
 
 // Written from the table descriptions, independently of the declarations.
 const ExpectedTable kExpected[] = {
-    {"clients",
-     "\"name\" TEXT NOT NULL, \"national_id\" TEXT NULL, \"phone\" TEXT NULL, \"email\" TEXT NULL, \"address\" TEXT NULL, "
-     "\"type\" TEXT NOT NULL, \"notes\" TEXT NULL, \"company_form\" TEXT NULL, \"contact_person\" TEXT NULL, "
-     "\"contact_phone\" TEXT NULL",
-     15},
-    {"cases",
-     "\"file_number\" TEXT NULL, \"case_number\" TEXT NULL, \"year\" TEXT NULL, \"circuit\" TEXT NULL, "
-     "\"court\" TEXT NOT NULL, \"case_type\" TEXT NOT NULL, \"subject\" TEXT NULL, \"client_id\" TEXT NULL, "
-     "\"client_role\" TEXT NOT NULL, \"opponent_name\" TEXT NULL, \"opponent_role\" TEXT NULL, \"status\" TEXT NOT NULL, "
-     "\"fee_amount\" REAL NULL",
-     18},
-    {"sessions",
-     "\"case_id\" TEXT NOT NULL, \"date\" INTEGER NOT NULL, \"decision\" TEXT NOT NULL, \"purpose\" TEXT NULL, "
-     "\"notes\" TEXT NULL, \"next_date\" INTEGER NULL, \"reminder_minutes_before\" INTEGER NULL",
-     12},
-    {"tasks",
-     "\"title\" TEXT NOT NULL, \"priority\" TEXT NOT NULL, \"done\" INTEGER NOT NULL DEFAULT 0 CHECK (\"done\" IN (0, 1)), "
-     "\"description\" TEXT NULL, \"due_at\" INTEGER NULL, \"case_id\" TEXT NULL, \"client_id\" TEXT NULL, "
-     "\"reminder_minutes_before\" INTEGER NULL",
-     13},
-    {"expenses",
-     "\"case_id\" TEXT NOT NULL, \"amount\" REAL NOT NULL, \"category\" TEXT NOT NULL, \"description\" TEXT NULL, "
-     "\"date\" INTEGER NULL",
-     10},
-    {"process_servers",
-     "\"name\" TEXT NOT NULL, \"court\" TEXT NULL, \"area\" TEXT NULL, \"phone\" TEXT NULL, \"fee\" REAL NULL, "
-     "\"document_type\" TEXT NULL, \"delivery_date\" INTEGER NULL, \"notes\" TEXT NULL",
-     13},
-    {"documents",
-     "\"case_id\" TEXT NOT NULL, \"file_name\" TEXT NOT NULL, \"mime_type\" TEXT NULL, \"size_bytes\" INTEGER NOT NULL, "
-     "\"bytes\" BLOB NOT NULL, \"added_at\" INTEGER NOT NULL",
-     11},
-    {"payments", "\"case_id\" TEXT NOT NULL, \"amount\" REAL NOT NULL, \"date\" INTEGER NULL, \"note\" TEXT NULL", 9},
-    {"powers_of_attorney",
-     "\"client_id\" TEXT NOT NULL, \"number\" TEXT NULL, \"date\" INTEGER NULL, \"type\" TEXT NOT NULL, "
-     "\"notary_office\" TEXT NULL, \"case_id\" TEXT NULL, \"notes\" TEXT NULL",
-     12},
-    {"police_reports",
-     "\"name\" TEXT NOT NULL, \"report_number\" TEXT NULL, \"year\" TEXT NULL, \"type\" TEXT NOT NULL, "
-     "\"role\" TEXT NOT NULL, \"status\" TEXT NOT NULL, \"report_date\" INTEGER NULL, \"filing_date\" INTEGER NULL, "
-     "\"notes\" TEXT NULL",
-     14},
-    {"company_documents",
-     "\"client_id\" TEXT NOT NULL, \"kind\" TEXT NOT NULL, \"number\" TEXT NULL, \"registration_number\" TEXT NULL, "
-     "\"renewal_number\" TEXT NULL, \"issuing_body\" TEXT NULL, \"filing_center\" TEXT NULL, \"court\" TEXT NULL, "
-     "\"name\" TEXT NULL, \"category\" TEXT NULL, \"date\" INTEGER NULL, \"valid_from\" INTEGER NULL, "
-     "\"valid_to\" INTEGER NULL, \"reminder_minutes_before\" INTEGER NULL, \"notes\" TEXT NULL",
-     20},
-    {"company_doc_attachments",
-     "\"company_doc_id\" TEXT NOT NULL, \"attachment_number\" TEXT NULL, \"date\" INTEGER NULL, \"valid_from\" INTEGER NULL, "
-     "\"valid_to\" INTEGER NULL, \"file_name\" TEXT NOT NULL, \"mime_type\" TEXT NULL, \"size_bytes\" INTEGER NOT NULL, "
-     "\"bytes\" BLOB NOT NULL, \"added_at\" INTEGER NOT NULL",
-     15},
+    { "clients",
+        "\"name\" TEXT NOT NULL, \"national_id\" TEXT NULL, \"phone\" TEXT NULL, \"email\" TEXT NULL, \"address\" TEXT "
+        "NULL, "
+        "\"type\" TEXT NOT NULL, \"notes\" TEXT NULL, \"company_form\" TEXT NULL, \"contact_person\" TEXT NULL, "
+        "\"contact_phone\" TEXT NULL",
+        15 },
+    { "cases",
+        "\"file_number\" TEXT NULL, \"case_number\" TEXT NULL, \"year\" TEXT NULL, \"circuit\" TEXT NULL, "
+        "\"court\" TEXT NOT NULL, \"case_type\" TEXT NOT NULL, \"subject\" TEXT NULL, \"client_id\" TEXT NULL, "
+        "\"client_role\" TEXT NOT NULL, \"opponent_name\" TEXT NULL, \"opponent_role\" TEXT NULL, \"status\" TEXT NOT "
+        "NULL, "
+        "\"fee_amount\" REAL NULL",
+        18 },
+    { "sessions",
+        "\"case_id\" TEXT NOT NULL, \"date\" INTEGER NOT NULL, \"decision\" TEXT NOT NULL, \"purpose\" TEXT NULL, "
+        "\"notes\" TEXT NULL, \"next_date\" INTEGER NULL, \"reminder_minutes_before\" INTEGER NULL",
+        12 },
+    { "tasks",
+        "\"title\" TEXT NOT NULL, \"priority\" TEXT NOT NULL, \"done\" INTEGER NOT NULL DEFAULT 0 CHECK (\"done\" IN "
+        "(0, 1)), "
+        "\"description\" TEXT NULL, \"due_at\" INTEGER NULL, \"case_id\" TEXT NULL, \"client_id\" TEXT NULL, "
+        "\"reminder_minutes_before\" INTEGER NULL",
+        13 },
+    { "expenses",
+        "\"case_id\" TEXT NOT NULL, \"amount\" REAL NOT NULL, \"category\" TEXT NOT NULL, \"description\" TEXT NULL, "
+        "\"date\" INTEGER NULL",
+        10 },
+    { "process_servers",
+        "\"name\" TEXT NOT NULL, \"court\" TEXT NULL, \"area\" TEXT NULL, \"phone\" TEXT NULL, \"fee\" REAL NULL, "
+        "\"document_type\" TEXT NULL, \"delivery_date\" INTEGER NULL, \"notes\" TEXT NULL",
+        13 },
+    { "documents",
+        "\"case_id\" TEXT NOT NULL, \"file_name\" TEXT NOT NULL, \"mime_type\" TEXT NULL, \"size_bytes\" INTEGER NOT "
+        "NULL, "
+        "\"bytes\" BLOB NOT NULL, \"added_at\" INTEGER NOT NULL",
+        11 },
+    { "payments", "\"case_id\" TEXT NOT NULL, \"amount\" REAL NOT NULL, \"date\" INTEGER NULL, \"note\" TEXT NULL", 9 },
+    { "powers_of_attorney",
+        "\"client_id\" TEXT NOT NULL, \"number\" TEXT NULL, \"date\" INTEGER NULL, \"type\" TEXT NOT NULL, "
+        "\"notary_office\" TEXT NULL, \"case_id\" TEXT NULL, \"notes\" TEXT NULL",
+        12 },
+    { "police_reports",
+        "\"name\" TEXT NOT NULL, \"report_number\" TEXT NULL, \"year\" TEXT NULL, \"type\" TEXT NOT NULL, "
+        "\"role\" TEXT NOT NULL, \"status\" TEXT NOT NULL, \"report_date\" INTEGER NULL, \"filing_date\" INTEGER NULL, "
+        "\"notes\" TEXT NULL",
+        14 },
+    { "company_documents",
+        "\"client_id\" TEXT NOT NULL, \"kind\" TEXT NOT NULL, \"number\" TEXT NULL, \"registration_number\" TEXT NULL, "
+        "\"renewal_number\" TEXT NULL, \"issuing_body\" TEXT NULL, \"filing_center\" TEXT NULL, \"court\" TEXT NULL, "
+        "\"name\" TEXT NULL, \"category\" TEXT NULL, \"date\" INTEGER NULL, \"valid_from\" INTEGER NULL, "
+        "\"valid_to\" INTEGER NULL, \"reminder_minutes_before\" INTEGER NULL, \"notes\" TEXT NULL",
+        20 },
+    { "company_doc_attachments",
+        "\"company_doc_id\" TEXT NOT NULL, \"attachment_number\" TEXT NULL, \"date\" INTEGER NULL, \"valid_from\" "
+        "INTEGER NULL, "
+        "\"valid_to\" INTEGER NULL, \"file_name\" TEXT NOT NULL, \"mime_type\" TEXT NULL, \"size_bytes\" INTEGER NOT "
+        "NULL, "
+        "\"bytes\" BLOB NOT NULL, \"added_at\" INTEGER NOT NULL",
+        15 },
 };
 
 TEST(SchemaTest, ClientsStatementIsTheDocumentedOne)
 {
     EXPECT_EQ(ClientsTable().createStatement(),
-              QStringLiteral(
-                  "CREATE TABLE IF NOT EXISTS \"clients\" (\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" "
-                  "TEXT NOT NULL, \"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), "
-                  "\"is_starred\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), \"name\" TEXT NOT NULL, "
-                  "\"national_id\" TEXT NULL, \"phone\" TEXT NULL, \"email\" TEXT NULL, \"address\" TEXT NULL, \"type\" TEXT "
-                  "NOT NULL, \"notes\" TEXT NULL, \"company_form\" TEXT NULL, \"contact_person\" TEXT NULL, "
-                  "\"contact_phone\" TEXT NULL, PRIMARY KEY (\"id\"));"));
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS \"clients\" (\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" "
+            "TEXT NOT NULL, \"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), "
+            "\"is_starred\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), \"name\" TEXT NOT NULL, "
+            "\"national_id\" TEXT NULL, \"phone\" TEXT NULL, \"email\" TEXT NULL, \"address\" TEXT NULL, \"type\" TEXT "
+            "NOT NULL, \"notes\" TEXT NULL, \"company_form\" TEXT NULL, \"contact_person\" TEXT NULL, "
+            "\"contact_phone\" TEXT NULL, PRIMARY KEY (\"id\"));"));
 }
 
 TEST(SchemaTest, EveryTableInOrderWithItsStatementAndColumns)
@@ -106,14 +111,14 @@ TEST(SchemaTest, EveryTableInOrderWithItsStatementAndColumns)
         EXPECT_EQ(tables[i]->createStatement(), create(expected.name, expected.columns));
         const QStringList names = tables[i]->columnNames();
         EXPECT_EQ(names.size(), expected.columnCount);
-        EXPECT_EQ(names.mid(0, 5), (QStringList{"id", "updated_at", "device_id", "is_deleted", "is_starred"}));
+        EXPECT_EQ(names.mid(0, 5), (QStringList { "id", "updated_at", "device_id", "is_deleted", "is_starred" }));
     }
 }
 
 TEST(SchemaTest, AddColumnStatementEndsWithItsSemicolon)
 {
     EXPECT_EQ(CasesTable().addColumnStatement(CasesTable::Index::feeAmount),
-              QStringLiteral("ALTER TABLE \"cases\" ADD COLUMN \"fee_amount\" REAL NULL;"));
+        QStringLiteral("ALTER TABLE \"cases\" ADD COLUMN \"fee_amount\" REAL NULL;"));
 }
 
 TEST(SchemaTest, AliasesCarryTheirNameIntoEveryColumn)
@@ -128,7 +133,7 @@ TEST(SchemaTest, AliasesCarryTheirNameIntoEveryColumn)
     EXPECT_EQ(cases.year.qualifiedName(), QStringLiteral("\"cases\".\"year\""));
 }
 
-class NewFileTest : public DbTest {};
+class NewFileTest : public DbTest { };
 
 TEST_F(NewFileTest, HoldsTheTwelveTablesAtVersionTwelveAndNothingElse)
 {
@@ -149,7 +154,7 @@ TEST_F(NewFileTest, HoldsTheTwelveTablesAtVersionTwelveAndNothingElse)
             const qsizetype index = tables.size() - 1;
             // SQLite keeps the statement without IF NOT EXISTS.
             EXPECT_EQ(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + row.value("sql").text().mid(13) + u';',
-                      create(kExpected[index].name, kExpected[index].columns));
+                create(kExpected[index].name, kExpected[index].columns));
         } else {
             // Only the automatic index of the text primary key.
             EXPECT_EQ(row.value("type").text(), QStringLiteral("index"));
@@ -176,7 +181,8 @@ TEST_F(NewFileTest, AllTablesIsTheTwelveInOrderWithColumnNames)
     for (qsizetype i = 0; i < tables.size(); ++i)
         EXPECT_EQ(tables[i]->columnNames().size(), kExpected[i].columnCount);
     EXPECT_EQ(db->payments().columnNames(),
-              (QStringList{"id", "updated_at", "device_id", "is_deleted", "is_starred", "case_id", "amount", "date", "note"}));
+        (QStringList {
+            "id", "updated_at", "device_id", "is_deleted", "is_starred", "case_id", "amount", "date", "note" }));
     EXPECT_EQ(AppDatabase::schemaVersion, 12);
 }
 

@@ -14,7 +14,7 @@ protected:
     {
         DbTest::SetUp();
         db = open();
-        const QStringList names{"Salma", "Adel", "Mona", "100%_done", "Zaki"};
+        const QStringList names { "Salma", "Adel", "Mona", "100%_done", "Zaki" };
         for (int i = 0; i < names.size(); ++i) {
             auto c = sampleClient(QStringLiteral("c%1").arg(i), names[i]);
             c.updatedAt = stamp(1000 + i);
@@ -37,20 +37,24 @@ protected:
 TEST_F(StatementsTest, SelectWithFilterOrderAndLimit)
 {
     const ClientsTable& t = db->clients();
-    EXPECT_EQ(names(await(db->select(t).where(t.isDeleted.equals(false)).orderBy({t.name.asc()}).get())),
-              (QStringList{"100%_done", "Adel", "Mona", "Salma"}));
-    EXPECT_EQ(names(await(db->select(t).where(t.isDeleted.equals(false)).orderBy({t.name.desc()}).limit(2).get())),
-              (QStringList{"Salma", "Mona"}));
-    EXPECT_EQ(names(await(db->select(t).orderBy({t.name.asc()}).limit(2, 3).get())), (QStringList{"Salma", "Zaki"}));
-    EXPECT_EQ(names(await(db->select(t).where(t.phone.isNotNull()).get())), (QStringList{"Mona"}));
-    EXPECT_EQ(names(await(db->select(t).where(t.phone.isNull() && t.isDeleted.equals(false)).orderBy({t.id.asc()}).get())),
-              (QStringList{"Salma", "Adel", "100%_done"}));
-    EXPECT_EQ(names(await(db->select(t).where(t.id.isIn({"c0", "c1"}) || t.name.equals("Zaki")).orderBy({t.id.asc()}).get())),
-              (QStringList{"Salma", "Adel", "Zaki"}));
+    EXPECT_EQ(names(await(db->select(t).where(t.isDeleted.equals(false)).orderBy({ t.name.asc() }).get())),
+        (QStringList { "100%_done", "Adel", "Mona", "Salma" }));
+    EXPECT_EQ(names(await(db->select(t).where(t.isDeleted.equals(false)).orderBy({ t.name.desc() }).limit(2).get())),
+        (QStringList { "Salma", "Mona" }));
+    EXPECT_EQ(
+        names(await(db->select(t).orderBy({ t.name.asc() }).limit(2, 3).get())), (QStringList { "Salma", "Zaki" }));
+    EXPECT_EQ(names(await(db->select(t).where(t.phone.isNotNull()).get())), (QStringList { "Mona" }));
+    EXPECT_EQ(
+        names(await(db->select(t).where(t.phone.isNull() && t.isDeleted.equals(false)).orderBy({ t.id.asc() }).get())),
+        (QStringList { "Salma", "Adel", "100%_done" }));
+    EXPECT_EQ(
+        names(await(
+            db->select(t).where(t.id.isIn({ "c0", "c1" }) || t.name.equals("Zaki")).orderBy({ t.id.asc() }).get())),
+        (QStringList { "Salma", "Adel", "Zaki" }));
     EXPECT_TRUE(await(db->select(t).where(t.id.isIn({})).get()).isEmpty());
-    EXPECT_EQ(await(db->select(t).where(!t.id.isIn({"c0"})).get()).size(), 4);
+    EXPECT_EQ(await(db->select(t).where(!t.id.isIn({ "c0" })).get()).size(), 4);
     // Text searches take the text literally, wildcards included.
-    EXPECT_EQ(names(await(db->select(t).where(t.name.contains("%_")).get())), (QStringList{"100%_done"}));
+    EXPECT_EQ(names(await(db->select(t).where(t.name.contains("%_")).get())), (QStringList { "100%_done" }));
     EXPECT_EQ(await(db->select(t).where(t.name.like("%a%")).get()).size(), 4) << "LIKE ignores ASCII case";
     EXPECT_EQ(names(await(db->select(t).where(t.name.equals("x' OR '1'='1")).get())), QStringList());
 }
@@ -81,15 +85,16 @@ TEST_F(StatementsTest, OrderedListsFollowSqlitesOwnOrder)
     };
     const CasesTable& t = db->cases();
     const Order orders[] = {
-        {{t.caseNumber.asc(), t.id.asc()}, "case_number ASC, id ASC"},
-        {{t.caseNumber.desc(NullsOrder::first), t.id.desc()}, "case_number DESC NULLS FIRST, id DESC"},
-        {{t.subject.asc(NullsOrder::last), t.id.asc()}, "subject ASC NULLS LAST, id ASC"},
+        { { t.caseNumber.asc(), t.id.asc() }, "case_number ASC, id ASC" },
+        { { t.caseNumber.desc(NullsOrder::first), t.id.desc() }, "case_number DESC NULLS FIRST, id DESC" },
+        { { t.subject.asc(NullsOrder::last), t.id.asc() }, "subject ASC NULLS LAST, id ASC" },
     };
     for (const Order& order : orders) {
         SCOPED_TRACE(order.sql);
         const auto rows = await(db->select(t).where(t.isDeleted.equals(false)).orderBy(order.terms).get());
-        const auto expected = await(db->directSelect(
-            QStringLiteral("SELECT id FROM cases WHERE is_deleted = 0 ORDER BY %1;").arg(QLatin1StringView(order.sql))));
+        const auto expected
+            = await(db->directSelect(QStringLiteral("SELECT id FROM cases WHERE is_deleted = 0 ORDER BY %1;")
+                                         .arg(QLatin1StringView(order.sql))));
         ASSERT_EQ(rows.size(), expected.size());
         for (qsizetype i = 0; i < rows.size(); ++i)
             ASSERT_EQ(SqlValue(rows[i].id), expected[i].value("id")) << i;
@@ -110,13 +115,18 @@ TEST_F(StatementsTest, AtMostOneRow)
     // A lookup by id returns the row whatever its deleted flag.
     EXPECT_TRUE(await(db->select(t).where(t.id.equals("c4")).getSingle()).isDeleted);
     EXPECT_EQ(failureOf(db->select(t).getSingleOrNull()), QStringLiteral("Expected at most one row, got 5"));
-    EXPECT_EQ(failureOf(db->select(t).where(t.id.equals("none")).getSingle()), QStringLiteral("Expected exactly one row, got 0"));
+    EXPECT_EQ(failureOf(db->select(t).where(t.id.equals("none")).getSingle()),
+        QStringLiteral("Expected exactly one row, got 0"));
 }
 
 TEST_F(StatementsTest, ChosenColumnsOnly)
 {
     const ClientsTable& t = db->clients();
-    const auto rows = await(db->selectOnly(t).addColumns({&t.id, &t.phone}).where(t.id.isIn({"c1", "c2"})).orderBy({t.id.asc()}).get());
+    const auto rows = await(db->selectOnly(t)
+                                .addColumns({ &t.id, &t.phone })
+                                .where(t.id.isIn({ "c1", "c2" }))
+                                .orderBy({ t.id.asc() })
+                                .get());
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].read(t.id), QStringLiteral("c1"));
     EXPECT_FALSE(rows[0].read(t.phone).has_value());
@@ -132,7 +142,7 @@ TEST_F(StatementsTest, InnerJoinOfCasesAndTheirClients)
     await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k2")))); // no client: dropped by the join
     const CasesTable& cases = db->cases();
     const ClientsTable owner = db->clients().createAlias(QStringLiteral("owner"));
-    const auto rows = await(db->select(cases).join({innerJoin(owner, owner.id.equalsExp(cases.clientId))}).get());
+    const auto rows = await(db->select(cases).join({ innerJoin(owner, owner.id.equalsExp(cases.clientId)) }).get());
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].readTable(cases).caseNumber, QStringLiteral("7"));
     EXPECT_EQ(rows[0].readTable(owner).name, QStringLiteral("Mona"));
@@ -144,8 +154,8 @@ TEST_F(StatementsTest, UpdateWithAFilterGivesTheRowsChanged)
     ClientsCompanion star;
     star.isStarred = true;
     EXPECT_EQ(await(db->update(t).where(t.isDeleted.equals(false)).where(t.name.isSmallerThan("N")).write(star)), 3);
-    EXPECT_EQ(names(await(db->select(t).where(t.isStarred.equals(true)).orderBy({t.name.asc()}).get())),
-              (QStringList{"100%_done", "Adel", "Mona"}));
+    EXPECT_EQ(names(await(db->select(t).where(t.isStarred.equals(true)).orderBy({ t.name.asc() }).get())),
+        (QStringList { "100%_done", "Adel", "Mona" }));
     EXPECT_EQ(await(db->update(t).where(t.id.equals("none")).write(star)), 0);
     EXPECT_EQ(await(db->update(t).write(ClientsCompanion())), 0) << "nothing to set";
 }
@@ -156,7 +166,8 @@ TEST_F(StatementsTest, TransactionsRunTypedAndDirectStatementsAtOnce)
         const ClientsTable t;
         const auto rows = tx.select(t).where(t.isDeleted.equals(false)).get();
         tx.update(t).where(t.id.equals("c0")).write(ClientsCompanion::softDelete("3000:0:d", "d"));
-        tx.directStatement(QStringLiteral("UPDATE clients SET notes = ? WHERE id = ?;"), {QStringLiteral("n"), QStringLiteral("c1")});
+        tx.directStatement(QStringLiteral("UPDATE clients SET notes = ? WHERE id = ?;"),
+            { QStringLiteral("n"), QStringLiteral("c1") });
         return int(rows.size());
     }));
     EXPECT_EQ(live, 4);
@@ -165,13 +176,13 @@ TEST_F(StatementsTest, TransactionsRunTypedAndDirectStatementsAtOnce)
     EXPECT_EQ(await(db->select(t).where(t.id.equals("c1")).getSingle()).notes, QStringLiteral("n"));
 
     EXPECT_EQ(failureOf(db->transaction([](Transaction& tx) {
-                  tx.directStatement(QStringLiteral("UPDATE clients SET notes = 'gone';"));
-                  throw InvalidArgumentException(QStringLiteral("changed my mind"));
-              })),
-              QStringLiteral("changed my mind"));
+        tx.directStatement(QStringLiteral("UPDATE clients SET notes = 'gone';"));
+        throw InvalidArgumentException(QStringLiteral("changed my mind"));
+    })),
+        QStringLiteral("changed my mind"));
     EXPECT_EQ(await(db->select(t).where(t.id.equals("c1")).getSingle()).notes, QStringLiteral("n"));
     EXPECT_EQ(failureOf(db->transaction([](Transaction& tx) { tx.directStatement(QStringLiteral("BEGIN;")); })),
-              QStringLiteral("cannot start a transaction within a transaction"));
+        QStringLiteral("cannot start a transaction within a transaction"));
     // The connection is usable afterwards.
     EXPECT_EQ(await(db->select(t).get()).size(), 5);
 }
@@ -181,10 +192,11 @@ TEST_F(StatementsTest, DirectStatementsBindEveryKindOfValue)
     await(db->directStatement(QStringLiteral("CREATE TABLE direct (a, b, c, d, e, f);")));
     const QByteArray blob("\x00\xff", 2);
     await(db->directStatement(QStringLiteral("INSERT INTO direct VALUES (?, ?, ?, ?, ?, ?);"),
-                              {SqlValue(), SqlValue(true), SqlValue(qint64(1) << 40), SqlValue(2.5),
-                               SqlValue(QStringLiteral("نص")), SqlValue(blob)}));
+        { SqlValue(), SqlValue(true), SqlValue(qint64(1) << 40), SqlValue(2.5), SqlValue(QStringLiteral("نص")),
+            SqlValue(blob) }));
     await(db->directStatement(QStringLiteral("INSERT INTO direct VALUES (?, ?, ?, ?, ?, ?);"),
-                              {SqlValue(QByteArray()), SqlValue(false), SqlValue(0), SqlValue(0.0), SqlValue(QString()), SqlValue(QByteArray(""))}));
+        { SqlValue(QByteArray()), SqlValue(false), SqlValue(0), SqlValue(0.0), SqlValue(QString()),
+            SqlValue(QByteArray("")) }));
     const auto rows = await(db->directSelect(QStringLiteral("SELECT *, typeof(a) AS ta FROM direct ORDER BY rowid;")));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0].value("a").isNull());
@@ -201,11 +213,11 @@ TEST_F(StatementsTest, DirectStatementsBindEveryKindOfValue)
 
 TEST_F(StatementsTest, DirectStatementsRefuseWrongArgumentsAndSeveralStatements)
 {
-    EXPECT_EQ(failureOf(db->directSelect(QStringLiteral("SELECT ?, ?;"), {SqlValue(1)})),
-              QStringLiteral("The statement takes 2 arguments, 1 were given"));
+    EXPECT_EQ(failureOf(db->directSelect(QStringLiteral("SELECT ?, ?;"), { SqlValue(1) })),
+        QStringLiteral("The statement takes 2 arguments, 1 were given"));
     EXPECT_EQ(failureOf(db->directStatement(QStringLiteral("UPDATE clients SET notes = ?; DELETE FROM clients;"),
-                                            {SqlValue(QStringLiteral("x"))})),
-              QStringLiteral("Only one statement can run at a time"));
+                  { SqlValue(QStringLiteral("x")) })),
+        QStringLiteral("Only one statement can run at a time"));
     EXPECT_EQ(await(db->select(db->clients()).get()).size(), 5);
     EXPECT_EQ(failureOf(db->directSelect(QStringLiteral("SELECT 1; -- done"))), QString());
 }
@@ -219,8 +231,8 @@ TEST(SqlValueTest, FromVariantTakesPlainValuesAndRefusesLists)
     EXPECT_EQ(SqlValue::fromVariant(QVariant(0.5)), SqlValue(0.5));
     EXPECT_EQ(SqlValue::fromVariant(QVariant(QStringLiteral("t"))), SqlValue(QStringLiteral("t")));
     EXPECT_EQ(SqlValue::fromVariant(QVariant(QByteArray("b"))), SqlValue(QByteArray("b")));
-    EXPECT_THROW(SqlValue::fromVariant(QVariantList{1, 2, 3}), InvalidArgumentException);
-    EXPECT_THROW(SqlValue::fromVariant(QJsonArray{1, 2}.toVariantList()), InvalidArgumentException);
+    EXPECT_THROW(SqlValue::fromVariant(QVariantList { 1, 2, 3 }), InvalidArgumentException);
+    EXPECT_THROW(SqlValue::fromVariant(QJsonArray { 1, 2 }.toVariantList()), InvalidArgumentException);
     EXPECT_THROW(SqlValue::fromVariant(QVariant(QDateTime::currentDateTime())), InvalidArgumentException);
     EXPECT_THROW(SqlValue::fromVariant(QVariant(quint64(-1))), InvalidArgumentException);
     EXPECT_EQ(SqlValue(QByteArray("x")).toVariant(), QVariant(QByteArray("x")));
@@ -233,9 +245,10 @@ TEST_F(StatementsTest, NewestStampComparesParsedStampsAndSkipsBadOnes)
     auto c = sampleCase(QStringLiteral("k1"));
     c.updatedAt = stamp(2000, 10, QStringLiteral("dev-b"));
     await(db->into(db->cases()).insert(c));
-    await(db->directStatement(QStringLiteral("INSERT INTO tasks (id, updated_at, device_id, title, priority) VALUES "
-                                             "('t1', '999999999999999999999:0:x', 'x', 't', 'low'), "
-                                             "('t2', 'not a stamp', 'x', 't', 'low'), ('t3', '2000:9:zzz', 'x', 't', 'low');")));
+    await(db->directStatement(
+        QStringLiteral("INSERT INTO tasks (id, updated_at, device_id, title, priority) VALUES "
+                       "('t1', '999999999999999999999:0:x', 'x', 't', 'low'), "
+                       "('t2', 'not a stamp', 'x', 't', 'low'), ('t3', '2000:9:zzz', 'x', 't', 'low');")));
     const auto newest = await(db->newestStamp());
     ASSERT_TRUE(newest.has_value());
     EXPECT_EQ(newest->toString(), stamp(2000, 10, QStringLiteral("dev-b")));

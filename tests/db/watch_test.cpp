@@ -17,7 +17,7 @@ protected:
     {
         return db->select(db->clients())
             .where(db->clients().isDeleted.equals(false))
-            .orderBy({db->clients().name.asc()})
+            .orderBy({ db->clients().name.asc() })
             .watch();
     }
     std::shared_ptr<AppDatabase> db;
@@ -95,18 +95,18 @@ TEST_F(WatchTest, DirectStatementsAnnounceTheirTablesAsRemote)
     Recorder<QList<ClientRow>> clients(liveClients());
     ASSERT_TRUE(clients.waitForCount(1));
 
-    await(db->directStatement(
-        QStringLiteral("INSERT OR REPLACE INTO clients (id, updated_at, device_id, is_deleted, name, type) VALUES (?, ?, ?, ?, ?, ?);"),
-        {QStringLiteral("r1"), stamp(9, 0, QStringLiteral("peer")), QStringLiteral("peer"), false, QStringLiteral("remote"),
-         QStringLiteral("company")}));
+    await(db->directStatement(QStringLiteral("INSERT OR REPLACE INTO clients (id, updated_at, device_id, is_deleted, "
+                                             "name, type) VALUES (?, ?, ?, ?, ?, ?);"),
+        { QStringLiteral("r1"), stamp(9, 0, QStringLiteral("peer")), QStringLiteral("peer"), false,
+            QStringLiteral("remote"), QStringLiteral("company") }));
     ASSERT_TRUE(clients.waitForCount(2));
     EXPECT_EQ(clients.last().value->size(), 1);
     ASSERT_TRUE(updates.waitForCount(1));
-    EXPECT_EQ(updates.last().value, (TableUpdate{{QStringLiteral("clients")}, UpdateOrigin::remote}));
+    EXPECT_EQ(updates.last().value, (TableUpdate { { QStringLiteral("clients") }, UpdateOrigin::remote }));
 
     await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k"))));
     ASSERT_TRUE(updates.waitForCount(2));
-    EXPECT_EQ(updates.last().value, (TableUpdate{{QStringLiteral("cases")}, UpdateOrigin::local}));
+    EXPECT_EQ(updates.last().value, (TableUpdate { { QStringLiteral("cases") }, UpdateOrigin::local }));
 
     // Reads announce nothing.
     await(db->directSelect(QStringLiteral("SELECT * FROM clients;")));
@@ -118,8 +118,12 @@ TEST_F(WatchTest, DirectStatementsAnnounceTheirTablesAsRemote)
 TEST_F(WatchTest, AnnouncementArrivesBeforeTheWriterResumes)
 {
     Recorder<TableUpdate> updates(db->tableUpdates());
-    await(db->into(db->tasks()).insert(TasksCompanion::insert(
-        {.id = "t", .updatedAt = stamp(1), .deviceId = "d", .title = "x", .priority = TaskPriority::normal})));
+    await(db->into(db->tasks())
+              .insert(TasksCompanion::insert({ .id = "t",
+                  .updatedAt = stamp(1),
+                  .deviceId = "d",
+                  .title = "x",
+                  .priority = TaskPriority::normal })));
     EXPECT_EQ(updates.count(), 1u);
 }
 
@@ -128,15 +132,19 @@ TEST_F(WatchTest, TransactionsAnnounceAfterCommitAndNothingOnRollback)
     Recorder<TableUpdate> updates(db->tableUpdates());
     await(db->transaction([](Transaction& tx) {
         tx.into(CompanyDocumentsTable())
-            .insert(CompanyDocumentsCompanion::insert(
-                {.id = "p", .updatedAt = "1:0:d", .deviceId = "d", .clientId = "c", .kind = CompanyDocKind::taxCard}));
+            .insert(CompanyDocumentsCompanion::insert({ .id = "p",
+                .updatedAt = "1:0:d",
+                .deviceId = "d",
+                .clientId = "c",
+                .kind = CompanyDocKind::taxCard }));
         tx.directStatement(QStringLiteral("UPDATE clients SET name = 'x';"));
         tx.directStatement(QStringLiteral("INSERT INTO payments (id, updated_at, device_id, case_id, amount) VALUES "
                                           "('pay', '1:0:d', 'd', 'k', 5);"));
     }));
     ASSERT_TRUE(updates.waitForCount(2));
-    EXPECT_EQ(updates.events()[0].value, (TableUpdate{{QStringLiteral("company_documents")}, UpdateOrigin::local}));
-    EXPECT_EQ(updates.events()[1].value, (TableUpdate{{QStringLiteral("payments")}, UpdateOrigin::remote}))
+    EXPECT_EQ(
+        updates.events()[0].value, (TableUpdate { { QStringLiteral("company_documents") }, UpdateOrigin::local }));
+    EXPECT_EQ(updates.events()[1].value, (TableUpdate { { QStringLiteral("payments") }, UpdateOrigin::remote }))
         << "an UPDATE that changed no row touched nothing";
 
     const QString failure = failureOf(db->transaction([](Transaction& tx) {
@@ -166,7 +174,7 @@ TEST_F(WatchTest, SingleRowAndJoinedWatches)
     const CompanyDocumentsTable& papers = db->companyDocuments();
     const ClientsTable& clients = db->clients();
     Recorder<QList<TypedResult>> joined(db->select(papers)
-                                            .join({innerJoin(clients, clients.id.equalsExp(papers.clientId))})
+                                            .join({ innerJoin(clients, clients.id.equalsExp(papers.clientId)) })
                                             .where(papers.isDeleted.equals(false) && clients.isDeleted.equals(false))
                                             .watch());
     ASSERT_TRUE(one.waitForCount(1));
@@ -180,7 +188,7 @@ TEST_F(WatchTest, SingleRowAndJoinedWatches)
     EXPECT_TRUE(joined.last().value->isEmpty());
 
     await(db->into(papers).insert(CompanyDocumentsCompanion::insert(
-        {.id = "p1", .updatedAt = stamp(2), .deviceId = "d", .clientId = "c1", .kind = CompanyDocKind::trademark})));
+        { .id = "p1", .updatedAt = stamp(2), .deviceId = "d", .clientId = "c1", .kind = CompanyDocKind::trademark })));
     ASSERT_TRUE(joined.waitForCount(3));
     ASSERT_EQ(joined.last().value->size(), 1);
     const TypedResult& row = joined.last().value->front();
