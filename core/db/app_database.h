@@ -442,6 +442,13 @@ private:
 };
 
 // The application's database: the twelve tables under schema version 12, over one connection.
+//
+//   const CasesTable& cases = db->cases();
+//   QList<CaseRow> live = co_await db->select(cases).where(cases.isDeleted.equals(false))
+//                                        .orderBy({cases.caseNumber.asc()}).get();
+//   co_await db->into(cases).insertOnConflictUpdate(CasesCompanion::insert({.id = id, ...}));
+//   Stream<QList<CaseRow>> list = db->select(cases).where(...).watch();
+//
 // Every statement is a job on the connection's thread, run in issue order; results arrive on the
 // calling thread. Make it, and listen to its streams, on one thread (the UI thread).
 class AppDatabase {

@@ -16,8 +16,9 @@ namespace detail {
 
 QObject* threadReceiver()
 {
-    thread_local QObject receiver;
-    return &receiver;
+    // Never destroyed: a job that finishes while the program shuts down may still post to it.
+    thread_local QObject* receiver = new QObject;
+    return receiver;
 }
 
 } // namespace detail
