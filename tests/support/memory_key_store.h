@@ -5,58 +5,64 @@
 
 #include <QCoro/QCoroTimer>
 #include <QHash>
+#include <QString>
 
 #include <chrono>
+#include <optional>
 
 namespace bervasto::test {
 
-// A KeyStore in memory. `failNext` makes the next call fail like a broken keyring would; `async`
-// makes every call finish on a later event-loop turn, as a real keyring does.
+// A KeyStore held in memory. `failure` makes every call fail the way a keyring error does;
+// `failNext` only the next one; `async` makes every call finish on a later event-loop turn, as a
+// real keyring does.
 class MemoryKeyStore final : public KeyStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
         co_await pause();
-        maybeFail();
         ++reads;
-        const auto it = values.constFind(key);
-        co_return it == values.cend() ? std::nullopt : std::optional<QString>(*it);
+        maybeFail();
+        const auto found = values.constFind(key);
+        co_return found == values.constEnd() ? std::nullopt : std::optional<QString>(*found);
     }
+
     QCoro::Task<void> write(QString key, QString value) override
     {
         co_await pause();
-        maybeFail();
         ++writes;
+        maybeFail();
         values.insert(key, value);
-        co_return;
     }
+
     QCoro::Task<void> remove(QString key) override
     {
         co_await pause();
         maybeFail();
         values.remove(key);
-        co_return;
     }
 
     QHash<QString, QString> values;
-    int reads = 0;
-    int writes = 0;
+    std::optional<QString> failure;
     bool failNext = false;
     bool async = false;
+    int reads = 0;
+    int writes = 0;
 
 private:
-    QCoro::Task<void> pause()
-    {
-        if (async)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    }
-
     void maybeFail()
     {
+        if (failure)
+            throw AppException(*failure);
         if (failNext) {
             failNext = false;
             throw AppException(QStringLiteral("key store unavailable"));
         }
+    }
+
+    QCoro::Task<void> pause()
+    {
+        if (async)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     }
 };
 

@@ -1,0 +1,236 @@
+// The database with 10,000 cases: each measurement runs on an encrypted file and on a file of the
+// same library without a key, side by side in one run; "ratio" is encrypted / plain.
+#include "core/db/app_database.h"
+#include "core/db/open_database.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace bervasto {
+namespace {
+
+constexpr int kCases = 10000;
+
+template <typename T> T wait(QCoro::Task<T>&& task)
+{
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> result;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await task;
+            else
+                result.emplace(co_await task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+CasesCompanion benchCase(int i, qint64 millis)
+{
+    return CasesCompanion::insert({ .id = QStringLiteral("case-%1").arg(i),
+        .updatedAt = QStringLiteral("%1:0:bench").arg(millis),
+        .deviceId = QStringLiteral("bench"),
+        .fileNumber = QString::number(i),
+        .caseNumber = QString::number((i * 7919) % kCases),
+        .year = QStringLiteral("2024"),
+        .circuit = QStringLiteral("الدائرة ٣"),
+        .court = Court::firstInstance,
+        .caseType = CaseType::civil,
+        .subject = QStringLiteral("مطالبة مالية عن عقد توريد"),
+        .clientId = QStringLiteral("client-%1").arg(i % 500),
+        .clientRole = ClientRole::plaintiff,
+        .opponentName = QStringLiteral("شركة النيل للتجارة"),
+        .opponentRole = QStringLiteral("مدعى عليه"),
+        .status = CaseStatus::underReview,
+        .feeAmount = 15000.0 });
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> encrypted;
+    std::shared_ptr<AppDatabase> plain;
+
+    Fixture()
+    {
+        encrypted = openAppDatabaseAt(dir.filePath(QStringLiteral("encrypted.db")), newKey());
+        plain = openAppDatabaseAt(dir.filePath(QStringLiteral("plain.db")), QString()); // no key: no encryption
+        for (auto* db : { &encrypted, &plain }) {
+            wait((*db)->transaction([](Transaction& tx) {
+                const CasesTable cases;
+                for (int i = 0; i < kCases; ++i)
+                    tx.into(cases).insertOnConflictUpdate(benchCase(i, 1000 + i));
+            }));
+        }
+    }
+    static QString newKey() { return QStringLiteral("wT0x3m9Qk0b1cZ7yR2pXv8sD4nH6jL5aE1fG3iK9uM0="); }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+QCoro::Task<QList<CaseRow>> liveCasesByNumber(AppDatabase& db)
+{
+    const CasesTable& t = db.cases();
+    return db.select(t).where(t.isDeleted.equals(false)).orderBy({ t.caseNumber.asc() }).get();
+}
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void report(benchmark::State& state, double encrypted, double plain)
+{
+    const double n = double(state.iterations());
+    state.counters["encrypted_ms"] = benchmark::Counter(encrypted * 1000 / n);
+    state.counters["plain_ms"] = benchmark::Counter(plain * 1000 / n);
+    state.counters["ratio"] = benchmark::Counter(plain > 0 ? encrypted / plain : 0);
+}
+
+void BM_UpsertOneByOne(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    double encrypted = 0;
+    double plain = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const CasesCompanion row = benchCase(i % kCases, 100000 + i);
+        ++i;
+        const auto t0 = std::chrono::steady_clock::now();
+        wait(f.encrypted->into(f.encrypted->cases()).insertOnConflictUpdate(row));
+        const auto t1 = std::chrono::steady_clock::now();
+        wait(f.plain->into(f.plain->cases()).insertOnConflictUpdate(row));
+        const auto t2 = std::chrono::steady_clock::now();
+        encrypted += seconds(t1 - t0);
+        plain += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    report(state, encrypted, plain);
+}
+
+void BM_ReadAllLiveCasesOrderedByNumber(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    double encrypted = 0;
+    double plain = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const auto a = wait(liveCasesByNumber(*f.encrypted));
+        const auto t1 = std::chrono::steady_clock::now();
+        const auto b = wait(liveCasesByNumber(*f.plain));
+        const auto t2 = std::chrono::steady_clock::now();
+        if (a.size() != kCases || b.size() != kCases)
+            state.SkipWithError("wrong row count");
+        encrypted += seconds(t1 - t0);
+        plain += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    report(state, encrypted, plain);
+}
+
+// One write, then the time until the watched list of every live case arrives again.
+struct Watched {
+    std::shared_ptr<AppDatabase> db;
+    std::shared_ptr<int> emissions = std::make_shared<int>(0);
+    Subscription subscription;
+
+    explicit Watched(std::shared_ptr<AppDatabase> database)
+        : db(std::move(database))
+    {
+        const CasesTable& t = db->cases();
+        auto count = emissions;
+        subscription = db->select(t)
+                           .where(t.isDeleted.equals(false))
+                           .orderBy({ t.caseNumber.asc() })
+                           .watch()
+                           .listen([count](const QList<CaseRow>& rows) {
+                               if (rows.size() == kCases)
+                                   ++*count;
+                           });
+        spinUntil(1);
+    }
+
+    void spinUntil(int target) const
+    {
+        while (*emissions < target)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+    // Returns the time from the end of the write to the new list, and from the start of the write.
+    std::pair<double, double> writeAndWait(const CasesCompanion& row) const
+    {
+        const int target = *emissions + 1;
+        const auto t0 = std::chrono::steady_clock::now();
+        wait(db->into(db->cases()).insertOnConflictUpdate(row));
+        const auto t1 = std::chrono::steady_clock::now();
+        spinUntil(target);
+        const auto t2 = std::chrono::steady_clock::now();
+        return { seconds(t2 - t1), seconds(t2 - t0) };
+    }
+};
+
+void BM_WatchedRerunAfterOneWrite(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    const Watched encryptedList(f.encrypted);
+    const Watched plainList(f.plain);
+    double encrypted = 0;
+    double plain = 0;
+    double encryptedWithWrite = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const CasesCompanion row = benchCase(i % kCases, 200000 + i);
+        ++i;
+        const auto [rerun, total] = encryptedList.writeAndWait(row);
+        const auto [plainRerun, plainTotal] = plainList.writeAndWait(row);
+        (void)plainTotal;
+        encrypted += rerun;
+        encryptedWithWrite += total;
+        plain += plainRerun;
+        state.SetIterationTime(rerun);
+    }
+    report(state, encrypted, plain);
+    state.counters["with_write_ms"] = benchmark::Counter(encryptedWithWrite * 1000 / double(state.iterations()));
+}
+
+BENCHMARK(BM_UpsertOneByOne)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadAllLiveCasesOrderedByNumber)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WatchedRerunAfterOneWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+} // namespace bervasto
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,312 @@
+#include "core/db/app_database.h"
+
+#include "core/db/schema.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace bervasto {
+
+namespace detail {
+
+// --- Announcements ---
+
+Subscription UpdateHub::listen(std::function<void(const TableUpdate&)> listener)
+{
+    const quint64 id = next_++;
+    listeners_->emplace(id, std::move(listener));
+    std::weak_ptr<Listeners> weak = listeners_;
+    return Subscription([weak, id] {
+        if (auto listeners = weak.lock())
+            listeners->erase(id);
+    });
+}
+
+void UpdateHub::publish(const TableUpdate& update)
+{
+    // Listeners may come and go while we call them: walk a snapshot of the ids.
+    std::vector<quint64> ids;
+    ids.reserve(listeners_->size());
+    for (const auto& entry : *listeners_)
+        ids.push_back(entry.first);
+    const auto keep = listeners_;
+    for (quint64 id : ids) {
+        const auto found = keep->find(id);
+        if (found == keep->end())
+            continue;
+        const auto listener = found->second;
+        try {
+            listener(update);
+        } catch (...) {
+            // One listener's failure must not keep the others from hearing of the write.
+        }
+    }
+}
+
+// --- Statements ---
+
+void SelectParts::addWhere(Expression e)
+{
+    where = where ? (*where && e) : std::move(e);
+}
+
+QString SelectParts::sql() const
+{
+    QString text = QStringLiteral("SELECT ") + (columns.isEmpty() ? QStringLiteral("NULL") : columns)
+        + QStringLiteral(" FROM ") + from;
+    for (const QString& join : joins)
+        text += u' ' + join;
+    if (where)
+        text += QStringLiteral(" WHERE ") + where->sql;
+    if (!order.isEmpty())
+        text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    if (limit) {
+        text += QStringLiteral(" LIMIT ?");
+        if (offset)
+            text += QStringLiteral(" OFFSET ?");
+    }
+    return text + u';';
+}
+
+QList<SqlValue> SelectParts::args() const
+{
+    QList<SqlValue> all = joinArgs;
+    if (where)
+        all.append(where->args);
+    if (limit) {
+        all.append(SqlValue(*limit));
+        if (offset)
+            all.append(SqlValue(*offset));
+    }
+    return all;
+}
+
+qint64 insertRow(JobContext& context, const TableSchema& table, const QList<std::pair<QString, SqlValue>>& values,
+    bool updateOnConflict)
+{
+    const QString name = quoteIdentifier(QString::fromLatin1(table.sqlName));
+    QString sql = QStringLiteral("INSERT INTO ") + name;
+    QList<SqlValue> args;
+    if (values.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES;");
+    } else {
+        QString columns;
+        QString marks;
+        QString updates;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString column = quoteIdentifier(values[i].first);
+            if (i) {
+                columns += QStringLiteral(", ");
+                marks += QStringLiteral(", ");
+                updates += QStringLiteral(", ");
+            }
+            columns += column;
+            marks += u'?';
+            updates += column + QStringLiteral(" = \"excluded\".") + column;
+            args.append(values[i].second);
+        }
+        sql += QStringLiteral(" (") + columns + QStringLiteral(") VALUES (") + marks + u')';
+        if (updateOnConflict)
+            sql += QStringLiteral(" ON CONFLICT(\"id\") DO UPDATE SET ") + updates;
+        sql += u';';
+    }
+    context.sqlite.execute(sql, args);
+    context.localWrites.insert(QString::fromLatin1(table.sqlName));
+    return context.sqlite.lastInsertRowid();
+}
+
+qint64 updateRows(JobContext& context, const TableSchema& table, const QString& from,
+    const QList<std::pair<QString, SqlValue>>& values, const std::optional<Expression>& where)
+{
+    if (values.isEmpty())
+        return 0;
+    QString sql = QStringLiteral("UPDATE ") + from + QStringLiteral(" SET ");
+    QList<SqlValue> args;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i)
+            sql += QStringLiteral(", ");
+        sql += quoteIdentifier(values[i].first) + QStringLiteral(" = ?");
+        args.append(values[i].second);
+    }
+    if (where) {
+        sql += QStringLiteral(" WHERE ") + where->sql;
+        args.append(where->args);
+    }
+    sql += u';';
+    const qint64 changed = context.sqlite.execute(sql, args);
+    if (changed > 0)
+        context.localWrites.insert(QString::fromLatin1(table.sqlName));
+    return changed;
+}
+
+QList<SqlRow> directSelect(JobContext& context, const QString& sql, const QList<SqlValue>& args)
+{
+    return context.sqlite.query(sql, args).toRows();
+}
+
+void directStatement(JobContext& context, const QString& sql, const QList<SqlValue>& args)
+{
+    context.sqlite.startRecordingWrites();
+    try {
+        if (args.isEmpty())
+            context.sqlite.execScript(sql);
+        else
+            context.sqlite.execute(sql, args);
+    } catch (...) {
+        // Writes of a failed statement inside a transaction are still part of it.
+        context.remoteWrites.unite(context.sqlite.takeRecordedWrites());
+        throw;
+    }
+    context.remoteWrites.unite(context.sqlite.takeRecordedWrites());
+}
+
+OrderedScan::OrderedScan(const SelectParts& parts, const QString& rowidColumn)
+{
+    SelectParts order = parts;
+    order.columns = rowidColumn;
+    orderSql_ = order.sql();
+    SelectParts scan = parts;
+    scan.columns += QStringLiteral(", ") + rowidColumn;
+    scan.order.clear();
+    scanSql_ = scan.sql();
+    args_ = parts.args();
+}
+
+std::vector<qsizetype> OrderedScan::run(
+    JobContext& context, const std::function<void(const SqliteStatement&)>& onRow) const
+{
+    SqliteConnection& sqlite = context.sqlite;
+    const bool ownTransaction = !sqlite.inTransaction();
+    if (ownTransaction)
+        sqlite.execScript(QStringLiteral("BEGIN;"));
+    std::vector<qint64> order;
+    std::vector<std::pair<qint64, qsizetype>> scanned; // rowid, position in the scan
+    try {
+        sqlite.forEachStatementRow(
+            orderSql_, args_, [&](const SqliteStatement& statement) { order.push_back(statement.cell(0).integer()); });
+        scanned.reserve(order.size());
+        sqlite.forEachStatementRow(scanSql_, args_, [&](const SqliteStatement& statement) {
+            scanned.emplace_back(statement.cell(statement.columnCount() - 1).integer(), qsizetype(scanned.size()));
+            onRow(statement);
+        });
+        if (ownTransaction)
+            sqlite.execScript(QStringLiteral("COMMIT;"));
+    } catch (...) {
+        if (ownTransaction && sqlite.inTransaction())
+            sqlite.execScript(QStringLiteral("ROLLBACK;"));
+        throw;
+    }
+    // A table scan comes in rowid order; sort only if it did not.
+    if (!std::is_sorted(scanned.begin(), scanned.end()))
+        std::sort(scanned.begin(), scanned.end());
+    std::vector<qsizetype> positions;
+    positions.reserve(order.size());
+    for (qint64 rowid : order) {
+        const auto found = std::lower_bound(scanned.begin(), scanned.end(), std::pair<qint64, qsizetype>(rowid, 0));
+        if (found != scanned.end() && found->first == rowid)
+            positions.push_back(found->second);
+    }
+    return positions;
+}
+
+void throwRowCount(qsizetype count, bool allowNone)
+{
+    throw DatabaseStateException(allowNone ? QStringLiteral("Expected at most one row, got %1").arg(count)
+                                           : QStringLiteral("Expected exactly one row, got %1").arg(count));
+}
+
+QString keyedSelectList(const TableInfo& table)
+{
+    QString columns;
+    for (int i = 0; i < table.columnCount(); ++i) {
+        const ColumnBase column(table, i);
+        if (i)
+            columns += QStringLiteral(", ");
+        columns += column.qualifiedName() + QStringLiteral(" AS ") + quoteIdentifier(column.resultKey());
+    }
+    return columns;
+}
+
+} // namespace detail
+
+Join innerJoin(const TableInfo& table, const Expression& on)
+{
+    return { QStringLiteral("INNER JOIN ") + table.fromClause() + QStringLiteral(" ON ") + on.sql, on.args,
+        table.actualTableName(), detail::keyedSelectList(table) };
+}
+
+// --- AppDatabase ---
+
+AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection)
+    : core_(std::make_shared<detail::DatabaseCore>(
+        detail::DatabaseCore { std::move(connection), std::make_shared<detail::UpdateHub>() }))
+    , allTables_ { &clients_, &cases_, &sessions_, &tasks_, &expenses_, &processServers_, &documents_, &payments_,
+        &powersOfAttorney_, &policeReports_, &companyDocuments_, &companyDocAttachments_ }
+{
+    core_->connection->setSchemaSetup(&schema::setUp);
+    // Announcements reach listeners on this thread, after the write, in the order of the writes.
+    QObject* home = detail::threadReceiver();
+    std::weak_ptr<detail::UpdateHub> hub = core_->hub;
+    core_->connection->setAnnouncer([home, hub](TableUpdate update) {
+        QMetaObject::invokeMethod(
+            home,
+            [hub, update = std::move(update)] {
+                if (auto h = hub.lock())
+                    h->publish(update);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+AppDatabase::~AppDatabase() = default;
+
+QCoro::Task<QList<SqlRow>> AppDatabase::directSelect(QString sql, QList<SqlValue> args) const
+{
+    return core_->connection->run<QList<SqlRow>>([sql = std::move(sql), args = std::move(args)](JobContext& context) {
+        return detail::directSelect(context, sql, args);
+    });
+}
+
+QCoro::Task<void> AppDatabase::directStatement(QString sql, QList<SqlValue> args) const
+{
+    return core_->connection->run<void>([sql = std::move(sql), args = std::move(args)](
+                                            JobContext& context) { detail::directStatement(context, sql, args); });
+}
+
+Stream<TableUpdate> AppDatabase::tableUpdates() const
+{
+    return Stream<TableUpdate>([hub = core_->hub](Stream<TableUpdate>::DataFn onData, Stream<TableUpdate>::ErrorFn) {
+        return hub->listen(std::move(onData));
+    });
+}
+
+QCoro::Task<std::optional<HlcTimestamp>> AppDatabase::newestStamp() const
+{
+    return core_->connection->run<std::optional<HlcTimestamp>>([](JobContext& context) {
+        std::optional<HlcTimestamp> newest;
+        for (const TableInfo* table : schema::tables()) {
+            const QString sql
+                = QStringLiteral("SELECT \"updated_at\" FROM ") + quoteIdentifier(table->actualTableName()) + u';';
+            context.sqlite.forEachRow(sql, {}, [&](const SqlValue* values) {
+                if (values[0].type() != SqlValue::Type::text)
+                    return;
+                try {
+                    HlcTimestamp stamp = HlcTimestamp::parse(values[0].text());
+                    if (!newest || stamp.compareTo(*newest) > 0)
+                        newest = std::move(stamp);
+                } catch (const FormatException&) {
+                    // A stamp that does not parse cannot order anything: skip it.
+                }
+            });
+        }
+        return newest;
+    });
+}
+
+QCoro::Task<void> AppDatabase::close() const
+{
+    return core_->connection->close();
+}
+
+} // namespace bervasto

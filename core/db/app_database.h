@@ -1,0 +1,682 @@
+#pragma once
+
+#include "core/db/database_connection.h"
+#include "core/db/database_errors.h"
+#include "core/db/tables.h"
+#include "core/sync/hlc.h"
+#include "core/util/stream.h"
+
+#include <QCoro/QCoroTask>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace bervasto {
+
+class AppDatabase;
+class Transaction;
+
+namespace detail {
+
+// Table-change announcements, on the thread that made the database.
+class UpdateHub {
+public:
+    Subscription listen(std::function<void(const TableUpdate&)> listener);
+    void publish(const TableUpdate& update);
+
+private:
+    using Listeners = std::map<quint64, std::function<void(const TableUpdate&)>>;
+    std::shared_ptr<Listeners> listeners_ = std::make_shared<Listeners>();
+    quint64 next_ = 0;
+};
+
+struct DatabaseCore {
+    std::shared_ptr<DatabaseConnection> connection;
+    std::shared_ptr<UpdateHub> hub;
+};
+
+// Statements issued straight on the database's own thread, as part of a job.
+struct AsyncRunner {
+    std::shared_ptr<DatabaseCore> core;
+};
+struct SyncRunner {
+    JobContext* context;
+};
+template <typename Runner> constexpr bool isAsync = std::is_same_v<Runner, AsyncRunner>;
+
+// Runs a job through the runner: a task for the async one, at once for the one in a transaction.
+template <typename R, typename Runner> auto dispatch(const Runner& runner, std::function<R(JobContext&)> job)
+{
+    if constexpr (isAsync<Runner>)
+        return runner.core->connection->template run<R>(std::move(job));
+    else
+        return job(*runner.context);
+}
+
+// A query that re-runs, on the database's thread, whenever one of its tables is announced.
+// At most one run is in flight and at most one more is pending, so a burst of writes ends in
+// one run that sees them all; results arrive in the order the runs were issued.
+template <typename R>
+Stream<R> watchQuery(std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<R(JobContext&)> job);
+
+struct SelectParts {
+    QString columns;
+    QString from;
+    QStringList joins;
+    QList<SqlValue> joinArgs;
+    std::optional<Expression> where;
+    QStringList order;
+    std::optional<qint64> limit;
+    std::optional<qint64> offset;
+    QSet<QString> tables;
+
+    void addWhere(Expression e);
+    QString sql() const;
+    QList<SqlValue> args() const;
+};
+
+qint64 insertRow(JobContext& context, const TableSchema& table, const QList<std::pair<QString, SqlValue>>& values,
+    bool updateOnConflict);
+qint64 updateRows(JobContext& context, const TableSchema& table, const QString& from,
+    const QList<std::pair<QString, SqlValue>>& values, const std::optional<Expression>& where);
+QList<SqlRow> directSelect(JobContext& context, const QString& sql, const QList<SqlValue>& args);
+void directStatement(JobContext& context, const QString& sql, const QList<SqlValue>& args);
+[[noreturn]] void throwRowCount(qsizetype count, bool allowNone);
+
+// An ordered select of one table in two statements of one read transaction: the rowids in the
+// requested order, then the rows in table order, each with its rowid.
+class OrderedScan {
+public:
+    OrderedScan(const SelectParts& parts, const QString& rowidColumn);
+    // Calls onRow for every row of the scan; returns, in the requested order, each row's position
+    // in the scan.
+    std::vector<qsizetype> run(JobContext& context, const std::function<void(const SqliteStatement&)>& onRow) const;
+
+private:
+    QString orderSql_;
+    QString scanSql_;
+    QList<SqlValue> args_;
+};
+// Every column of the table under "alias.column".
+QString keyedSelectList(const TableInfo& table);
+
+template <typename R> R inTransaction(JobContext& context, const std::function<R(Transaction&)>& body);
+
+} // namespace detail
+
+// One joined or chosen-columns result row; values under "alias.column".
+class TypedResult {
+public:
+    explicit TypedResult(SqlRow data)
+        : data_(std::move(data))
+    {
+    }
+
+    template <TableClass T> typename T::Row readTable(const T& table) const
+    {
+        return table.map(data_, table.aliasedName());
+    }
+    // The column's value; NULL gives nullopt.
+    template <typename Ty, Nullability N> std::optional<typename Ty::Type> read(const Column<Ty, N>& column) const
+    {
+        const SqlValue value = data_.value(column.resultKey());
+        if (value.isNull())
+            return std::nullopt;
+        return Ty::fromSql(value, column.tableSchema(), column.index());
+    }
+    const SqlRow& data() const { return data_; }
+
+private:
+    SqlRow data_;
+};
+
+// One inner join: the table and the condition on which its rows pair with the others.
+struct Join {
+    QString sql;
+    QList<SqlValue> args;
+    QString tableName;
+    QString selectList;
+};
+
+Join innerJoin(const TableInfo& table, const Expression& on);
+
+// A select whose rows are TypedResults: joins, and chosen columns only.
+template <typename Runner = detail::AsyncRunner> class ResultSelectStatement {
+public:
+    ResultSelectStatement(Runner runner, detail::SelectParts parts)
+        : runner_(std::move(runner))
+        , parts_(std::move(parts))
+    {
+    }
+
+    ResultSelectStatement& addColumns(const QList<const ColumnBase*>& columns)
+    {
+        for (const ColumnBase* column : columns) {
+            if (!parts_.columns.isEmpty())
+                parts_.columns += QStringLiteral(", ");
+            parts_.columns += column->qualifiedName() + QStringLiteral(" AS ") + quoteIdentifier(column->resultKey());
+        }
+        return *this;
+    }
+    ResultSelectStatement& join(const QList<Join>& joins, bool withColumns = false)
+    {
+        for (const Join& j : joins) {
+            parts_.joins.append(j.sql);
+            parts_.joinArgs.append(j.args);
+            parts_.tables.insert(j.tableName);
+            if (withColumns) {
+                if (!parts_.columns.isEmpty())
+                    parts_.columns += QStringLiteral(", ");
+                parts_.columns += j.selectList;
+            }
+        }
+        return *this;
+    }
+    ResultSelectStatement& where(Expression e)
+    {
+        parts_.addWhere(std::move(e));
+        return *this;
+    }
+    ResultSelectStatement& orderBy(const QList<OrderingTerm>& terms)
+    {
+        for (const OrderingTerm& t : terms)
+            parts_.order.append(t.sql);
+        return *this;
+    }
+    ResultSelectStatement& limit(qint64 count, std::optional<qint64> offset = {})
+    {
+        parts_.limit = count;
+        parts_.offset = offset;
+        return *this;
+    }
+
+    auto get() const { return detail::dispatch<QList<TypedResult>>(runner_, job()); }
+    auto getSingleOrNull() const { return detail::dispatch<std::optional<TypedResult>>(runner_, singleJob()); }
+    Stream<QList<TypedResult>> watch() const requires detail::isAsync<Runner>
+    {
+        return detail::watchQuery<QList<TypedResult>>(runner_.core, parts_.tables, job());
+    }
+
+private:
+    std::function<QList<TypedResult>(JobContext&)> job() const
+    {
+        return [sql = parts_.sql(), args = parts_.args()](JobContext& context) {
+            QList<TypedResult> rows;
+            for (SqlRow& row : context.sqlite.query(sql, args).toRows())
+                rows.append(TypedResult(std::move(row)));
+            return rows;
+        };
+    }
+    std::function<std::optional<TypedResult>(JobContext&)> singleJob() const
+    {
+        return [all = job()](JobContext& context) -> std::optional<TypedResult> {
+            QList<TypedResult> rows = all(context);
+            if (rows.size() > 1)
+                detail::throwRowCount(rows.size(), true);
+            if (rows.isEmpty())
+                return std::nullopt;
+            return std::move(rows.front());
+        };
+    }
+
+    Runner runner_;
+    detail::SelectParts parts_;
+};
+
+// A select of whole rows of one table, with a filter, an order and a limit.
+template <TableClass Table, typename Runner = detail::AsyncRunner> class SelectStatement {
+public:
+    using Row = typename Table::Row;
+
+    SelectStatement(Runner runner, const Table& table)
+        : runner_(std::move(runner))
+        , keyedColumns_(detail::keyedSelectList(table))
+        , rowidColumn_(table.quotedAlias() + QStringLiteral(".rowid"))
+    {
+        parts_.columns = table.selectList();
+        parts_.from = table.fromClause();
+        parts_.tables.insert(table.actualTableName());
+    }
+
+    SelectStatement& where(Expression e)
+    {
+        parts_.addWhere(std::move(e));
+        return *this;
+    }
+    SelectStatement& orderBy(const QList<OrderingTerm>& terms)
+    {
+        for (const OrderingTerm& t : terms)
+            parts_.order.append(t.sql);
+        return *this;
+    }
+    SelectStatement& limit(qint64 count, std::optional<qint64> offset = {})
+    {
+        parts_.limit = count;
+        parts_.offset = offset;
+        return *this;
+    }
+    // The rows of this table paired with those of the joined tables; read each with readTable().
+    ResultSelectStatement<Runner> join(const QList<Join>& joins) const
+    {
+        detail::SelectParts parts = parts_;
+        // Every column under "alias.column", so tables with equal column names stay apart.
+        parts.columns = keyedColumns_;
+        ResultSelectStatement<Runner> joined(runner_, std::move(parts));
+        joined.join(joins, true);
+        return joined;
+    }
+
+    // Every matching row.
+    auto get() const { return detail::dispatch<QList<Row>>(runner_, job()); }
+    // The one matching row; fails when there is none or more than one.
+    auto getSingle() const { return detail::dispatch<Row>(runner_, singleJob()); }
+    // The matching row, or nullopt; fails when more than one matches.
+    auto getSingleOrNull() const { return detail::dispatch<std::optional<Row>>(runner_, optionalJob()); }
+
+    Stream<QList<Row>> watch() const requires detail::isAsync<Runner>
+    {
+        return detail::watchQuery<QList<Row>>(runner_.core, parts_.tables, job());
+    }
+    Stream<std::optional<Row>> watchSingleOrNull() const requires detail::isAsync<Runner>
+    {
+        return detail::watchQuery<std::optional<Row>>(runner_.core, parts_.tables, optionalJob());
+    }
+
+    QString sql() const { return parts_.sql(); }
+
+private:
+    std::function<QList<Row>(JobContext&)> job() const
+    {
+        // Re-runs of one watch reserve what the last run found, sparing the list's regrowth.
+        auto sizeHint = std::make_shared<std::atomic<qsizetype>>(0);
+        if (parts_.order.isEmpty() || parts_.limit) {
+            return [sql = parts_.sql(), args = parts_.args(), sizeHint](JobContext& context) {
+                QList<Row> rows;
+                rows.reserve(sizeHint->load(std::memory_order_relaxed));
+                context.sqlite.forEachStatementRow(sql, args,
+                    [&](const SqliteStatement& statement) { rows.emplaceBack(Table::mapStatement(statement)); });
+                sizeHint->store(rows.size(), std::memory_order_relaxed);
+                return rows;
+            };
+        }
+        // A whole ordered list: SQLite sorts only the keys with their rowids, and the rows are read
+        // in table order and placed by rowid. Sorting wide rows costs several times more.
+        return [plan = detail::OrderedScan(parts_, rowidColumn_), sizeHint](JobContext& context) {
+            std::vector<Row> scanned;
+            scanned.reserve(size_t(sizeHint->load(std::memory_order_relaxed)));
+            const std::vector<qsizetype> positions = plan.run(
+                context, [&](const SqliteStatement& statement) { scanned.push_back(Table::mapStatement(statement)); });
+            QList<Row> rows;
+            rows.reserve(qsizetype(positions.size()));
+            for (qsizetype position : positions)
+                rows.emplaceBack(std::move(scanned[size_t(position)]));
+            sizeHint->store(rows.size(), std::memory_order_relaxed);
+            return rows;
+        };
+    }
+    std::function<std::optional<Row>(JobContext&)> optionalJob() const
+    {
+        return [all = job()](JobContext& context) -> std::optional<Row> {
+            QList<Row> rows = all(context);
+            if (rows.size() > 1)
+                detail::throwRowCount(rows.size(), true);
+            if (rows.isEmpty())
+                return std::nullopt;
+            return std::move(rows.front());
+        };
+    }
+    std::function<Row(JobContext&)> singleJob() const
+    {
+        return [all = job()](JobContext& context) -> Row {
+            QList<Row> rows = all(context);
+            if (rows.size() != 1)
+                detail::throwRowCount(rows.size(), false);
+            return std::move(rows.front());
+        };
+    }
+
+    Runner runner_;
+    detail::SelectParts parts_;
+    QString keyedColumns_;
+    QString rowidColumn_;
+};
+
+// Inserts from a companion; the integrity check runs first and refuses invalid data.
+template <TableClass Table, typename Runner = detail::AsyncRunner> class InsertStatement {
+public:
+    using Companion = typename Table::Companion;
+
+    InsertStatement(Runner runner, const Table&)
+        : runner_(std::move(runner))
+    {
+    }
+
+    // A new row; absent columns take their default or NULL. Fails on an existing id.
+    auto insert(const Companion& companion) const { return detail::dispatch<qint64>(runner_, job(companion, false)); }
+    // A new row, or, when a row with the same id exists, exactly the companion's present columns
+    // of that row: absent columns (is_deleted from insert(...) among them) keep their values.
+    auto insertOnConflictUpdate(const Companion& companion) const
+    {
+        return detail::dispatch<qint64>(runner_, job(companion, true));
+    }
+
+private:
+    static std::function<qint64(JobContext&)> job(const Companion& companion, bool updateOnConflict)
+    {
+        return [companion, updateOnConflict](JobContext& context) {
+            Table::validateIntegrity(companion, true).throwIfInvalid(Table::staticSchema().sqlName);
+            return detail::insertRow(context, Table::staticSchema(), companion.toColumns(), updateOnConflict);
+        };
+    }
+
+    Runner runner_;
+};
+
+// Sets the companion's present columns of the rows that match the filter; gives the number of
+// rows changed.
+template <TableClass Table, typename Runner = detail::AsyncRunner> class UpdateStatement {
+public:
+    using Companion = typename Table::Companion;
+
+    UpdateStatement(Runner runner, const Table& table)
+        : runner_(std::move(runner))
+        , from_(table.fromClause())
+    {
+    }
+
+    UpdateStatement& where(Expression e)
+    {
+        where_ = where_ ? (*where_ && e) : std::move(e);
+        return *this;
+    }
+
+    auto write(const Companion& companion) const
+    {
+        return detail::dispatch<qint64>(runner_, [companion, from = from_, where = where_](JobContext& context) {
+            Table::validateIntegrity(companion, false).throwIfInvalid(Table::staticSchema().sqlName);
+            return detail::updateRows(context, Table::staticSchema(), from, companion.toColumns(), where);
+        });
+    }
+
+private:
+    Runner runner_;
+    QString from_;
+    std::optional<Expression> where_;
+};
+
+// The statements of one transaction, run at once on the database's thread. Typed writes are
+// announced as local, direct statements as remote, all after the commit.
+class Transaction {
+public:
+    explicit Transaction(JobContext& context)
+        : runner_ { &context }
+    {
+    }
+
+    template <TableClass T> SelectStatement<T, detail::SyncRunner> select(const T& table) const
+    {
+        return { runner_, table };
+    }
+    template <TableClass T> ResultSelectStatement<detail::SyncRunner> selectOnly(const T& table) const;
+    template <TableClass T> InsertStatement<T, detail::SyncRunner> into(const T& table) const
+    {
+        return { runner_, table };
+    }
+    template <TableClass T> UpdateStatement<T, detail::SyncRunner> update(const T& table) const
+    {
+        return { runner_, table };
+    }
+    QList<SqlRow> directSelect(const QString& sql, const QList<SqlValue>& args = {}) const
+    {
+        return detail::directSelect(*runner_.context, sql, args);
+    }
+    void directStatement(const QString& sql, const QList<SqlValue>& args = {}) const
+    {
+        detail::directStatement(*runner_.context, sql, args);
+    }
+
+private:
+    detail::SyncRunner runner_;
+};
+
+// The application's database: the twelve tables under schema version 12, over one connection.
+//
+//   const CasesTable& cases = db->cases();
+//   QList<CaseRow> live = co_await db->select(cases).where(cases.isDeleted.equals(false))
+//                                        .orderBy({cases.caseNumber.asc()}).get();
+//   co_await db->into(cases).insertOnConflictUpdate(CasesCompanion::insert({.id = id, ...}));
+//   Stream<QList<CaseRow>> list = db->select(cases).where(...).watch();
+//
+// Every statement is a job on the connection's thread, run in issue order; results arrive on the
+// calling thread. Make it, and listen to its streams, on one thread (the UI thread).
+class AppDatabase {
+public:
+    static constexpr int schemaVersion = 12;
+
+    explicit AppDatabase(std::shared_ptr<DatabaseConnection> connection);
+    ~AppDatabase();
+    AppDatabase(const AppDatabase&) = delete;
+    AppDatabase& operator=(const AppDatabase&) = delete;
+
+#define BERVASTO_TABLE_GETTER(Stem, getter, sql, RowT, CompanionT, COLUMNS)                                            \
+    const Stem##Table& getter() const                                                                                  \
+    {                                                                                                                  \
+        return getter##_;                                                                                              \
+    }
+    BERVASTO_TABLES(BERVASTO_TABLE_GETTER)
+#undef BERVASTO_TABLE_GETTER
+
+    // The twelve tables, "clients" first and "company_doc_attachments" last.
+    const QList<const TableInfo*>& allTables() const
+    {
+        return allTables_;
+    }
+    const QList<const TableInfo*>& allSchemaEntities() const
+    {
+        return allTables_;
+    }
+
+    template <TableClass T> SelectStatement<T> select(const T& table) const
+    {
+        return { detail::AsyncRunner { core_ }, table };
+    }
+    // Chosen columns only: add them with addColumns(), read them with TypedResult::read().
+    template <TableClass T> ResultSelectStatement<> selectOnly(const T& table) const
+    {
+        detail::SelectParts parts;
+        parts.from = table.fromClause();
+        parts.tables.insert(table.actualTableName());
+        return { detail::AsyncRunner { core_ }, std::move(parts) };
+    }
+    template <TableClass T> InsertStatement<T> into(const T& table) const
+    {
+        return { detail::AsyncRunner { core_ }, table };
+    }
+    template <TableClass T> UpdateStatement<T> update(const T& table) const
+    {
+        return { detail::AsyncRunner { core_ }, table };
+    }
+    // The soft delete: the row stays, marked deleted with the given stamp and device.
+    template <TableClass T>
+    QCoro::Task<qint64> softDelete(const T& table, const QString& id, QString updatedAt, QString deviceId) const
+    {
+        return update(table)
+            .where(table.id.equals(id))
+            .write(T::Companion::softDelete(std::move(updatedAt), std::move(deviceId)));
+    }
+
+    // Runs body(Transaction&) on the database's thread in one transaction: committed when it
+    // returns, rolled back when it throws. The body runs on another thread: give it copies.
+    template <typename F> auto transaction(F body) const
+    {
+        using R = std::invoke_result_t<F&, Transaction&>;
+        auto shared = std::make_shared<F>(std::move(body));
+        return core_->connection->run<R>([shared](JobContext& context) -> R {
+            return detail::inTransaction<R>(context, [&](Transaction& tx) -> R { return (*shared)(tx); });
+        });
+    }
+
+    // Direct SQL for the sync store and the backup: positional "?" arguments, rows by column
+    // name. Tables a direct statement writes are announced with the remote origin.
+    QCoro::Task<QList<SqlRow>> directSelect(QString sql, QList<SqlValue> args = {}) const;
+    QCoro::Task<void> directStatement(QString sql, QList<SqlValue> args = {}) const;
+
+    // The tables of every completed write, local or remote; never ends while the database lives.
+    Stream<TableUpdate> tableUpdates() const;
+
+    // The greatest parsable updated_at of all twelve tables.
+    QCoro::Task<std::optional<HlcTimestamp>> newestStamp() const;
+
+    // For backup files: later statements fail.
+    QCoro::Task<void> close() const;
+
+    const QString& path() const
+    {
+        return core_->connection->path();
+    }
+
+private:
+    std::shared_ptr<detail::DatabaseCore> core_;
+#define BERVASTO_TABLE_MEMBER(Stem, getter, sql, RowT, CompanionT, COLUMNS) Stem##Table getter##_;
+    BERVASTO_TABLES(BERVASTO_TABLE_MEMBER)
+#undef BERVASTO_TABLE_MEMBER
+    QList<const TableInfo*> allTables_;
+};
+
+template <TableClass T> ResultSelectStatement<detail::SyncRunner> Transaction::selectOnly(const T& table) const
+{
+    detail::SelectParts parts;
+    parts.from = table.fromClause();
+    parts.tables.insert(table.actualTableName());
+    return { runner_, std::move(parts) };
+}
+
+// --- Implementation ---
+
+namespace detail {
+
+template <typename R> R inTransaction(JobContext& context, const std::function<R(Transaction&)>& body)
+{
+    if (context.sqlite.inTransaction())
+        throw DatabaseStateException(QStringLiteral("A transaction is already running"));
+    context.sqlite.execScript(QStringLiteral("BEGIN IMMEDIATE;"));
+    try {
+        Transaction tx(context);
+        if constexpr (std::is_void_v<R>) {
+            body(tx);
+            context.sqlite.execScript(QStringLiteral("COMMIT;"));
+        } else {
+            R result = body(tx);
+            context.sqlite.execScript(QStringLiteral("COMMIT;"));
+            return result;
+        }
+    } catch (...) {
+        if (context.sqlite.inTransaction()) {
+            try {
+                context.sqlite.execScript(QStringLiteral("ROLLBACK;"));
+            } catch (...) {
+                // The original failure is the one to report.
+            }
+        }
+        context.localWrites.clear();
+        context.remoteWrites.clear();
+        throw;
+    }
+}
+
+template <typename R> class WatchState : public std::enable_shared_from_this<WatchState<R>> {
+public:
+    WatchState(std::weak_ptr<DatabaseConnection> connection, std::function<R(JobContext&)> job,
+        typename Stream<R>::DataFn onData, typename Stream<R>::ErrorFn onError)
+        : connection_(std::move(connection))
+        , job_(std::move(job))
+        , onData_(std::move(onData))
+        , onError_(std::move(onError))
+    {
+    }
+
+    void trigger()
+    {
+        if (cancelled_)
+            return;
+        if (running_) {
+            dirty_ = true;
+            return;
+        }
+        running_ = true;
+        runOnce(this->shared_from_this());
+    }
+
+    void cancel()
+    {
+        cancelled_ = true;
+        updates_.cancel();
+    }
+
+    Subscription updates_;
+
+private:
+    static QCoro::Task<void> runOnce(std::shared_ptr<WatchState> self)
+    {
+        std::optional<R> result;
+        std::exception_ptr error;
+        if (auto connection = self->connection_.lock()) {
+            auto task = connection->template run<R>(self->job_);
+            connection.reset();
+            try {
+                result.emplace(co_await task);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        } else {
+            error = std::make_exception_ptr(DatabaseStateException(QStringLiteral("The database is closed")));
+        }
+        if (self->cancelled_)
+            co_return;
+        try {
+            if (error)
+                self->onError_(error);
+            else
+                self->onData_(*result);
+        } catch (...) {
+            // A listener's own failure must not stop the stream or reach the event loop.
+        }
+        self->running_ = false;
+        if (self->dirty_) {
+            self->dirty_ = false;
+            self->trigger();
+        }
+    }
+
+    std::weak_ptr<DatabaseConnection> connection_;
+    std::function<R(JobContext&)> job_;
+    typename Stream<R>::DataFn onData_;
+    typename Stream<R>::ErrorFn onError_;
+    bool running_ = false;
+    bool dirty_ = false;
+    bool cancelled_ = false;
+};
+
+template <typename R>
+Stream<R> watchQuery(std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<R(JobContext&)> job)
+{
+    return Stream<R>([core = std::move(core), tables = std::move(tables), job = std::move(job)](
+                         typename Stream<R>::DataFn onData, typename Stream<R>::ErrorFn onError) {
+        auto state = std::make_shared<WatchState<R>>(core->connection, job, std::move(onData), std::move(onError));
+        std::weak_ptr<WatchState<R>> weak = state;
+        state->updates_ = core->hub->listen([weak, tables](const TableUpdate& update) {
+            if (!update.tables.intersects(tables))
+                return;
+            if (auto s = weak.lock())
+                s->trigger();
+        });
+        state->trigger();
+        return Subscription([state] { state->cancel(); });
+    });
+}
+
+} // namespace detail
+
+} // namespace bervasto

@@ -1,0 +1,183 @@
+#include "core/db/database_connection.h"
+
+#include "core/db/database_errors.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace bervasto {
+
+namespace detail {
+
+QObject* threadReceiver()
+{
+    // Never destroyed: a job that finishes while the program shuts down may still post to it.
+    thread_local QObject* receiver = new QObject;
+    return receiver;
+}
+
+} // namespace detail
+
+// The worker: runs posted tasks one at a time, in the order they were posted.
+class DatabaseConnection::Worker : public QThread {
+public:
+    explicit Worker(DatabaseConnection& owner)
+        : owner_(owner)
+    {
+        setObjectName(QStringLiteral("database"));
+    }
+
+    void post(std::function<void()> task)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+        }
+        ready_.notify_one();
+    }
+
+    // Runs what was posted before, then ends the thread.
+    void finish()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_one();
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+                if (tasks_.empty())
+                    break;
+                task = std::move(tasks_.front());
+                tasks_.pop_front();
+            }
+            task();
+        }
+        // The connection belongs to this thread: close it here.
+        owner_.sqlite_.close();
+    }
+
+private:
+    DatabaseConnection& owner_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> tasks_;
+    bool stopping_ = false;
+};
+
+DatabaseConnection::DatabaseConnection(Thread thread, ConnectionOptions options)
+    : thread_(thread)
+    , options_(std::move(options))
+{
+    if (thread_ == Thread::worker) {
+        worker_ = std::make_unique<Worker>(*this);
+        worker_->start();
+    }
+}
+
+DatabaseConnection::~DatabaseConnection()
+{
+    if (worker_) {
+        Q_ASSERT(QThread::currentThread() != worker_.get());
+        worker_->finish();
+    }
+}
+
+void DatabaseConnection::post(std::function<void()> task)
+{
+    if (worker_)
+        worker_->post(std::move(task));
+    else
+        task();
+}
+
+SqliteConnection& DatabaseConnection::ensureOpen()
+{
+    if (closed_)
+        throw DatabaseStateException(QStringLiteral("The database is closed"));
+    if (remembered_)
+        std::rethrow_exception(remembered_);
+    if (sqlite_.isOpen())
+        return sqlite_;
+
+    // The set-up step. Its failures are not remembered: the next job opens the file again.
+    const QFileInfo file(options_.path);
+    QDir().mkpath(file.absolutePath());
+    SqliteConnection sqlite = SqliteConnection::open(file.absoluteFilePath());
+    if (sqlite.query(options_.cipherQuery).rowCount() == 0)
+        throw DatabaseStateException(options_.missingCipherMessage);
+    sqlite.key(options_.key);
+
+    // Version check, migrations and journal: a failure here stays until the program restarts.
+    try {
+        if (schemaSetup_)
+            schemaSetup_(sqlite);
+        if (options_.writeAheadLog) {
+            sqlite.execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
+            sqlite.execScript(QStringLiteral("PRAGMA synchronous = FULL;"));
+            // Pages are decrypted as they enter the cache: keep a whole office's lists in it.
+            sqlite.execScript(QStringLiteral("PRAGMA cache_size = -32768;"));
+        }
+    } catch (...) {
+        remembered_ = std::current_exception();
+        throw;
+    }
+    sqlite_ = std::move(sqlite);
+    return sqlite_;
+}
+
+void DatabaseConnection::runHere(const std::function<void(JobContext&)>& body)
+{
+    JobContext context { ensureOpen(), {}, {} };
+    body(context);
+    if (!announce_)
+        return;
+    if (!context.localWrites.isEmpty())
+        announce_({ std::move(context.localWrites), UpdateOrigin::local });
+    if (!context.remoteWrites.isEmpty())
+        announce_({ std::move(context.remoteWrites), UpdateOrigin::remote });
+}
+
+QCoro::Task<void> DatabaseConnection::close()
+{
+    // Runs in issue order, like any statement, but needs no open file.
+    struct CloseAwaiter {
+        DatabaseConnection* connection;
+        bool await_ready()
+        {
+            if (connection->thread() != Thread::caller)
+                return false;
+            connection->closed_ = true;
+            connection->sqlite_.close();
+            return true;
+        }
+        void await_suspend(std::coroutine_handle<> handle)
+        {
+            QObject* receiver = detail::threadReceiver();
+            connection->post([c = connection, handle, receiver] {
+                c->closed_ = true;
+                c->sqlite_.close();
+                QMetaObject::invokeMethod(
+                    receiver, [handle] { handle.resume(); }, Qt::QueuedConnection);
+            });
+        }
+        void await_resume() { }
+    };
+    co_await CloseAwaiter { this };
+}
+
+} // namespace bervasto

@@ -1,0 +1,55 @@
+#include "core/db/open_database.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace bervasto {
+
+namespace {
+
+const QString kMainMissingCipher = QStringLiteral(
+    "Database encryption unavailable: SQLite3MultipleCiphers is not active. Check the build configuration that "
+    "selects the SQLite library: it must build the SQLite3MultipleCiphers amalgamation, not link a plain SQLite.");
+const QString kBackupMissingCipher = QStringLiteral("SQLite3MultipleCiphers is not active.");
+
+} // namespace
+
+QString databaseFilePath(const QString& documentsFolder)
+{
+    return documentsFolder + QStringLiteral("/bervasto.db");
+}
+
+QCoro::Task<std::shared_ptr<AppDatabase>> openAppDatabase(QString key)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        throw DatabaseStateException(QStringLiteral("The Documents folder cannot be found"));
+    co_return openAppDatabaseAt(databaseFilePath(documents), key);
+}
+
+std::shared_ptr<AppDatabase> openAppDatabaseAt(const QString& path, const QString& key, const QString& cipherQuery)
+{
+    ConnectionOptions options;
+    options.path = QFileInfo(path).absoluteFilePath();
+    options.key = key.toUtf8();
+    options.missingCipherMessage = kMainMissingCipher;
+    options.cipherQuery = cipherQuery;
+    options.writeAheadLog = true;
+    return std::make_shared<AppDatabase>(
+        std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, std::move(options)));
+}
+
+std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(
+    const QString& file, const QString& key, const QString& cipherQuery)
+{
+    ConnectionOptions options;
+    options.path = QFileInfo(file).absoluteFilePath();
+    options.key = key.toUtf8();
+    options.missingCipherMessage = kBackupMissingCipher;
+    options.cipherQuery = cipherQuery;
+    // A backup is one file: the rollback journal leaves nothing beside it once closed.
+    options.writeAheadLog = false;
+    return std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::caller, std::move(options));
+}
+
+} // namespace bervasto

@@ -1,0 +1,500 @@
+#include "core/db/sqlite.h"
+
+#include "core/db/database_errors.h"
+
+#include <sqlite3.h>
+
+#include <QHashFunctions>
+
+#include <array>
+#include <string>
+#include <utility>
+
+namespace bervasto {
+
+namespace {
+
+QString errorText(sqlite3* db, int rc)
+{
+    // sqlite3_errmsg describes the last failure on the connection; without one, the code's text.
+    if (db)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+int errorCode(sqlite3* db, int rc)
+{
+    return db ? sqlite3_extended_errcode(db) : rc;
+}
+
+bool onlySeparators(const char* tail)
+{
+    for (; tail && *tail; ++tail) {
+        const char c = *tail;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != ';')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- SqlResult ---
+
+QList<SqlRow> SqlResult::toRows() const
+{
+    QList<SqlRow> rows;
+    const qsizetype count = rowCount();
+    rows.reserve(count);
+    for (qsizetype r = 0; r < count; ++r) {
+        const SqlValue* values = row(r);
+        SqlRow map;
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            map.insert(columns[c], values[c]);
+        rows.append(std::move(map));
+    }
+    return rows;
+}
+
+// --- SqliteCell ---
+
+namespace {
+SqlValue::Type cellType(sqlite3_stmt* stmt, int index)
+{
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_INTEGER: return SqlValue::Type::integer;
+    case SQLITE_FLOAT: return SqlValue::Type::real;
+    case SQLITE_TEXT: return SqlValue::Type::text;
+    case SQLITE_BLOB: return SqlValue::Type::blob;
+    default: return SqlValue::Type::null;
+    }
+}
+} // namespace
+
+// A small direct-mapped cache per column: hits skip the allocation and the UTF-8 decoding. A
+// column whose values do not repeat (ids, stamps) soon stops being looked up at all.
+struct SqliteCell::TextCache {
+    static constexpr int kSlots = 64;
+    static constexpr int kMaxBytes = 64;
+    static constexpr int kTrial = 64;
+    struct Slot {
+        std::string bytes;
+        QString text;
+        bool used = false;
+    };
+    struct Column {
+        std::array<Slot, kSlots> entries;
+        int lookups = 0;
+        int hits = 0;
+        bool off = false;
+    };
+    std::vector<std::unique_ptr<Column>> columns;
+
+    QString get(int index, QByteArrayView bytes)
+    {
+        if (bytes.size() > kMaxBytes)
+            return QString::fromUtf8(bytes);
+        if (size_t(index) >= columns.size())
+            columns.resize(size_t(index) + 1);
+        auto& column = columns[size_t(index)];
+        if (!column)
+            column = std::make_unique<Column>();
+        if (column->off)
+            return QString::fromUtf8(bytes);
+        if (++column->lookups == kTrial && column->hits < kTrial / 4)
+            column->off = true;
+        Slot& slot = column->entries[qHash(bytes) % kSlots];
+        if (slot.used && QByteArrayView(slot.bytes.data(), qsizetype(slot.bytes.size())) == bytes) {
+            ++column->hits;
+            return slot.text;
+        }
+        slot.bytes.assign(bytes.data(), size_t(bytes.size()));
+        slot.text = QString::fromUtf8(bytes);
+        slot.used = true;
+        return slot.text;
+    }
+};
+
+SqliteCell::SqliteCell(const SqliteStatement& statement, int index)
+    : stmt_(statement.stmt_)
+    , cache_(statement.textCache_.get())
+    , index_(index)
+    , type_(cellType(stmt_, index))
+{
+}
+
+qint64 SqliteCell::integer() const
+{
+    return sqlite3_column_int64(stmt_, index_);
+}
+
+double SqliteCell::real() const
+{
+    return sqlite3_column_double(stmt_, index_);
+}
+
+QString SqliteCell::text() const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index_));
+    const int size = sqlite3_column_bytes(stmt_, index_);
+    if (cache_)
+        return cache_->get(index_, QByteArrayView(text, size));
+    return QString::fromUtf8(text, size);
+}
+
+QByteArrayView SqliteCell::utf8() const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index_));
+    return QByteArrayView(text, sqlite3_column_bytes(stmt_, index_));
+}
+
+QByteArray SqliteCell::blob() const
+{
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, index_));
+    const int size = sqlite3_column_bytes(stmt_, index_);
+    return size > 0 ? QByteArray(data, size) : QByteArray("");
+}
+
+// --- SqliteStatement ---
+
+SqliteStatement::SqliteStatement() = default;
+
+SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* stmt)
+    : db_(db)
+    , stmt_(stmt)
+{
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr))
+    , stmt_(std::exchange(other.stmt_, nullptr))
+    , textCache_(std::move(other.textCache_))
+{
+}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        db_ = std::exchange(other.db_, nullptr);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        textCache_ = std::move(other.textCache_);
+    }
+    return *this;
+}
+
+void SqliteStatement::shareRepeatedTexts()
+{
+    if (!textCache_)
+        textCache_ = std::make_unique<SqliteCell::TextCache>();
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void SqliteStatement::fail(int rc) const
+{
+    throw DatabaseException(errorText(db_, rc), errorCode(db_, rc));
+}
+
+int SqliteStatement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(stmt_);
+}
+
+void SqliteStatement::bindAll(const QList<SqlValue>& values)
+{
+    const int expected = parameterCount();
+    if (expected != values.size()) {
+        throw InvalidArgumentException(
+            QStringLiteral("The statement takes %1 arguments, %2 were given").arg(expected).arg(values.size()));
+    }
+    for (int i = 0; i < expected; ++i)
+        bind(i + 1, values[i]);
+}
+
+void SqliteStatement::bind(int index, const SqlValue& value)
+{
+    int rc = SQLITE_OK;
+    switch (value.type()) {
+    case SqlValue::Type::null: rc = sqlite3_bind_null(stmt_, index); break;
+    case SqlValue::Type::integer: rc = sqlite3_bind_int64(stmt_, index, value.integer()); break;
+    case SqlValue::Type::real: rc = sqlite3_bind_double(stmt_, index, value.real()); break;
+    case SqlValue::Type::text: {
+        const QString& text = value.text();
+        rc = sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        break;
+    }
+    case SqlValue::Type::blob: {
+        const QByteArray& bytes = value.blob();
+        // A null pointer would store NULL: an empty byte string is a zero-length BLOB.
+        rc = bytes.isEmpty()
+            ? sqlite3_bind_zeroblob(stmt_, index, 0)
+            : sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(rc);
+}
+
+int SqliteStatement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
+
+QString SqliteStatement::columnName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, index));
+}
+
+SqlValue SqliteStatement::column(int index) const
+{
+    switch (sqlite3_column_type(stmt_, index)) {
+    case SQLITE_INTEGER: return SqlValue(qint64(sqlite3_column_int64(stmt_, index)));
+    case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(stmt_, index));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+        return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(stmt_, index)));
+    }
+    case SQLITE_BLOB: {
+        // A zero-length BLOB comes back as a null pointer: it is an empty, present byte string.
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, index));
+        const int size = sqlite3_column_bytes(stmt_, index);
+        return SqlValue(size > 0 ? QByteArray(data, size) : QByteArray(""));
+    }
+    default: return SqlValue();
+    }
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+// --- SqliteConnection ---
+
+SqliteConnection::SqliteConnection(sqlite3* db)
+    : db_(db)
+{
+}
+
+SqliteConnection SqliteConnection::open(const QString& path)
+{
+    sqlite3* db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(
+        file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = errorText(db, rc);
+        const int code = errorCode(db, rc);
+        sqlite3_close_v2(db);
+        throw DatabaseException(message, code);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    SqliteConnection connection(db);
+    connection.installHook();
+    return connection;
+}
+
+SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr))
+    , recorder_(std::move(other.recorder_))
+{
+}
+
+SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        db_ = std::exchange(other.db_, nullptr);
+        recorder_ = std::move(other.recorder_);
+    }
+    return *this;
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    close();
+}
+
+void SqliteConnection::close()
+{
+    if (db_) {
+        sqlite3_update_hook(db_, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void SqliteConnection::fail(int rc) const
+{
+    throw DatabaseException(errorText(db_, rc), errorCode(db_, rc));
+}
+
+void SqliteConnection::installHook()
+{
+    recorder_ = std::make_unique<Recorder>();
+    sqlite3_update_hook(
+        db_,
+        [](void* context, int, const char*, const char* table, sqlite3_int64) {
+            auto* recorder = static_cast<Recorder*>(context);
+            if (recorder->recording)
+                recorder->tables.insert(QString::fromUtf8(table));
+        },
+        recorder_.get());
+}
+
+void SqliteConnection::startRecordingWrites()
+{
+    recorder_->tables.clear();
+    recorder_->recording = true;
+}
+
+QSet<QString> SqliteConnection::takeRecordedWrites()
+{
+    recorder_->recording = false;
+    return std::exchange(recorder_->tables, {});
+}
+
+void SqliteConnection::key(const QByteArray& passphrase)
+{
+    const int rc = sqlite3_key_v2(db_, "main", passphrase.constData(), int(passphrase.size()));
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+SqliteStatement SqliteConnection::prepare(const QString& sql)
+{
+    if (!db_)
+        throw DatabaseStateException(QStringLiteral("The database is closed"));
+    sqlite3_stmt* stmt = nullptr;
+    const void* tail = nullptr;
+    const int rc = sqlite3_prepare16_v2(db_, sql.utf16(), int(sql.size() * sizeof(char16_t)), &stmt, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    SqliteStatement statement(db_, stmt);
+    if (!stmt)
+        throw InvalidArgumentException(QStringLiteral("The statement text is empty"));
+    // Only one statement runs at a time; what follows may be blank or a comment, nothing more.
+    const auto* rest = static_cast<const char16_t*>(tail);
+    const auto* end = reinterpret_cast<const char16_t*>(sql.utf16()) + sql.size();
+    if (rest && rest < end) {
+        sqlite3_stmt* next = nullptr;
+        const int tailRc = sqlite3_prepare16_v2(db_, rest, int((end - rest) * sizeof(char16_t)), &next, nullptr);
+        sqlite3_finalize(next);
+        if (tailRc != SQLITE_OK || next)
+            throw InvalidArgumentException(QStringLiteral("Only one statement can run at a time"));
+    }
+    return statement;
+}
+
+void SqliteConnection::execScript(const QString& sql)
+{
+    if (!db_)
+        throw DatabaseStateException(QStringLiteral("The database is closed"));
+    const QByteArray text = sql.toUtf8();
+    const char* next = text.constData();
+    while (next && !onlySeparators(next)) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db_, next, -1, &stmt, &tail);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        SqliteStatement statement(db_, stmt);
+        if (stmt)
+            while (statement.step()) { }
+        next = tail;
+    }
+}
+
+qint64 SqliteConnection::execute(const QString& sql, const QList<SqlValue>& args)
+{
+    SqliteStatement statement = prepare(sql);
+    statement.bindAll(args);
+    while (statement.step()) { }
+    return changes();
+}
+
+SqlResult SqliteConnection::query(const QString& sql, const QList<SqlValue>& args)
+{
+    SqliteStatement statement = prepare(sql);
+    statement.bindAll(args);
+    SqlResult result;
+    const int count = statement.columnCount();
+    for (int i = 0; i < count; ++i)
+        result.columns.append(statement.columnName(i));
+    while (statement.step()) {
+        for (int i = 0; i < count; ++i)
+            result.values.push_back(statement.column(i));
+    }
+    return result;
+}
+
+void SqliteConnection::forEachRow(
+    const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqlValue*)>& onRow)
+{
+    SqliteStatement statement = prepare(sql);
+    statement.bindAll(args);
+    const int count = statement.columnCount();
+    std::vector<SqlValue> values(static_cast<size_t>(count));
+    while (statement.step()) {
+        for (int i = 0; i < count; ++i)
+            values[size_t(i)] = statement.column(i);
+        onRow(values.data());
+    }
+}
+
+void SqliteConnection::forEachStatementRow(
+    const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqliteStatement&)>& onRow)
+{
+    SqliteStatement statement = prepare(sql);
+    statement.bindAll(args);
+    statement.shareRepeatedTexts();
+    while (statement.step())
+        onRow(statement);
+}
+
+qint64 SqliteConnection::lastInsertRowid() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+qint64 SqliteConnection::changes() const
+{
+    return sqlite3_changes64(db_);
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return db_ && !sqlite3_get_autocommit(db_);
+}
+
+QString quoteIdentifier(QStringView name)
+{
+    QString quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += u'"';
+    for (QChar c : name) {
+        if (c == u'"')
+            quoted += u'"';
+        quoted += c;
+    }
+    quoted += u'"';
+    return quoted;
+}
+
+} // namespace bervasto

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/db/sql_value.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace bervasto {
+
+class SqliteConnection;
+class SqliteStatement;
+
+// One column of a statement's current row, read in place: what SqlValue offers, without a copy.
+class SqliteCell {
+public:
+    SqliteCell(const SqliteStatement& statement, int index);
+    struct TextCache;
+    SqlValue::Type type() const { return type_; }
+    bool isNull() const { return type_ == SqlValue::Type::null; }
+    qint64 integer() const;
+    double real() const;
+    QString text() const;
+    // The text's UTF-8 bytes, valid until the statement moves on.
+    QByteArrayView utf8() const;
+    // A zero-length BLOB is an empty, present byte string.
+    QByteArray blob() const;
+
+private:
+    sqlite3_stmt* stmt_;
+    TextCache* cache_;
+    int index_;
+    SqlValue::Type type_;
+};
+
+// One prepared statement. Move-only; finalised when destroyed.
+class SqliteStatement {
+public:
+    SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement();
+
+    int parameterCount() const;
+    // Binds every positional parameter; the number of values must match the statement's.
+    void bindAll(const QList<SqlValue>& values);
+    void bind(int index, const SqlValue& value); // 1-based, as SQLite counts
+
+    // Runs to the next row: true when a row is ready, false when done.
+    bool step();
+    int columnCount() const;
+    QString columnName(int index) const;
+    SqlValue column(int index) const;
+    SqliteCell cell(int index) const { return SqliteCell(*this, index); }
+    void reset();
+    // From now on, a short text equal to one this statement read recently in the same column
+    // comes back as the same (implicitly shared) QString: lists repeat device ids, years,
+    // courts and clients, and each copy would be an allocation.
+    void shareRepeatedTexts();
+
+private:
+    friend class SqliteConnection;
+    friend class SqliteCell;
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt);
+    [[noreturn]] void fail(int rc) const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<SqliteCell::TextCache> textCache_;
+};
+
+// Rows of one query: column names, then the values row after row.
+struct SqlResult {
+    QStringList columns;
+    std::vector<SqlValue> values; // columns.size() values per row
+
+    qsizetype rowCount() const { return columns.isEmpty() ? 0 : qsizetype(values.size()) / columns.size(); }
+    const SqlValue* row(qsizetype index) const { return values.data() + index * columns.size(); }
+    QList<SqlRow> toRows() const;
+};
+
+// One SQLite connection. Move-only; closed when destroyed. Not thread-safe: one thread uses it.
+// Every failure throws DatabaseException with SQLite's message.
+class SqliteConnection {
+public:
+    SqliteConnection() = default;
+    // Opens (creating if missing) the file read-write.
+    static SqliteConnection open(const QString& path);
+    SqliteConnection(SqliteConnection&& other) noexcept;
+    SqliteConnection& operator=(SqliteConnection&& other) noexcept;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+    ~SqliteConnection();
+
+    bool isOpen() const { return db_ != nullptr; }
+    void close();
+
+    // Hands the pass phrase to the encrypting library as bytes: it never appears in SQL text.
+    void key(const QByteArray& passphrase);
+
+    SqliteStatement prepare(const QString& sql);
+    // Runs every statement of the text, without parameters.
+    void execScript(const QString& sql);
+    // Runs one statement with its parameters; returns the number of rows changed.
+    qint64 execute(const QString& sql, const QList<SqlValue>& args = {});
+    SqlResult query(const QString& sql, const QList<SqlValue>& args = {});
+    // Calls onRow with the values of every row, in column order.
+    void forEachRow(const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqlValue*)>& onRow);
+    // Calls onRow with the statement on each row, to read its cells in place.
+    void forEachStatementRow(
+        const QString& sql, const QList<SqlValue>& args, const std::function<void(const SqliteStatement&)>& onRow);
+
+    qint64 lastInsertRowid() const;
+    qint64 changes() const;
+    bool inTransaction() const;
+
+    // While recording, the names of the tables that rows were inserted into, updated or deleted
+    // from are collected.
+    void startRecordingWrites();
+    QSet<QString> takeRecordedWrites();
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    explicit SqliteConnection(sqlite3* db);
+    [[noreturn]] void fail(int rc) const;
+    void installHook();
+
+    sqlite3* db_ = nullptr;
+    struct Recorder {
+        bool recording = false;
+        QSet<QString> tables;
+    };
+    std::unique_ptr<Recorder> recorder_;
+};
+
+// Doubles every double quote: for names the code itself supplies, never for values.
+QString quoteIdentifier(QStringView name);
+
+} // namespace bervasto

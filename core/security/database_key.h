@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/security/key_store.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace bervasto {
+
+inline const QString kDatabaseKeyName = QStringLiteral("db_key");
+
+// The database key under "db_key": the stored one, or, when none is stored or it is empty, 32
+// random bytes in standard Base64 (44 characters), written to the store before it is returned.
+// Failures of the store propagate. The store must outlive the task.
+QCoro::Task<QString> getOrCreateDatabaseKey(KeyStore& store);
+
+// 32 bytes from the system's cryptographic random source, in standard Base64.
+QString newDatabaseKey();
+
+} // namespace bervasto

@@ -1,0 +1,213 @@
+#pragma once
+
+// Shared pieces of the database tests: an application object, waiting for tasks and streams on
+// a local event loop, real encrypted files in temporary folders, and sample records.
+
+#include "core/db/app_database.h"
+#include "core/db/open_database.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace bervasto {
+inline void PrintTo(const SqlValue& value, std::ostream* os)
+{
+    *os << value.debugText().toStdString();
+}
+} // namespace bervasto
+
+namespace bervasto::test {
+
+inline QCoreApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "db_tests";
+    static char* argv[] = { name, nullptr };
+    static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)instance;
+    return *QCoreApplication::instance();
+}
+
+// Runs the event loop until the task completes; rethrows its failure.
+template <typename T> T await(QCoro::Task<T>&& task, int timeoutMs = 20000)
+{
+    app();
+    QEventLoop loop;
+    bool done = false;
+    std::exception_ptr error;
+    std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> result;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await task;
+            else
+                result.emplace(co_await task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!done)
+        throw std::runtime_error("timed out waiting for a task");
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+// The message of the failure the task ends with, or "" when it succeeds.
+template <typename T> QString failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        await(std::move(task));
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QStringLiteral("non-project exception: ") + QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Spins the event loop until the condition holds; false on time-out.
+inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    app();
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+// Lets queued deliveries run for a moment.
+inline void settle(int ms = 50)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Every emission of a stream: a value or an error message.
+template <typename T> class Recorder {
+public:
+    struct Event {
+        std::optional<T> value;
+        QString error;
+    };
+
+    explicit Recorder(const Stream<T>& stream)
+        : events_(std::make_shared<std::vector<Event>>())
+    {
+        auto events = events_;
+        subscription_ = stream.listen(
+            [events](const T& value) {
+                events->push_back({ value, {} });
+            },
+            [events](std::exception_ptr error) {
+                QString text;
+                try {
+                    std::rethrow_exception(error);
+                } catch (const AppException& e) {
+                    text = e.message();
+                } catch (...) {
+                    text = QStringLiteral("unknown error");
+                }
+                events->push_back({ std::nullopt, text.isEmpty() ? QStringLiteral("?") : text });
+            });
+    }
+
+    const std::vector<Event>& events() const { return *events_; }
+    size_t count() const { return events_->size(); }
+    const Event& last() const { return events_->back(); }
+    bool waitForCount(size_t count)
+    {
+        return spinUntil([&] { return events_->size() >= count; });
+    }
+    void cancel() { subscription_.cancel(); }
+
+private:
+    std::shared_ptr<std::vector<Event>> events_;
+    Subscription subscription_;
+};
+
+// A temporary folder with database files in it.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app();
+        ASSERT_TRUE(dir_.isValid());
+    }
+
+    QString file(const QString& name = QStringLiteral("test.db")) const { return dir_.filePath(name); }
+
+    std::shared_ptr<AppDatabase> open(
+        const QString& name = QStringLiteral("test.db"), const QString& key = QStringLiteral("test-key"))
+    {
+        return openAppDatabaseAt(file(name), key);
+    }
+
+    QTemporaryDir dir_;
+};
+
+inline QString stamp(qint64 millis, qint64 counter = 0, const QString& device = QStringLiteral("dev-a"))
+{
+    return QStringLiteral("%1:%2:%3").arg(millis).arg(counter).arg(device);
+}
+
+inline ClientsCompanion sampleClient(const QString& id, const QString& name = QStringLiteral("client"))
+{
+    return ClientsCompanion::insert({
+        .id = id,
+        .updatedAt = stamp(1000),
+        .deviceId = QStringLiteral("dev-a"),
+        .name = name,
+        .type = ClientType::individual,
+    });
+}
+
+inline CasesCompanion sampleCase(const QString& id, const QString& caseNumber = QStringLiteral("1"))
+{
+    return CasesCompanion::insert({
+        .id = id,
+        .updatedAt = stamp(1000),
+        .deviceId = QStringLiteral("dev-a"),
+        .caseNumber = caseNumber,
+        .court = Court::partial,
+        .caseType = CaseType::civil,
+        .clientRole = ClientRole::plaintiff,
+        .status = CaseStatus::underReview,
+    });
+}
+
+} // namespace bervasto::test
