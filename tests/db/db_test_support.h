@@ -5,6 +5,7 @@
 
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
+#include "support/run.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace bervasto {
 inline void PrintTo(const SqlValue& value, std::ostream* os)
 {
@@ -38,84 +34,6 @@ inline void PrintTo(const SqlValue& value, std::ostream* os)
 
 namespace bervasto::test {
 
-inline QCoreApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "db_tests";
-    static char* argv[] = { name, nullptr };
-    static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)instance;
-    return *QCoreApplication::instance();
-}
-
-// Runs the event loop until the task completes; rethrows its failure.
-template <typename T> T await(QCoro::Task<T>&& task, int timeoutMs = 20000)
-{
-    app();
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> result;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await task;
-            else
-                result.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (!done)
-        throw std::runtime_error("timed out waiting for a task");
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
-
-// The message of the failure the task ends with, or "" when it succeeds.
-template <typename T> QString failureOf(QCoro::Task<T>&& task)
-{
-    try {
-        await(std::move(task));
-    } catch (const AppException& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QStringLiteral("non-project exception: ") + QString::fromUtf8(e.what());
-    }
-    return {};
-}
-
-// Spins the event loop until the condition holds; false on time-out.
-inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    app();
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return true;
-}
-
-// Lets queued deliveries run for a moment.
-inline void settle(int ms = 50)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // Every emission of a stream: a value or an error message.
 template <typename T> class Recorder {

@@ -176,16 +176,16 @@ TEST(AppRouterTest, PushForResultGetsThePoppedValue)
 {
     AppRouter router;
     QTimer::singleShot(0, &router, [&] { router.pop(QStringLiteral("picked-case")); });
-    EXPECT_EQ(test::run(router.pushForResult(QStringLiteral("/cases"))).toString(), QStringLiteral("picked-case"));
+    EXPECT_EQ(test::await(router.pushForResult(QStringLiteral("/cases"))).toString(), QStringLiteral("picked-case"));
 
     QTimer::singleShot(0, &router, [&] { router.pop(); });
-    EXPECT_FALSE(test::run(router.pushForResult(QStringLiteral("/cases"))).isValid());
+    EXPECT_FALSE(test::await(router.pushForResult(QStringLiteral("/cases"))).isValid());
 
     // A go that replaces the awaited page ends the wait without a result.
     QTimer::singleShot(0, &router, [&] { router.go(QStringLiteral("/")); });
-    EXPECT_FALSE(test::run(router.pushForResult(QStringLiteral("/tasks"))).isValid());
+    EXPECT_FALSE(test::await(router.pushForResult(QStringLiteral("/tasks"))).isValid());
 
-    EXPECT_FALSE(test::run(router.pushForResult(QStringLiteral("/nowhere"))).isValid());
+    EXPECT_FALSE(test::await(router.pushForResult(QStringLiteral("/nowhere"))).isValid());
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using test::FakeClock;
 using test::MemoryKeyStore;
-using test::run;
+using test::await;
 
 class FakeBiometrics final : public BiometricAuth {
 public:
@@ -66,16 +66,16 @@ TEST(AppLockPbkdf2Test, StoredHashVerifiesAgainstTheIndependentValue)
     f.store->values = {{AppLock::kSaltKey, QStringLiteral("AAECAwQFBgcICQoLDA0ODw==")},
                        {AppLock::kHashKey, QStringLiteral("pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=")},
                        {AppLock::kAttemptsKey, QStringLiteral("0")}};
-    EXPECT_TRUE(run(f.lock.verifyPin(QStringLiteral("1234"))));
-    EXPECT_FALSE(run(f.lock.verifyPin(QStringLiteral("1235"))));
+    EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("1234"))));
+    EXPECT_FALSE(await(f.lock.verifyPin(QStringLiteral("1235"))));
 }
 
 TEST(AppLockTest, SetPinStoresSaltHashAndZeroCount)
 {
     Fixture f;
-    EXPECT_FALSE(run(f.lock.isPinSet()));
-    run(f.lock.setPin(QStringLiteral("2468")));
-    EXPECT_TRUE(run(f.lock.isPinSet()));
+    EXPECT_FALSE(await(f.lock.isPinSet()));
+    await(f.lock.setPin(QStringLiteral("2468")));
+    EXPECT_TRUE(await(f.lock.isPinSet()));
     EXPECT_EQ(f.store->values.value(AppLock::kSaltKey).size(), 24);
     EXPECT_EQ(f.store->values.value(AppLock::kHashKey).size(), 44);
     EXPECT_EQ(f.attempts(), QStringLiteral("0"));
@@ -88,10 +88,10 @@ TEST(AppLockTest, SetPinStoresSaltHashAndZeroCount)
 
     const QString firstSalt = f.store->values.value(AppLock::kSaltKey);
     const QString firstHash = f.store->values.value(AppLock::kHashKey);
-    run(f.lock.setPin(QStringLiteral("2468")));
+    await(f.lock.setPin(QStringLiteral("2468")));
     EXPECT_NE(f.store->values.value(AppLock::kSaltKey), firstSalt);
     EXPECT_NE(f.store->values.value(AppLock::kHashKey), firstHash);
-    EXPECT_TRUE(run(f.lock.verifyPin(QStringLiteral("2468"))));
+    EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("2468"))));
 }
 
 TEST(AppLockTest, AttemptCountingAndLockout)
@@ -108,54 +108,54 @@ TEST(AppLockTest, AttemptCountingAndLockout)
         {"0000", false, "4"}, {"0000", false, "5"}, {"2468", false, "5"},  {"0000", false, "5"},
     };
     Fixture f(/*withBiometrics=*/true);
-    run(f.lock.setPin(QStringLiteral("2468")));
+    await(f.lock.setPin(QStringLiteral("2468")));
     int i = 0;
     for (const Step& step : steps) {
-        EXPECT_EQ(run(f.lock.verifyPin(QString::fromUtf8(step.pin))), step.result) << "step " << i;
+        EXPECT_EQ(await(f.lock.verifyPin(QString::fromUtf8(step.pin))), step.result) << "step " << i;
         EXPECT_EQ(f.attempts(), QString::fromLatin1(step.attemptsAfter)) << "step " << i;
         ++i;
     }
-    EXPECT_TRUE(run(f.lock.isLockedOut()));
+    EXPECT_TRUE(await(f.lock.isLockedOut()));
 
     // The count lives in the store: a new service over it (a restart) is still locked out.
     AppLock restarted(f.store, f.biometrics, f.clock);
-    EXPECT_TRUE(run(restarted.isLockedOut()));
-    EXPECT_FALSE(run(restarted.verifyPin(QStringLiteral("2468"))));
+    EXPECT_TRUE(await(restarted.isLockedOut()));
+    EXPECT_FALSE(await(restarted.verifyPin(QStringLiteral("2468"))));
 
     // A new PIN ends the lockout.
-    run(restarted.setPin(QStringLiteral("1357")));
-    EXPECT_FALSE(run(restarted.isLockedOut()));
-    EXPECT_TRUE(run(restarted.verifyPin(QStringLiteral("1357"))));
+    await(restarted.setPin(QStringLiteral("1357")));
+    EXPECT_FALSE(await(restarted.isLockedOut()));
+    EXPECT_TRUE(await(restarted.verifyPin(QStringLiteral("1357"))));
 }
 
 TEST(AppLockTest, WithoutBiometricsTheLockoutExpiresAndWrongPinsRenewIt)
 {
     Fixture f(/*withBiometrics=*/false);
-    run(f.lock.setPin(QStringLiteral("2468")));
+    await(f.lock.setPin(QStringLiteral("2468")));
     for (int i = 0; i < 5; ++i)
-        run(f.lock.verifyPin(QStringLiteral("0000")));
-    EXPECT_TRUE(run(f.lock.isLockedOut()));
+        await(f.lock.verifyPin(QStringLiteral("0000")));
+    EXPECT_TRUE(await(f.lock.isLockedOut()));
 
     f.clock->advanceMillis(AppLock::kLockoutMillis - 1);
-    EXPECT_TRUE(run(f.lock.isLockedOut()));
-    EXPECT_FALSE(run(f.lock.verifyPin(QStringLiteral("2468"))));
+    EXPECT_TRUE(await(f.lock.isLockedOut()));
+    EXPECT_FALSE(await(f.lock.verifyPin(QStringLiteral("2468"))));
 
     f.clock->advanceMillis(1);
-    EXPECT_FALSE(run(f.lock.isLockedOut()));
+    EXPECT_FALSE(await(f.lock.isLockedOut()));
     // One more wrong PIN renews the lockout from now.
-    EXPECT_FALSE(run(f.lock.verifyPin(QStringLiteral("0000"))));
+    EXPECT_FALSE(await(f.lock.verifyPin(QStringLiteral("0000"))));
     EXPECT_EQ(f.attempts(), QStringLiteral("6"));
-    EXPECT_TRUE(run(f.lock.isLockedOut()));
+    EXPECT_TRUE(await(f.lock.isLockedOut()));
     f.clock->advanceMillis(AppLock::kLockoutMillis);
-    EXPECT_TRUE(run(f.lock.verifyPin(QStringLiteral("2468"))));
+    EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("2468"))));
     EXPECT_EQ(f.attempts(), QStringLiteral("0"));
     EXPECT_FALSE(f.store->values.contains(AppLock::kLockedAtKey));
 
     // A clock set back before the lockout does not end it early.
     for (int i = 0; i < 5; ++i)
-        run(f.lock.verifyPin(QStringLiteral("0000")));
+        await(f.lock.verifyPin(QStringLiteral("0000")));
     f.clock->advanceMillis(-60'000);
-    EXPECT_FALSE(run(f.lock.isLockedOut())) << "time before the lockout started reads as expired";
+    EXPECT_FALSE(await(f.lock.isLockedOut())) << "time before the lockout started reads as expired";
 }
 
 TEST(AppLockTest, OddStoredStates)
@@ -163,28 +163,28 @@ TEST(AppLockTest, OddStoredStates)
     Fixture f;
     // A count that is not a number reads as 0.
     f.store->values.insert(AppLock::kAttemptsKey, QStringLiteral("many"));
-    EXPECT_EQ(run(f.lock.failedAttempts()), 0);
+    EXPECT_EQ(await(f.lock.failedAttempts()), 0);
     f.store->values.insert(AppLock::kAttemptsKey, QStringLiteral("-3"));
-    EXPECT_EQ(run(f.lock.failedAttempts()), 0);
+    EXPECT_EQ(await(f.lock.failedAttempts()), 0);
 
     // A hash without a salt: every check is false and nothing is counted; the PIN still counts as set.
     f.store->values = {{AppLock::kHashKey, QStringLiteral("pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=")},
                        {AppLock::kAttemptsKey, QStringLiteral("2")}};
-    EXPECT_TRUE(run(f.lock.isPinSet()));
-    EXPECT_FALSE(run(f.lock.verifyPin(QStringLiteral("1234"))));
+    EXPECT_TRUE(await(f.lock.isPinSet()));
+    EXPECT_FALSE(await(f.lock.verifyPin(QStringLiteral("1234"))));
     EXPECT_EQ(f.attempts(), QStringLiteral("2"));
 }
 
 TEST(AppLockTest, RemovePinClearsEverything)
 {
     Fixture f;
-    run(f.lock.setPin(QStringLiteral("2468")));
+    await(f.lock.setPin(QStringLiteral("2468")));
     for (int i = 0; i < 5; ++i)
-        run(f.lock.verifyPin(QStringLiteral("0000")));
-    run(f.lock.removePin());
-    EXPECT_FALSE(run(f.lock.isPinSet()));
-    EXPECT_EQ(run(f.lock.failedAttempts()), 0);
-    EXPECT_FALSE(run(f.lock.isLockedOut()));
+        await(f.lock.verifyPin(QStringLiteral("0000")));
+    await(f.lock.removePin());
+    EXPECT_FALSE(await(f.lock.isPinSet()));
+    EXPECT_EQ(await(f.lock.failedAttempts()), 0);
+    EXPECT_FALSE(await(f.lock.isLockedOut()));
     EXPECT_TRUE(f.store->values.isEmpty());
 }
 
@@ -192,14 +192,14 @@ TEST(AppLockTest, KeyStoreFailuresReachTheCaller)
 {
     Fixture f;
     f.store->failNext = true;
-    EXPECT_THROW(run(f.lock.isPinSet()), AppException);
+    EXPECT_THROW(await(f.lock.isPinSet()), AppException);
     f.store->failNext = true;
-    EXPECT_THROW(run(f.lock.setPin(QStringLiteral("1"))), AppException);
-    run(f.lock.setPin(QStringLiteral("1")));
+    EXPECT_THROW(await(f.lock.setPin(QStringLiteral("1"))), AppException);
+    await(f.lock.setPin(QStringLiteral("1")));
     f.store->failNext = true;
-    EXPECT_THROW(run(f.lock.verifyPin(QStringLiteral("1"))), AppException);
+    EXPECT_THROW(await(f.lock.verifyPin(QStringLiteral("1"))), AppException);
     // The failed check leaves the lock usable.
-    EXPECT_TRUE(run(f.lock.verifyPin(QStringLiteral("1"))));
+    EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("1"))));
 }
 
 QCoro::Task<std::pair<bool, bool>> twoChecks(AppLock& lock, QString a, QString b)
@@ -215,14 +215,14 @@ TEST(AppLockTest, ChecksRunOneAtATimeAndADoubleSubmissionCountsOnce)
 {
     Fixture f;
     f.store->async = true;
-    run(f.lock.setPin(QStringLiteral("2468")));
-    EXPECT_EQ(run(twoChecks(f.lock, QStringLiteral("0000"), QStringLiteral("0000"))), std::pair(false, false));
+    await(f.lock.setPin(QStringLiteral("2468")));
+    EXPECT_EQ(await(twoChecks(f.lock, QStringLiteral("0000"), QStringLiteral("0000"))), std::pair(false, false));
     EXPECT_EQ(f.attempts(), QStringLiteral("1"));
 
     // Different PINs are both checked, one after the other.
-    EXPECT_EQ(run(twoChecks(f.lock, QStringLiteral("1111"), QStringLiteral("2468"))), std::pair(false, true));
+    EXPECT_EQ(await(twoChecks(f.lock, QStringLiteral("1111"), QStringLiteral("2468"))), std::pair(false, true));
     EXPECT_EQ(f.attempts(), QStringLiteral("0"));
-    EXPECT_EQ(run(twoChecks(f.lock, QStringLiteral("2468"), QStringLiteral("1111"))), std::pair(true, false));
+    EXPECT_EQ(await(twoChecks(f.lock, QStringLiteral("2468"), QStringLiteral("1111"))), std::pair(true, false));
     EXPECT_EQ(f.attempts(), QStringLiteral("1"));
 }
 
@@ -230,27 +230,27 @@ TEST(AppLockBiometricsTest, Table)
 {
     {
         Fixture f(false);
-        EXPECT_FALSE(run(f.lock.biometricsAvailable()));
-        EXPECT_FALSE(run(f.lock.unlockWithBiometrics()));
+        EXPECT_FALSE(await(f.lock.biometricsAvailable()));
+        EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
     }
     {
         Fixture f(true);
         f.biometrics->available = false;
-        EXPECT_FALSE(run(f.lock.biometricsAvailable()));
-        EXPECT_FALSE(run(f.lock.unlockWithBiometrics()));
+        EXPECT_FALSE(await(f.lock.biometricsAvailable()));
+        EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
         EXPECT_TRUE(f.biometrics->reasons.isEmpty());
     }
     {
         // Locked out, the biometric way in still works and leaves the count alone.
         Fixture f(true);
-        run(f.lock.setPin(QStringLiteral("2468")));
+        await(f.lock.setPin(QStringLiteral("2468")));
         for (int i = 0; i < 5; ++i)
-            run(f.lock.verifyPin(QStringLiteral("0000")));
-        EXPECT_TRUE(run(f.lock.unlockWithBiometrics()));
+            await(f.lock.verifyPin(QStringLiteral("0000")));
+        EXPECT_TRUE(await(f.lock.unlockWithBiometrics()));
         EXPECT_EQ(f.biometrics->reasons, QStringList{QStringLiteral("افتح Bervasto")});
         EXPECT_EQ(f.attempts(), QStringLiteral("5"));
         f.biometrics->confirms = false; // cancelled
-        EXPECT_FALSE(run(f.lock.unlockWithBiometrics()));
+        EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
     }
 }
 

@@ -1,64 +1,97 @@
 #pragma once
 
+// Waiting for coroutines and queued work on a local event loop, for tests of every layer.
+// (QCoro::waitFor never returns when the task fails, so tests use these.)
+
+#include "core/util/errors.h"
 #include "support/printers.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <exception>
+#include <functional>
 #include <optional>
+#include <stdexcept>
+#include <variant>
 
 namespace bervasto::test {
 
-namespace detail {
-template <typename T>
-QCoro::Task<void> drive(QCoro::Task<T> task, std::optional<T>& result, std::exception_ptr& error, bool& done,
-                        QEventLoop& loop)
+inline void app()
 {
-    try {
-        result.emplace(co_await task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
+    Q_ASSERT_X(QCoreApplication::instance(), "tests", "link bervasto_qt_gtest_main");
 }
 
-inline QCoro::Task<void> drive(QCoro::Task<void> task, std::exception_ptr& error, bool& done, QEventLoop& loop)
+// Runs the event loop until the task completes; rethrows its failure.
+template <typename T> T await(QCoro::Task<T>&& task, int timeoutMs = 20000)
 {
-    try {
-        co_await task;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-}
-} // namespace detail
-
-// Runs a task to its end under a local event loop and returns its result or rethrows its failure.
-// (QCoro::waitFor never returns when the task fails.)
-template <typename T>
-T run(QCoro::Task<T>&& task)
-{
+    app();
     QEventLoop loop;
-    std::exception_ptr error;
     bool done = false;
-    if constexpr (std::is_void_v<T>) {
-        auto driver = detail::drive(std::move(task), error, done, loop);
-        if (!done)
-            loop.exec();
-        if (error)
-            std::rethrow_exception(error);
-    } else {
-        std::optional<T> result;
-        auto driver = detail::drive(std::move(task), result, error, done, loop);
-        if (!done)
-            loop.exec();
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*result);
+    std::exception_ptr error;
+    std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> result;
+    auto runner = [&]() -> QCoro::Task<void> {
+        try {
+            if constexpr (std::is_void_v<T>)
+                co_await task;
+            else
+                result.emplace(co_await task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto running = runner();
+    if (!done) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
     }
+    if (!done)
+        throw std::runtime_error("timed out waiting for a task");
+    if (error)
+        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
+}
+
+// The message of the failure the task ends with, or "" when it succeeds.
+template <typename T> QString failureOf(QCoro::Task<T>&& task)
+{
+    try {
+        await(std::move(task));
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QStringLiteral("non-project exception: ") + QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+// Spins the event loop until the condition holds; false on time-out.
+inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    app();
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
+}
+
+// Lets queued deliveries run for a moment.
+inline void settle(int ms = 50)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace bervasto::test
