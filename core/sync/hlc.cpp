@@ -32,11 +32,6 @@ int HlcTimestamp::compareTo(const HlcTimestamp& other) const
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-size_t qHash(const HlcTimestamp& stamp, size_t seed)
-{
-    return qHashMulti(seed, stamp.millis(), stamp.counter(), stamp.node());
-}
-
 Hlc::Hlc(std::shared_ptr<const Clock> clock, QString nodeId) : clock_(std::move(clock)), nodeId_(std::move(nodeId)) {}
 
 qint64 Hlc::wallMillis() const

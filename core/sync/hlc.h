@@ -31,14 +31,14 @@ public:
 
     friend bool operator==(const HlcTimestamp&, const HlcTimestamp&) = default;
     friend auto operator<=>(const HlcTimestamp& a, const HlcTimestamp& b) { return a.compareTo(b) <=> 0; }
+    // A hidden friend, so that it does not hide Qt's qHash overloads inside our namespace.
+    friend size_t qHash(const HlcTimestamp& stamp, size_t seed = 0) { return qHashMulti(seed, stamp.millis_, stamp.counter_, stamp.node_); }
 
 private:
     qint64 millis_;
     qint64 counter_;
     QString node_;
 };
-
-size_t qHash(const HlcTimestamp& stamp, size_t seed = 0);
 
 // This device's hybrid logical clock: one per run, shared by every repository.
 class Hlc {
@@ -73,5 +73,5 @@ private:
 
 template <>
 struct std::hash<bervasto::HlcTimestamp> {
-    size_t operator()(const bervasto::HlcTimestamp& stamp) const noexcept { return bervasto::qHash(stamp); }
+    size_t operator()(const bervasto::HlcTimestamp& stamp) const noexcept { return qHash(stamp); }
 };
