@@ -245,7 +245,8 @@ T.Dialog {
                         objectName: inMonth ? "day" + day : ""
                         width: 48
                         height: 44
-                        visible: inMonth
+                        // Cells outside the month keep their place in the grid, empty.
+                        opacity: inMonth ? 1 : 0
                         enabled: selectable
                         hoverEnabled: true
                         onClicked: picker.selectDay(picker.shownYear, picker.shownMonth, day)

@@ -54,6 +54,9 @@ FieldFrame {
 
     T.Popup {
         id: menu
+        // Below the whole field, not inside its text area.
+        parent: field
+        x: 0
         y: field.height - (field.supportingText.length > 0 || field.hasError ? 20 : 0) + 2
         width: field.width
         implicitHeight: Math.min(list.contentHeight + topPadding + bottomPadding, 320)

@@ -6,7 +6,7 @@ AppWindow {
     id: window
     property bool dark: false
     width: 960
-    height: 720
+    height: 800
     visible: true
     Component.onCompleted: Theme.dark = dark
 
@@ -35,19 +35,19 @@ AppWindow {
                 IconButton { iconName: "more_vert" }
             }
 
-            GridLayout {
-                Layout.fillWidth: true
+            Row {
+                id: columns
+                Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth
                 Layout.margins: 16
-                columns: 2
-                columnSpacing: 24
-                rowSpacing: 12
+                spacing: 24
+                Layout.preferredWidth: window.width - 80 - 32
+                readonly property real columnWidth: (window.width - 80 - 32 - spacing) / 2
 
                 ColumnLayout {
-                    Layout.alignment: Qt.AlignTop
-                    Layout.fillWidth: true
+                    width: columns.columnWidth
                     spacing: 12
                     Flow {
-                        Layout.fillWidth: true
+                        Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth
                         spacing: 8
                         FilledButton { text: "حفظ"; iconName: "check" }
                         TonalButton { text: "تعديل" }
@@ -55,24 +55,24 @@ AppWindow {
                         TextButton { text: "تراجع" }
                         FilledButton { text: "معطل"; enabled: false }
                     }
-                    FilledTextField { Layout.fillWidth: true; label: "اسم الموكل"; text: "أحمد محمود" }
-                    FilledTextField { Layout.fillWidth: true; label: "رقم الهاتف"; leadingIconName: "call" }
+                    FilledTextField { Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth; label: "اسم الموكل"; text: "أحمد محمود" }
+                    FilledTextField { Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth; label: "رقم الهاتف"; leadingIconName: "call" }
                     FilledTextField {
-                        Layout.fillWidth: true; label: "المبلغ"; text: "12.5"
+                        Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth; label: "المبلغ"; text: "12.5"
                         errorText: "أدخل مبلغًا صحيحًا"
                     }
                     DropDownField {
-                        Layout.fillWidth: true; label: "المحكمة"
+                        Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth; label: "المحكمة"
                         model: ["الجزئية", "الابتدائية", "الاستئناف"]; currentIndex: 1
                     }
-                    FilledTextArea { Layout.fillWidth: true; label: "ملاحظات"; text: "تأجيل لجلسة ٥ يونيو للاطلاع" ; minimumLines: 2 }
+                    FilledTextArea { Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth; label: "ملاحظات"; text: "تأجيل لجلسة ٥ يونيو للاطلاع" ; minimumLines: 2 }
                     SegmentedButton {
-                        Layout.fillWidth: true
+                        Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth
                         model: ["الكل", "قيد النظر", "منتهية"]
                         currentIndex: 0
                     }
                     Flow {
-                        Layout.fillWidth: true
+                        Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth
                         spacing: 8
                         FilterChip { text: "مميزة"; checked: true }
                         FilterChip { text: "اليوم" }
@@ -88,18 +88,17 @@ AppWindow {
                 }
 
                 ColumnLayout {
-                    Layout.alignment: Qt.AlignTop
-                    Layout.fillWidth: true
+                    width: columns.columnWidth
                     spacing: 12
                     AppCard {
-                        Layout.fillWidth: true
+                        Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth
                         clickable: true
                         ColumnLayout {
                             anchors.fill: parent
                             spacing: 4
                             RowLayout {
-                                Layout.fillWidth: true
-                                AppText { Layout.fillWidth: true; text: "دعوى رقم ١٢٣٤ لسنة ٢٠٢٤"; font: Theme.titleMedium }
+                                Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth
+                                AppText { Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth; text: "دعوى رقم ١٢٣٤ لسنة ٢٠٢٤"; font: Theme.titleMedium }
                                 StatusBadge { status: "struck" }
                             }
                             AppText { text: "الجلسة القادمة: " + Formats.mediumDate(new Date(2024, 4, 7)); color: Theme.onSurfaceVariant }
@@ -107,7 +106,7 @@ AppWindow {
                         }
                     }
                     Flow {
-                        Layout.fillWidth: true
+                        Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth
                         spacing: 8
                         StatusBadge { status: "underReview" }
                         StatusBadge { status: "judged" }
@@ -116,7 +115,7 @@ AppWindow {
                         StatusBadge { status: "struck"; backgroundColor: Theme.onPrimary }
                     }
                     Rectangle {
-                        Layout.fillWidth: true
+                        Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth
                         implicitHeight: list.implicitHeight
                         radius: Theme.cardRadius
                         color: Theme.surfaceContainerLow
@@ -138,7 +137,7 @@ AppWindow {
                         }
                     }
                     EmptyState {
-                        Layout.fillWidth: true
+                        Layout.fillWidth: true; Layout.maximumWidth: columns.columnWidth
                         message: "لا توجد مهام بعد"
                         iconName: "task_alt"
                         action: Component { TonalButton { text: "إضافة مهمة"; iconName: "add" } }
