@@ -1,0 +1,20 @@
+#include "app/logo/app_logo.h"
+
+#include "app/logo/logo_painter.h"
+
+#include <QPainter>
+
+namespace bervasto {
+
+AppLogo::AppLogo(QQuickItem* parent) : QQuickPaintedItem(parent)
+{
+    setImplicitSize(88, 88);
+    setAntialiasing(true);
+}
+
+void AppLogo::paint(QPainter* painter)
+{
+    paintLogo(*painter, size(), LogoVariant::scalesBold);
+}
+
+} // namespace bervasto

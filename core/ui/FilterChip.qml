@@ -1,0 +1,57 @@
+import QtQuick
+import Bervasto.Ui
+import QtQuick.Templates as T
+
+// A filter chip: outlined when off, tonal with a check mark when on.
+T.AbstractButton {
+    id: chip
+
+    property string iconName: ""
+
+    checkable: true
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    implicitHeight: 32
+    implicitWidth: content.implicitWidth + leftPadding + rightPadding
+    leftPadding: (checked || iconName.length > 0) && !mirrored ? 8 : 16
+    rightPadding: (checked || iconName.length > 0) && mirrored ? 8 : 16
+    font: Theme.labelLarge
+
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        Row {
+            id: content
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            spacing: 8
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: chip.checked ? "check" : chip.iconName
+                size: 18
+                color: chip.checked ? Theme.onSecondaryContainer : Theme.primary
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.text
+                textFormat: Text.PlainText
+                font: chip.font
+                color: chip.checked ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+            }
+        }
+    }
+
+    background: Rectangle {
+        radius: Theme.shapeSmall
+        color: chip.checked ? Theme.secondaryContainer : "transparent"
+        border.width: chip.checked ? 0 : 1
+        border.color: Theme.outlineVariant
+        opacity: chip.enabled ? 1 : 0.38
+        StateLayer {
+            radius: parent.radius
+            layerColor: chip.checked ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+            hovered: chip.hovered
+            pressed: chip.pressed
+            focused: chip.visualFocus
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import Bervasto.Ui
+import QtQuick.Templates as T
+
+// A Material 3 icon button. `variant`: "standard", "filled", "tonal" or "outlined".
+T.Button {
+    id: control
+
+    property string iconName
+    property string variant: "standard"
+    property color iconColor: {
+        if (!enabled)
+            return Theme.withAlpha(Theme.onSurface, Theme.disabledContentOpacity)
+        switch (variant) {
+        case "filled": return Theme.onPrimary
+        case "tonal": return Theme.onSecondaryContainer
+        default: return Theme.onSurfaceVariant
+        }
+    }
+    property string toolTip: ""
+
+    implicitWidth: 40
+    implicitHeight: 40
+    padding: 8
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: toolTip
+
+    contentItem: Icon {
+        name: control.iconName
+        color: control.iconColor
+    }
+
+    background: Rectangle {
+        radius: width / 2
+        color: {
+            if (!control.enabled && control.variant !== "standard" && control.variant !== "outlined")
+                return Theme.withAlpha(Theme.onSurface, Theme.disabledContainerOpacity)
+            switch (control.variant) {
+            case "filled": return Theme.primary
+            case "tonal": return Theme.secondaryContainer
+            default: return "transparent"
+            }
+        }
+        border.width: control.variant === "outlined" ? 1 : 0
+        border.color: Theme.outline
+        StateLayer {
+            radius: parent.radius
+            layerColor: control.iconColor
+            hovered: control.hovered
+            pressed: control.pressed
+            focused: control.visualFocus
+        }
+    }
+}

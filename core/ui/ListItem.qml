@@ -1,0 +1,98 @@
+import QtQuick
+import Bervasto.Ui
+import QtQuick.Layouts
+import QtQuick.Templates as T
+
+// A Material 3 list item: optional leading icon, headline, supporting text and a trailing text,
+// icon or item of the caller's own.
+T.ItemDelegate {
+    id: item
+
+    property string headline
+    property string supportingText
+    property string leadingIconName
+    property color leadingIconColor: Theme.onSurfaceVariant
+    property string trailingIconName
+    property string trailingText
+    property bool struckThrough: false
+    property bool muted: false
+    property alias trailing: trailingSlot.data
+    property alias leading: leadingSlot.data
+
+    hoverEnabled: true
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 8
+    bottomPadding: 8
+    implicitWidth: 360
+    implicitHeight: Math.max(supportingText.length > 0 ? 72 + Theme.densityOffset : 56 + Theme.densityOffset,
+                             implicitContentHeight + topPadding + bottomPadding)
+
+    contentItem: RowLayout {
+        spacing: 16
+        Icon {
+            visible: item.leadingIconName.length > 0
+            name: item.leadingIconName
+            color: item.leadingIconColor
+        }
+        Item {
+            id: leadingSlot
+            visible: children.length > 0
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            Text {
+                Layout.fillWidth: true
+                text: item.headline
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.bodyLarge.pixelSize
+                font.strikeout: item.struckThrough
+                color: item.muted ? Theme.onSurfaceVariant : Theme.onSurface
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: item.supportingText.length > 0
+                text: item.supportingText
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                elide: Text.ElideRight
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                font: Theme.bodyMedium
+                color: Theme.onSurfaceVariant
+            }
+        }
+        Text {
+            visible: item.trailingText.length > 0
+            text: item.trailingText
+            textFormat: Text.PlainText
+            font: Theme.labelSmall
+            color: Theme.onSurfaceVariant
+        }
+        Icon {
+            visible: item.trailingIconName.length > 0
+            name: item.trailingIconName
+        }
+        Item {
+            id: trailingSlot
+            visible: children.length > 0
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+        }
+    }
+
+    background: Rectangle {
+        color: "transparent"
+        StateLayer {
+            hovered: item.hovered
+            pressed: item.pressed
+            focused: item.visualFocus
+        }
+    }
+}

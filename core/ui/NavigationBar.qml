@@ -1,0 +1,73 @@
+import QtQuick
+import Bervasto.Ui
+import QtQuick.Templates as T
+
+// A navigation bar: destinations side by side along the bottom, the current one with its pill
+// indicator. `model`: [{ icon, label }, ...].
+Rectangle {
+    id: navBar
+
+    property var model: []
+    property int currentIndex: 0
+
+    signal activated(int index)
+
+    implicitHeight: 80
+    implicitWidth: 360
+    color: Theme.surfaceContainer
+
+    Row {
+        anchors.fill: parent
+        Repeater {
+            model: navBar.model
+            delegate: T.AbstractButton {
+                id: destination
+                required property int index
+                required property var modelData
+                readonly property bool selected: index === navBar.currentIndex
+                width: navBar.width / Math.max(1, navBar.model.length)
+                height: navBar.height
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: modelData.label
+                onClicked: {
+                    navBar.currentIndex = index
+                    navBar.activated(index)
+                }
+                contentItem: Item {
+                    Rectangle {
+                        id: pill
+                        width: 64
+                        height: 32
+                        radius: 16
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 12
+                        color: destination.selected ? Theme.secondaryContainer : "transparent"
+                        StateLayer {
+                            radius: parent.radius
+                            hovered: destination.hovered
+                            pressed: destination.pressed
+                            focused: destination.visualFocus
+                        }
+                        Icon {
+                            anchors.centerIn: parent
+                            name: destination.modelData.icon
+                            color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                        }
+                    }
+                    Text {
+                        anchors.top: pill.bottom
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.width - 8
+                        horizontalAlignment: Text.AlignHCenter
+                        elide: Text.ElideRight
+                        textFormat: Text.PlainText
+                        text: destination.modelData.label
+                        font: Theme.labelMedium
+                        color: destination.selected ? Theme.onSurface : Theme.onSurfaceVariant
+                    }
+                }
+            }
+        }
+    }
+}

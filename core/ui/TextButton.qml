@@ -1,0 +1,5 @@
+import QtQuick
+
+AppButton {
+    variant: "text"
+}
