@@ -19,7 +19,7 @@ QVariantMap AppRouter::arguments(const RouteMatch& match)
 {
     QVariantMap args;
     if (!match.id.isEmpty())
-        args.insert(QStringLiteral("id"), match.id);
+        args.insert(QStringLiteral("recordId"), match.id);
     if (match.presetType)
         args.insert(QStringLiteral("presetType"), enumName(*match.presetType));
     return args;
@@ -54,17 +54,23 @@ bool AppRouter::go(const QString& location)
     if (const std::optional<QString> parent = parentLocation(location))
         pages_.append(makePage(*parent, *matchLocation(*parent)));
     pages_.append(makePage(location, *match));
-    // Whoever awaited a page that is now gone gets no result.
+    emit replaced(stack());
+    // Whoever awaited a page that is now gone gets no result. The new stack is announced first,
+    // so a follower never sees these keys as its top page.
     for (const Page& page : old) {
         resolve(page.key, QVariant());
         emit popped(page.key, QVariant());
     }
+    emit stackChanged();
+    return true;
+}
+
+QVariantList AppRouter::stack() const
+{
     QVariantList described;
     for (const Page& page : pages_)
         described << describe(page);
-    emit replaced(described);
-    emit stackChanged();
-    return true;
+    return described;
 }
 
 bool AppRouter::pop(const QVariant& result)

@@ -35,6 +35,8 @@ public:
     // stands on its list). Returns false when nothing matched.
     Q_INVOKABLE bool go(const QString& location);
     Q_INVOKABLE bool canPop() const { return pages_.size() > 1; }
+    // The pages from the bottom up, each {key, screenType, arguments}: where a follower starts.
+    Q_INVOKABLE QVariantList stack() const;
     // Pops the top page, handing `result` to whoever awaits it.
     Q_INVOKABLE bool pop(const QVariant& result = {});
     // The back action of secondary screens: pop when possible, else go to the fallback.
@@ -52,12 +54,15 @@ public:
         QVariant* result = nullptr;
     };
 
-    // The arguments a screen takes, for QML ({"id": ..., "presetType": "company"}).
+    // The arguments a screen takes, as the QML properties it receives: {"recordId": ...,
+    // "presetType": "company"} ("id" cannot name a QML property).
     static QVariantMap arguments(const RouteMatch& match);
 
 signals:
     void pushed(int key, const QString& screenType, const QVariantMap& arguments);
-    void replaced(const QVariantList& pages); // each {key, screenType, arguments}
+    // After a go: the new stack as stack() gives it. The pages it replaced are announced popped
+    // after it.
+    void replaced(const QVariantList& pages);
     void popped(int key, const QVariant& result);
     void stackChanged();
 

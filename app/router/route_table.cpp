@@ -7,7 +7,8 @@ namespace bervasto {
 namespace {
 
 struct Location {
-    QList<QString> segments; // decoded
+    QList<QString> raw;      // as written: route words are matched here
+    QList<QString> segments; // percent-decoded: ids are taken from here
     QUrlQuery query;
 };
 
@@ -33,6 +34,7 @@ std::optional<Location> parse(QStringView location)
     for (QStringView raw : path.split(u'/')) {
         if (raw.isEmpty())
             return std::nullopt;
+        result.raw << raw.toString();
         result.segments << QUrl::fromPercentEncoding(raw.toUtf8());
     }
     return result;
@@ -62,6 +64,9 @@ constexpr Flat kFlatRoutes[] = {
 
 QString encodeId(const QString& id)
 {
+    // Route words are matched as written, so an encoded "new" is an id, never the editor.
+    if (id == u"new")
+        return QStringLiteral("%6Eew");
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
@@ -72,7 +77,8 @@ std::optional<RouteMatch> matchLocation(QStringView location)
     const std::optional<Location> parsed = parse(location);
     if (!parsed)
         return std::nullopt;
-    const QList<QString>& s = parsed->segments;
+    const QList<QString>& s = parsed->raw;
+    const QList<QString>& decoded = parsed->segments;
     if (s.isEmpty())
         return RouteMatch{Screen::MainShell, {}, {}};
 
@@ -89,9 +95,9 @@ std::optional<RouteMatch> matchLocation(QStringView location)
             return match;
         }
         if (s.size() == 2)
-            return RouteMatch{clients ? Screen::ClientDetail : Screen::CaseDetail, s[1], {}};
+            return RouteMatch{clients ? Screen::ClientDetail : Screen::CaseDetail, decoded[1], {}};
         if (s.size() == 3 && s[2] == u"edit")
-            return RouteMatch{clients ? Screen::ClientEdit : Screen::CaseEdit, s[1], {}};
+            return RouteMatch{clients ? Screen::ClientEdit : Screen::CaseEdit, decoded[1], {}};
         return std::nullopt;
     }
     if (s.size() != 1)

@@ -43,9 +43,9 @@ struct RouteMatch {
     friend bool operator==(const RouteMatch&, const RouteMatch&) = default;
 };
 
-// Resolves a location ("/cases/abc/edit", "/clients/new?type=company"). Path segments are
-// percent-decoded after splitting, so an id holding "/" or "?" stays one id. Unknown locations
-// give nothing.
+// Resolves a location ("/cases/abc/edit", "/clients/new?type=company"). Route words ("cases",
+// "new", "edit") are matched as written; ids are percent-decoded after splitting, so an id holding
+// "/" or "?" stays one id. Unknown locations give nothing.
 std::optional<RouteMatch> matchLocation(QStringView location);
 
 // For a location under "/clients" or "/cases", the location of its parent list; else nothing.

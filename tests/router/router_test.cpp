@@ -52,8 +52,12 @@ TEST(RouteTableTest, LocationsResolveToTheirScreens)
         {"/notifications", m(S::Notifications)},
         {"/about", m(S::About)},
         {"/report-problem", m(S::ReportProblem)},
-        // An id with "/" (encoded) stays an id; encoded "new" is still the word "new".
+        // An id with "/" (encoded) stays an id; route words count only as written.
         {"/cases/a%2Fb", m(S::CaseDetail, "a/b")},
+        {"/cases/%6Eew", m(S::CaseDetail, "new")},
+        {"/clients/%6Eew?type=company", m(S::ClientDetail, "new")},
+        {"/cases/k-9/%65dit", std::nullopt},
+        {"/%63ases", std::nullopt},
         {"/cases/a%2Fb/edit", m(S::CaseEdit, "a/b")},
         {"/clients/%D9%85%D9%88%D9%83%D9%84", m(S::ClientDetail, "موكل")},
         // Unknown locations.
@@ -90,10 +94,6 @@ TEST(RouteTableTest, RecordLocationsEncodeIdsSoTheyCannotRouteElsewhere)
         const auto client = matchLocation(clientLocation(id));
         const auto clientEdit = matchLocation(clientEditLocation(id));
         ASSERT_TRUE(detail && edit && client && clientEdit) << id.toStdString();
-        if (id == u"new") {
-            // A literal id "new" cannot be told from the editor's location; ids are UUIDs.
-            continue;
-        }
         EXPECT_EQ(*detail, (RouteMatch{Screen::CaseDetail, id, {}}));
         EXPECT_EQ(*edit, (RouteMatch{Screen::CaseEdit, id, {}}));
         EXPECT_EQ(*client, (RouteMatch{Screen::ClientDetail, id, {}}));
@@ -168,8 +168,35 @@ TEST(AppRouterTest, SignalsCarryTheScreenAndItsArguments)
     ASSERT_EQ(replaced.size(), 1);
     const QVariantList pages = replaced[0][0].toList();
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_EQ(pages[1].toMap().value(QStringLiteral("arguments")).toMap().value(QStringLiteral("id")).toString(),
+    EXPECT_EQ(pages[1].toMap().value(QStringLiteral("arguments")).toMap().value(QStringLiteral("recordId")).toString(),
               QStringLiteral("a/b"));
+    EXPECT_EQ(router.stack(), pages);
+}
+
+TEST(AppRouterTest, GoAnnouncesTheNewStackBeforeThePagesItReplaced)
+{
+    AppRouter router;
+    router.push(QStringLiteral("/cases/k1"));
+    const int shellKey = router.pages()[0].key;
+    const int detailKey = router.pages()[1].key;
+    QStringList events;
+    QObject::connect(&router, &AppRouter::replaced, [&](const QVariantList& pages) {
+        QStringList screens;
+        for (const QVariant& page : pages)
+            screens << page.toMap().value(QStringLiteral("screenType")).toString();
+        events << QStringLiteral("replaced ") + screens.join(u',');
+    });
+    QObject::connect(&router, &AppRouter::popped, [&](int key, const QVariant&) {
+        events << QStringLiteral("popped ") + QString::number(key);
+    });
+    router.go(QStringLiteral("/about"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("replaced AboutScreen"),
+                                   QStringLiteral("popped ") + QString::number(shellKey),
+                                   QStringLiteral("popped ") + QString::number(detailKey)}));
+    const QVariantList stack = router.stack();
+    ASSERT_EQ(stack.size(), 1);
+    EXPECT_EQ(stack[0].toMap().value(QStringLiteral("key")).toInt(), router.pages()[0].key);
+    EXPECT_TRUE(stack[0].toMap().value(QStringLiteral("arguments")).toMap().isEmpty());
 }
 
 TEST(AppRouterTest, PushForResultGetsThePoppedValue)
