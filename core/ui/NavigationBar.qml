@@ -41,7 +41,9 @@ Rectangle {
                         height: 32
                         radius: 16
                         anchors.horizontalCenter: parent.horizontalCenter
-                        y: 12
+                        // At the standard 80 px the indicator sits 12 px down; a lower bar centres
+                        // the indicator and its label.
+                        y: navBar.height >= 80 ? 12 : Math.max(2, (navBar.height - height - label.implicitHeight) / 2)
                         color: destination.selected ? Theme.secondaryContainer : "transparent"
                         StateLayer {
                             radius: parent.radius
@@ -56,6 +58,7 @@ Rectangle {
                         }
                     }
                     Text {
+                        id: label
                         anchors.top: pill.bottom
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width - 8

@@ -3,8 +3,9 @@ import Bervasto.Ui
 import QtQuick.Layouts
 
 // The floating notes of a page (its "messenger"): one note at a time, the others queued. A note is
-// { text, actionText, action, duration (ms), persist }. A persistent note has no time-out: it stays
-// until its action is tapped, it is swiped away or a later note clears it.
+// { text, actionText, action, duration (ms), persist, floating }. A persistent note has no
+// time-out: it stays until its action is tapped, it is swiped away or a later note clears it.
+// `floating: false` gives the standard note: full width on the bottom edge, square corners.
 Item {
     id: host
 
@@ -12,6 +13,7 @@ Item {
     readonly property bool showing: _current !== null
     readonly property string currentText: _current ? _current.text : ""
     readonly property string currentActionText: _current ? _current.actionText : ""
+    readonly property bool currentFloating: _current ? _current.floating : true
     readonly property int queued: _queue.length
     readonly property bool leaving: note.leaving
     property alias noteItem: note
@@ -30,7 +32,8 @@ Item {
             actionText: String(spec.actionText || ""),
             action: spec.action || null,
             duration: spec.duration === undefined ? 4000 : spec.duration,
-            persist: !!spec.persist
+            persist: !!spec.persist,
+            floating: spec.floating === undefined ? true : !!spec.floating
         }
         _queue = _queue.concat([n])
         _showNext()
@@ -70,7 +73,7 @@ Item {
         note.leaving = false
         note.x = note.restX
         note.opacity = 0
-        note.scale = 0.9
+        note.scale = next.floating ? 0.9 : 1
         enterAnimation.start()
         noteShown(next.text)
     }
@@ -117,14 +120,15 @@ Item {
 
         visible: host._current !== null
         opacity: 0
-        width: Math.min(host.width - 32, 560)
+        width: host.currentFloating ? Math.min(host.width - 32, 560) : host.width
         height: Math.max(48, row.implicitHeight + 8)
         x: restX
-        y: host.height - height - 16 - host.bottomInset
-        radius: Theme.shapeExtraSmall
+        y: host.height - height - (host.currentFloating ? 16 : 0) - host.bottomInset
+        radius: host.currentFloating ? Theme.shapeExtraSmall : 0
         color: Theme.inverseSurface
 
         Rectangle {
+            visible: host.currentFloating
             z: -1
             anchors.fill: parent
             anchors.topMargin: 2

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import Bervasto.Ui
+import Bervasto.Shell
+
+// The help screen at "/help": the five topics; a tap opens the topic's sheet.
+ScreenPage {
+    id: screen
+
+    property var openSheet: null
+
+    title: "المساعدة"
+
+    ListView {
+        id: list
+        objectName: "helpTopics"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: HelpTopics.topics
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        header: AppText {
+            width: list.width
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 16
+            bottomPadding: 8
+            text: "شروحات سريعة لأهم الميزات. اضغط أي موضوع لعرض خطواته."
+            wrapMode: Text.Wrap
+            elide: Text.ElideNone
+            font: Theme.bodyMedium
+            color: Theme.onSurfaceVariant
+        }
+
+        delegate: ListItem {
+            required property var modelData
+            readonly property string topicId: modelData.id
+            objectName: "helpTopicRow"
+            width: list.width
+            leadingIconName: modelData.icon
+            headline: modelData.title
+            supportingText: modelData.summary
+            trailingIconName: mirrored ? "chevron_right" : "chevron_left"
+            onClicked: screen.openSheet = Help.showHelpSheet(screen, modelData, () => screen.openSheet = null)
+        }
+
+        footer: Item {
+            width: list.width
+            height: 24
+        }
+    }
+}

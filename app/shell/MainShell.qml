@@ -1,0 +1,130 @@
+import QtQuick
+import QtQuick.Layouts
+import Bervasto.Ui
+import Bervasto.Shell
+
+// The root screen at "/": four tabs. From 720 px up a navigation rail at the start edge (the
+// right, right to left), a 1 px divider and the tab; below 720 the tab over a bottom bar. Only the
+// selected tab's body exists: a switch, or a resize across 720, builds it afresh.
+Rectangle {
+    id: shell
+
+    property int currentIndex: 0
+    readonly property bool wide: width >= 720
+    readonly property Item currentTab: layout.item ? layout.item.tabPage : null
+
+    // The icons' filled forms are not in the symbols font; the rail's and bar's indicator marks
+    // the selected destination.
+    readonly property var tabs: [
+        { icon: "home", selectedIcon: "home", label: "الرئيسية", screenType: "HomeScreen" },
+        { icon: "gavel", selectedIcon: "gavel", label: "الدعاوى", screenType: "CasesListScreen" },
+        { icon: "checklist", selectedIcon: "checklist", label: "المهام", screenType: "TasksScreen" },
+        { icon: "menu", selectedIcon: "menu", label: "القائمة", screenType: "" }
+    ]
+    readonly property var destinations: tabs.map((tab, i) => ({
+        icon: i === currentIndex ? tab.selectedIcon : tab.icon,
+        label: tab.label
+    }))
+
+    function select(index) {
+        if (index >= 0 && index < tabs.length)
+            currentIndex = index
+    }
+
+    color: Theme.surface
+
+    Component {
+        id: menuTab
+        MenuTab {}
+    }
+
+    // Makes the selected tab's body in a container, dropping the one it held.
+    function _buildTab(container) {
+        if (container.page) {
+            container.page.visible = false
+            container.page.destroy()
+            container.page = null
+        }
+        const tab = tabs[currentIndex]
+        const spec = tab.screenType ? Screens.page(tab.screenType, {}) : { component: menuTab, properties: {} }
+        if (!spec)
+            return
+        const made = spec.component.createObject(container, spec.properties)
+        if (made)
+            made.anchors.fill = container
+        container.page = made
+    }
+
+    Loader {
+        id: layout
+        anchors.fill: parent
+        sourceComponent: shell.wide ? wideLayout : narrowLayout
+    }
+
+    Component {
+        id: wideLayout
+        RowLayout {
+            readonly property Item tabPage: body.page
+            spacing: 0
+            NavigationRail {
+                id: rail
+                objectName: "navigationRail"
+                Layout.fillHeight: true
+                model: shell.destinations
+                currentIndex: shell.currentIndex
+                onActivated: index => {
+                    shell.select(index)
+                    rail.currentIndex = Qt.binding(() => shell.currentIndex)
+                }
+            }
+            Rectangle {
+                objectName: "railDivider"
+                Layout.fillHeight: true
+                implicitWidth: 1
+                color: Theme.outlineVariant
+            }
+            Item {
+                id: body
+                property Item page: null
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Component.onCompleted: shell._buildTab(body)
+                Connections {
+                    target: shell
+                    function onCurrentIndexChanged() { shell._buildTab(body) }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: narrowLayout
+        ColumnLayout {
+            readonly property Item tabPage: body.page
+            spacing: 0
+            Item {
+                id: body
+                property Item page: null
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Component.onCompleted: shell._buildTab(body)
+                Connections {
+                    target: shell
+                    function onCurrentIndexChanged() { shell._buildTab(body) }
+                }
+            }
+            NavigationBar {
+                id: bar
+                objectName: "navigationBar"
+                Layout.fillWidth: true
+                implicitHeight: 64
+                model: shell.destinations
+                currentIndex: shell.currentIndex
+                onActivated: index => {
+                    shell.select(index)
+                    bar.currentIndex = Qt.binding(() => shell.currentIndex)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,12 @@
+import QtQuick
+import Bervasto.Ui
+import Bervasto.Shell
+
+AppWindow {
+    property bool dark: false
+    width: 420
+    height: 640
+    visible: true
+    Component.onCompleted: { Theme.dark = dark; Router.go("/help") }
+    AppNavigator { anchors.fill: parent }
+}

@@ -1,0 +1,19 @@
+import QtQuick
+import Bervasto.Ui
+import Bervasto.Shell
+
+AppWindow {
+    property bool dark: false
+    width: 960
+    height: 640
+    visible: true
+    Component.onCompleted: {
+        Theme.dark = dark
+        Qt.callLater(setUp)
+    }
+    function setUp() {
+        Router.go("/")
+        navigator.currentItem.currentIndex = 3
+    }
+    AppNavigator { id: navigator; anchors.fill: parent }
+}
