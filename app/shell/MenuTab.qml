@@ -8,6 +8,8 @@ import Bervasto.Shell
 Rectangle {
     id: menu
 
+    property alias appBar: bar
+
     readonly property var sections: [
         { title: "السجلّات", items: [
             { icon: "groups", label: "الموكلون", route: "/clients" },

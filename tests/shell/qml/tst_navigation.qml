@@ -1,0 +1,199 @@
+import QtQuick
+import QtTest
+import Bervasto.Ui
+import Bervasto.Shell
+import "TestTools.js" as Tools
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    AppNavigator {
+        id: navigator
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "Navigation"
+        when: windowShown
+
+        function initTestCase() {
+            verify(Rtl.apply(root.Window.window))
+        }
+
+        function init() {
+            Router.go("/")
+            settle()
+        }
+
+        function settle() {
+            tryCompare(navigator, "busy", false)
+            compare(navigator.depth, Router.depth)
+            compare(navigator.pageCount, Router.depth)
+        }
+
+        function current() { return navigator.currentItem }
+
+        function clickBack() {
+            const button = Tools.backButton(current())
+            verify(button !== null, "a back button")
+            mouseClick(button)
+            settle()
+        }
+
+        function test_starts_on_the_shell() {
+            compare(navigator.depth, 1)
+            compare(current().currentIndex, 0)
+            verify(current().hasOwnProperty("wide"))
+        }
+
+        function test_push_then_back_returns_to_the_shell_with_its_tab() {
+            const shell = current()
+            shell.currentIndex = 2
+            Router.push("/about")
+            settle()
+            compare(navigator.depth, 2)
+            compare(current().title, "عن البرنامج")
+            clickBack()
+            compare(navigator.depth, 1)
+            verify(current() === shell, "the same shell")
+            compare(shell.currentIndex, 2)
+            compare(shell.currentTab.title, "المهام")
+        }
+
+        function test_go_then_back_gives_a_new_shell_on_the_first_tab() {
+            const shell = current()
+            shell.currentIndex = 2
+            shell.objectName = "old shell"
+            Router.go("/about")
+            settle()
+            compare(navigator.depth, 1)
+            compare(current().title, "عن البرنامج")
+            clickBack()
+            compare(navigator.depth, 1)
+            verify(current().objectName !== "old shell")
+            compare(current().currentIndex, 0)
+            compare(current().currentTab.title, "الرئيسية")
+        }
+
+        function test_every_location_shows_its_screen_data() {
+            return [
+                { tag: "/clients", title: "الموكلون", placeholder: true },
+                { tag: "/clients/new", title: "موكل جديد", placeholder: true, below: "ClientsListScreen" },
+                { tag: "/clients/new?type=company", title: "موكل جديد", placeholder: true, presetType: "company", below: "ClientsListScreen" },
+                { tag: "/clients/c-1", title: "الموكل", placeholder: true, recordId: "c-1", below: "ClientsListScreen" },
+                { tag: "/clients/c-1/edit", title: "تعديل الموكل", placeholder: true, recordId: "c-1", below: "ClientsListScreen" },
+                { tag: "/companies", title: "الشركات", placeholder: true },
+                { tag: "/cases", title: "الدعاوى", placeholder: true },
+                { tag: "/cases/new", title: "دعوى جديدة", placeholder: true, below: "CasesListScreen" },
+                { tag: "/cases/a%2Fb", title: "دعوى", placeholder: true, recordId: "a/b", below: "CasesListScreen" },
+                { tag: "/cases/a%2Fb/edit", title: "تعديل الدعوى", placeholder: true, recordId: "a/b", below: "CasesListScreen" },
+                { tag: "/settings", title: "الإعدادات", placeholder: true },
+                { tag: "/devices", title: "الأجهزة", placeholder: true },
+                { tag: "/help", title: "المساعدة", placeholder: false },
+                { tag: "/calendar", title: "التقويم", placeholder: true },
+                { tag: "/reports", title: "التقارير", placeholder: true },
+                { tag: "/search", title: "بحث", placeholder: true },
+                { tag: "/minutes", title: "المحاضر", placeholder: true },
+                { tag: "/process-servers", title: "المحضرون", placeholder: true },
+                { tag: "/starred", title: "مميزة", placeholder: true },
+                { tag: "/tasks", title: "المهام", placeholder: true },
+                { tag: "/notifications", title: "الإشعارات", placeholder: true },
+                { tag: "/about", title: "عن البرنامج", placeholder: false },
+                { tag: "/report-problem", title: "أبلغ عن مشكلة", placeholder: false }
+            ]
+        }
+        function test_every_location_shows_its_screen(data) {
+            verify(Router.go(data.tag))
+            settle()
+            const page = current()
+            compare(page.title, data.title)
+            const screenType = Router.stack()[Router.depth - 1].screenType
+            compare(Screens.isPlaceholder(screenType), data.placeholder)
+            if (data.placeholder) {
+                compare(page.screenType, screenType)
+                compare(page.recordId, data.recordId || "")
+                compare(page.presetType, data.presetType || "")
+            }
+            if (data.below) {
+                compare(navigator.depth, 2)
+                compare(Router.stack()[0].screenType, data.below)
+            } else {
+                compare(navigator.depth, 1)
+            }
+        }
+
+        function test_pushed_arguments_reach_the_screen() {
+            Router.push("/clients/new?type=company")
+            settle()
+            compare(current().presetType, "company")
+            compare(current().recordId, "")
+            Router.push("/clients/new?type=individual")
+            settle()
+            compare(current().presetType, "")
+            Router.push("/cases/" + encodeURIComponent("x/edit") + "/edit")
+            settle()
+            compare(current().recordId, "x/edit")
+            compare(current().title, "تعديل الدعوى")
+            compare(navigator.depth, 4)
+        }
+
+        function test_back_pops_one_page_at_a_time() {
+            Router.push("/clients")
+            Router.push("/clients/c-1")
+            settle()
+            compare(navigator.depth, 3)
+            clickBack()
+            compare(current().title, "الموكلون")
+            clickBack()
+            compare(navigator.depth, 1)
+            compare(current().currentIndex, 0)
+        }
+
+        function test_detail_screens_fall_back_to_their_lists_data() {
+            return [{ tag: "case", location: "/cases/k1", list: "الدعاوى", fallback: "/cases" },
+                    { tag: "client", location: "/clients/c1", list: "الموكلون", fallback: "/clients" }]
+        }
+        function test_detail_screens_fall_back_to_their_lists(data) {
+            Router.go(data.location)
+            settle()
+            compare(current().backFallback, data.fallback)
+            clickBack()
+            compare(navigator.depth, 1)
+            compare(current().title, data.list)
+            // Alone on the stack, the list goes back to a new shell.
+            clickBack()
+            compare(current().currentIndex, 0)
+        }
+
+        function test_starred_has_only_the_plain_back_arrow() {
+            Router.go("/starred")
+            settle()
+            compare(Tools.backButton(current()), null)
+            Router.go("/")
+            Router.push("/starred")
+            settle()
+            clickBack()
+            compare(navigator.depth, 1)
+            compare(current().currentIndex, 0)
+        }
+
+        function test_unknown_locations_change_nothing() {
+            const shell = current()
+            compare(Router.push("/nowhere"), 0)
+            verify(!Router.go("/cases/k1/delete"))
+            settle()
+            verify(current() === shell)
+        }
+
+        function test_popping_with_a_result_leaves_the_page() {
+            Router.push("/about")
+            settle()
+            verify(Router.pop("done"))
+            settle()
+            compare(navigator.depth, 1)
+            verify(!Router.pop())
+        }
+    }
+}
