@@ -100,7 +100,11 @@ void FileSelectorPlugin::show(const channels::MethodCall& call, const channels::
         if (QWindow* handle = dialog->windowHandle())
             handle->setTransientParent(view_.data());
     }
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, reply](int result) {
+    // The plug-in deletes an open dialog before it goes, so `this` outlives this connection.
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [this, dialog, reply](int result) {
+        // The next dialog may open at once, before this one is deleted.
+        if (dialog_ == dialog)
+            dialog_.clear();
         const QStringList files = dialog->selectedFiles();
         if (result == QDialog::Accepted && !files.isEmpty())
             reply.success(QDir::toNativeSeparators(files.constFirst()));

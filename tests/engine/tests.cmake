@@ -27,3 +27,8 @@ target_compile_definitions(host_tests PRIVATE
   BERVASTO_TEST_MODULE="$<TARGET_FILE:bervasto_test_module>"
   BERVASTO_BUNDLE_DIR="${BERVASTO_BUNDLE_DIR}")
 add_dependencies(host_tests bervasto_test_module bervasto)
+
+# The program itself holds no system SQLite either.
+set_property(GLOBAL APPEND PROPERTY BERVASTO_TEST_BINARIES
+  $<TARGET_FILE:bervasto> $<TARGET_FILE:bervasto_app_module> $<TARGET_FILE:bervasto_engine>
+  $<TARGET_FILE:bervasto_secure_storage_plugin> $<TARGET_FILE:bervasto_file_selector_plugin>)
