@@ -7,7 +7,10 @@ namespace bervasto::platform {
 
 namespace proto = plugins::protocol::accent_color;
 
-AccentColorClient::AccentColorClient() : AccentColorClient(appMessenger()) {}
+AccentColorClient::AccentColorClient()
+    : AccentColorClient(appMessenger())
+{
+}
 
 AccentColorClient::AccentColorClient(channels::BinaryMessenger& messenger)
     : channel_(messenger, QString::fromLatin1(proto::channel))

@@ -18,7 +18,7 @@ QVariantList typesOf(const QList<FileTypeGroup>& groups)
 {
     QVariantList list;
     for (const FileTypeGroup& group : groups)
-        list.append(QVariantMap{{key(proto::label), group.label}, {key(proto::extensions), group.extensions}});
+        list.append(QVariantMap { { key(proto::label), group.label }, { key(proto::extensions), group.extensions } });
     return list;
 }
 
@@ -33,7 +33,10 @@ std::optional<QString> pathOf(const QVariant& answer)
 
 } // namespace
 
-FileSelectorClient::FileSelectorClient() : FileSelectorClient(appMessenger()) {}
+FileSelectorClient::FileSelectorClient()
+    : FileSelectorClient(appMessenger())
+{
+}
 
 FileSelectorClient::FileSelectorClient(channels::BinaryMessenger& messenger)
     : channel_(messenger, QString::fromLatin1(proto::channel))
@@ -42,18 +45,18 @@ FileSelectorClient::FileSelectorClient(channels::BinaryMessenger& messenger)
 
 QCoro::Task<std::optional<QString>> FileSelectorClient::openFile(OpenFileOptions options) const
 {
-    const QVariantMap args{{key(proto::title), options.title},
-                           {key(proto::initialDirectory), options.initialDirectory},
-                           {key(proto::acceptedTypes), typesOf(options.acceptedTypes)}};
+    const QVariantMap args { { key(proto::title), options.title },
+        { key(proto::initialDirectory), options.initialDirectory },
+        { key(proto::acceptedTypes), typesOf(options.acceptedTypes) } };
     co_return pathOf(co_await channel_.call(key(proto::openFile), args));
 }
 
 QCoro::Task<std::optional<QString>> FileSelectorClient::getSavePath(SaveFileOptions options) const
 {
-    const QVariantMap args{{key(proto::title), options.title},
-                           {key(proto::initialDirectory), options.initialDirectory},
-                           {key(proto::suggestedName), options.suggestedName},
-                           {key(proto::acceptedTypes), typesOf(options.acceptedTypes)}};
+    const QVariantMap args { { key(proto::title), options.title },
+        { key(proto::initialDirectory), options.initialDirectory },
+        { key(proto::suggestedName), options.suggestedName },
+        { key(proto::acceptedTypes), typesOf(options.acceptedTypes) } };
     co_return pathOf(co_await channel_.call(key(proto::getSavePath), args));
 }
 

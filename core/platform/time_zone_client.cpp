@@ -7,7 +7,10 @@ namespace bervasto::platform {
 
 namespace proto = plugins::protocol::time_zone;
 
-TimeZoneClient::TimeZoneClient() : TimeZoneClient(appMessenger()) {}
+TimeZoneClient::TimeZoneClient()
+    : TimeZoneClient(appMessenger())
+{
+}
 
 TimeZoneClient::TimeZoneClient(channels::BinaryMessenger& messenger)
     : channel_(messenger, QString::fromLatin1(proto::channel))

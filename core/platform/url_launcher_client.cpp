@@ -7,7 +7,10 @@ namespace bervasto::platform {
 
 namespace proto = plugins::protocol::url_launcher;
 
-UrlLauncherClient::UrlLauncherClient() : UrlLauncherClient(appMessenger()) {}
+UrlLauncherClient::UrlLauncherClient()
+    : UrlLauncherClient(appMessenger())
+{
+}
 
 UrlLauncherClient::UrlLauncherClient(channels::BinaryMessenger& messenger)
     : channel_(messenger, QString::fromLatin1(proto::channel))

@@ -9,7 +9,11 @@ namespace bervasto {
 // key, never a value.
 class SecureStoreException : public AppException {
 public:
-    SecureStoreException(QString message, QString code) : AppException(std::move(message)), code_(std::move(code)) {}
+    SecureStoreException(QString message, QString code)
+        : AppException(std::move(message))
+        , code_(std::move(code))
+    {
+    }
     // The plug-in's error code ("locked", "unavailable", "denied", "failed"), or "missing" when
     // no secure-storage plug-in answers.
     const QString& code() const { return code_; }

@@ -7,7 +7,10 @@ namespace bervasto::channels {
 
 class ChannelHub::Side : public BinaryMessenger {
 public:
-    explicit Side(ChannelHub& hub) : hub_(hub) {}
+    explicit Side(ChannelHub& hub)
+        : hub_(hub)
+    {
+    }
 
     void send(const QString& channel, const QByteArray& message, BinaryReply reply) override
     {
@@ -30,8 +33,9 @@ private:
 };
 
 ChannelHub::ChannelHub()
-    : context_(std::make_unique<QObject>()), module_(std::make_unique<Side>(*this)),
-      platform_(std::make_unique<Side>(*this))
+    : context_(std::make_unique<QObject>())
+    , module_(std::make_unique<Side>(*this))
+    , platform_(std::make_unique<Side>(*this))
 {
     module_->other = platform_.get();
     platform_->other = module_.get();

@@ -23,8 +23,7 @@ void appendSize(QByteArray& out, quint64 size)
     } while (size != 0);
 }
 
-template <typename T>
-void appendFixed(QByteArray& out, T value)
+template <typename T> void appendFixed(QByteArray& out, T value)
 {
     static_assert(sizeof(T) == 8);
     quint64 bits;
@@ -51,8 +50,7 @@ void appendList(QByteArray& out, const QVariantList& list, int depth)
         append(out, item, depth + 1);
 }
 
-template <typename Map>
-void appendMap(QByteArray& out, const Map& map, int depth)
+template <typename Map> void appendMap(QByteArray& out, const Map& map, int depth)
 {
     out.append(tag::map);
     appendSize(out, quint64(map.size()));
@@ -111,14 +109,18 @@ void append(QByteArray& out, const QVariant& value, int depth)
     case QMetaType::QVariantMap: appendMap(out, value.toMap(), depth); return;
     case QMetaType::QVariantHash: appendMap(out, value.toHash(), depth); return;
     default:
-        throw CodecException(QStringLiteral("Channel values cannot hold the type %1")
-                                 .arg(QString::fromLatin1(value.metaType().name())));
+        throw CodecException(
+            QStringLiteral("Channel values cannot hold the type %1").arg(QString::fromLatin1(value.metaType().name())));
     }
 }
 
 class Reader {
 public:
-    Reader(const QByteArray& bytes, qsizetype offset) : bytes_(bytes), offset_(offset) {}
+    Reader(const QByteArray& bytes, qsizetype offset)
+        : bytes_(bytes)
+        , offset_(offset)
+    {
+    }
 
     qsizetype offset() const { return offset_; }
 

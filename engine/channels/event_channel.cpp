@@ -51,36 +51,36 @@ Stream<QVariant> EventChannel::receiveStream(QVariant arguments) const
 {
     BinaryMessenger* messenger = messenger_;
     const QString name = name_;
-    return Stream<QVariant>([messenger, name, arguments](Stream<QVariant>::DataFn onData,
-                                                          Stream<QVariant>::ErrorFn onError) {
-        auto alive = std::make_shared<bool>(true);
-        messenger->setHandler(name, [alive, onData, onError, name](const QByteArray& message, BinaryReply reply) {
-            reply(QByteArray());
-            if (!*alive || message.isEmpty())
-                return;
-            try {
-                const QVariant event = decodeEnvelope(message, name, QStringLiteral("event"));
-                onData(event);
-            } catch (...) {
-                onError(std::current_exception());
-            }
+    return Stream<QVariant>(
+        [messenger, name, arguments](Stream<QVariant>::DataFn onData, Stream<QVariant>::ErrorFn onError) {
+            auto alive = std::make_shared<bool>(true);
+            messenger->setHandler(name, [alive, onData, onError, name](const QByteArray& message, BinaryReply reply) {
+                reply(QByteArray());
+                if (!*alive || message.isEmpty())
+                    return;
+                try {
+                    const QVariant event = decodeEnvelope(message, name, QStringLiteral("event"));
+                    onData(event);
+                } catch (...) {
+                    onError(std::current_exception());
+                }
+            });
+            messenger->send(name, encodeMethodCall({ QString::fromLatin1(listenMethod), arguments }),
+                [alive, onError, name](const QByteArray& answer) {
+                    if (!*alive)
+                        return;
+                    try {
+                        decodeEnvelope(answer, name, QString::fromLatin1(listenMethod));
+                    } catch (...) {
+                        onError(std::current_exception());
+                    }
+                });
+            return Subscription([alive, messenger, name, arguments]() {
+                *alive = false;
+                messenger->setHandler(name, {});
+                messenger->send(name, encodeMethodCall({ QString::fromLatin1(cancelMethod), arguments }));
+            });
         });
-        messenger->send(name, encodeMethodCall({QString::fromLatin1(listenMethod), arguments}),
-                        [alive, onError, name](const QByteArray& answer) {
-                            if (!*alive)
-                                return;
-                            try {
-                                decodeEnvelope(answer, name, QString::fromLatin1(listenMethod));
-                            } catch (...) {
-                                onError(std::current_exception());
-                            }
-                        });
-        return Subscription([alive, messenger, name, arguments]() {
-            *alive = false;
-            messenger->setHandler(name, {});
-            messenger->send(name, encodeMethodCall({QString::fromLatin1(cancelMethod), arguments}));
-        });
-    });
 }
 
 void EventChannel::setStreamHandler(StreamHandler handler) const
@@ -106,7 +106,7 @@ void EventChannel::setStreamHandler(StreamHandler handler) const
         };
         if (call.method == QLatin1String(listenMethod)) {
             stop();
-            auto state = std::make_shared<EventSink::State>(EventSink::State{messenger, name});
+            auto state = std::make_shared<EventSink::State>(EventSink::State { messenger, name });
             *current = state;
             if (auto refused = shared->onListen(call.arguments, EventSink(state))) {
                 state->active = false;

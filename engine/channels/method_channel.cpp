@@ -12,7 +12,9 @@ constexpr char errorByte = 1;
 class SendAwaiter {
 public:
     SendAwaiter(BinaryMessenger& messenger, QString channel, QByteArray message)
-        : messenger_(messenger), channel_(std::move(channel)), message_(std::move(message))
+        : messenger_(messenger)
+        , channel_(std::move(channel))
+        , message_(std::move(message))
     {
     }
 
@@ -68,7 +70,7 @@ MethodCall decodeMethodCall(const QByteArray& bytes)
     QVariant arguments = readValue(bytes, offset);
     if (offset != bytes.size())
         throw CodecException(QStringLiteral("Malformed method call: trailing bytes"));
-    return {method.toString(), std::move(arguments)};
+    return { method.toString(), std::move(arguments) };
 }
 
 QByteArray encodeSuccessEnvelope(const QVariant& result)
@@ -125,7 +127,8 @@ struct MethodReply::State {
     ~State() { answer(encodeErrorEnvelope(QStringLiteral("no_answer"), QStringLiteral("The call was not answered"))); }
 };
 
-MethodReply::MethodReply(BinaryReply reply) : state_(std::make_shared<State>())
+MethodReply::MethodReply(BinaryReply reply)
+    : state_(std::make_shared<State>())
 {
     state_->reply = std::move(reply);
 }
@@ -165,7 +168,7 @@ bool MethodReply::answered() const
 QCoro::Task<QVariant> MethodChannel::call(QString method, QVariant arguments) const
 {
     // Encode before the first suspension so a bad argument fails the caller, not the loop.
-    QByteArray message = encodeMethodCall({method, arguments});
+    QByteArray message = encodeMethodCall({ method, arguments });
     const QByteArray answer = co_await SendAwaiter(*messenger_, name_, std::move(message));
     co_return decodeEnvelope(answer, name_, method);
 }

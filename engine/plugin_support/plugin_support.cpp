@@ -19,8 +19,8 @@ void onMessage(BvMessengerRef messenger, const BvPlatformMessage* message, void*
     // A copy: the handler may replace itself and so free the entry.
     const channels::BinaryHandler handler = entry->handler;
     handler(bytes, [messenger, handle](const QByteArray& answer) {
-        bv_messenger_send_response(messenger, handle, reinterpret_cast<const uint8_t*>(answer.constData()),
-                                   size_t(answer.size()));
+        bv_messenger_send_response(
+            messenger, handle, reinterpret_cast<const uint8_t*>(answer.constData()), size_t(answer.size()));
     });
 }
 
@@ -61,7 +61,7 @@ void RegistrarMessenger::setHandler(const QString& channel, channels::BinaryHand
         handlers_.remove(channel);
         return;
     }
-    auto entry = std::make_shared<Entry>(Entry{messenger_, std::move(handler)});
+    auto entry = std::make_shared<Entry>(Entry { messenger_, std::move(handler) });
     bv_messenger_set_callback(messenger_, name.constData(), onMessage, entry.get());
     handlers_.insert(channel, std::move(entry));
 }

@@ -41,7 +41,10 @@ namespace {
 // "asset:/assets/x.png" in QML becomes the file of that key in the asset folder.
 class AssetInterceptor : public QQmlAbstractUrlInterceptor {
 public:
-    explicit AssetInterceptor(QString folder) : folder_(std::move(folder)) {}
+    explicit AssetInterceptor(QString folder)
+        : folder_(std::move(folder))
+    {
+    }
     QUrl intercept(const QUrl& url, DataType) override
     {
         if (url.scheme() != QLatin1String("asset"))
@@ -61,7 +64,10 @@ private:
 
 class ModuleContextImpl : public ModuleContext {
 public:
-    explicit ModuleContextImpl(BvEngine& engine) : engine_(engine) {}
+    explicit ModuleContextImpl(BvEngine& engine)
+        : engine_(engine)
+    {
+    }
     QStringList arguments() const override { return engine_.arguments; }
     QString assetFolder() const override { return engine_.assetFolder; }
     QString assetPath(const QString& key) const override { return resolveAsset(engine_.assetFolder, key); }
@@ -111,17 +117,17 @@ void installEngineChannel(BvEngine& engine)
     // Tells what the host registered, in order: the plug-ins' registration names.
     bervasto::channels::MethodChannel channel(engine.hub->platform(), QStringLiteral("bervasto/engine"));
     BvEngine* self = &engine;
-    channel.setMethodCallHandler([self](const bervasto::channels::MethodCall& call,
-                                        const bervasto::channels::MethodReply& reply) {
-        if (call.method == QLatin1String("pluginRegistrars")) {
-            QVariantList names;
-            for (const auto& registrar : self->registrars)
-                names.append(registrar->name);
-            reply.success(names);
-        } else {
-            reply.notImplemented();
-        }
-    });
+    channel.setMethodCallHandler(
+        [self](const bervasto::channels::MethodCall& call, const bervasto::channels::MethodReply& reply) {
+            if (call.method == QLatin1String("pluginRegistrars")) {
+                QVariantList names;
+                for (const auto& registrar : self->registrars)
+                    names.append(registrar->name);
+                reply.success(names);
+            } else {
+                reply.notImplemented();
+            }
+        });
 }
 
 void shutDown(BvEngine* engine)
@@ -157,8 +163,8 @@ bool loadModule(BvEngine& engine)
                        .arg(path, QString::fromLocal8Bit(dlerror())));
         return false;
     }
-    const QByteArray symbol = engine.entrypoint.isEmpty() ? QByteArray(BERVASTO_MODULE_ENTRY_NAME)
-                                                          : engine.entrypoint.toUtf8();
+    const QByteArray symbol
+        = engine.entrypoint.isEmpty() ? QByteArray(BERVASTO_MODULE_ENTRY_NAME) : engine.entrypoint.toUtf8();
     dlerror();
     void* address = dlsym(handle, symbol.constData());
     if (!address) {
@@ -171,7 +177,8 @@ bool loadModule(BvEngine& engine)
     try {
         result = entry(*engine.context);
     } catch (const std::exception& e) {
-        writeError(QStringLiteral("bervasto: the application module failed to start: %1").arg(QString::fromUtf8(e.what())));
+        writeError(
+            QStringLiteral("bervasto: the application module failed to start: %1").arg(QString::fromUtf8(e.what())));
         return false;
     } catch (...) {
         writeError(QStringLiteral("bervasto: the application module failed to start."));
@@ -303,7 +310,7 @@ BvViewControllerRef bv_view_controller_create(int width, int height, BvEngineRef
     engine->ownedByController = true;
 
     auto* window = new QQuickView;
-    engine->view = std::make_unique<BvView>(BvView{window, engine});
+    engine->view = std::make_unique<BvView>(BvView { window, engine });
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     const qreal ratio = ratioOf(window);
     window->resize(qMax(1, qRound(width / ratio)), qMax(1, qRound(height / ratio)));
@@ -321,7 +328,7 @@ BvViewControllerRef bv_view_controller_create(int width, int height, BvEngineRef
 
     if (!loadModule(*engine))
         return fail();
-    return new BvViewController{engine};
+    return new BvViewController { engine };
 }
 
 void bv_view_controller_destroy(BvViewControllerRef controller)
@@ -349,8 +356,8 @@ void bv_view_controller_force_redraw(BvViewControllerRef controller)
         view->window->update();
 }
 
-bool bv_view_controller_handle_top_level_window_proc(BvViewControllerRef, void*, unsigned, uintptr_t, intptr_t,
-                                                     intptr_t*)
+bool bv_view_controller_handle_top_level_window_proc(
+    BvViewControllerRef, void*, unsigned, uintptr_t, intptr_t, intptr_t*)
 {
     // The engine's windows get their own messages from Qt; nothing of the host's is consumed.
     return false;
@@ -396,8 +403,8 @@ BvViewRef bv_plugin_registrar_get_view(BvPluginRegistrarRef registrar)
     return registrar && registrar->engine->view ? registrar->engine->view.get() : nullptr;
 }
 
-void bv_plugin_registrar_set_destruction_handler(BvPluginRegistrarRef registrar, void (*callback)(void*),
-                                                 void* user_data)
+void bv_plugin_registrar_set_destruction_handler(
+    BvPluginRegistrarRef registrar, void (*callback)(void*), void* user_data)
 {
     if (registrar && callback)
         registrar->destructionHandlers.emplace_back(callback, user_data);
@@ -409,7 +416,7 @@ bool bv_messenger_send(BvMessengerRef messenger, const char* channel, const uint
 }
 
 bool bv_messenger_send_with_reply(BvMessengerRef messenger, const char* channel, const uint8_t* message,
-                                  size_t message_size, BvBinaryReply reply, void* user_data)
+    size_t message_size, BvBinaryReply reply, void* user_data)
 {
     if (!messenger || !messenger->side || !channel)
         return false;
@@ -419,13 +426,12 @@ bool bv_messenger_send_with_reply(BvMessengerRef messenger, const char* channel,
             reply(reinterpret_cast<const uint8_t*>(answer.constData()), size_t(answer.size()), user_data);
         };
     messenger->side->send(QString::fromUtf8(channel),
-                          QByteArray(reinterpret_cast<const char*>(message), qsizetype(message ? message_size : 0)),
-                          std::move(onAnswer));
+        QByteArray(reinterpret_cast<const char*>(message), qsizetype(message ? message_size : 0)), std::move(onAnswer));
     return true;
 }
 
-void bv_messenger_send_response(BvMessengerRef messenger, const BvMessageResponseHandle* handle, const uint8_t* data,
-                                size_t data_size)
+void bv_messenger_send_response(
+    BvMessengerRef messenger, const BvMessageResponseHandle* handle, const uint8_t* data, size_t data_size)
 {
     if (!messenger || !handle)
         return;
@@ -435,8 +441,8 @@ void bv_messenger_send_response(BvMessengerRef messenger, const BvMessageRespons
     held->reply(QByteArray(reinterpret_cast<const char*>(data), qsizetype(data ? data_size : 0)));
 }
 
-void bv_messenger_set_callback(BvMessengerRef messenger, const char* channel, BvMessageCallback callback,
-                               void* user_data)
+void bv_messenger_set_callback(
+    BvMessengerRef messenger, const char* channel, BvMessageCallback callback, void* user_data)
 {
     if (!messenger || !messenger->side || !channel)
         return;
@@ -446,15 +452,14 @@ void bv_messenger_set_callback(BvMessengerRef messenger, const char* channel, Bv
         return;
     }
     const QByteArray channelUtf8 = name.toUtf8();
-    messenger->side->setHandler(name, [messenger, callback, user_data, channelUtf8](const QByteArray& message,
-                                                                                    BinaryReply reply) {
-        auto handle = std::make_shared<BvMessageResponseHandle>(BvMessageResponseHandle{std::move(reply)});
-        messenger->pending.insert(handle.get(), handle);
-        const BvPlatformMessage platformMessage{sizeof(BvPlatformMessage), channelUtf8.constData(),
-                                                reinterpret_cast<const uint8_t*>(message.constData()),
-                                                size_t(message.size()), handle.get()};
-        callback(messenger, &platformMessage, user_data);
-    });
+    messenger->side->setHandler(
+        name, [messenger, callback, user_data, channelUtf8](const QByteArray& message, BinaryReply reply) {
+            auto handle = std::make_shared<BvMessageResponseHandle>(BvMessageResponseHandle { std::move(reply) });
+            messenger->pending.insert(handle.get(), handle);
+            const BvPlatformMessage platformMessage { sizeof(BvPlatformMessage), channelUtf8.constData(),
+                reinterpret_cast<const uint8_t*>(message.constData()), size_t(message.size()), handle.get() };
+            callback(messenger, &platformMessage, user_data);
+        });
 }
 
 unsigned bv_get_dpi_for_monitor(intptr_t monitor)
@@ -462,7 +467,8 @@ unsigned bv_get_dpi_for_monitor(intptr_t monitor)
     if (!qGuiApp)
         return 96;
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* screen = monitor >= 0 && monitor < screens.size() ? screens.at(int(monitor)) : QGuiApplication::primaryScreen();
+    QScreen* screen
+        = monitor >= 0 && monitor < screens.size() ? screens.at(int(monitor)) : QGuiApplication::primaryScreen();
     return screen ? unsigned(qRound(96 * screen->devicePixelRatio())) : 96;
 }
 

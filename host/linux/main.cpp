@@ -17,11 +17,11 @@ struct Plugin {
 // The order is fixed: accent colours, file selection, protected storage, local time zone, then
 // (when they exist on this platform) biometric unlock, DNS-SD and printing, and URL launching.
 const Plugin plugins[] = {
-    {BERVASTO_ACCENT_COLOR_PLUGIN, AccentColorPluginRegisterWithRegistrar},
-    {BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar},
-    {BERVASTO_SECURE_STORAGE_PLUGIN, SecureStoragePluginRegisterWithRegistrar},
-    {BERVASTO_TIME_ZONE_PLUGIN, TimeZonePluginRegisterWithRegistrar},
-    {BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar},
+    { BERVASTO_ACCENT_COLOR_PLUGIN, AccentColorPluginRegisterWithRegistrar },
+    { BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar },
+    { BERVASTO_SECURE_STORAGE_PLUGIN, SecureStoragePluginRegisterWithRegistrar },
+    { BERVASTO_TIME_ZONE_PLUGIN, TimeZonePluginRegisterWithRegistrar },
+    { BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar },
 };
 
 void registerPlugins(BvEngineRef engine)
@@ -45,7 +45,7 @@ int scaled(int logical, double scale)
 int main(int argc, char** argv)
 {
     std::vector<const char*> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    BvEngineProperties project{};
+    BvEngineProperties project {};
     project.assets_path = "data/app_assets";
     project.icu_data_path = "data/icudtl.dat";
     project.module_path = "data/app.so";

@@ -45,7 +45,8 @@ QStringList FileSelectorPlugin::nameFilters(const QVariantList& acceptedTypes)
 }
 
 FileSelectorPlugin::FileSelectorPlugin(channels::BinaryMessenger& messenger, QWindow* view)
-    : channel_(messenger, QString::fromLatin1(proto::channel)), view_(view)
+    : channel_(messenger, QString::fromLatin1(proto::channel))
+    , view_(view)
 {
     channel_.setMethodCallHandler([this](const channels::MethodCall& call, const channels::MethodReply& reply) {
         if (call.method == QLatin1String(proto::openFile))

@@ -21,7 +21,11 @@ namespace {
 
 class StoreError : public AppException {
 public:
-    StoreError(QString code, QString message) : AppException(std::move(message)), code_(std::move(code)) {}
+    StoreError(QString code, QString message)
+        : AppException(std::move(message))
+        , code_(std::move(code))
+    {
+    }
     const QString& code() const { return code_; }
 
 private:
@@ -37,7 +41,10 @@ struct JobResult {
 // Starts a keychain job and resumes when it has finished; the job deletes itself afterwards.
 class JobAwaiter {
 public:
-    explicit JobAwaiter(QKeychain::Job* job) : job_(job) {}
+    explicit JobAwaiter(QKeychain::Job* job)
+        : job_(job)
+    {
+    }
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
@@ -57,8 +64,7 @@ private:
     JobResult result_;
 };
 
-template <typename JobType>
-JobType* makeJob(const QString& service, const QString& key)
+template <typename JobType> JobType* makeJob(const QString& service, const QString& key)
 {
     auto* job = new JobType(service);
     job->setKey(key);
@@ -88,11 +94,11 @@ const QString secretsService = QStringLiteral("org.freedesktop.secrets");
 QCoro::Task<int> lockedMatches(QString service, QString key)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(secretsService, QStringLiteral("/org/freedesktop/secrets"),
-                                                       QStringLiteral("org.freedesktop.Secret.Service"),
-                                                       QStringLiteral("SearchItems"));
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
     QDBusArgument attributes;
     attributes.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
-    for (const auto& [name, value] : {std::pair{QStringLiteral("user"), key}, std::pair{QStringLiteral("server"), service}}) {
+    for (const auto& [name, value] :
+        { std::pair { QStringLiteral("user"), key }, std::pair { QStringLiteral("server"), service } }) {
         attributes.beginMapEntry();
         attributes << name << value;
         attributes.endMapEntry();
@@ -106,7 +112,7 @@ QCoro::Task<int> lockedMatches(QString service, QString key)
             || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
             co_return -1;
         throw StoreError(QString::fromLatin1(proto::failed),
-                         QStringLiteral("Checking the keyring failed: %1").arg(reply.errorMessage()));
+            QStringLiteral("Checking the keyring failed: %1").arg(reply.errorMessage()));
     }
     const QList<QVariant> args = reply.arguments();
     if (args.size() != 2)
@@ -139,7 +145,8 @@ void throwIfLocked(int locked)
 } // namespace
 
 SecureStoragePlugin::SecureStoragePlugin(channels::BinaryMessenger& messenger, QWindow*, QString service)
-    : channel_(messenger, QString::fromLatin1(proto::channel)), service_(std::move(service))
+    : channel_(messenger, QString::fromLatin1(proto::channel))
+    , service_(std::move(service))
 {
     channel_.setMethodCallHandler([this](const channels::MethodCall& call, const channels::MethodReply& reply) {
         const QVariantMap args = call.arguments.toMap();
@@ -167,7 +174,6 @@ SecureStoragePlugin::SecureStoragePlugin(channels::BinaryMessenger& messenger, Q
 
 SecureStoragePlugin::~SecureStoragePlugin()
 {
-    *alive_ = false;
     channel_.setMethodCallHandler({});
 }
 

@@ -31,7 +31,6 @@ private:
 
     channels::MethodChannel channel_;
     QString service_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace bervasto::plugins

@@ -28,15 +28,17 @@ TEST_F(ChannelsTest, MethodCallsWorkBothWays)
         BinaryMessenger* caller;
         BinaryMessenger* callee;
     };
-    for (const Direction d : {Direction{&hub.module(), &hub.platform()}, Direction{&hub.platform(), &hub.module()}}) {
-        MethodChannel(*d.callee, QStringLiteral("c")).setMethodCallHandler([](const MethodCall& call, const MethodReply& reply) {
-            reply.success(QVariantList{call.method, call.arguments});
-        });
+    for (const Direction d :
+        { Direction { &hub.module(), &hub.platform() }, Direction { &hub.platform(), &hub.module() } }) {
+        MethodChannel(*d.callee, QStringLiteral("c"))
+            .setMethodCallHandler([](const MethodCall& call, const MethodReply& reply) {
+                reply.success(QVariantList { call.method, call.arguments });
+            });
         const QVariant answer = await(MethodChannel(*d.caller, QStringLiteral("c")).call(QStringLiteral("m"), 5));
-        EXPECT_EQ(answer, QVariant(QVariantList{QStringLiteral("m"), qint64(5)}));
+        EXPECT_EQ(answer, QVariant(QVariantList { QStringLiteral("m"), qint64(5) }));
         // The caller's own side never answers its calls.
-        EXPECT_THROW(await(MethodChannel(*d.callee, QStringLiteral("c")).call(QStringLiteral("m"))),
-                     MissingPluginException);
+        EXPECT_THROW(
+            await(MethodChannel(*d.callee, QStringLiteral("c")).call(QStringLiteral("m"))), MissingPluginException);
         MethodChannel(*d.callee, QStringLiteral("c")).setMethodCallHandler({});
     }
 }
@@ -47,15 +49,14 @@ struct FailureCase {
     QString code; // empty: MissingPluginException
 };
 
-class ChannelFailureTest : public ChannelsTest, public ::testing::WithParamInterface<FailureCase> {};
+class ChannelFailureTest : public ChannelsTest, public ::testing::WithParamInterface<FailureCase> { };
 
 TEST_P(ChannelFailureTest, ReachesTheCaller)
 {
     const FailureCase& c = GetParam();
     if (c.handler)
-        MethodChannel(hub.platform(), QStringLiteral("f")).setMethodCallHandler([&c](const MethodCall&, const MethodReply& reply) {
-            c.handler(reply);
-        });
+        MethodChannel(hub.platform(), QStringLiteral("f"))
+            .setMethodCallHandler([&c](const MethodCall&, const MethodReply& reply) { c.handler(reply); });
     try {
         await(MethodChannel(hub.module(), QStringLiteral("f")).call(QStringLiteral("m")));
         FAIL() << "no exception";
@@ -66,24 +67,23 @@ TEST_P(ChannelFailureTest, ReachesTheCaller)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChannelFailureTest,
-    ::testing::Values(
-        FailureCase{"no_handler", nullptr, {}},
-        FailureCase{"not_implemented", [](const MethodReply& r) { r.notImplemented(); }, {}},
-        FailureCase{"error", [](const MethodReply& r) { r.error(QStringLiteral("locked"), QStringLiteral("locked!")); },
-                    QStringLiteral("locked")},
-        FailureCase{"never_answered", [](const MethodReply&) {}, QStringLiteral("no_answer")},
-        FailureCase{"throws", [](const MethodReply&) { throw AppException(QStringLiteral("boom")); },
-                    QStringLiteral("exception")},
-        FailureCase{"unencodable", [](const MethodReply& r) { r.success(QDateTime::currentDateTime()); },
-                    QStringLiteral("codec")},
-        FailureCase{"first_answer_counts",
-                    [](const MethodReply& r) {
-                        r.error(QStringLiteral("first"), {});
-                        r.success(1);
-                    },
-                    QStringLiteral("first")}),
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelFailureTest,
+    ::testing::Values(FailureCase { "no_handler", nullptr, {} },
+        FailureCase { "not_implemented", [](const MethodReply& r) { r.notImplemented(); }, {} },
+        FailureCase { "error",
+            [](const MethodReply& r) { r.error(QStringLiteral("locked"), QStringLiteral("locked!")); },
+            QStringLiteral("locked") },
+        FailureCase { "never_answered", [](const MethodReply&) {}, QStringLiteral("no_answer") },
+        FailureCase { "throws", [](const MethodReply&) { throw AppException(QStringLiteral("boom")); },
+            QStringLiteral("exception") },
+        FailureCase { "unencodable", [](const MethodReply& r) { r.success(QDateTime::currentDateTime()); },
+            QStringLiteral("codec") },
+        FailureCase { "first_answer_counts",
+            [](const MethodReply& r) {
+                r.error(QStringLiteral("first"), {});
+                r.success(1);
+            },
+            QStringLiteral("first") }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChannelsTest, DeliveryWaitsForTheLoopSoLateHandlersStillGetTheMessage)
@@ -108,7 +108,7 @@ TEST_F(ChannelsTest, RepliesComeLaterAndOnce)
     hub.module().send(QStringLiteral("r"), {}, [&](const QByteArray& answer) { answers.append(answer); });
     spinUntil([&]() { return !answers.isEmpty(); });
     QCoreApplication::processEvents();
-    EXPECT_EQ(answers, QList<QByteArray>{QByteArray("a")});
+    EXPECT_EQ(answers, QList<QByteArray> { QByteArray("a") });
 }
 
 TEST_F(ChannelsTest, NothingArrivesAfterTheHubIsGone)
@@ -127,17 +127,17 @@ TEST_F(ChannelsTest, BadArgumentsFailTheCallerBeforeSending)
 {
     bool reached = false;
     hub.platform().setHandler(QStringLiteral("b"), [&](const QByteArray&, BinaryReply) { reached = true; });
-    EXPECT_THROW(await(MethodChannel(hub.module(), QStringLiteral("b")).call(QStringLiteral("m"), QVariant::fromValue(QSize()))),
-                 CodecException);
+    EXPECT_THROW(
+        await(MethodChannel(hub.module(), QStringLiteral("b")).call(QStringLiteral("m"), QVariant::fromValue(QSize()))),
+        CodecException);
     QCoreApplication::processEvents();
     EXPECT_FALSE(reached);
 }
 
 TEST_F(ChannelsTest, MalformedCallsAreAnsweredWithAnError)
 {
-    MethodChannel(hub.platform(), QStringLiteral("m")).setMethodCallHandler([](const MethodCall&, const MethodReply& r) {
-        r.success();
-    });
+    MethodChannel(hub.platform(), QStringLiteral("m"))
+        .setMethodCallHandler([](const MethodCall&, const MethodReply& r) { r.success(); });
     QByteArray answer;
     hub.module().send(QStringLiteral("m"), QByteArray::fromHex("09"), [&](const QByteArray& a) { answer = a; });
     ASSERT_TRUE(spinUntil([&]() { return !answer.isEmpty(); }));
@@ -154,34 +154,35 @@ TEST_F(ChannelsTest, EventStreamsDeliverUntilCancelled)
     std::optional<EventSink> sink;
     QVariantList listens;
     int cancels = 0;
-    EventChannel(hub.platform(), QStringLiteral("e")).setStreamHandler(StreamHandler{
-        [&](const QVariant& args, const EventSink& s) -> std::optional<PlatformException> {
-            listens.append(args);
-            sink = s;
-            return std::nullopt;
-        },
-        [&](const QVariant&) { ++cancels; }});
+    EventChannel(hub.platform(), QStringLiteral("e"))
+        .setStreamHandler(
+            StreamHandler { [&](const QVariant& args, const EventSink& s) -> std::optional<PlatformException> {
+                               listens.append(args);
+                               sink = s;
+                               return std::nullopt;
+                           },
+                [&](const QVariant&) { ++cancels; } });
 
     QVariantList events;
     QStringList errors;
     Subscription subscription = EventChannel(hub.module(), QStringLiteral("e"))
                                     .receiveStream(QStringLiteral("args"))
                                     .listen([&](const QVariant& v) { events.append(v); },
-                                            [&](std::exception_ptr e) {
-                                                try {
-                                                    std::rethrow_exception(e);
-                                                } catch (const PlatformException& p) {
-                                                    errors.append(p.code());
-                                                }
-                                            });
+                                        [&](std::exception_ptr e) {
+                                            try {
+                                                std::rethrow_exception(e);
+                                            } catch (const PlatformException& p) {
+                                                errors.append(p.code());
+                                            }
+                                        });
     ASSERT_TRUE(spinUntil([&]() { return sink.has_value(); }));
-    EXPECT_EQ(listens, QVariantList{QStringLiteral("args")});
+    EXPECT_EQ(listens, QVariantList { QStringLiteral("args") });
     sink->success(1);
     sink->error(QStringLiteral("oops"), {});
     sink->success(QStringLiteral("two"));
     ASSERT_TRUE(spinUntil([&]() { return events.size() == 2; }));
-    EXPECT_EQ(events, (QVariantList{qint64(1), QStringLiteral("two")}));
-    EXPECT_EQ(errors, QStringList{QStringLiteral("oops")});
+    EXPECT_EQ(events, (QVariantList { qint64(1), QStringLiteral("two") }));
+    EXPECT_EQ(errors, QStringList { QStringLiteral("oops") });
 
     subscription.cancel();
     sink->success(3); // already on its way: must not arrive
@@ -193,33 +194,37 @@ TEST_F(ChannelsTest, EventStreamsDeliverUntilCancelled)
 
 TEST_F(ChannelsTest, RefusedListenReachesTheErrorCallback)
 {
-    EventChannel(hub.platform(), QStringLiteral("e")).setStreamHandler(StreamHandler{
-        [](const QVariant&, const EventSink&) -> std::optional<PlatformException> {
-            return PlatformException(QStringLiteral("no"), QStringLiteral("refused"));
-        },
-        {}});
+    EventChannel(hub.platform(), QStringLiteral("e"))
+        .setStreamHandler(StreamHandler { [](const QVariant&, const EventSink&) -> std::optional<PlatformException> {
+                                             return PlatformException(QStringLiteral("no"), QStringLiteral("refused"));
+                                         },
+            {} });
     QString code;
-    Subscription s = EventChannel(hub.module(), QStringLiteral("e")).receiveStream().listen(
-        [](const QVariant&) {}, [&](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const PlatformException& p) {
-                code = p.code();
-            }
-        });
+    Subscription s = EventChannel(hub.module(), QStringLiteral("e"))
+                         .receiveStream()
+                         .listen([](const QVariant&) {},
+                             [&](std::exception_ptr e) {
+                                 try {
+                                     std::rethrow_exception(e);
+                                 } catch (const PlatformException& p) {
+                                     code = p.code();
+                                 }
+                             });
     EXPECT_TRUE(spinUntil([&]() { return !code.isEmpty(); }));
     EXPECT_EQ(code, QStringLiteral("no"));
 
     // A stream nobody produces is an error too.
     bool missing = false;
-    Subscription none = EventChannel(hub.module(), QStringLiteral("none")).receiveStream().listen(
-        [](const QVariant&) {}, [&](std::exception_ptr e) {
-            try {
-                std::rethrow_exception(e);
-            } catch (const MissingPluginException&) {
-                missing = true;
-            }
-        });
+    Subscription none = EventChannel(hub.module(), QStringLiteral("none"))
+                            .receiveStream()
+                            .listen([](const QVariant&) {},
+                                [&](std::exception_ptr e) {
+                                    try {
+                                        std::rethrow_exception(e);
+                                    } catch (const MissingPluginException&) {
+                                        missing = true;
+                                    }
+                                });
     EXPECT_TRUE(spinUntil([&]() { return missing; }));
 }
 

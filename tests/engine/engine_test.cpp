@@ -25,24 +25,28 @@ namespace {
 // the module on "test/module", and ends the loop on "test/done".
 class TestPlugin {
 public:
-    TestPlugin(BinaryMessenger& messenger, QWindow*) : messenger_(messenger)
+    TestPlugin(BinaryMessenger& messenger, QWindow*)
+        : messenger_(messenger)
     {
-        MethodChannel(messenger, QStringLiteral("test/echo")).setMethodCallHandler([this](const MethodCall& call, const MethodReply& reply) {
-            echoed.append(call.arguments);
-            reply.success(call.arguments);
-        });
-        EventChannel(messenger, QStringLiteral("test/events")).setStreamHandler(StreamHandler{
-            [this](const QVariant& args, const EventSink& sink) -> std::optional<PlatformException> {
-                listenArgs.append(args);
-                for (int i = 1; i <= 3; ++i)
-                    sink.success(i);
-                return std::nullopt;
-            },
-            [this](const QVariant&) { ++cancels; }});
-        MethodChannel(messenger, QStringLiteral("test/done")).setMethodCallHandler([](const MethodCall&, const MethodReply& reply) {
-            reply.success();
-            QCoreApplication::exit(0);
-        });
+        MethodChannel(messenger, QStringLiteral("test/echo"))
+            .setMethodCallHandler([this](const MethodCall& call, const MethodReply& reply) {
+                echoed.append(call.arguments);
+                reply.success(call.arguments);
+            });
+        EventChannel(messenger, QStringLiteral("test/events"))
+            .setStreamHandler(StreamHandler {
+                [this](const QVariant& args, const EventSink& sink) -> std::optional<PlatformException> {
+                    listenArgs.append(args);
+                    for (int i = 1; i <= 3; ++i)
+                        sink.success(i);
+                    return std::nullopt;
+                },
+                [this](const QVariant&) { ++cancels; } });
+        MethodChannel(messenger, QStringLiteral("test/done"))
+            .setMethodCallHandler([](const MethodCall&, const MethodReply& reply) {
+                reply.success();
+                QCoreApplication::exit(0);
+            });
         instances.append(this);
     }
     ~TestPlugin() { instances.removeAll(this); }
@@ -50,7 +54,8 @@ public:
     void callModule()
     {
         auto task = [](BinaryMessenger& m, QVariant* out) -> QCoro::Task<void> {
-            *out = co_await MethodChannel(m, QStringLiteral("test/module")).call(QStringLiteral("ping"), QStringLiteral("p"));
+            *out = co_await MethodChannel(m, QStringLiteral("test/module"))
+                       .call(QStringLiteral("ping"), QStringLiteral("p"));
         };
         pending = task(messenger_, &moduleAnswer);
     }
@@ -86,7 +91,7 @@ protected:
             argStore.append(a.toUtf8());
         for (const QByteArray& a : argStore)
             argv.push_back(a.constData());
-        BvEngineProperties project{};
+        BvEngineProperties project {};
         project.assets_path = assetPath.constData();
         project.icu_data_path = "icudtl.dat";
         project.module_path = module;
@@ -111,7 +116,7 @@ protected:
 TEST_F(EngineTest, ModuleAndPluginTalkBothWaysAndAsAStream)
 {
     ::testing::internal::CaptureStdout();
-    BvViewControllerRef controller = bv_view_controller_create(320, 200, makeEngine({QStringLiteral("roundtrip")}));
+    BvViewControllerRef controller = bv_view_controller_create(320, 200, makeEngine({ QStringLiteral("roundtrip") }));
     ASSERT_NE(controller, nullptr);
     BvEngineRef engine = bv_view_controller_get_engine(controller);
     plugins::registerPlugin<TestPlugin>(bv_engine_get_plugin_registrar(engine, "TestPlugin"));
@@ -124,11 +129,12 @@ TEST_F(EngineTest, ModuleAndPluginTalkBothWaysAndAsAStream)
     EXPECT_THAT(out, HasSubstr("entry=[[\"roundtrip\"]]"));
     EXPECT_THAT(out, HasSubstr("echo=[{\"n\":42}]"));
     EXPECT_THAT(out, HasSubstr("events=[[1,2,3]]"));
-    EXPECT_EQ(plugin->echoed, (QVariantList{QVariantMap{{QStringLiteral("n"), qint64(42)}}}));
-    EXPECT_EQ(plugin->listenArgs, QVariantList{QStringLiteral("go")});
+    EXPECT_EQ(plugin->echoed, (QVariantList { QVariantMap { { QStringLiteral("n"), qint64(42) } } }));
+    EXPECT_EQ(plugin->listenArgs, QVariantList { QStringLiteral("go") });
     EXPECT_EQ(plugin->cancels, 1);
-    EXPECT_EQ(plugin->moduleAnswer, QVariant(QVariantMap{{QStringLiteral("got"), QStringLiteral("ping")},
-                                                         {QStringLiteral("args"), QStringLiteral("p")}}));
+    EXPECT_EQ(plugin->moduleAnswer,
+        QVariant(QVariantMap {
+            { QStringLiteral("got"), QStringLiteral("ping") }, { QStringLiteral("args"), QStringLiteral("p") } }));
 
     bv_view_controller_destroy(controller);
     EXPECT_TRUE(TestPlugin::instances.isEmpty());
@@ -136,7 +142,7 @@ TEST_F(EngineTest, ModuleAndPluginTalkBothWaysAndAsAStream)
 
 TEST_F(EngineTest, NextFrameCallbackRunsOnceAfterAFrame)
 {
-    BvViewControllerRef controller = bv_view_controller_create(320, 200, makeEngine({QStringLiteral("idle")}));
+    BvViewControllerRef controller = bv_view_controller_create(320, 200, makeEngine({ QStringLiteral("idle") }));
     ASSERT_NE(controller, nullptr);
     BvEngineRef engine = bv_view_controller_get_engine(controller);
     struct Counts {
@@ -144,9 +150,10 @@ TEST_F(EngineTest, NextFrameCallbackRunsOnceAfterAFrame)
         int fired = 0;
         BvEngineRef engine;
         BvViewControllerRef controller;
-    } counts{0, 0, engine, controller};
+    } counts { 0, 0, engine, controller };
 
-    bv_engine_set_next_frame_callback(engine, [](void* c) { ++static_cast<Counts*>(c)->replaced; }, &counts);
+    bv_engine_set_next_frame_callback(
+        engine, [](void* c) { ++static_cast<Counts*>(c)->replaced; }, &counts);
     // Replaces the earlier one before any frame.
     bv_engine_set_next_frame_callback(
         engine,
@@ -154,10 +161,13 @@ TEST_F(EngineTest, NextFrameCallbackRunsOnceAfterAFrame)
             auto* c = static_cast<Counts*>(data);
             if (++c->fired == 1) {
                 // A second frame needs a new callback; this one ran once.
-                bv_engine_set_next_frame_callback(c->engine, [](void* d) {
-                    ++static_cast<Counts*>(d)->fired;
-                    QCoreApplication::exit(0);
-                }, c);
+                bv_engine_set_next_frame_callback(
+                    c->engine,
+                    [](void* d) {
+                        ++static_cast<Counts*>(d)->fired;
+                        QCoreApplication::exit(0);
+                    },
+                    c);
                 bv_view_controller_force_redraw(c->controller);
             }
         },
@@ -172,7 +182,7 @@ TEST_F(EngineTest, NextFrameCallbackRunsOnceAfterAFrame)
 
 TEST_F(EngineTest, RegistrarsAreKeptByNameInOrderAndReleasedInReverse)
 {
-    BvViewControllerRef controller = bv_view_controller_create(100, 100, makeEngine({QStringLiteral("idle")}));
+    BvViewControllerRef controller = bv_view_controller_create(100, 100, makeEngine({ QStringLiteral("idle") }));
     ASSERT_NE(controller, nullptr);
     BvEngineRef engine = bv_view_controller_get_engine(controller);
     BvPluginRegistrarRef a = bv_engine_get_plugin_registrar(engine, "A");
@@ -185,26 +195,29 @@ TEST_F(EngineTest, RegistrarsAreKeptByNameInOrderAndReleasedInReverse)
 
     static QStringList released;
     released.clear();
-    bv_plugin_registrar_set_destruction_handler(a, [](void*) { released.append(QStringLiteral("A")); }, nullptr);
-    bv_plugin_registrar_set_destruction_handler(b, [](void*) { released.append(QStringLiteral("B")); }, nullptr);
+    bv_plugin_registrar_set_destruction_handler(
+        a, [](void*) { released.append(QStringLiteral("A")); }, nullptr);
+    bv_plugin_registrar_set_destruction_handler(
+        b, [](void*) { released.append(QStringLiteral("B")); }, nullptr);
     bv_view_controller_destroy(controller);
-    EXPECT_EQ(released, (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(released, (QStringList { QStringLiteral("B"), QStringLiteral("A") }));
 }
 
 TEST_F(EngineTest, MessagesToAModuleChannelWithoutHandlerGetAnEmptyReply)
 {
-    BvViewControllerRef controller = bv_view_controller_create(100, 100, makeEngine({QStringLiteral("idle")}));
+    BvViewControllerRef controller = bv_view_controller_create(100, 100, makeEngine({ QStringLiteral("idle") }));
     ASSERT_NE(controller, nullptr);
     BvEngineRef engine = bv_view_controller_get_engine(controller);
     BvMessengerRef messenger = bv_plugin_registrar_get_messenger(bv_engine_get_plugin_registrar(engine, "P"));
     static int replySize = -1;
-    const uint8_t message[] = {1, 2};
-    ASSERT_TRUE(bv_messenger_send_with_reply(messenger, "nobody", message, sizeof message,
-                                             [](const uint8_t*, size_t size, void*) {
-                                                 replySize = int(size);
-                                                 QCoreApplication::exit(0);
-                                             },
-                                             nullptr));
+    const uint8_t message[] = { 1, 2 };
+    ASSERT_TRUE(bv_messenger_send_with_reply(
+        messenger, "nobody", message, sizeof message,
+        [](const uint8_t*, size_t size, void*) {
+            replySize = int(size);
+            QCoreApplication::exit(0);
+        },
+        nullptr));
     EXPECT_EQ(run(engine), 0);
     EXPECT_EQ(replySize, 0);
     bv_view_controller_destroy(controller);
@@ -213,12 +226,13 @@ TEST_F(EngineTest, MessagesToAModuleChannelWithoutHandlerGetAnEmptyReply)
 TEST_F(EngineTest, AssetsAreServedFromTheAssetFolderOnly)
 {
     ::testing::internal::CaptureStdout();
-    BvViewControllerRef controller = bv_view_controller_create(100, 100, makeEngine({QStringLiteral("asset")}));
+    BvViewControllerRef controller = bv_view_controller_create(100, 100, makeEngine({ QStringLiteral("asset") }));
     ASSERT_NE(controller, nullptr);
     QTimer::singleShot(300, qApp, []() { QCoreApplication::exit(0); });
     EXPECT_EQ(run(bv_view_controller_get_engine(controller)), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_THAT(out, HasSubstr("asset_key=" + QDir(assets.path()).filePath(QStringLiteral("assets/x.txt")).toStdString()));
+    EXPECT_THAT(
+        out, HasSubstr("asset_key=" + QDir(assets.path()).filePath(QStringLiteral("assets/x.txt")).toStdString()));
     EXPECT_THAT(out, HasSubstr("asset_escape=\n"));
     EXPECT_THAT(out, HasSubstr("image_status=1")); // Image.Ready
     bv_view_controller_destroy(controller);
@@ -231,7 +245,7 @@ struct FailCase {
     const char* message;
 };
 
-class EngineFailureTest : public EngineTest, public ::testing::WithParamInterface<FailCase> {};
+class EngineFailureTest : public EngineTest, public ::testing::WithParamInterface<FailCase> { };
 
 TEST_P(EngineFailureTest, ViewControllerCreationFailsWithAReason)
 {
@@ -243,13 +257,13 @@ TEST_P(EngineFailureTest, ViewControllerCreationFailsWithAReason)
     EXPECT_THAT(err, HasSubstr("Failed to create view controller."));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EngineFailureTest,
-    ::testing::Values(FailCase{"missing_module", {}, "/nonexistent/app.so", "the application module /nonexistent/app.so is missing"},
-                      FailCase{"not_a_library", {}, BERVASTO_NOT_A_MODULE, "cannot be loaded"},
-                      FailCase{"no_entry_point", {}, BERVASTO_NO_ENTRY_MODULE, "has no entry point bervasto_module_main_v1"},
-                      FailCase{"entry_fails", {QStringLiteral("fail")}, BERVASTO_TEST_MODULE, "entry point returned 7"},
-                      FailCase{"entry_throws", {QStringLiteral("throw")}, BERVASTO_TEST_MODULE, "failed to start: no start"}),
+INSTANTIATE_TEST_SUITE_P(Cases, EngineFailureTest,
+    ::testing::Values(FailCase { "missing_module", {}, "/nonexistent/app.so",
+                          "the application module /nonexistent/app.so is missing" },
+        FailCase { "not_a_library", {}, BERVASTO_NOT_A_MODULE, "cannot be loaded" },
+        FailCase { "no_entry_point", {}, BERVASTO_NO_ENTRY_MODULE, "has no entry point bervasto_module_main_v1" },
+        FailCase { "entry_fails", { QStringLiteral("fail") }, BERVASTO_TEST_MODULE, "entry point returned 7" },
+        FailCase { "entry_throws", { QStringLiteral("throw") }, BERVASTO_TEST_MODULE, "failed to start: no start" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineApi, NullAndBadArgumentsAreHarmless)

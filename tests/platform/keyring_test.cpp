@@ -30,7 +30,8 @@ protected:
         if (qEnvironmentVariable("BERVASTO_KEYRING_SESSION") != QLatin1String(session()))
             GTEST_SKIP() << "runs only inside with_keyring.sh " << session();
         bervasto::testing::ensureApp();
-        plugin = std::make_unique<plugins::SecureStoragePlugin>(hub.platform(), nullptr, QStringLiteral("bervasto-test"));
+        plugin
+            = std::make_unique<plugins::SecureStoragePlugin>(hub.platform(), nullptr, QStringLiteral("bervasto-test"));
     }
 
     QString probe(const QStringList& args)
@@ -54,14 +55,11 @@ protected:
         return {};
     }
 
-    QCoro::Task<void> readOnly(QString key)
-    {
-        co_await store.read(key);
-    }
+    QCoro::Task<void> readOnly(QString key) { co_await store.read(key); }
 
     channels::ChannelHub hub;
     std::unique_ptr<plugins::SecureStoragePlugin> plugin;
-    SecureKeyStore store{hub.module()};
+    SecureKeyStore store { hub.module() };
 };
 
 class KeyringUnlocked : public KeyringTest {
@@ -75,9 +73,9 @@ TEST_F(KeyringUnlocked, MissingReadsAsAbsentAndWritesReadBackUntilDeleted)
         QString key;
         QString value;
     };
-    for (const Case& c : {Case{QStringLiteral("db_key"), QStringLiteral("s3cret+/=")},
-                          Case{QStringLiteral("sync_device_name"), QStringLiteral("الحاسوب")},
-                          Case{QStringLiteral("empty"), QString()}}) {
+    for (const Case& c : { Case { QStringLiteral("db_key"), QStringLiteral("s3cret+/=") },
+             Case { QStringLiteral("sync_device_name"), QStringLiteral("الحاسوب") },
+             Case { QStringLiteral("empty"), QString() } }) {
         await(store.write(c.key, c.value));
         EXPECT_EQ(await(store.read(c.key)), std::optional<QString>(c.value)) << c.key.toStdString();
     }
@@ -93,12 +91,13 @@ TEST_F(KeyringUnlocked, MissingReadsAsAbsentAndWritesReadBackUntilDeleted)
 
 TEST_F(KeyringUnlocked, ValuesSurviveARestartOfTheProcess)
 {
-    EXPECT_EQ(probe({QStringLiteral("write"), QStringLiteral("device_id"), QStringLiteral("2b7e1516-28ae-4d2a-a6d2-000000000001")}),
-              QStringLiteral("ok"));
-    EXPECT_EQ(probe({QStringLiteral("read"), QStringLiteral("device_id")}),
-              QStringLiteral("value=2b7e1516-28ae-4d2a-a6d2-000000000001"));
-    EXPECT_EQ(probe({QStringLiteral("delete"), QStringLiteral("device_id")}), QStringLiteral("ok"));
-    EXPECT_EQ(probe({QStringLiteral("read"), QStringLiteral("device_id")}), QStringLiteral("absent"));
+    EXPECT_EQ(probe({ QStringLiteral("write"), QStringLiteral("device_id"),
+                  QStringLiteral("2b7e1516-28ae-4d2a-a6d2-000000000001") }),
+        QStringLiteral("ok"));
+    EXPECT_EQ(probe({ QStringLiteral("read"), QStringLiteral("device_id") }),
+        QStringLiteral("value=2b7e1516-28ae-4d2a-a6d2-000000000001"));
+    EXPECT_EQ(probe({ QStringLiteral("delete"), QStringLiteral("device_id") }), QStringLiteral("ok"));
+    EXPECT_EQ(probe({ QStringLiteral("read"), QStringLiteral("device_id") }), QStringLiteral("absent"));
 }
 
 // Runs last in its session: the keyring stays locked afterwards.
@@ -106,9 +105,9 @@ TEST_F(KeyringUnlocked, ZLockedKeyringIsAnErrorNeverAnAbsentValue)
 {
     await(store.write(QStringLiteral("db_key"), QStringLiteral("s3cret")));
     QDBusMessage lock = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
-                                                       QStringLiteral("/org/freedesktop/secrets"),
-                                                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
-    lock << QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(loginCollection)});
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("Lock"));
+    lock << QVariant::fromValue(QList<QDBusObjectPath> { QDBusObjectPath(loginCollection) });
     const QDBusMessage locked = QDBusConnection::sessionBus().call(lock);
     ASSERT_NE(locked.type(), QDBusMessage::ErrorMessage) << locked.errorMessage().toStdString();
 
@@ -119,7 +118,7 @@ TEST_F(KeyringUnlocked, ZLockedKeyringIsAnErrorNeverAnAbsentValue)
     // A key that was never stored is still absent.
     EXPECT_EQ(await(store.read(QStringLiteral("never"))), std::nullopt);
     // And another process sees the same.
-    EXPECT_EQ(probe({QStringLiteral("read"), QStringLiteral("db_key")}), QStringLiteral("error=locked"));
+    EXPECT_EQ(probe({ QStringLiteral("read"), QStringLiteral("db_key") }), QStringLiteral("error=locked"));
 }
 
 class KeyringNone : public KeyringTest {
@@ -131,7 +130,8 @@ TEST_F(KeyringNone, WithoutASecretServiceEveryOperationFails)
     EXPECT_FALSE(errorCodeOf(readOnly(QStringLiteral("db_key"))).isEmpty());
     EXPECT_FALSE(errorCodeOf(store.write(QStringLiteral("db_key"), QStringLiteral("s3cret"))).isEmpty());
     EXPECT_FALSE(errorCodeOf(store.remove(QStringLiteral("db_key"))).isEmpty());
-    EXPECT_THAT(probe({QStringLiteral("read"), QStringLiteral("db_key")}).toStdString(), ::testing::StartsWith("error="));
+    EXPECT_THAT(
+        probe({ QStringLiteral("read"), QStringLiteral("db_key") }).toStdString(), ::testing::StartsWith("error="));
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 #include "url_launcher/url_launcher_plugin.h"
 
 #include <QDesktopServices>
-#include <QLineEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -57,8 +57,9 @@ TEST_F(PlatformTest, AccentColourAnswersAreChecked)
         std::optional<QColor> colour;
         bool fails;
     };
-    for (const Case& c : {Case{qint64(0xff336699), QColor::fromRgba(0xff336699), false}, Case{QVariant(), std::nullopt, false},
-                          Case{QStringLiteral("blue"), std::nullopt, true}, Case{qint64(-1), std::nullopt, true}}) {
+    for (const Case& c :
+        { Case { qint64(0xff336699), QColor::fromRgba(0xff336699), false }, Case { QVariant(), std::nullopt, false },
+            Case { QStringLiteral("blue"), std::nullopt, true }, Case { qint64(-1), std::nullopt, true } }) {
         MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::accent_color::channel))
             .setMethodCallHandler([&c](const MethodCall&, const MethodReply& reply) { reply.success(c.answer); });
         if (c.fails) {
@@ -89,8 +90,8 @@ TEST_F(PlatformTest, UrlLauncherOpensOnlyWhatItShould)
     ASSERT_TRUE(QFile::link(file, link));
 
     Opener opener;
-    const QStringList schemes{QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("mailto"), QStringLiteral("file"),
-                              QStringLiteral("javascript"), QStringLiteral("ftp"), QStringLiteral("smb")};
+    const QStringList schemes { QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("mailto"),
+        QStringLiteral("file"), QStringLiteral("javascript"), QStringLiteral("ftp"), QStringLiteral("smb") };
     for (const QString& scheme : schemes)
         QDesktopServices::setUrlHandler(scheme, &opener, "open");
     plugins::UrlLauncherPlugin plugin(hub.platform(), nullptr);
@@ -100,19 +101,19 @@ TEST_F(PlatformTest, UrlLauncherOpensOnlyWhatItShould)
         QString url;
         bool opens;
     };
-    const QList<Case> cases{
-        {QStringLiteral("https://example.com/updates?x=1"), true},
-        {QStringLiteral("http://example.com"), true},
-        {QStringLiteral("mailto:office@example.com"), true},
-        {QUrl::fromLocalFile(file).toString(), true},
-        {QStringLiteral("https://"), false},
-        {QStringLiteral("javascript:alert(1)"), false},
-        {QStringLiteral("ftp://example.com/x"), false},
-        {QStringLiteral("smb://server/share"), false},
-        {QStringLiteral("relative/path"), false},
-        {QUrl::fromLocalFile(dir.path()).toString(), false},
-        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.pdf"))).toString(), false},
-        {QUrl::fromLocalFile(link).toString(), false},
+    const QList<Case> cases {
+        { QStringLiteral("https://example.com/updates?x=1"), true },
+        { QStringLiteral("http://example.com"), true },
+        { QStringLiteral("mailto:office@example.com"), true },
+        { QUrl::fromLocalFile(file).toString(), true },
+        { QStringLiteral("https://"), false },
+        { QStringLiteral("javascript:alert(1)"), false },
+        { QStringLiteral("ftp://example.com/x"), false },
+        { QStringLiteral("smb://server/share"), false },
+        { QStringLiteral("relative/path"), false },
+        { QUrl::fromLocalFile(dir.path()).toString(), false },
+        { QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.pdf"))).toString(), false },
+        { QUrl::fromLocalFile(link).toString(), false },
     };
     for (const Case& c : cases) {
         opener.opened.clear();
@@ -128,7 +129,7 @@ TEST_F(PlatformTest, UrlLauncherNeedsAUrlText)
     plugins::UrlLauncherPlugin plugin(hub.platform(), nullptr);
     try {
         await(MethodChannel(hub.module(), QString::fromLatin1(plugins::protocol::url_launcher::channel))
-                  .call(QStringLiteral("launch"), QVariantMap{{QStringLiteral("url"), 5}}));
+                  .call(QStringLiteral("launch"), QVariantMap { { QStringLiteral("url"), 5 } }));
         FAIL();
     } catch (const PlatformException& e) {
         EXPECT_EQ(e.code(), QStringLiteral("bad_arguments"));
@@ -138,18 +139,20 @@ TEST_F(PlatformTest, UrlLauncherNeedsAUrlText)
 TEST(FileSelectorFilters, AreBuiltFromLabelsAndExtensions)
 {
     const auto group = [](const QString& label, const QStringList& extensions) {
-        return QVariant(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("extensions"), extensions}});
+        return QVariant(
+            QVariantMap { { QStringLiteral("label"), label }, { QStringLiteral("extensions"), extensions } });
     };
-    EXPECT_EQ(plugins::FileSelectorPlugin::nameFilters({group(QStringLiteral("صور"), {QStringLiteral("png"), QStringLiteral(".jpg")})}),
-              QStringList{QStringLiteral("صور (*.png *.jpg)")});
+    EXPECT_EQ(plugins::FileSelectorPlugin::nameFilters(
+                  { group(QStringLiteral("صور"), { QStringLiteral("png"), QStringLiteral(".jpg") }) }),
+        QStringList { QStringLiteral("صور (*.png *.jpg)") });
     // Pattern characters, paths and empties are dropped; a group left empty goes.
-    EXPECT_EQ(plugins::FileSelectorPlugin::nameFilters({group(QStringLiteral("x"), {QStringLiteral("*"), QStringLiteral("a b"),
-                                                                                    QStringLiteral("../db"), QString()})}),
-              QStringList{});
-    EXPECT_EQ(plugins::FileSelectorPlugin::nameFilters({group(QStringLiteral("(db)"), {QStringLiteral("db")})}),
-              QStringList{QStringLiteral("db (*.db)")});
-    EXPECT_EQ(plugins::FileSelectorPlugin::nameFilters({group(QString(), {QStringLiteral("db")})}),
-              QStringList{QStringLiteral("*.db (*.db)")});
+    EXPECT_EQ(plugins::FileSelectorPlugin::nameFilters({ group(QStringLiteral("x"),
+                  { QStringLiteral("*"), QStringLiteral("a b"), QStringLiteral("../db"), QString() }) }),
+        QStringList {});
+    EXPECT_EQ(plugins::FileSelectorPlugin::nameFilters({ group(QStringLiteral("(db)"), { QStringLiteral("db") }) }),
+        QStringList { QStringLiteral("db (*.db)") });
+    EXPECT_EQ(plugins::FileSelectorPlugin::nameFilters({ group(QString(), { QStringLiteral("db") }) }),
+        QStringList { QStringLiteral("*.db (*.db)") });
 }
 
 class FileSelectorTest : public PlatformTest {
@@ -166,25 +169,22 @@ protected:
         spinUntil([&]() { return plugin->dialog() && plugin->dialog()->isVisible(); });
         return plugin->dialog();
     }
-    static std::optional<QString> finish(QCoro::Task<std::optional<QString>>& task)
-    {
-        return await(std::move(task));
-    }
+    static std::optional<QString> finish(QCoro::Task<std::optional<QString>>& task) { return await(std::move(task)); }
 
     QTemporaryDir dir;
     std::unique_ptr<plugins::FileSelectorPlugin> plugin;
-    platform::FileSelectorClient client{hub.module()};
+    platform::FileSelectorClient client { hub.module() };
 };
 
 TEST_F(FileSelectorTest, OpenGivesTheChosenFileOrNothingWhenCancelled)
 {
-    for (const bool accept : {true, false}) {
-        auto task = client.openFile({QStringLiteral("اختر صورة"), dir.path(),
-                                     {{QStringLiteral("صور"), {QStringLiteral("png"), QStringLiteral("jpg")}}}});
+    for (const bool accept : { true, false }) {
+        auto task = client.openFile({ QStringLiteral("اختر صورة"), dir.path(),
+            { { QStringLiteral("صور"), { QStringLiteral("png"), QStringLiteral("jpg") } } } });
         QFileDialog* dialog = waitForDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("اختر صورة"));
-        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("صور (*.png *.jpg)")});
+        EXPECT_EQ(dialog->nameFilters(), QStringList { QStringLiteral("صور (*.png *.jpg)") });
         EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
         // Typed as a user would (a visible dialog keeps what the user types over selectFile()).
@@ -192,7 +192,7 @@ TEST_F(FileSelectorTest, OpenGivesTheChosenFileOrNothingWhenCancelled)
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         name->setText(QStringLiteral("scan.png"));
-        EXPECT_EQ(dialog->selectedFiles(), QStringList{scan});
+        EXPECT_EQ(dialog->selectedFiles(), QStringList { scan });
         if (accept)
             static_cast<QDialog*>(dialog)->accept();
         else
@@ -208,8 +208,8 @@ TEST_F(FileSelectorTest, OpenGivesTheChosenFileOrNothingWhenCancelled)
 
 TEST_F(FileSelectorTest, SaveSuggestsOnlyAFileNameInTheGivenFolder)
 {
-    auto task = client.getSavePath({QStringLiteral("حفظ النسخة الاحتياطية"), dir.path(),
-                                    QStringLiteral("../../elsewhere/bervasto-backup-2024-01-02.db"), {}});
+    auto task = client.getSavePath({ QStringLiteral("حفظ النسخة الاحتياطية"), dir.path(),
+        QStringLiteral("../../elsewhere/bervasto-backup-2024-01-02.db"), {} });
     QFileDialog* dialog = waitForDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
@@ -253,7 +253,7 @@ protected:
             });
     }
     QList<MethodCall> calls;
-    SecureKeyStore store{hub.module()};
+    SecureKeyStore store { hub.module() };
 };
 
 TEST_F(SecureKeyStoreTest, SendsTheKeyAndValue)
@@ -263,10 +263,11 @@ TEST_F(SecureKeyStoreTest, SendsTheKeyAndValue)
     await(store.remove(QStringLiteral("db_key")));
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0].method, QStringLiteral("write"));
-    EXPECT_EQ(calls[0].arguments, QVariant(QVariantMap{{QStringLiteral("key"), QStringLiteral("db_key")},
-                                                       {QStringLiteral("value"), QStringLiteral("secret")}}));
+    EXPECT_EQ(calls[0].arguments,
+        QVariant(QVariantMap { { QStringLiteral("key"), QStringLiteral("db_key") },
+            { QStringLiteral("value"), QStringLiteral("secret") } }));
     EXPECT_EQ(calls[1].method, QStringLiteral("delete"));
-    EXPECT_EQ(calls[1].arguments, QVariant(QVariantMap{{QStringLiteral("key"), QStringLiteral("db_key")}}));
+    EXPECT_EQ(calls[1].arguments, QVariant(QVariantMap { { QStringLiteral("key"), QStringLiteral("db_key") } }));
 }
 
 struct ReadCase {
@@ -276,7 +277,7 @@ struct ReadCase {
     QString errorCode; // empty: no error
 };
 
-class SecureKeyStoreReadTest : public SecureKeyStoreTest, public ::testing::WithParamInterface<ReadCase> {};
+class SecureKeyStoreReadTest : public SecureKeyStoreTest, public ::testing::WithParamInterface<ReadCase> { };
 
 TEST_P(SecureKeyStoreReadTest, OnlyNoSuchEntryReadsAsAbsent)
 {
@@ -296,18 +297,19 @@ TEST_P(SecureKeyStoreReadTest, OnlyNoSuchEntryReadsAsAbsent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SecureKeyStoreReadTest,
+INSTANTIATE_TEST_SUITE_P(Cases, SecureKeyStoreReadTest,
     ::testing::Values(
-        ReadCase{"value", [](const MethodReply& r) { r.success(QStringLiteral("v")); }, QStringLiteral("v"), {}},
-        ReadCase{"empty_value_is_present", [](const MethodReply& r) { r.success(QString()); }, QString(), {}},
-        ReadCase{"absent", [](const MethodReply& r) { r.success(); }, std::nullopt, {}},
-        ReadCase{"locked", [](const MethodReply& r) { r.error(QStringLiteral("locked"), QStringLiteral("The keyring is locked")); },
-                 std::nullopt, QStringLiteral("locked")},
-        ReadCase{"unavailable", [](const MethodReply& r) { r.error(QStringLiteral("unavailable"), QStringLiteral("none")); },
-                 std::nullopt, QStringLiteral("unavailable")},
-        ReadCase{"no_plugin", nullptr, std::nullopt, QStringLiteral("missing")},
-        ReadCase{"not_a_text", [](const MethodReply& r) { r.success(5); }, std::nullopt, QStringLiteral("failed")}),
+        ReadCase { "value", [](const MethodReply& r) { r.success(QStringLiteral("v")); }, QStringLiteral("v"), {} },
+        ReadCase { "empty_value_is_present", [](const MethodReply& r) { r.success(QString()); }, QString(), {} },
+        ReadCase { "absent", [](const MethodReply& r) { r.success(); }, std::nullopt, {} },
+        ReadCase { "locked",
+            [](const MethodReply& r) { r.error(QStringLiteral("locked"), QStringLiteral("The keyring is locked")); },
+            std::nullopt, QStringLiteral("locked") },
+        ReadCase { "unavailable",
+            [](const MethodReply& r) { r.error(QStringLiteral("unavailable"), QStringLiteral("none")); }, std::nullopt,
+            QStringLiteral("unavailable") },
+        ReadCase { "no_plugin", nullptr, std::nullopt, QStringLiteral("missing") },
+        ReadCase { "not_a_text", [](const MethodReply& r) { r.success(5); }, std::nullopt, QStringLiteral("failed") }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -17,7 +17,7 @@ inline void ensureApp()
         return;
     static int argc = 1;
     static char name[] = "bervasto-tests";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QApplication app(argc, argv);
 }
 
@@ -38,8 +38,7 @@ inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 }
 
 // Awaits a task on a local loop and gives its result (or rethrows its exception).
-template <typename T>
-T await(QCoro::Task<T> task, int timeoutMs = 20000)
+template <typename T> T await(QCoro::Task<T> task, int timeoutMs = 20000)
 {
     bool finished = false;
     std::exception_ptr error;

@@ -59,8 +59,8 @@ BERVASTO_ENGINE_EXPORT BvPluginRegistrarRef bv_engine_get_plugin_registrar(BvEng
 
 /* Runs `callback` once, on the main thread, after the next frame has been drawn. A later call
  * replaces a callback that has not run yet. */
-BERVASTO_ENGINE_EXPORT void bv_engine_set_next_frame_callback(BvEngineRef engine, void (*callback)(void* user_data),
-                                                              void* user_data);
+BERVASTO_ENGINE_EXPORT void bv_engine_set_next_frame_callback(
+    BvEngineRef engine, void (*callback)(void* user_data), void* user_data);
 
 /* Makes the engine pick up a change of the installed system fonts. */
 BERVASTO_ENGINE_EXPORT void bv_engine_reload_system_fonts(BvEngineRef engine);
@@ -88,9 +88,7 @@ BERVASTO_ENGINE_EXPORT void bv_view_controller_force_redraw(BvViewControllerRef 
 /* Offers a message of the host's top-level window to the engine. Returns true, with *result set,
  * when the engine consumed it; false when the host should handle it. */
 BERVASTO_ENGINE_EXPORT bool bv_view_controller_handle_top_level_window_proc(BvViewControllerRef controller,
-                                                                          void* window, unsigned message,
-                                                                          uintptr_t wparam, intptr_t lparam,
-                                                                          intptr_t* result);
+    void* window, unsigned message, uintptr_t wparam, intptr_t lparam, intptr_t* result);
 
 /* View ---------------------------------------------------------------------------------------- */
 
@@ -111,9 +109,8 @@ BERVASTO_ENGINE_EXPORT BvViewRef bv_plugin_registrar_get_view(BvPluginRegistrarR
 
 /* Runs `callback` when the engine goes away, before the application object; plug-ins release
  * what they hold there. */
-BERVASTO_ENGINE_EXPORT void bv_plugin_registrar_set_destruction_handler(BvPluginRegistrarRef registrar,
-                                                                       void (*callback)(void* user_data),
-                                                                       void* user_data);
+BERVASTO_ENGINE_EXPORT void bv_plugin_registrar_set_destruction_handler(
+    BvPluginRegistrarRef registrar, void (*callback)(void* user_data), void* user_data);
 
 /* Messenger: the platform side of the named channels ----------------------------------------- */
 
@@ -132,19 +129,18 @@ typedef void (*BvMessageCallback)(BvMessengerRef messenger, const BvPlatformMess
 typedef void (*BvBinaryReply)(const uint8_t* reply, size_t reply_size, void* user_data);
 
 /* Sends a message to the module's handler of the channel. Returns false when the messenger is gone. */
-BERVASTO_ENGINE_EXPORT bool bv_messenger_send(BvMessengerRef messenger, const char* channel, const uint8_t* message,
-                                             size_t message_size);
+BERVASTO_ENGINE_EXPORT bool bv_messenger_send(
+    BvMessengerRef messenger, const char* channel, const uint8_t* message, size_t message_size);
 BERVASTO_ENGINE_EXPORT bool bv_messenger_send_with_reply(BvMessengerRef messenger, const char* channel,
-                                                        const uint8_t* message, size_t message_size,
-                                                        BvBinaryReply reply, void* user_data);
+    const uint8_t* message, size_t message_size, BvBinaryReply reply, void* user_data);
 
 /* Answers a received message. */
-BERVASTO_ENGINE_EXPORT void bv_messenger_send_response(BvMessengerRef messenger, const BvMessageResponseHandle* handle,
-                                                      const uint8_t* data, size_t data_size);
+BERVASTO_ENGINE_EXPORT void bv_messenger_send_response(
+    BvMessengerRef messenger, const BvMessageResponseHandle* handle, const uint8_t* data, size_t data_size);
 
 /* Installs the handler of a channel; NULL removes it. */
-BERVASTO_ENGINE_EXPORT void bv_messenger_set_callback(BvMessengerRef messenger, const char* channel,
-                                                     BvMessageCallback callback, void* user_data);
+BERVASTO_ENGINE_EXPORT void bv_messenger_set_callback(
+    BvMessengerRef messenger, const char* channel, BvMessageCallback callback, void* user_data);
 
 /* Process-wide ---------------------------------------------------------------------------------- */
 

@@ -15,7 +15,10 @@ namespace bervasto::plugins {
 
 class RegistrarMessenger : public channels::BinaryMessenger {
 public:
-    explicit RegistrarMessenger(BvMessengerRef messenger) : messenger_(messenger) {}
+    explicit RegistrarMessenger(BvMessengerRef messenger)
+        : messenger_(messenger)
+    {
+    }
     ~RegistrarMessenger() override;
     RegistrarMessenger(const RegistrarMessenger&) = delete;
     RegistrarMessenger& operator=(const RegistrarMessenger&) = delete;
@@ -35,12 +38,12 @@ QWindow* viewWindow(BvPluginRegistrarRef registrar);
 
 // Makes one Plugin(BinaryMessenger&, QWindow* view) for the engine behind the registrar; it lives
 // until the engine goes away.
-template <typename Plugin>
-void registerPlugin(BvPluginRegistrarRef registrar)
+template <typename Plugin> void registerPlugin(BvPluginRegistrarRef registrar)
 {
     struct Holder {
         explicit Holder(BvPluginRegistrarRef r)
-            : messenger(bv_plugin_registrar_get_messenger(r)), plugin(messenger, viewWindow(r))
+            : messenger(bv_plugin_registrar_get_messenger(r))
+            , plugin(messenger, viewWindow(r))
         {
         }
         RegistrarMessenger messenger;

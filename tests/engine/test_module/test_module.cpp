@@ -25,7 +25,7 @@ void report(const QString& name, const QString& value)
 
 QString json(const QVariant& value)
 {
-    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{value}).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList { value }).toJson(QJsonDocument::Compact));
 }
 
 // The root item; an image from the asset folder when asked.
@@ -34,7 +34,7 @@ bool loadRoot(engine::ModuleContext& context, const QString& extra)
     QQuickView* view = context.view();
     auto* component = new QQmlComponent(view->engine(), view);
     component->setData(("import QtQuick\nRectangle { color: \"teal\"\n" + extra + "\n}").toUtf8(),
-                       QUrl(QStringLiteral("qrc:/bervasto-test/Root.qml")));
+        QUrl(QStringLiteral("qrc:/bervasto-test/Root.qml")));
     if (!component->isReady()) {
         report(QStringLiteral("qml_error"), component->errorString());
         return false;
@@ -73,8 +73,8 @@ QCoro::Task<void> roundTrip(const engine::ModuleContext& context)
     channels::BinaryMessenger& messenger = context.messenger();
     QVariantMap args;
     args.insert(QStringLiteral("n"), 42);
-    const QVariant echoed = co_await channels::MethodChannel(messenger, QStringLiteral("test/echo"))
-                                .call(QStringLiteral("echo"), args);
+    const QVariant echoed
+        = co_await channels::MethodChannel(messenger, QStringLiteral("test/echo")).call(QStringLiteral("echo"), args);
     report(QStringLiteral("echo"), json(echoed));
     auto events = std::make_shared<QVariantList>();
     auto subscription = std::make_shared<Subscription>();
@@ -105,9 +105,10 @@ BERVASTO_MODULE_ENTRY
         return 7;
     if (scenario == QLatin1String("throw"))
         throw std::runtime_error("no start");
-    if (!loadRoot(context, scenario == QLatin1String("asset")
-                               ? QStringLiteral("Image { objectName: \"picture\"; source: \"asset:/assets/pixel.png\" }")
-                               : QString()))
+    if (!loadRoot(context,
+            scenario == QLatin1String("asset")
+                ? QStringLiteral("Image { objectName: \"picture\"; source: \"asset:/assets/pixel.png\" }")
+                : QString()))
         return 1;
 
     QQuickView* view = context.view();
@@ -126,14 +127,15 @@ BERVASTO_MODULE_ENTRY
                         report(QStringLiteral("frame_opacity"), QString::number(opacity));
                         QTimer::singleShot(200, view, [view]() {
                             report(QStringLiteral("visible"),
-                                   view->isVisible() ? QStringLiteral("true") : QStringLiteral("false"));
+                                view->isVisible() ? QStringLiteral("true") : QStringLiteral("false"));
                             report(QStringLiteral("revealed_opacity"), QString::number(view->opacity()));
                             report(QStringLiteral("title"), view->title());
-                            report(QStringLiteral("geometry"), QStringLiteral("%1,%2 %3x%4")
-                                                                   .arg(view->x())
-                                                                   .arg(view->y())
-                                                                   .arg(view->width())
-                                                                   .arg(view->height()));
+                            report(QStringLiteral("geometry"),
+                                QStringLiteral("%1,%2 %3x%4")
+                                    .arg(view->x())
+                                    .arg(view->y())
+                                    .arg(view->width())
+                                    .arg(view->height()));
                             view->close();
                         });
                     },
@@ -146,7 +148,8 @@ BERVASTO_MODULE_ENTRY
         // Answers the plug-in's calls to the module.
         channels::MethodChannel(context.messenger(), QStringLiteral("test/module"))
             .setMethodCallHandler([](const channels::MethodCall& call, const channels::MethodReply& reply) {
-                reply.success(QVariantMap{{QStringLiteral("got"), call.method}, {QStringLiteral("args"), call.arguments}});
+                reply.success(
+                    QVariantMap { { QStringLiteral("got"), call.method }, { QStringLiteral("args"), call.arguments } });
             });
         roundTrip(context);
     } else if (scenario == QLatin1String("asset")) {

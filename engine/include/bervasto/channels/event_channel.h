@@ -31,7 +31,10 @@ public:
 private:
     friend class EventChannel;
     struct State;
-    explicit EventSink(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    explicit EventSink(std::shared_ptr<State> state)
+        : state_(std::move(state))
+    {
+    }
     std::shared_ptr<State> state_;
 };
 
@@ -43,7 +46,11 @@ struct StreamHandler {
 
 class EventChannel {
 public:
-    EventChannel(BinaryMessenger& messenger, QString name) : messenger_(&messenger), name_(std::move(name)) {}
+    EventChannel(BinaryMessenger& messenger, QString name)
+        : messenger_(&messenger)
+        , name_(std::move(name))
+    {
+    }
 
     // Listening side: each listen() of the stream sends "listen"; ending the subscription sends
     // "cancel". Errors of the producer (and a refused listen) reach the error callback as

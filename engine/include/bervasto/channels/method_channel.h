@@ -28,7 +28,9 @@ QByteArray encodeErrorEnvelope(const QString& code, const QString& message, cons
 class PlatformException : public AppException {
 public:
     PlatformException(QString code, QString message, QVariant details = {})
-        : AppException(message.isEmpty() ? code : message), code_(std::move(code)), details_(std::move(details))
+        : AppException(message.isEmpty() ? code : message)
+        , code_(std::move(code))
+        , details_(std::move(details))
     {
     }
     const QString& code() const { return code_; }
@@ -68,7 +70,11 @@ using MethodCallHandler = std::function<void(const MethodCall& call, const Metho
 
 class MethodChannel {
 public:
-    MethodChannel(BinaryMessenger& messenger, QString name) : messenger_(&messenger), name_(std::move(name)) {}
+    MethodChannel(BinaryMessenger& messenger, QString name)
+        : messenger_(&messenger)
+        , name_(std::move(name))
+    {
+    }
 
     const QString& name() const { return name_; }
 
