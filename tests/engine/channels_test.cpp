@@ -1,7 +1,7 @@
 #include "bervasto/channels/channel_hub.h"
 #include "bervasto/channels/event_channel.h"
 #include "bervasto/channels/method_channel.h"
-#include "support/qt_app.h"
+#include "platform/qt_app.h"
 
 #include <QDateTime>
 #include <QSize>

@@ -1,7 +1,7 @@
 // The real `bervasto` executable, run as a user would, from a copy of the bundle whose
 // "data/app.so" is the test module.
 
-#include "support/qt_app.h"
+#include "platform/qt_app.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "bervasto/channels/channel_hub.h"
 #include "core/security/secure_key_store.h"
+#include "platform/qt_app.h"
 #include "secure_storage/secure_storage_plugin.h"
-#include "support/qt_app.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

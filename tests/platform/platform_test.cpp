@@ -10,7 +10,7 @@
 #include "core/platform/url_launcher_client.h"
 #include "core/security/secure_key_store.h"
 #include "file_selector/file_selector_plugin.h"
-#include "support/qt_app.h"
+#include "platform/qt_app.h"
 #include "time_zone/time_zone_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
 
