@@ -39,7 +39,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     bervasto::channels::ChannelHub hub;
-    bervasto::plugins::SecureStoragePlugin plugin(hub.platform(), nullptr, QStringLiteral("bervasto-test"));
+    // The tests' own service, unless the program's own entries are to be read.
+    const QString service = qEnvironmentVariableIsSet("BERVASTO_PROBE_PROGRAM_SERVICE")
+        ? QString::fromLatin1(bervasto::plugins::SecureStoragePlugin::defaultService)
+        : QStringLiteral("bervasto-test");
+    bervasto::plugins::SecureStoragePlugin plugin(hub.platform(), nullptr, service);
     bervasto::SecureKeyStore store(hub.module());
     auto task = run(store, app.arguments());
     QTimer::singleShot(20000, &app, []() { QCoreApplication::exit(3); });
