@@ -6,6 +6,13 @@ import Bervasto.Ui
 Item {
     id: root
 
+    // The theme mode: 0 system, 1 light, 2 dark.
+    Binding {
+        target: Theme
+        property: "dark"
+        value: themeMode.value === 2 || (themeMode.value === 0 && systemDark)
+    }
+
     Binding {
         target: root.Window.window
         when: root.Window.window !== null

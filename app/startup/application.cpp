@@ -1,10 +1,15 @@
 #include "app/startup/application.h"
 
+#include "app/settings/theme_mode.h"
 #include "app/startup/bootstrap.h"
 #include "bervasto/module.h"
 #include "core/db/app_database.h"
 #include "core/providers/core_providers.h"
+#include "core/di/qml/qml_adaptors.h"
 #include "core/providers/hlc_seed.h"
+
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <QQmlContext>
 #include <QQmlError>
@@ -38,7 +43,13 @@ QCoro::Task<void> Application::run()
     co_await seedHlcFromDatabase(container_, *boot.database);
 
     QQuickView* view = context_.view();
-    view->rootContext()->setContextProperty(QStringLiteral("appRouter"), &router_);
+    di::registerQmlTypes();
+    QQmlContext* root = view->rootContext();
+    root->setContextProperty(QStringLiteral("appRouter"), &router_);
+    root->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
+    // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
+    root->setContextProperty(QStringLiteral("systemDark"),
+                             QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
     view->setSource(QUrl(QStringLiteral("qrc:/Bervasto/App/BervastoApp.qml")));
     if (view->status() != QQuickView::Ready) {
         for (const QQmlError& error : view->errors())
