@@ -2,6 +2,7 @@
 // same library without a key, side by side in one run; "ratio" is encrypted / plain.
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
+#include "support/run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,32 +20,7 @@ namespace {
 
 constexpr int kCases = 10000;
 
-template <typename T> T wait(QCoro::Task<T>&& task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> result;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await task;
-            else
-                result.emplace(co_await task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
-}
+using test::await;
 
 CasesCompanion benchCase(int i, qint64 millis)
 {
@@ -76,7 +52,7 @@ struct Fixture {
         encrypted = openAppDatabaseAt(dir.filePath(QStringLiteral("encrypted.db")), newKey());
         plain = openAppDatabaseAt(dir.filePath(QStringLiteral("plain.db")), QString()); // no key: no encryption
         for (auto* db : { &encrypted, &plain }) {
-            wait((*db)->transaction([](Transaction& tx) {
+            await((*db)->transaction([](Transaction& tx) {
                 const CasesTable cases;
                 for (int i = 0; i < kCases; ++i)
                     tx.into(cases).insertOnConflictUpdate(benchCase(i, 1000 + i));
@@ -121,9 +97,9 @@ void BM_UpsertOneByOne(benchmark::State& state)
         const CasesCompanion row = benchCase(i % kCases, 100000 + i);
         ++i;
         const auto t0 = std::chrono::steady_clock::now();
-        wait(f.encrypted->into(f.encrypted->cases()).insertOnConflictUpdate(row));
+        await(f.encrypted->into(f.encrypted->cases()).insertOnConflictUpdate(row));
         const auto t1 = std::chrono::steady_clock::now();
-        wait(f.plain->into(f.plain->cases()).insertOnConflictUpdate(row));
+        await(f.plain->into(f.plain->cases()).insertOnConflictUpdate(row));
         const auto t2 = std::chrono::steady_clock::now();
         encrypted += seconds(t1 - t0);
         plain += seconds(t2 - t1);
@@ -139,9 +115,9 @@ void BM_ReadAllLiveCasesOrderedByNumber(benchmark::State& state)
     double plain = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const auto a = wait(liveCasesByNumber(*f.encrypted));
+        const auto a = await(liveCasesByNumber(*f.encrypted));
         const auto t1 = std::chrono::steady_clock::now();
-        const auto b = wait(liveCasesByNumber(*f.plain));
+        const auto b = await(liveCasesByNumber(*f.plain));
         const auto t2 = std::chrono::steady_clock::now();
         if (a.size() != kCases || b.size() != kCases)
             state.SkipWithError("wrong row count");
@@ -185,7 +161,7 @@ struct Watched {
     {
         const int target = *emissions + 1;
         const auto t0 = std::chrono::steady_clock::now();
-        wait(db->into(db->cases()).insertOnConflictUpdate(row));
+        await(db->into(db->cases()).insertOnConflictUpdate(row));
         const auto t1 = std::chrono::steady_clock::now();
         spinUntil(target);
         const auto t2 = std::chrono::steady_clock::now();

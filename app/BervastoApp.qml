@@ -1,0 +1,34 @@
+import QtQuick
+import Bervasto.Ui
+
+// The root of the program: right to left for the whole window (popups and sheets too), the
+// theme's surface, and the router's pages.
+Item {
+    id: root
+
+    // The theme mode: 0 system, 1 light, 2 dark.
+    Binding {
+        target: Theme
+        property: "dark"
+        value: themeMode.value === 2 || (themeMode.value === 0 && systemDark)
+    }
+
+    Binding {
+        target: root.Window.window
+        when: root.Window.window !== null
+        property: "color"
+        value: Theme.surface
+    }
+
+    // The content is made only once the root item's mirroring is on, so its first layout mirrors.
+    Loader {
+        anchors.fill: parent
+        active: root.Window.window !== null && Rtl.apply(root.Window.window)
+        sourceComponent: Item {
+            AppText {
+                anchors.centerIn: parent
+                text: "Bervasto"
+            }
+        }
+    }
+}

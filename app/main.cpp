@@ -1,0 +1,30 @@
+// The application module's entry point, called by the engine once its view exists.
+
+#include "app/startup/application.h"
+#include "bervasto/module.h"
+#include "core/platform/app_messenger.h"
+#include "core/ui/module_setup.h"
+
+#include <QQuickStyle>
+#include <QQuickView>
+
+#include <cstdio>
+
+BERVASTO_MODULE_ENTRY
+{
+    bervasto::platform::setAppMessenger(&context.messenger());
+    try {
+        bervasto::loadAppFonts(context.assetFolder() + QStringLiteral("/assets"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bervasto: %s\n", e.what());
+        return 1;
+    }
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    bervasto::setUpUiModule(*context.view()->engine());
+    context.view()->setResizeMode(QQuickView::SizeRootObjectToView);
+    context.view()->setTitle(QStringLiteral("Bervasto"));
+
+    auto* application = new bervasto::Application(context);
+    application->start();
+    return 0;
+}

@@ -1,0 +1,61 @@
+#include "app/startup/application.h"
+
+#include "app/settings/theme_mode.h"
+#include "app/startup/bootstrap.h"
+#include "bervasto/module.h"
+#include "core/db/app_database.h"
+#include "core/providers/core_providers.h"
+#include "core/di/qml/qml_adaptors.h"
+#include "core/providers/hlc_seed.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <QQmlContext>
+#include <QQmlError>
+#include <QQuickView>
+
+#include <cstdio>
+
+namespace bervasto {
+
+Application::Application(engine::ModuleContext& context) : QObject(context.scope()), context_(context) {}
+
+void Application::start()
+{
+    running_.emplace(run());
+}
+
+QCoro::Task<void> Application::run()
+{
+    Bootstrap boot;
+    try {
+        boot = co_await bootstrap(makeSecureKeyStore());
+    } catch (const std::exception& e) {
+        // The one line the program writes: why it could not start.
+        std::fprintf(stderr, "bervasto: start-up failed: %s\n", e.what());
+        context_.exit(1);
+        co_return;
+    }
+
+    container_.overrideWithValue(appDatabaseProvider, boot.database);
+    container_.overrideWithValue(deviceIdProvider, boot.deviceId);
+    co_await seedHlcFromDatabase(container_, *boot.database);
+
+    QQuickView* view = context_.view();
+    di::registerQmlTypes();
+    QQmlContext* root = view->rootContext();
+    root->setContextProperty(QStringLiteral("appRouter"), &router_);
+    root->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
+    // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
+    root->setContextProperty(QStringLiteral("systemDark"),
+                             QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
+    view->setSource(QUrl(QStringLiteral("qrc:/Bervasto/App/BervastoApp.qml")));
+    if (view->status() != QQuickView::Ready) {
+        for (const QQmlError& error : view->errors())
+            std::fprintf(stderr, "bervasto: %s\n", qPrintable(error.toString()));
+        context_.exit(1);
+    }
+}
+
+} // namespace bervasto

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/router/app_router.h"
+#include "core/di/container.h"
+
+#include <QObject>
+
+#include <optional>
+
+class QQuickView;
+
+namespace bervasto {
+
+namespace engine {
+class ModuleContext;
+}
+
+// The running program: the root provider scope, the router and the root view. One per run,
+// parented to the engine's scope.
+class Application : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Application(engine::ModuleContext& context);
+
+    // Starts the asynchronous start-up; returns at once.
+    void start();
+
+    di::ProviderContainer& container() { return container_; }
+    AppRouter& router() { return router_; }
+
+private:
+    QCoro::Task<void> run();
+
+    engine::ModuleContext& context_;
+    di::ProviderContainer container_;
+    AppRouter router_;
+    std::optional<QCoro::Task<void>> running_;
+};
+
+} // namespace bervasto

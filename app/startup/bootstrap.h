@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+
+namespace bervasto {
+
+class AppDatabase;
+class KeyStore;
+
+// What start-up hands the root provider scope: the opened database and this installation's id.
+struct Bootstrap {
+    std::shared_ptr<AppDatabase> database;
+    QString deviceId;
+};
+
+inline const QString kDeviceIdKey = QStringLiteral("device_id");
+
+// The database key (made on first run), the database in the Documents folder (opened at its first
+// query), and the device id (made on first run), in that order. A failure of the store propagates:
+// start-up must never go on, and never mint a new key, over a store it could not read.
+QCoro::Task<Bootstrap> bootstrap(std::shared_ptr<KeyStore> store);
+
+// The same for a database file of the caller's choosing (tests).
+QCoro::Task<Bootstrap> bootstrapAt(std::shared_ptr<KeyStore> store, QString databasePath);
+
+} // namespace bervasto

@@ -1,0 +1,30 @@
+#include "core/platform/accent_color_client.h"
+
+#include "bervasto/plugins/protocol.h"
+#include "core/platform/app_messenger.h"
+
+namespace bervasto::platform {
+
+namespace proto = plugins::protocol::accent_color;
+
+AccentColorClient::AccentColorClient()
+    : AccentColorClient(appMessenger())
+{
+}
+
+AccentColorClient::AccentColorClient(channels::BinaryMessenger& messenger)
+    : channel_(messenger, QString::fromLatin1(proto::channel))
+{
+}
+
+QCoro::Task<std::optional<QColor>> AccentColorClient::accentColor() const
+{
+    const QVariant answer = co_await channel_.call(QString::fromLatin1(proto::getAccentColor));
+    if (!answer.isValid())
+        co_return std::nullopt;
+    if (answer.typeId() != QMetaType::LongLong || answer.toLongLong() < 0 || answer.toLongLong() > 0xffffffffLL)
+        throw channels::CodecException(QStringLiteral("The accent colour is not an ARGB number"));
+    co_return QColor::fromRgba(QRgb(answer.toLongLong()));
+}
+
+} // namespace bervasto::platform

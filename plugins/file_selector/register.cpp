@@ -1,0 +1,9 @@
+#include "file_selector/file_selector_plugin.h"
+
+#include "bervasto/plugin_support.h"
+#include "bervasto/plugins/registration.h"
+
+extern "C" void FileSelectorPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar)
+{
+    bervasto::plugins::registerPlugin<bervasto::plugins::FileSelectorPlugin>(registrar);
+}

@@ -1,0 +1,29 @@
+/* The registration functions of the platform plug-ins and their registration names. */
+#ifndef BERVASTO_PLUGINS_REGISTRATION_H
+#define BERVASTO_PLUGINS_REGISTRATION_H
+
+#include "bervasto/engine.h"
+
+#define BERVASTO_PLUGIN_EXPORT __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define BERVASTO_ACCENT_COLOR_PLUGIN "AccentColorPlugin"
+#define BERVASTO_FILE_SELECTOR_PLUGIN "FileSelectorPlugin"
+#define BERVASTO_SECURE_STORAGE_PLUGIN "SecureStoragePlugin"
+#define BERVASTO_TIME_ZONE_PLUGIN "TimeZonePlugin"
+#define BERVASTO_URL_LAUNCHER_PLUGIN "UrlLauncherPlugin"
+
+BERVASTO_PLUGIN_EXPORT void AccentColorPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
+BERVASTO_PLUGIN_EXPORT void FileSelectorPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
+BERVASTO_PLUGIN_EXPORT void SecureStoragePluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
+BERVASTO_PLUGIN_EXPORT void TimeZonePluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
+BERVASTO_PLUGIN_EXPORT void UrlLauncherPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

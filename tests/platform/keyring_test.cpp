@@ -1,0 +1,137 @@
+// The secure key store through the real secure-storage plug-in against a real keyring, in the
+// private D-Bus session that with_keyring.sh makes (never the user's own keyring).
+
+#include "bervasto/channels/channel_hub.h"
+#include "core/security/secure_key_store.h"
+#include "platform/qt_app.h"
+#include "secure_storage/secure_storage_plugin.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QProcess>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace bervasto;
+using bervasto::testing::await;
+
+namespace {
+
+const QString loginCollection = QStringLiteral("/org/freedesktop/secrets/collection/login");
+
+class KeyringTest : public ::testing::Test {
+protected:
+    virtual const char* session() const = 0;
+
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("BERVASTO_KEYRING_SESSION") != QLatin1String(session()))
+            GTEST_SKIP() << "runs only inside with_keyring.sh " << session();
+        bervasto::testing::ensureApp();
+        plugin
+            = std::make_unique<plugins::SecureStoragePlugin>(hub.platform(), nullptr, QStringLiteral("bervasto-test"));
+    }
+
+    QString probe(const QStringList& args)
+    {
+        QProcess process;
+        process.start(QStringLiteral(BERVASTO_KEYRING_PROBE), args);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    QString errorCodeOf(QCoro::Task<void> task)
+    {
+        try {
+            await(std::move(task));
+        } catch (const SecureStoreException& e) {
+            // The text names the key and never carries a value.
+            EXPECT_THAT(e.message().toStdString(), ::testing::Not(::testing::HasSubstr("s3cret")));
+            return e.code();
+        }
+        return {};
+    }
+
+    QCoro::Task<void> readOnly(QString key) { co_await store.read(key); }
+
+    channels::ChannelHub hub;
+    std::unique_ptr<plugins::SecureStoragePlugin> plugin;
+    SecureKeyStore store { hub.module() };
+};
+
+class KeyringUnlocked : public KeyringTest {
+    const char* session() const override { return "unlocked"; }
+};
+
+TEST_F(KeyringUnlocked, MissingReadsAsAbsentAndWritesReadBackUntilDeleted)
+{
+    EXPECT_EQ(await(store.read(QStringLiteral("never"))), std::nullopt);
+    struct Case {
+        QString key;
+        QString value;
+    };
+    for (const Case& c : { Case { QStringLiteral("db_key"), QStringLiteral("s3cret+/=") },
+             Case { QStringLiteral("sync_device_name"), QStringLiteral("الحاسوب") },
+             Case { QStringLiteral("empty"), QString() } }) {
+        await(store.write(c.key, c.value));
+        EXPECT_EQ(await(store.read(c.key)), std::optional<QString>(c.value)) << c.key.toStdString();
+    }
+    await(store.write(QStringLiteral("db_key"), QStringLiteral("replaced")));
+    EXPECT_EQ(await(store.read(QStringLiteral("db_key"))), std::optional<QString>(QStringLiteral("replaced")));
+    EXPECT_EQ(await(store.read(QStringLiteral("sync_device_name"))), std::optional<QString>(QStringLiteral("الحاسوب")));
+
+    await(store.remove(QStringLiteral("db_key")));
+    EXPECT_EQ(await(store.read(QStringLiteral("db_key"))), std::nullopt);
+    // Deleting what is not there is no error.
+    await(store.remove(QStringLiteral("db_key")));
+}
+
+TEST_F(KeyringUnlocked, ValuesSurviveARestartOfTheProcess)
+{
+    EXPECT_EQ(probe({ QStringLiteral("write"), QStringLiteral("device_id"),
+                  QStringLiteral("2b7e1516-28ae-4d2a-a6d2-000000000001") }),
+        QStringLiteral("ok"));
+    EXPECT_EQ(probe({ QStringLiteral("read"), QStringLiteral("device_id") }),
+        QStringLiteral("value=2b7e1516-28ae-4d2a-a6d2-000000000001"));
+    EXPECT_EQ(probe({ QStringLiteral("delete"), QStringLiteral("device_id") }), QStringLiteral("ok"));
+    EXPECT_EQ(probe({ QStringLiteral("read"), QStringLiteral("device_id") }), QStringLiteral("absent"));
+}
+
+// Runs last in its session: the keyring stays locked afterwards.
+TEST_F(KeyringUnlocked, ZLockedKeyringIsAnErrorNeverAnAbsentValue)
+{
+    await(store.write(QStringLiteral("db_key"), QStringLiteral("s3cret")));
+    QDBusMessage lock = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets"), QStringLiteral("org.freedesktop.Secret.Service"),
+        QStringLiteral("Lock"));
+    lock << QVariant::fromValue(QList<QDBusObjectPath> { QDBusObjectPath(loginCollection) });
+    const QDBusMessage locked = QDBusConnection::sessionBus().call(lock);
+    ASSERT_NE(locked.type(), QDBusMessage::ErrorMessage) << locked.errorMessage().toStdString();
+
+    EXPECT_EQ(errorCodeOf(readOnly(QStringLiteral("db_key"))), QStringLiteral("locked"));
+    EXPECT_FALSE(errorCodeOf(store.write(QStringLiteral("db_key"), QStringLiteral("new"))).isEmpty());
+    // The keyring reports a delete in a locked collection as done; the entry must not vanish silently.
+    EXPECT_EQ(errorCodeOf(store.remove(QStringLiteral("db_key"))), QStringLiteral("locked"));
+    // A key that was never stored is still absent.
+    EXPECT_EQ(await(store.read(QStringLiteral("never"))), std::nullopt);
+    // And another process sees the same.
+    EXPECT_EQ(probe({ QStringLiteral("read"), QStringLiteral("db_key") }), QStringLiteral("error=locked"));
+}
+
+class KeyringNone : public KeyringTest {
+    const char* session() const override { return "none"; }
+};
+
+TEST_F(KeyringNone, WithoutASecretServiceEveryOperationFails)
+{
+    EXPECT_FALSE(errorCodeOf(readOnly(QStringLiteral("db_key"))).isEmpty());
+    EXPECT_FALSE(errorCodeOf(store.write(QStringLiteral("db_key"), QStringLiteral("s3cret"))).isEmpty());
+    EXPECT_FALSE(errorCodeOf(store.remove(QStringLiteral("db_key"))).isEmpty());
+    EXPECT_THAT(
+        probe({ QStringLiteral("read"), QStringLiteral("db_key") }).toStdString(), ::testing::StartsWith("error="));
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+# The module's channel clients with the real plug-ins, and the secure store against a real keyring.
+bervasto_gtest(platform_tests OWN_APP
+  SOURCES platform/platform_test.cpp
+  LIBS bervasto_platform bervasto_accent_color_plugin_impl bervasto_file_selector_plugin_impl
+       bervasto_time_zone_plugin_impl bervasto_url_launcher_plugin_impl Qt6::Widgets)
+
+add_executable(keyring_probe platform/keyring_probe.cpp)
+target_link_libraries(keyring_probe PRIVATE bervasto_platform bervasto_secure_storage_plugin_impl)
+bervasto_warnings(keyring_probe)
+
+# Each session runs its own tests in a fresh private D-Bus session and keyring.
+add_executable(keyring_tests platform/keyring_test.cpp)
+target_include_directories(keyring_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(keyring_tests PRIVATE bervasto_platform bervasto_secure_storage_plugin_impl Qt6::Widgets Qt6::DBus
+  GTest::gmock GTest::gtest_main)
+target_compile_definitions(keyring_tests PRIVATE BERVASTO_KEYRING_PROBE="$<TARGET_FILE:keyring_probe>")
+add_dependencies(keyring_tests keyring_probe)
+bervasto_warnings(keyring_tests)
+set_property(GLOBAL APPEND PROPERTY BERVASTO_TEST_BINARIES $<TARGET_FILE:keyring_tests> $<TARGET_FILE:keyring_probe>)
+foreach(session unlocked none)
+  set(suite KeyringUnlocked)
+  if(session STREQUAL "none")
+    set(suite KeyringNone)
+  endif()
+  add_test(NAME keyring_${session}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh ${session} $<TARGET_FILE:keyring_tests> --gtest_filter=${suite}.*)
+  set_tests_properties(keyring_${session} PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "SKIPPED|\\[  FAILED  \\]")
+endforeach()

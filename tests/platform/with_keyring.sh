@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a command in a private D-Bus session of its own, with its own home and runtime folders:
+#   unlocked  gnome-keyring serves the Secret Service with an unlocked login keyring
+#   none      no Secret Service at all
+# The bus starts nothing on demand, and nothing of the user's own session or keyring is used.
+set -euo pipefail
+
+if [ "${1:-}" = "--inside" ]; then
+    mode=$2; shift 2
+    keyring=
+    if [ "$mode" = unlocked ]; then
+        printf 'bervasto-test' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+        keyring=$!
+        for _ in $(seq 100); do
+            if dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+                string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
+                break
+            fi
+            sleep 0.1
+        done
+    fi
+    set +e
+    "$@"
+    rc=$?
+    if [ -n "$keyring" ]; then
+        kill "$keyring" 2>/dev/null
+        wait "$keyring" 2>/dev/null
+    fi
+    exit $rc
+fi
+
+mode=$1; shift
+case "$mode" in unlocked|none) ;; *) echo "usage: $0 unlocked|none command..." >&2; exit 2 ;; esac
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+export HOME=$root/home XDG_RUNTIME_DIR=$root/run XDG_DATA_HOME=$root/data XDG_CONFIG_HOME=$root/config \
+    XDG_CACHE_HOME=$root/cache BERVASTO_KEYRING_SESSION=$mode
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+cat > "$root/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$root/run</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+set +e
+dbus-run-session --config-file="$root/bus.conf" -- "$0" --inside "$mode" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+exit $?

@@ -1,0 +1,28 @@
+#include "app/settings/theme_mode.h"
+
+#include <gtest/gtest.h>
+
+namespace bervasto {
+namespace {
+
+TEST(ThemeModeTest, StartsWithTheSystemAndFollowsChoices)
+{
+    di::ProviderContainer c;
+    EXPECT_EQ(c.read(themeModeProvider), ThemeMode::system);
+    c.notifier(themeModeProvider).setIndex(2);
+    EXPECT_EQ(c.read(themeModeProvider), ThemeMode::dark);
+    c.notifier(themeModeProvider).setIndex(7);
+    EXPECT_EQ(c.read(themeModeProvider), ThemeMode::dark);
+    c.notifier(themeModeProvider).set(ThemeMode::light);
+    EXPECT_EQ(c.read(themeModeProvider), ThemeMode::light);
+
+    const std::tuple<ThemeMode, bool, bool> cases[] = {
+        {ThemeMode::system, false, false}, {ThemeMode::system, true, true}, {ThemeMode::light, true, false},
+        {ThemeMode::dark, false, true},
+    };
+    for (const auto& [mode, systemDark, dark] : cases)
+        EXPECT_EQ(isDark(mode, systemDark), dark);
+}
+
+} // namespace
+} // namespace bervasto

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The program end to end, in a private D-Bus session (see with_keyring.sh), on a virtual display.
+#   startup_test.sh unlocked BUNDLE PROBE GRAB SHOT: first run creates the key, the id and the file;
+#                                                    a second run reuses them.
+#   startup_test.sh none BUNDLE: without a Secret Service, start-up ends with 1 and one clear line.
+set -euo pipefail
+mode=$1 bundle=$2 probe=${3:-} grab=${4:-} shot=${5:-}
+
+display=:$(( 200 + RANDOM % 500 ))
+Xvfb "$display" -screen 0 1300x740x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+program=
+trap 'kill $program $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+sleep 1
+db=$HOME/Documents/bervasto.db
+fail() { echo "FAILED: $*"; exit 1; }
+
+if [ "$mode" = none ]; then
+    set +e
+    err=$(timeout 30 "$bundle/bervasto" 2>&1 >/dev/null)
+    rc=$?
+    set -e
+    [ $rc -eq 1 ] || fail "exit code $rc, expected 1 ($err)"
+    echo "$err" | grep -q '^bervasto: start-up failed: ' || fail "no start-up line on standard error: $err"
+    [ ! -e "$db" ] || fail "a database was made without a key store"
+    echo "refused: $(echo "$err" | grep '^bervasto: start-up failed')"
+    exit 0
+fi
+
+# Runs the program until its database exists and has been opened, then ends it.
+run_once() {
+    "$bundle/bervasto" 2>"$HOME/stderr.txt" &
+    program=$!
+    for _ in $(seq 200); do
+        [ -s "$db" ] && [ -e "$db-wal" ] && break
+        kill -0 $program 2>/dev/null || fail "the program ended early: $(cat "$HOME/stderr.txt")"
+        sleep 0.1
+    done
+    [ -s "$db" ] || fail "no database file at $db"
+    sleep 1.5
+    if [ -n "${1:-}" ]; then
+        "$grab" "$1" || fail "no screenshot"
+    fi
+    kill $program
+    wait $program 2>/dev/null || true
+    program=
+}
+
+value() { local out; out=$(QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" read "$1" 2>&1); echo "probe $1: ${out%%=*}" >&2; printf "%s" "$out" | sed -n "s/^value=//p"; }
+
+run_once "$shot"
+key=$(value db_key)
+id=$(value device_id)
+[ ${#key} -eq 44 ] || fail "db_key has ${#key} characters"
+echo "$id" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' || fail "device_id $id"
+head -c 16 "$db" | grep -q 'SQLite format 3' && fail "the database file is not encrypted"
+
+run_once
+[ "$(value db_key)" = "$key" ] || fail "the second run replaced db_key"
+[ "$(value device_id)" = "$id" ] || fail "the second run replaced device_id"
+echo "started twice with one key and one id; screenshot at $shot"

@@ -1,0 +1,15 @@
+# The whole program, started as a user starts it, under a virtual display and a private keyring.
+add_executable(screen_grab startup/screen_grab.cpp)
+target_link_libraries(screen_grab PRIVATE Qt6::Gui)
+bervasto_warnings(screen_grab)
+
+add_test(NAME startup_first_and_second_run
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
+    ${CMAKE_CURRENT_SOURCE_DIR}/startup/startup_test.sh unlocked ${BERVASTO_BUNDLE_DIR}
+    $<TARGET_FILE:keyring_probe> $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/startup.png)
+add_test(NAME startup_without_secret_service
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh none
+    ${CMAKE_CURRENT_SOURCE_DIR}/startup/startup_test.sh none ${BERVASTO_BUNDLE_DIR})
+set_tests_properties(startup_first_and_second_run startup_without_secret_service PROPERTIES
+  TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
