@@ -1,5 +1,6 @@
 import QtQuick
 import Bervasto.Ui
+import Bervasto.Shell
 
 // The root of the program: right to left for the whole window (popups and sheets too), the
 // theme's surface, and the router's pages.
@@ -24,11 +25,6 @@ Item {
     Loader {
         anchors.fill: parent
         active: root.Window.window !== null && Rtl.apply(root.Window.window)
-        sourceComponent: Item {
-            AppText {
-                anchors.centerIn: parent
-                text: "Bervasto"
-            }
-        }
+        sourceComponent: AppNavigator {}
     }
 }

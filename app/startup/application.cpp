@@ -1,6 +1,7 @@
 #include "app/startup/application.h"
 
 #include "app/settings/theme_mode.h"
+#include "app/shell/shell_module_setup.h"
 #include "app/startup/bootstrap.h"
 #include "bervasto/module.h"
 #include "core/db/app_database.h"
@@ -44,8 +45,8 @@ QCoro::Task<void> Application::run()
 
     QQuickView* view = context_.view();
     di::registerQmlTypes();
+    setUpShellModule(*view->engine(), router_);
     QQmlContext* root = view->rootContext();
-    root->setContextProperty(QStringLiteral("appRouter"), &router_);
     root->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
     // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
     root->setContextProperty(QStringLiteral("systemDark"),
