@@ -21,6 +21,7 @@ const Plugin plugins[] = {
     { BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar },
     { BERVASTO_SECURE_STORAGE_PLUGIN, SecureStoragePluginRegisterWithRegistrar },
     { BERVASTO_TIME_ZONE_PLUGIN, TimeZonePluginRegisterWithRegistrar },
+    { BERVASTO_WINDOWS_HELLO_PLUGIN, WindowsHelloPluginRegisterWithRegistrar },
     { BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar },
 };
 

@@ -51,6 +51,22 @@ inline constexpr char channel[] = "bervasto/time_zone";
 inline constexpr char getLocalTimeZone[] = "getLocalTimeZone";
 } // namespace time_zone
 
+namespace windows_hello {
+inline constexpr char channel[] = "bervasto/windows_hello";
+// -> whether the device offers Windows Hello.
+inline constexpr char isDeviceSupported[] = "isDeviceSupported";
+// -> the list of the kinds of credential enrolled (texts).
+inline constexpr char getEnrolledKinds[] = "getEnrolledKinds";
+// {reason} -> "success", "failed" or "cancelled". Errors: the service refused (no device, nothing
+// enrolled, busy, disabled by policy, any other).
+inline constexpr char authenticate[] = "authenticate";
+inline constexpr char reason[] = "reason";
+inline constexpr char success[] = "success";
+inline constexpr char failed[] = "failed";
+inline constexpr char cancelled[] = "cancelled";
+inline constexpr char notAvailable[] = "not_available";
+} // namespace windows_hello
+
 namespace url_launcher {
 inline constexpr char channel[] = "bervasto/url_launcher";
 // {url} -> whether the system opened it. Only http, https, mailto and file URLs of existing

@@ -15,12 +15,14 @@ extern "C" {
 #define BERVASTO_SECURE_STORAGE_PLUGIN "SecureStoragePlugin"
 #define BERVASTO_TIME_ZONE_PLUGIN "TimeZonePlugin"
 #define BERVASTO_URL_LAUNCHER_PLUGIN "UrlLauncherPlugin"
+#define BERVASTO_WINDOWS_HELLO_PLUGIN "WindowsHelloPlugin"
 
 BERVASTO_PLUGIN_EXPORT void AccentColorPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
 BERVASTO_PLUGIN_EXPORT void FileSelectorPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
 BERVASTO_PLUGIN_EXPORT void SecureStoragePluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
 BERVASTO_PLUGIN_EXPORT void TimeZonePluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
 BERVASTO_PLUGIN_EXPORT void UrlLauncherPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
+BERVASTO_PLUGIN_EXPORT void WindowsHelloPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }
