@@ -1,21 +1,62 @@
 #pragma once
 
-// The data layer every feature shares: a repository of one record type over one table of the
-// AppDatabase, stamped with the shared Hlc and this device's id. Qt Core only.
+// The data layer every feature shares: a record type, a repository of it over one table of the
+// AppDatabase (stamped with the shared Hlc and this device's id), a thin controller and the
+// providers. Domain and data use Qt Core only; application adds no Qt Quick.
 //
-// The shared operations are protected; a feature's repository publishes those its record has and
-// adds its own lists as one-line filters and orders:
+// Adding a feature (payments here) is four short files and one CMake call:
 //
-//   class NotesRepository : public Repository<Note, NotesTable> {
+// features/payments/domain/payment.h: the fields once, in declaration order, named as the row's.
+//   #define BERVASTO_PAYMENT_FIELDS(F) F(QString, id) F(QString, caseId) F(double, amount)
+//       F(std::optional<QDateTime>, date) F(std::optional<QString>, note) F(bool, isStarred)
+//   (one macro: end its lines with a backslash)
+//   struct Payment {
+//       BERVASTO_RECORD(Payment, BERVASTO_PAYMENT_FIELDS) // ==, qHash, toString, copyWith, row mapping
+//       static Payment create(QString caseId, double amount); // {.id = newUuid(), ...} in the .cpp
+//   };
+//
+// features/payments/data/payments_repository.h: publish the shared operations the record has, and
+// add its lists as a filter and an order (SQLite orders; text compares as UTF-8 bytes).
+//   class PaymentsRepository : public Repository<Payment, PaymentsTable> {
 //   public:
 //       using Repository::Repository;
-//       using Repository::upsert;     // insert-or-update by id, freshly stamped
-//       using Repository::deleteById; // soft delete
-//       using Repository::byId;       // lookup, deleted rows included
-//       Stream<QList<Note>> watchAll() const { return watchLive({}, {table().title.asc()}); }
-//       QCoro::Task<QList<Note>> byCase(const QString& caseId) const { return readLive(table().caseId.equals(caseId));
+//       using Repository::upsert;     // insert-or-update by id, freshly stamped; keeps is_deleted
+//       using Repository::deleteById; // the soft delete
+//       Stream<QList<Payment>> watchByCase(const QString& caseId) const
+//       {
+//           return watchLive(table().caseId.equals(caseId), {table().date.desc()});
 //       }
+//       Stream<QList<Payment>> watchAll() const { return watchLive({}, {}); }
 //   };
+//   (Also at hand: byId (deleted rows included), readLive (one-shot lists), restore (undo of a
+//   deletion), toCompanion/toEntity, context() for several writes in one transaction.)
+//
+// features/payments/application/payments_controller.h (features/common/application/controller.h):
+//   class PaymentsController : public Controller<PaymentsRepository> { // add, remove
+//   public:
+//       using Controller::Controller;
+//   };
+//
+// features/payments/application/payments_providers.{h,cpp} (feature_providers.h): declare them
+// extern in the header, define them with the shared builds:
+//   const di::Provider<std::shared_ptr<PaymentsRepository>> paymentsRepositoryProvider{
+//       "paymentsRepositoryProvider", repositoryBuild<PaymentsRepository>};
+//   const di::Provider<std::shared_ptr<PaymentsController>> paymentsControllerProvider{
+//       "paymentsControllerProvider", controllerBuild<PaymentsController, paymentsRepositoryProvider>};
+//   const di::StreamProviderFamily<QList<Payment>, QString> paymentsByCaseProvider{
+//       "paymentsByCaseProvider", listFamilyBuild<paymentsRepositoryProvider, &PaymentsRepository::watchByCase>};
+//   const di::StreamProvider<QList<Payment>> allPaymentsProvider{
+//       "allPaymentsProvider", listBuild<paymentsRepositoryProvider, &PaymentsRepository::watchAll>};
+//   (lookupBuild<..., &Repo::byId> for a lookup family: read once, kept until invalidated.)
+//
+// features/payments/CMakeLists.txt, and add_subdirectory(payments) in features/CMakeLists.txt:
+//   bervasto_feature(bervasto_payments
+//     DATA domain/payment.h domain/payment.cpp data/payments_repository.h
+//     APPLICATION application/payments_controller.h
+//                 application/payments_providers.h application/payments_providers.cpp)
+//
+// Tests: add the feature to the typed suite in tests/features/repository_suite_test.cpp (a
+// record with every field, the same without its optional fields, its list), then its own rules.
 //
 // Writes take their Hlc tick when they are issued (on the calling thread), so this device's stamps
 // rise in issue order. No write touches is_deleted except the soft delete and the restore.
