@@ -69,6 +69,15 @@ CascadePlan otherPapersOfKind(const CompanyDocument& doc)
     };
 }
 
+QCoro::Task<std::optional<QByteArray>> bytesOf(QCoro::Task<std::optional<TypedResult>> read)
+{
+    const std::optional<TypedResult> row = co_await read;
+    if (!row)
+        co_return std::nullopt;
+    // A zero-length blob reads as empty, present bytes.
+    co_return row->read(CompanyDocAttachmentsTable().bytes).value_or(QByteArray());
+}
+
 constexpr int kMaxAttempts = 8;
 
 // The deletions the plan finds, then the store if given, in one transaction. Each write has
@@ -173,12 +182,7 @@ QCoro::Task<std::optional<QByteArray>> CompanyDocsRepository::attachmentBytes(co
                     .addColumns({ &attachments.bytes })
                     .where(attachments.id.equals(id))
                     .getSingleOrNull();
-    return [](QCoro::Task<std::optional<TypedResult>> read) -> QCoro::Task<std::optional<QByteArray>> {
-        const std::optional<TypedResult> row = co_await read;
-        if (!row)
-            co_return std::nullopt;
-        co_return row->read(CompanyDocAttachmentsTable().bytes).value_or(QByteArray());
-    }(std::move(read));
+    return bytesOf(std::move(read));
 }
 
 QCoro::Task<void> CompanyDocsRepository::upsert(const CompanyDocument& doc) const
