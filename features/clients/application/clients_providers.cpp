@@ -1,0 +1,31 @@
+#include "features/clients/application/clients_providers.h"
+
+#include "features/clients/application/clients_controller.h"
+#include "features/clients/application/clients_search.h"
+#include "features/common/application/feature_providers.h"
+
+namespace bervasto {
+
+const di::Provider<std::shared_ptr<ClientsRepository>> clientsRepositoryProvider { "clientsRepositoryProvider",
+    repositoryBuild<ClientsRepository> };
+const di::Provider<std::shared_ptr<ClientsController>> clientsControllerProvider { "clientsControllerProvider",
+    controllerBuild<ClientsController, clientsRepositoryProvider> };
+const di::StreamProvider<QList<Client>> allClientsProvider { "allClientsProvider",
+    listBuild<clientsRepositoryProvider, &ClientsRepository::watchAll> };
+const di::NotifierProvider<ClientsSearch> clientsSearchProvider { "clientsSearchProvider" };
+
+// A new search text rebuilds this: a new query, filtered with the new text.
+const di::StreamProvider<QList<Client>> visibleClientsProvider { "visibleClientsProvider",
+    [](di::Ref ref) {
+        const auto repository = ref.watch(clientsRepositoryProvider);
+        QString text = ref.watch(clientsSearchProvider).trimmed();
+        return mapStream(repository->watchAll(),
+            [text = std::move(text)](const QList<Client>& clients) { return searchClients(clients, text); });
+    } };
+
+const di::FutureProviderFamily<std::optional<Client>, QString> clientByIdProvider { "clientByIdProvider",
+    lookupBuild<clientsRepositoryProvider, &ClientsRepository::byId> };
+const di::StreamProvider<QList<Client>> starredClientsProvider { "starredClientsProvider",
+    listBuild<clientsRepositoryProvider, &ClientsRepository::watchStarred> };
+
+} // namespace bervasto

@@ -1,0 +1,228 @@
+#pragma once
+
+// The data layer every feature shares: a record type, a repository of it over one table of the
+// AppDatabase (stamped with the shared Hlc and this device's id), a thin controller and the
+// providers. Domain and data use Qt Core only; application adds no Qt Quick.
+//
+// Adding a feature (payments here) is four short files and one CMake call:
+//
+// features/payments/domain/payment.h: the fields once, in declaration order, named as the row's.
+//   #define BERVASTO_PAYMENT_FIELDS(F) F(QString, id) F(QString, caseId) F(double, amount)
+//       F(std::optional<QDateTime>, date) F(std::optional<QString>, note) F(bool, isStarred)
+//   (one macro: end its lines with a backslash)
+//   struct Payment {
+//       BERVASTO_RECORD(Payment, BERVASTO_PAYMENT_FIELDS) // ==, qHash, toString, copyWith, row mapping
+//       static Payment create(QString caseId, double amount); // {.id = newUuid(), ...} in the .cpp
+//   };
+//
+// features/payments/data/payments_repository.h: publish the shared operations the record has, and
+// add its lists as a filter and an order (SQLite orders; text compares as UTF-8 bytes).
+//   class PaymentsRepository : public Repository<Payment, PaymentsTable> {
+//   public:
+//       using Repository::Repository;
+//       using Repository::upsert;     // insert-or-update by id, freshly stamped; keeps is_deleted
+//       using Repository::deleteById; // the soft delete
+//       Stream<QList<Payment>> watchByCase(const QString& caseId) const
+//       {
+//           return watchLive(table().caseId.equals(caseId), {table().date.desc()});
+//       }
+//       Stream<QList<Payment>> watchAll() const { return watchLive({}, {}); }
+//   };
+//   (Also at hand: byId (deleted rows included), readLive (one-shot lists), restore (undo of a
+//   deletion), toCompanion/toEntity, context() for several writes in one transaction.)
+//
+// features/payments/application/payments_controller.h (features/common/application/controller.h):
+//   class PaymentsController : public Controller<PaymentsRepository> { // add, remove
+//   public:
+//       using Controller::Controller;
+//   };
+//
+// features/payments/application/payments_providers.{h,cpp} (feature_providers.h): declare them
+// extern in the header, define them with the shared builds:
+//   const di::Provider<std::shared_ptr<PaymentsRepository>> paymentsRepositoryProvider{
+//       "paymentsRepositoryProvider", repositoryBuild<PaymentsRepository>};
+//   const di::Provider<std::shared_ptr<PaymentsController>> paymentsControllerProvider{
+//       "paymentsControllerProvider", controllerBuild<PaymentsController, paymentsRepositoryProvider>};
+//   const di::StreamProviderFamily<QList<Payment>, QString> paymentsByCaseProvider{
+//       "paymentsByCaseProvider", listFamilyBuild<paymentsRepositoryProvider, &PaymentsRepository::watchByCase>};
+//   const di::StreamProvider<QList<Payment>> allPaymentsProvider{
+//       "allPaymentsProvider", listBuild<paymentsRepositoryProvider, &PaymentsRepository::watchAll>};
+//   (lookupBuild<..., &Repo::byId> for a lookup family: read once, kept until invalidated.)
+//
+// features/payments/CMakeLists.txt, and add_subdirectory(payments) in features/CMakeLists.txt:
+//   bervasto_feature(bervasto_payments
+//     DATA domain/payment.h domain/payment.cpp data/payments_repository.h
+//     APPLICATION application/payments_controller.h
+//                 application/payments_providers.h application/payments_providers.cpp)
+//
+// Tests: add the feature to the typed suite in tests/features/repository_suite_test.cpp (a
+// record with every field, the same without its optional fields, its list), then its own rules.
+//
+// Writes take their Hlc tick when they are issued (on the calling thread), so this device's stamps
+// rise in issue order. No write touches is_deleted except the soft delete and the restore.
+
+#include "core/db/app_database.h"
+#include "core/sync/hlc.h"
+#include "core/util/errors.h"
+#include "core/util/stream.h"
+#include "features/common/data/stream_map.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace bervasto {
+
+// The AppDatabase's object of a table class: tableOf<CasesTable>(db) is db.cases().
+template <TableClass T> const T& tableOf(const AppDatabase& db)
+{
+#define BERVASTO_TABLE_OF(Stem, getter, sql, RowT, CompanionT, COLUMNS)                                                \
+    if constexpr (std::is_same_v<T, Stem##Table>)                                                                      \
+        return db.getter();                                                                                            \
+    else
+    BERVASTO_TABLES(BERVASTO_TABLE_OF)
+#undef BERVASTO_TABLE_OF
+    static_assert(sizeof(T) == 0, "not a table of the AppDatabase");
+}
+
+// What every repository holds, taken from the root providers when it is built: the shared
+// database, the shared Hlc and this device's id. Copied into coroutines that outlive a call.
+struct DataContext {
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<Hlc> hlc;
+    QString deviceId;
+
+    // The text of a fresh tick: the updated_at of the write about to be issued.
+    QString tick() const { return hlc->tick().toString(); }
+};
+
+namespace detail {
+inline QCoro::Task<void> completion(QCoro::Task<qint64> write)
+{
+    co_await write;
+}
+
+// A completion that fails with the error, for refusals before any write.
+template <typename E> QCoro::Task<void> failedTask(E error)
+{
+    throw error;
+    co_return;
+}
+} // namespace detail
+
+template <typename R, TableClass T> class Repository {
+public:
+    using Record = R;
+    using Table = T;
+    using Row = typename T::Row;
+    using Companion = typename T::Companion;
+
+    Repository(std::shared_ptr<AppDatabase> database, std::shared_ptr<Hlc> hlc, QString deviceId)
+        : context_ { std::move(database), std::move(hlc), std::move(deviceId) }
+    {
+        if (!context_.database || !context_.hlc)
+            throw InvalidArgumentException(QStringLiteral("A repository needs the database and the clock"));
+    }
+
+    const AppDatabase& database() const { return *context_.database; }
+    const QString& deviceId() const { return context_.deviceId; }
+    // The tables the lookups of this repository read: a remote write to one refreshes them.
+    QSet<QString> readTables() const { return { table().actualTableName() }; }
+
+    // The record of a row, field by field.
+    static Record toEntity(const Row& row) { return Record::fromRow(row); }
+    static QList<Record> toEntities(const QList<Row>& rows)
+    {
+        QList<Record> records;
+        records.reserve(rows.size());
+        for (const Row& row : rows)
+            records.append(Record::fromRow(row));
+        return records;
+    }
+
+protected:
+    const Table& table() const { return tableOf<Table>(*context_.database); }
+    const DataContext& context() const { return context_; }
+    // Live rows only.
+    Expression live() const { return table().isDeleted.equals(false); }
+
+    // The insert values of a record: every field present (an absent optional one writes NULL and
+    // so clears its column), stamped with a fresh tick and this device's id; is_deleted left out,
+    // so a new row takes false and a stored row keeps its flag.
+    Companion toCompanion(const Record& record) const { return toCompanion(record, context_); }
+    // The same, for coroutines that keep a copy of the context.
+    static Companion toCompanion(const Record& record, const DataContext& context)
+    {
+        Companion companion;
+        record.writeTo(companion);
+        companion.updatedAt = context.tick();
+        companion.deviceId = context.deviceId;
+        return companion;
+    }
+
+    // The shared store: one insert-or-update by id. Never brings a deleted record back.
+    QCoro::Task<void> upsert(const Record& record) const
+    {
+        return detail::completion(database().into(table()).insertOnConflictUpdate(toCompanion(record)));
+    }
+
+    // The shared restore (undo of a deletion): the store with is_deleted = false as well.
+    QCoro::Task<void> restore(const Record& record) const
+    {
+        Companion companion = toCompanion(record);
+        companion.isDeleted = false;
+        return detail::completion(database().into(table()).insertOnConflictUpdate(companion));
+    }
+
+    // The shared soft delete: the row stays, with is_deleted set, a fresh stamp and this device's
+    // id (tables with bytes also drop them). An unknown id changes nothing.
+    QCoro::Task<void> deleteById(const QString& id) const
+    {
+        return detail::completion(database().softDelete(table(), id, context_.tick(), context_.deviceId));
+    }
+
+    // The record with that id, deleted or not; nullopt when no row has it.
+    QCoro::Task<std::optional<Record>> byId(const QString& id) const
+    {
+        return mapOne(database().select(table()).where(table().id.equals(id)).getSingleOrNull());
+    }
+
+    // A watched list of the live rows that match, in the order given (SQLite's own when empty).
+    Stream<QList<Record>> watchLive(std::optional<Expression> filter, const QList<OrderingTerm>& order) const
+    {
+        auto select = database().select(table());
+        select.where(filter ? live() && *filter : live()).orderBy(order);
+        return mapStream(select.watch(), &Repository::toEntities);
+    }
+
+    // One read of the live rows that match, not watched.
+    QCoro::Task<QList<Record>> readLive(std::optional<Expression> filter, const QList<OrderingTerm>& order = {}) const
+    {
+        auto select = database().select(table());
+        select.where(filter ? live() && *filter : live()).orderBy(order);
+        return mapAll(select.get());
+    }
+
+private:
+    static QCoro::Task<std::optional<Record>> mapOne(QCoro::Task<std::optional<Row>> read)
+    {
+        std::optional<Row> row = co_await read;
+        if (!row)
+            co_return std::nullopt;
+        co_return toEntity(*row);
+    }
+    static QCoro::Task<QList<Record>> mapAll(QCoro::Task<QList<Row>> read)
+    {
+        const QList<Row> rows = co_await read;
+        co_return toEntities(rows);
+    }
+
+    DataContext context_;
+};
+
+} // namespace bervasto
