@@ -9,9 +9,12 @@
 namespace bervasto {
 
 AppLock::AppLock(std::shared_ptr<KeyStore> keyStore, std::shared_ptr<BiometricAuth> biometrics,
-                 std::shared_ptr<const Clock> clock, int maxAttempts, int iterations)
-    : keyStore_(std::move(keyStore)), biometrics_(std::move(biometrics)), clock_(std::move(clock)),
-      maxAttempts_(maxAttempts), iterations_(iterations)
+    std::shared_ptr<const Clock> clock, int maxAttempts, int iterations)
+    : keyStore_(std::move(keyStore))
+    , biometrics_(std::move(biometrics))
+    , clock_(std::move(clock))
+    , maxAttempts_(maxAttempts)
+    , iterations_(iterations)
 {
 }
 
@@ -71,7 +74,7 @@ QCoro::Task<int> AppLock::failedAttempts()
     try {
         const qint64 value = parseInt64(*stored);
         co_return value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                         : static_cast<int>(std::max<qint64>(value, 0));
+                                                          : static_cast<int>(std::max<qint64>(value, 0));
     } catch (const FormatException&) {
         co_return 0;
     }
@@ -99,33 +102,41 @@ QCoro::Task<bool> AppLock::lockoutActive()
         co_return false;
     }
     const qint64 now = clock_->now().toMSecsSinceEpoch();
-    co_return now >= since && now - since < kLockoutMillis;
+    if (now < since) {
+        // The clock went back: setting it back must not end a lockout, and a stamp from a clock
+        // that ran ahead must not keep it for ever. It runs again from now.
+        co_await keyStore_->write(kLockedAtKey, QString::number(now));
+        co_return true;
+    }
+    co_return now - since < kLockoutMillis;
 }
 
 QCoro::Task<bool> AppLock::verifyPin(QString pin)
 {
-    // A double submission of the same PIN joins the running check.
-    const bool join = current_.running && current_.pin == pin;
-    const quint64 joined = current_.generation;
+    // A double submission of the same PIN joins the running check. The mutex hands over in
+    // order, so the joined check has finished by the time this one holds it.
+    std::shared_ptr<Outcome> joined;
+    if (running_.outcome && running_.pin == pin)
+        joined = running_.outcome;
     auto guard = co_await checkMutex_.lock();
-    if (join && last_.generation == joined) {
-        if (last_.error)
-            std::rethrow_exception(last_.error);
-        co_return last_.result;
+    if (joined && joined->done) {
+        if (joined->error)
+            std::rethrow_exception(joined->error);
+        co_return joined->result;
     }
 
-    current_ = {pin, ++generations_, true};
-    bool result = false;
+    auto outcome = std::make_shared<Outcome>();
+    running_ = { pin, outcome };
     try {
-        result = co_await runCheck(pin);
-        last_ = {current_.generation, result, nullptr};
+        outcome->result = co_await runCheck(pin);
     } catch (...) {
-        last_ = {current_.generation, false, std::current_exception()};
-        current_ = {};
-        throw;
+        outcome->error = std::current_exception();
     }
-    current_ = {};
-    co_return result;
+    outcome->done = true;
+    running_ = {};
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return outcome->result;
 }
 
 QCoro::Task<bool> AppLock::runCheck(QString pin)
@@ -136,8 +147,8 @@ QCoro::Task<bool> AppLock::runCheck(QString pin)
     const std::optional<QString> salt = co_await keyStore_->read(kSaltKey);
     if (!hash || !salt)
         co_return false;
-    const QString derived =
-        QString::fromLatin1(pbkdf2(pin, QByteArray::fromBase64(salt->toLatin1()), iterations_).toBase64());
+    const QString derived
+        = QString::fromLatin1(pbkdf2(pin, QByteArray::fromBase64(salt->toLatin1()), iterations_).toBase64());
     if (constantTimeEquals(derived, *hash)) {
         co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
         if ((co_await keyStore_->read(kLockedAtKey)).has_value())
