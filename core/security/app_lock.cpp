@@ -6,6 +6,9 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+// Every co_await here stands alone, its result bound to a local: g++ 12 miscompiles a co_await
+// inside an if or while condition (the coroutine crashes when the awaited task resumes it).
+
 namespace bervasto {
 
 AppLock::AppLock(std::shared_ptr<KeyStore> keyStore, std::shared_ptr<BiometricAuth> biometrics,
@@ -48,13 +51,13 @@ QCoro::Task<void> AppLock::setPin(QString pin)
     co_await keyStore_->write(kSaltKey, QString::fromLatin1(salt.toBase64()));
     co_await keyStore_->write(kHashKey, QString::fromLatin1(hash.toBase64()));
     co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
-    if ((co_await keyStore_->read(kLockedAtKey)).has_value())
-        co_await keyStore_->remove(kLockedAtKey);
+    co_await clearLockoutTime();
 }
 
 QCoro::Task<bool> AppLock::isPinSet()
 {
-    co_return (co_await keyStore_->read(kHashKey)).has_value();
+    const std::optional<QString> hash = co_await keyStore_->read(kHashKey);
+    co_return hash.has_value();
 }
 
 QCoro::Task<void> AppLock::removePin()
@@ -62,7 +65,13 @@ QCoro::Task<void> AppLock::removePin()
     co_await keyStore_->remove(kHashKey);
     co_await keyStore_->remove(kSaltKey);
     co_await keyStore_->remove(kAttemptsKey);
-    if ((co_await keyStore_->read(kLockedAtKey)).has_value())
+    co_await clearLockoutTime();
+}
+
+QCoro::Task<void> AppLock::clearLockoutTime()
+{
+    const std::optional<QString> lockedAt = co_await keyStore_->read(kLockedAtKey);
+    if (lockedAt)
         co_await keyStore_->remove(kLockedAtKey);
 }
 
@@ -87,10 +96,12 @@ QCoro::Task<bool> AppLock::isLockedOut()
 
 QCoro::Task<bool> AppLock::lockoutActive()
 {
-    if (co_await failedAttempts() < maxAttempts_)
+    const int failures = co_await failedAttempts();
+    if (failures < maxAttempts_)
         co_return false;
     // With a biometric way in, only a new PIN (set after that way in) ends a lockout.
-    if (co_await biometricsAvailable())
+    const bool biometrics = co_await biometricsAvailable();
+    if (biometrics)
         co_return true;
     const std::optional<QString> lockedAt = co_await keyStore_->read(kLockedAtKey);
     if (!lockedAt)
@@ -141,7 +152,8 @@ QCoro::Task<bool> AppLock::verifyPin(QString pin)
 
 QCoro::Task<bool> AppLock::runCheck(QString pin)
 {
-    if (co_await lockoutActive())
+    const bool lockedOut = co_await lockoutActive();
+    if (lockedOut)
         co_return false;
     const std::optional<QString> hash = co_await keyStore_->read(kHashKey);
     const std::optional<QString> salt = co_await keyStore_->read(kSaltKey);
@@ -151,11 +163,11 @@ QCoro::Task<bool> AppLock::runCheck(QString pin)
         = QString::fromLatin1(pbkdf2(pin, QByteArray::fromBase64(salt->toLatin1()), iterations_).toBase64());
     if (constantTimeEquals(derived, *hash)) {
         co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
-        if ((co_await keyStore_->read(kLockedAtKey)).has_value())
-            co_await keyStore_->remove(kLockedAtKey);
+        co_await clearLockoutTime();
         co_return true;
     }
-    const int failures = co_await failedAttempts() + 1;
+    const int before = co_await failedAttempts();
+    const int failures = before + 1;
     if (failures >= maxAttempts_) {
         // Written first: a count without its time would read as an expired lockout.
         co_await keyStore_->write(kLockedAtKey, QString::number(clock_->now().toMSecsSinceEpoch()));
@@ -168,16 +180,19 @@ QCoro::Task<bool> AppLock::biometricsAvailable()
 {
     if (!biometrics_)
         co_return false;
-    co_return co_await biometrics_->isAvailable();
+    const bool available = co_await biometrics_->isAvailable();
+    co_return available;
 }
 
 QCoro::Task<bool> AppLock::unlockWithBiometrics()
 {
     if (!biometrics_)
         co_return false;
-    if (!co_await biometrics_->isAvailable())
+    const bool available = co_await biometrics_->isAvailable();
+    if (!available)
         co_return false;
-    co_return co_await biometrics_->authenticate(kBiometricReason);
+    const bool confirmed = co_await biometrics_->authenticate(kBiometricReason);
+    co_return confirmed;
 }
 
 } // namespace bervasto

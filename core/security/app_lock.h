@@ -52,6 +52,7 @@ public:
 private:
     QCoro::Task<bool> runCheck(QString pin);
     QCoro::Task<bool> lockoutActive();
+    QCoro::Task<void> clearLockoutTime();
     static QByteArray randomBytes(int count);
 
     std::shared_ptr<KeyStore> keyStore_;

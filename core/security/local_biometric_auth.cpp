@@ -25,18 +25,23 @@ LocalBiometricAuth::LocalBiometricAuth(std::shared_ptr<WindowsHelloService> serv
 {
 }
 
+// Every co_await stands alone, its result bound to a local: g++ 12 miscompiles a co_await inside
+// an if condition.
 QCoro::Task<bool> LocalBiometricAuth::isAvailable()
 {
     const std::shared_ptr<WindowsHelloService> service = service_;
     if (!service)
         co_return false;
+    bool supported = false;
+    QStringList kinds;
     try {
-        if (!co_await service->isDeviceSupported())
-            co_return false;
-        co_return !(co_await service->enrolledKinds()).isEmpty();
+        supported = co_await service->isDeviceSupported();
+        if (supported)
+            kinds = co_await service->enrolledKinds();
     } catch (...) {
         co_return false;
     }
+    co_return supported && !kinds.isEmpty();
 }
 
 QCoro::Task<bool> LocalBiometricAuth::authenticate(QString reason)
@@ -44,11 +49,13 @@ QCoro::Task<bool> LocalBiometricAuth::authenticate(QString reason)
     const std::shared_ptr<WindowsHelloService> service = service_;
     if (!service)
         co_return false;
+    WindowsHelloService::Confirmation confirmation = WindowsHelloService::Confirmation::Error;
     try {
-        co_return co_await service->confirmUser(std::move(reason)) == WindowsHelloService::Confirmation::Success;
+        confirmation = co_await service->confirmUser(std::move(reason));
     } catch (...) {
         co_return false;
     }
+    co_return confirmation == WindowsHelloService::Confirmation::Success;
 }
 
 } // namespace bervasto

@@ -22,13 +22,15 @@ const di::NotifierProvider<UnlockController> unlockedProvider { "unlockedProvide
 
 const di::FutureProvider<bool> pinSetProvider { "pinSetProvider", [](di::Ref ref) -> QCoro::Task<bool> {
                                                    const std::shared_ptr<AppLock> lock = ref.watch(appLockProvider);
-                                                   co_return co_await lock->isPinSet();
+                                                   const bool set = co_await lock->isPinSet();
+                                                   co_return set;
                                                } };
 
 const di::FutureProvider<bool> biometricAvailableProvider { "biometricAvailableProvider",
     [](di::Ref ref) -> QCoro::Task<bool> {
         const std::shared_ptr<AppLock> lock = ref.watch(appLockProvider);
-        co_return co_await lock->biometricsAvailable();
+        const bool available = co_await lock->biometricsAvailable();
+        co_return available;
     } };
 
 } // namespace bervasto::applock

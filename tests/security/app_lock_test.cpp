@@ -3,6 +3,8 @@
 #include "support/memory_key_store.h"
 #include "support/run.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <gtest/gtest.h>
 
 namespace bervasto {
@@ -16,14 +18,19 @@ class FakeBiometrics final : public BiometricAuth {
 public:
     QCoro::Task<bool> isAvailable() override
     {
+        if (async)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         ++availabilityAsks;
         co_return available;
     }
     QCoro::Task<bool> authenticate(QString reason) override
     {
+        if (async)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         reasons << reason;
         co_return confirms;
     }
+    bool async = false; // answers on a later event-loop turn, as the platform does
     bool available = true;
     bool confirms = true;
     int availabilityAsks = 0;
@@ -286,29 +293,42 @@ TEST(AppLockTest, AJoinedCheckSharesTheFailureOfTheStore)
 
 TEST(AppLockBiometricsTest, Table)
 {
-    {
-        Fixture f(false);
-        EXPECT_FALSE(await(f.lock.biometricsAvailable()));
-        EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
-    }
-    {
-        Fixture f(true);
-        f.biometrics->available = false;
-        EXPECT_FALSE(await(f.lock.biometricsAvailable()));
-        EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
-        EXPECT_TRUE(f.biometrics->reasons.isEmpty());
-    }
-    {
-        // Locked out, the biometric way in still works and leaves the count alone.
-        Fixture f(true);
-        await(f.lock.setPin(QStringLiteral("2468")));
-        for (int i = 0; i < 5; ++i)
-            await(f.lock.verifyPin(QStringLiteral("0000")));
-        EXPECT_TRUE(await(f.lock.unlockWithBiometrics()));
-        EXPECT_EQ(f.biometrics->reasons, QStringList { QStringLiteral("افتح Bervasto") });
-        EXPECT_EQ(f.attempts(), QStringLiteral("5"));
-        f.biometrics->confirms = false; // cancelled
-        EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "async" : "sync");
+        {
+            Fixture f(false);
+            EXPECT_FALSE(await(f.lock.biometricsAvailable()));
+            EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
+        }
+        {
+            Fixture f(true);
+            f.biometrics->async = async;
+            f.biometrics->available = false;
+            EXPECT_FALSE(await(f.lock.biometricsAvailable()));
+            EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
+            EXPECT_TRUE(f.biometrics->reasons.isEmpty());
+        }
+        {
+            // Locked out, the biometric way in still works and leaves the count alone.
+            Fixture f(true);
+            f.biometrics->async = async;
+            f.store->async = async;
+            await(f.lock.setPin(QStringLiteral("2468")));
+            for (int i = 0; i < 5; ++i)
+                await(f.lock.verifyPin(QStringLiteral("0000")));
+            EXPECT_TRUE(await(f.lock.isLockedOut()));
+            EXPECT_TRUE(await(f.lock.unlockWithBiometrics()));
+            EXPECT_EQ(f.biometrics->reasons, QStringList{QStringLiteral("افتح Bervasto")});
+            EXPECT_EQ(f.attempts(), QStringLiteral("5"));
+            f.biometrics->confirms = false; // cancelled
+            EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
+            // With the biometric way in, time does not end the lockout; a new PIN does.
+            f.clock->advanceMillis(AppLock::kLockoutMillis * 10);
+            EXPECT_TRUE(await(f.lock.isLockedOut()));
+            await(f.lock.setPin(QStringLiteral("1357")));
+            EXPECT_FALSE(await(f.lock.isLockedOut()));
+            EXPECT_FALSE(f.store->values.contains(AppLock::kLockedAtKey));
+        }
     }
 }
 

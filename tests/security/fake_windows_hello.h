@@ -30,7 +30,8 @@ public:
         ++kindAsks;
         if (failKinds)
             throw AppException(QStringLiteral("channel closed"));
-        co_return kinds;
+        // A copy: QCoro moves from a non-const lvalue given to co_return.
+        co_return QStringList(kinds);
     }
 
     QCoro::Task<Confirmation> confirmUser(QString reason) override
