@@ -18,7 +18,7 @@ Item {
     readonly property Item splash: splashLoader.item
     readonly property Item lockScreen: lockLoader.item
 
-    // What had the focus when the cover came up, given back when it goes.
+    // What had the focus last while nothing covered the window, given back when the cover goes.
     property Item _focusBefore: null
 
     visible: false
@@ -30,12 +30,9 @@ Item {
 
     onCoveredChanged: {
         if (covered) {
-            const current = gate.window ? gate.window.activeFocusItem : null
-            _focusBefore = current && !_insideCover(current) ? current : null
             _focusCover()
         } else if (_focusBefore && _focusBefore.visible) {
             _focusBefore.forceActiveFocus()
-            _focusBefore = null
         }
     }
 
@@ -58,11 +55,15 @@ Item {
 
     Connections {
         target: gate.window
-        enabled: gate.covered
         function onActiveFocusItemChanged() {
             const item = gate.window.activeFocusItem
-            if (!item || !gate._insideCover(item))
+            if (!gate.covered) {
+                // The root item only holds the focus in passing (while the cover comes up).
+                if (item && item !== cover.parent && item !== gate.window.contentItem && !gate._insideCover(item))
+                    gate._focusBefore = item
+            } else if (!item || !gate._insideCover(item)) {
                 Qt.callLater(gate._focusCover)
+            }
         }
     }
 

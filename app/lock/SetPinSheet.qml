@@ -6,6 +6,7 @@ import Bervasto.Lock
 // The sheet that sets a new PIN or replaces the old one (opened by LockSheets.showSetPinSheet).
 BottomSheet {
     id: sheet
+    objectName: "setPinSheet"
 
     // The NoteHost that shows the note after saving.
     property Item messenger: null
