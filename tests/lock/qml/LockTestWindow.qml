@@ -59,8 +59,8 @@ AppWindow {
             label: "ملاحظة"
         }
     }
+    // Placed as the root window places it: its window is the one it is in.
     AppLockGate {
         id: gate
-        window: win
     }
 }

@@ -118,9 +118,17 @@ Item {
             const screen = win.gate.lockScreen
             verify(!screen.biometricButton.visible, "no Windows Hello, no button")
             tryVerify(() => screen.pinField.input.activeFocus, 2000, "the field has the focus when shown")
+            compare(win.gate.window, win)
+            compare(win.gate.coverItem.parent, win.contentItem.parent)
             typeText("2468")
             compare(screen.pinField.text, "2468")
             compare(screen.pinField.input.displayText, "••••")
+            // Centred, also after the cover took on the window's right-to-left layout.
+            compare(screen.pinField.input.effectiveHorizontalAlignment, TextInput.AlignHCenter)
+            const middle = screen.pinField.input.width / 2
+            const start = screen.pinField.input.positionToRectangle(0).x
+            const end = screen.pinField.input.positionToRectangle(4).x
+            verify(Math.abs((start + end) / 2 - middle) < 4, "the dots run from " + start + " to " + end)
             verifyCoveredEverywhere(win)
             keyClick(Qt.Key_Return)
             tryVerify(() => !win.gate.covered)
