@@ -11,6 +11,28 @@ Item {
         LockTestWindow {}
     }
 
+    // The program's root view: a plain window whose root item holds the pages, a sheet, the notes
+    // and the gate.
+    Component {
+        id: plainWindowComponent
+        Window {
+            id: plain
+            width: 400
+            height: 500
+            visible: true
+            color: "#00ff00"
+            property alias gate: gate
+            property alias sheet: sheet
+            Item {
+                anchors.fill: parent
+                BottomSheet { id: sheet; initialFraction: 0.6 }
+                NoteHost { id: notes; anchors.fill: parent }
+                AppLockGate { id: gate }
+                Component.onCompleted: Feedback.showUndoDeleteSnack(notes, "تم حذف المهمة", () => {})
+            }
+        }
+    }
+
     TestCase {
         name: "LockGate"
         when: windowShown
@@ -238,6 +260,32 @@ Item {
             tryVerify(() => win.sheetField.input.activeFocus)
             verify(win.notes.showing)
             compare(win.notes.currentText, "تم حذف المهمة")
+        }
+
+        function test_a_plain_window_is_covered_above_its_popups() {
+            lockTest.reset(true, false)
+            const win = createTemporaryObject(plainWindowComponent, root)
+            win.requestActivate()
+            tryCompare(win, "active", true)
+            win.sheet.open()
+            tryCompare(win.sheet, "opened", true)
+            tryVerify(() => win.gate.lockScreen !== null)
+            waitForRendering(win.contentItem)
+            wait(300)
+            const image = grabImage(win.contentItem)
+            for (let y = 4; y < win.height; y += 31) {
+                for (let x = 4; x < win.width; x += 31) {
+                    const p = String(image.pixel(x, y))
+                    verify(p !== "#00ff00", "the page shows at " + x + "," + y)
+                    verify(p !== String(Theme.surfaceContainerLow), "the sheet shows at " + x + "," + y)
+                    verify(p !== String(Theme.inverseSurface), "a note shows at " + x + "," + y)
+                }
+            }
+            tryVerify(() => win.gate.lockScreen.pinField.input.activeFocus)
+            typeText("2468")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !win.gate.covered)
+            verify(win.sheet.opened)
         }
 
         function test_a_sheet_opened_under_the_cover_stays_under_it() {
