@@ -6,12 +6,18 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
+// Every co_await here stands alone, its result bound to a local: g++ 12 miscompiles a co_await
+// inside an if or while condition (the coroutine crashes when the awaited task resumes it).
+
 namespace bervasto {
 
 AppLock::AppLock(std::shared_ptr<KeyStore> keyStore, std::shared_ptr<BiometricAuth> biometrics,
-                 std::shared_ptr<const Clock> clock, int maxAttempts, int iterations)
-    : keyStore_(std::move(keyStore)), biometrics_(std::move(biometrics)), clock_(std::move(clock)),
-      maxAttempts_(maxAttempts), iterations_(iterations)
+    std::shared_ptr<const Clock> clock, int maxAttempts, int iterations)
+    : keyStore_(std::move(keyStore))
+    , biometrics_(std::move(biometrics))
+    , clock_(std::move(clock))
+    , maxAttempts_(maxAttempts)
+    , iterations_(iterations)
 {
 }
 
@@ -45,13 +51,13 @@ QCoro::Task<void> AppLock::setPin(QString pin)
     co_await keyStore_->write(kSaltKey, QString::fromLatin1(salt.toBase64()));
     co_await keyStore_->write(kHashKey, QString::fromLatin1(hash.toBase64()));
     co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
-    if ((co_await keyStore_->read(kLockedAtKey)).has_value())
-        co_await keyStore_->remove(kLockedAtKey);
+    co_await clearLockoutTime();
 }
 
 QCoro::Task<bool> AppLock::isPinSet()
 {
-    co_return (co_await keyStore_->read(kHashKey)).has_value();
+    const std::optional<QString> hash = co_await keyStore_->read(kHashKey);
+    co_return hash.has_value();
 }
 
 QCoro::Task<void> AppLock::removePin()
@@ -59,7 +65,13 @@ QCoro::Task<void> AppLock::removePin()
     co_await keyStore_->remove(kHashKey);
     co_await keyStore_->remove(kSaltKey);
     co_await keyStore_->remove(kAttemptsKey);
-    if ((co_await keyStore_->read(kLockedAtKey)).has_value())
+    co_await clearLockoutTime();
+}
+
+QCoro::Task<void> AppLock::clearLockoutTime()
+{
+    const std::optional<QString> lockedAt = co_await keyStore_->read(kLockedAtKey);
+    if (lockedAt)
         co_await keyStore_->remove(kLockedAtKey);
 }
 
@@ -71,7 +83,7 @@ QCoro::Task<int> AppLock::failedAttempts()
     try {
         const qint64 value = parseInt64(*stored);
         co_return value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                         : static_cast<int>(std::max<qint64>(value, 0));
+                                                          : static_cast<int>(std::max<qint64>(value, 0));
     } catch (const FormatException&) {
         co_return 0;
     }
@@ -84,10 +96,12 @@ QCoro::Task<bool> AppLock::isLockedOut()
 
 QCoro::Task<bool> AppLock::lockoutActive()
 {
-    if (co_await failedAttempts() < maxAttempts_)
+    const int failures = co_await failedAttempts();
+    if (failures < maxAttempts_)
         co_return false;
     // With a biometric way in, only a new PIN (set after that way in) ends a lockout.
-    if (co_await biometricsAvailable())
+    const bool biometrics = co_await biometricsAvailable();
+    if (biometrics)
         co_return true;
     const std::optional<QString> lockedAt = co_await keyStore_->read(kLockedAtKey);
     if (!lockedAt)
@@ -99,52 +113,61 @@ QCoro::Task<bool> AppLock::lockoutActive()
         co_return false;
     }
     const qint64 now = clock_->now().toMSecsSinceEpoch();
-    co_return now >= since && now - since < kLockoutMillis;
+    if (now < since) {
+        // The clock went back: setting it back must not end a lockout, and a stamp from a clock
+        // that ran ahead must not keep it for ever. It runs again from now.
+        co_await keyStore_->write(kLockedAtKey, QString::number(now));
+        co_return true;
+    }
+    co_return now - since < kLockoutMillis;
 }
 
 QCoro::Task<bool> AppLock::verifyPin(QString pin)
 {
-    // A double submission of the same PIN joins the running check.
-    const bool join = current_.running && current_.pin == pin;
-    const quint64 joined = current_.generation;
+    // A double submission of the same PIN joins the running check. The mutex hands over in
+    // order, so the joined check has finished by the time this one holds it.
+    std::shared_ptr<Outcome> joined;
+    if (running_.outcome && running_.pin == pin)
+        joined = running_.outcome;
     auto guard = co_await checkMutex_.lock();
-    if (join && last_.generation == joined) {
-        if (last_.error)
-            std::rethrow_exception(last_.error);
-        co_return last_.result;
+    if (joined && joined->done) {
+        if (joined->error)
+            std::rethrow_exception(joined->error);
+        co_return joined->result;
     }
 
-    current_ = {pin, ++generations_, true};
-    bool result = false;
+    auto outcome = std::make_shared<Outcome>();
+    running_ = { pin, outcome };
     try {
-        result = co_await runCheck(pin);
-        last_ = {current_.generation, result, nullptr};
+        outcome->result = co_await runCheck(pin);
     } catch (...) {
-        last_ = {current_.generation, false, std::current_exception()};
-        current_ = {};
-        throw;
+        outcome->error = std::current_exception();
     }
-    current_ = {};
-    co_return result;
+    outcome->done = true;
+    running_ = {};
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return outcome->result;
 }
 
 QCoro::Task<bool> AppLock::runCheck(QString pin)
 {
-    if (co_await lockoutActive())
+    const bool lockedOut = co_await lockoutActive();
+    if (lockedOut)
         co_return false;
     const std::optional<QString> hash = co_await keyStore_->read(kHashKey);
     const std::optional<QString> salt = co_await keyStore_->read(kSaltKey);
     if (!hash || !salt)
         co_return false;
-    const QString derived =
-        QString::fromLatin1(pbkdf2(pin, QByteArray::fromBase64(salt->toLatin1()), iterations_).toBase64());
+    const QString derived
+        = QString::fromLatin1(pbkdf2(pin, QByteArray::fromBase64(salt->toLatin1()), iterations_).toBase64());
     if (constantTimeEquals(derived, *hash)) {
         co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
-        if ((co_await keyStore_->read(kLockedAtKey)).has_value())
-            co_await keyStore_->remove(kLockedAtKey);
+        co_await clearLockoutTime();
         co_return true;
     }
-    const int failures = co_await failedAttempts() + 1;
+    const int before = co_await failedAttempts();
+    const int failures = before + 1;
     if (failures >= maxAttempts_) {
         // Written first: a count without its time would read as an expired lockout.
         co_await keyStore_->write(kLockedAtKey, QString::number(clock_->now().toMSecsSinceEpoch()));
@@ -157,16 +180,19 @@ QCoro::Task<bool> AppLock::biometricsAvailable()
 {
     if (!biometrics_)
         co_return false;
-    co_return co_await biometrics_->isAvailable();
+    const bool available = co_await biometrics_->isAvailable();
+    co_return available;
 }
 
 QCoro::Task<bool> AppLock::unlockWithBiometrics()
 {
     if (!biometrics_)
         co_return false;
-    if (!co_await biometrics_->isAvailable())
+    const bool available = co_await biometrics_->isAvailable();
+    if (!available)
         co_return false;
-    co_return co_await biometrics_->authenticate(kBiometricReason);
+    const bool confirmed = co_await biometrics_->authenticate(kBiometricReason);
+    co_return confirmed;
 }
 
 } // namespace bervasto

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <memory>
 
 namespace bervasto {
@@ -24,8 +25,7 @@ public:
     static constexpr qint64 kLockoutMillis = 5 * 60 * 1000;
 
     AppLock(std::shared_ptr<KeyStore> keyStore, std::shared_ptr<BiometricAuth> biometrics,
-            std::shared_ptr<const Clock> clock, int maxAttempts = kDefaultMaxAttempts,
-            int iterations = kDefaultIterations);
+        std::shared_ptr<const Clock> clock, int maxAttempts = kDefaultMaxAttempts, int iterations = kDefaultIterations);
 
     QCoro::Task<void> setPin(QString pin);
     QCoro::Task<bool> verifyPin(QString pin);
@@ -52,6 +52,7 @@ public:
 private:
     QCoro::Task<bool> runCheck(QString pin);
     QCoro::Task<bool> lockoutActive();
+    QCoro::Task<void> clearLockoutTime();
     static QByteArray randomBytes(int count);
 
     std::shared_ptr<KeyStore> keyStore_;
@@ -61,19 +62,17 @@ private:
     int iterations_;
 
     // Checks run one at a time; a check of the same PIN started while another is running takes
-    // that one's result instead of counting a second failure.
-    AsyncMutex checkMutex_;
-    struct Joinable {
-        QString pin;
-        quint64 generation = 0;
-        bool running = false;
-    } current_;
-    struct Finished {
-        quint64 generation = 0;
+    // that one's outcome instead of counting a second failure.
+    struct Outcome {
+        bool done = false;
         bool result = false;
         std::exception_ptr error;
-    } last_;
-    quint64 generations_ = 0;
+    };
+    AsyncMutex checkMutex_;
+    struct Running {
+        QString pin;
+        std::shared_ptr<Outcome> outcome;
+    } running_;
 };
 
 } // namespace bervasto

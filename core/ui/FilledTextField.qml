@@ -15,6 +15,9 @@ FieldFrame {
     property alias maximumLength: input.maximumLength
     property alias acceptableInput: input.acceptableInput
     property alias input: input
+    // Where the text sits in the line: the start (TextInput.AlignLeft, mirrored in right-to-left
+    // layouts) unless set, for example TextInput.AlignHCenter.
+    property int textAlignment: TextInput.AlignLeft
 
     signal accepted()
     signal editingFinished()
@@ -41,12 +44,13 @@ FieldFrame {
         placeholderText: field.floated || field.label.length === 0 ? hint : ""
         placeholderTextColor: Theme.onSurfaceVariant
         // Without an explicit start alignment an empty or Latin field would not mirror.
-        horizontalAlignment: TextInput.AlignLeft
+        horizontalAlignment: field.textAlignment
         // Text already laid out does not follow a later change of mirroring by itself.
         readonly property bool rtl: LayoutMirroring.enabled
         onRtlChanged: {
-            horizontalAlignment = TextInput.AlignRight
-            horizontalAlignment = TextInput.AlignLeft
+            horizontalAlignment = field.textAlignment === TextInput.AlignRight ? TextInput.AlignLeft
+                                                                               : TextInput.AlignRight
+            horizontalAlignment = Qt.binding(() => field.textAlignment)
         }
         verticalAlignment: TextInput.AlignVCenter
         enabled: field.enabled

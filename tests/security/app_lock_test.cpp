@@ -3,27 +3,34 @@
 #include "support/memory_key_store.h"
 #include "support/run.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <gtest/gtest.h>
 
 namespace bervasto {
 namespace {
 
+using test::await;
 using test::FakeClock;
 using test::MemoryKeyStore;
-using test::await;
 
 class FakeBiometrics final : public BiometricAuth {
 public:
     QCoro::Task<bool> isAvailable() override
     {
+        if (async)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         ++availabilityAsks;
         co_return available;
     }
     QCoro::Task<bool> authenticate(QString reason) override
     {
+        if (async)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         reasons << reason;
         co_return confirms;
     }
+    bool async = false; // answers on a later event-loop turn, as the platform does
     bool available = true;
     bool confirms = true;
     int availabilityAsks = 0;
@@ -37,8 +44,8 @@ struct Fixture {
     AppLock lock;
 
     explicit Fixture(bool withBiometrics = false)
-        : biometrics(withBiometrics ? std::make_shared<FakeBiometrics>() : nullptr),
-          lock(store, biometrics, clock)
+        : biometrics(withBiometrics ? std::make_shared<FakeBiometrics>() : nullptr)
+        , lock(store, biometrics, clock)
     {
     }
     QString attempts() const { return store->values.value(AppLock::kAttemptsKey, QStringLiteral("<absent>")); }
@@ -49,11 +56,11 @@ TEST(AppLockPbkdf2Test, MatchesAnIndependentImplementation)
     // Expected values from Python's hashlib.pbkdf2_hmac('sha256', pin.encode(), bytes(range(16)), 12000, 32).
     const QByteArray salt = QByteArray::fromBase64("AAECAwQFBgcICQoLDA0ODw==");
     const std::pair<QString, const char*> cases[] = {
-        {QStringLiteral("1234"), "pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc="},
-        {QStringLiteral("0000"), "9qzSqWTkgz/F+zgOc4J4qpiA/ekIXE3gqonI0hq3PuQ="},
-        {QStringLiteral("١٢٣٤"), "L1cJI6v15hekfnMkidBl+1UhDQVXotBEsQF6a6qvONY="},
-        {QString(), "+/REiULIQbyspQedQJ60nn9T2c6IpYYnpegs4t+BG1A="},
-        {QStringLiteral("12345678"), "eOg0BT7TbqEo4c1wFOnwylRRrzegzM9P37nqj3e7U3s="},
+        { QStringLiteral("1234"), "pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=" },
+        { QStringLiteral("0000"), "9qzSqWTkgz/F+zgOc4J4qpiA/ekIXE3gqonI0hq3PuQ=" },
+        { QStringLiteral("١٢٣٤"), "L1cJI6v15hekfnMkidBl+1UhDQVXotBEsQF6a6qvONY=" },
+        { QString(), "+/REiULIQbyspQedQJ60nn9T2c6IpYYnpegs4t+BG1A=" },
+        { QStringLiteral("12345678"), "eOg0BT7TbqEo4c1wFOnwylRRrzegzM9P37nqj3e7U3s=" },
     };
     for (const auto& [pin, expected] : cases)
         EXPECT_EQ(AppLock::pbkdf2(pin, salt, 12000).toBase64(), QByteArray(expected)) << pin.toStdString();
@@ -63,9 +70,9 @@ TEST(AppLockPbkdf2Test, StoredHashVerifiesAgainstTheIndependentValue)
 {
     // A store written by another implementation with the known salt opens with the right PIN.
     Fixture f;
-    f.store->values = {{AppLock::kSaltKey, QStringLiteral("AAECAwQFBgcICQoLDA0ODw==")},
-                       {AppLock::kHashKey, QStringLiteral("pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=")},
-                       {AppLock::kAttemptsKey, QStringLiteral("0")}};
+    f.store->values = { { AppLock::kSaltKey, QStringLiteral("AAECAwQFBgcICQoLDA0ODw==") },
+        { AppLock::kHashKey, QStringLiteral("pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=") },
+        { AppLock::kAttemptsKey, QStringLiteral("0") } };
     EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("1234"))));
     EXPECT_FALSE(await(f.lock.verifyPin(QStringLiteral("1235"))));
 }
@@ -82,7 +89,7 @@ TEST(AppLockTest, SetPinStoresSaltHashAndZeroCount)
     const QByteArray salt = QByteArray::fromBase64(f.store->values.value(AppLock::kSaltKey).toLatin1());
     EXPECT_EQ(salt.size(), 16);
     EXPECT_EQ(f.store->values.value(AppLock::kHashKey),
-              QString::fromLatin1(AppLock::pbkdf2(QStringLiteral("2468"), salt, 12000).toBase64()));
+        QString::fromLatin1(AppLock::pbkdf2(QStringLiteral("2468"), salt, 12000).toBase64()));
     for (const QString& value : f.store->values)
         EXPECT_FALSE(value.contains(QStringLiteral("2468")));
 
@@ -103,9 +110,18 @@ TEST(AppLockTest, AttemptCountingAndLockout)
     };
     // Four wrong then right; then five wrong: the right PIN is refused and not counted.
     const Step steps[] = {
-        {"1111", false, "1"}, {"", false, "2"},     {"12", false, "3"},    {"123456789", false, "4"},
-        {"2468", true, "0"},  {"0000", false, "1"}, {"0000", false, "2"},  {"0000", false, "3"},
-        {"0000", false, "4"}, {"0000", false, "5"}, {"2468", false, "5"},  {"0000", false, "5"},
+        { "1111", false, "1" },
+        { "", false, "2" },
+        { "12", false, "3" },
+        { "123456789", false, "4" },
+        { "2468", true, "0" },
+        { "0000", false, "1" },
+        { "0000", false, "2" },
+        { "0000", false, "3" },
+        { "0000", false, "4" },
+        { "0000", false, "5" },
+        { "2468", false, "5" },
+        { "0000", false, "5" },
     };
     Fixture f(/*withBiometrics=*/true);
     await(f.lock.setPin(QStringLiteral("2468")));
@@ -151,11 +167,24 @@ TEST(AppLockTest, WithoutBiometricsTheLockoutExpiresAndWrongPinsRenewIt)
     EXPECT_EQ(f.attempts(), QStringLiteral("0"));
     EXPECT_FALSE(f.store->values.contains(AppLock::kLockedAtKey));
 
-    // A clock set back before the lockout does not end it early.
+    // A clock set back before the lockout does not end it: the lockout runs again from then.
     for (int i = 0; i < 5; ++i)
         await(f.lock.verifyPin(QStringLiteral("0000")));
     f.clock->advanceMillis(-60'000);
-    EXPECT_FALSE(await(f.lock.isLockedOut())) << "time before the lockout started reads as expired";
+    EXPECT_TRUE(await(f.lock.isLockedOut()));
+    EXPECT_FALSE(await(f.lock.verifyPin(QStringLiteral("2468"))));
+    f.clock->advanceMillis(AppLock::kLockoutMillis - 1);
+    EXPECT_TRUE(await(f.lock.isLockedOut()));
+    f.clock->advanceMillis(1);
+    EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("2468"))));
+
+    // Nor does a stamp from a clock that ran far ahead keep the lockout for ever.
+    for (int i = 0; i < 5; ++i)
+        await(f.lock.verifyPin(QStringLiteral("0000")));
+    f.clock->advanceMillis(-365LL * 24 * 3600 * 1000);
+    EXPECT_TRUE(await(f.lock.isLockedOut()));
+    f.clock->advanceMillis(AppLock::kLockoutMillis);
+    EXPECT_FALSE(await(f.lock.isLockedOut()));
 }
 
 TEST(AppLockTest, OddStoredStates)
@@ -168,8 +197,8 @@ TEST(AppLockTest, OddStoredStates)
     EXPECT_EQ(await(f.lock.failedAttempts()), 0);
 
     // A hash without a salt: every check is false and nothing is counted; the PIN still counts as set.
-    f.store->values = {{AppLock::kHashKey, QStringLiteral("pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=")},
-                       {AppLock::kAttemptsKey, QStringLiteral("2")}};
+    f.store->values = { { AppLock::kHashKey, QStringLiteral("pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=") },
+        { AppLock::kAttemptsKey, QStringLiteral("2") } };
     EXPECT_TRUE(await(f.lock.isPinSet()));
     EXPECT_FALSE(await(f.lock.verifyPin(QStringLiteral("1234"))));
     EXPECT_EQ(f.attempts(), QStringLiteral("2"));
@@ -208,7 +237,7 @@ QCoro::Task<std::pair<bool, bool>> twoChecks(AppLock& lock, QString a, QString b
     auto second = lock.verifyPin(b);
     const bool r1 = co_await first;
     const bool r2 = co_await second;
-    co_return std::pair{r1, r2};
+    co_return std::pair { r1, r2 };
 }
 
 TEST(AppLockTest, ChecksRunOneAtATimeAndADoubleSubmissionCountsOnce)
@@ -226,31 +255,80 @@ TEST(AppLockTest, ChecksRunOneAtATimeAndADoubleSubmissionCountsOnce)
     EXPECT_EQ(f.attempts(), QStringLiteral("1"));
 }
 
+QCoro::Task<QList<bool>> threeChecks(AppLock& lock, QString a, QString b, QString c)
+{
+    auto first = lock.verifyPin(a);
+    auto second = lock.verifyPin(b);
+    auto third = lock.verifyPin(c);
+    QList<bool> results;
+    results << co_await first << co_await second << co_await third;
+    co_return results;
+}
+
+TEST(AppLockTest, ADoubleSubmissionCountsOnceWhateverIsQueuedBetween)
+{
+    Fixture f;
+    f.store->async = true;
+    await(f.lock.setPin(QStringLiteral("2468")));
+    // The third joins the first even though another check runs between them.
+    EXPECT_EQ(await(threeChecks(f.lock, QStringLiteral("0000"), QStringLiteral("1111"), QStringLiteral("0000"))),
+        (QList<bool> { false, false, false }));
+    EXPECT_EQ(f.attempts(), QStringLiteral("2"));
+}
+
+TEST(AppLockTest, AJoinedCheckSharesTheFailureOfTheStore)
+{
+    Fixture f;
+    f.store->async = true;
+    await(f.lock.setPin(QStringLiteral("2468")));
+    f.store->failure = QStringLiteral("keyring locked");
+    auto first = f.lock.verifyPin(QStringLiteral("0000"));
+    auto second = f.lock.verifyPin(QStringLiteral("0000"));
+    EXPECT_EQ(test::failureOf(std::move(first)), QStringLiteral("keyring locked"));
+    EXPECT_EQ(test::failureOf(std::move(second)), QStringLiteral("keyring locked"));
+    f.store->failure.reset();
+    EXPECT_EQ(f.attempts(), QStringLiteral("0"));
+    EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("2468"))));
+}
+
 TEST(AppLockBiometricsTest, Table)
 {
-    {
-        Fixture f(false);
-        EXPECT_FALSE(await(f.lock.biometricsAvailable()));
-        EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
-    }
-    {
-        Fixture f(true);
-        f.biometrics->available = false;
-        EXPECT_FALSE(await(f.lock.biometricsAvailable()));
-        EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
-        EXPECT_TRUE(f.biometrics->reasons.isEmpty());
-    }
-    {
-        // Locked out, the biometric way in still works and leaves the count alone.
-        Fixture f(true);
-        await(f.lock.setPin(QStringLiteral("2468")));
-        for (int i = 0; i < 5; ++i)
-            await(f.lock.verifyPin(QStringLiteral("0000")));
-        EXPECT_TRUE(await(f.lock.unlockWithBiometrics()));
-        EXPECT_EQ(f.biometrics->reasons, QStringList{QStringLiteral("افتح Bervasto")});
-        EXPECT_EQ(f.attempts(), QStringLiteral("5"));
-        f.biometrics->confirms = false; // cancelled
-        EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "async" : "sync");
+        {
+            Fixture f(false);
+            EXPECT_FALSE(await(f.lock.biometricsAvailable()));
+            EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
+        }
+        {
+            Fixture f(true);
+            f.biometrics->async = async;
+            f.biometrics->available = false;
+            EXPECT_FALSE(await(f.lock.biometricsAvailable()));
+            EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
+            EXPECT_TRUE(f.biometrics->reasons.isEmpty());
+        }
+        {
+            // Locked out, the biometric way in still works and leaves the count alone.
+            Fixture f(true);
+            f.biometrics->async = async;
+            f.store->async = async;
+            await(f.lock.setPin(QStringLiteral("2468")));
+            for (int i = 0; i < 5; ++i)
+                await(f.lock.verifyPin(QStringLiteral("0000")));
+            EXPECT_TRUE(await(f.lock.isLockedOut()));
+            EXPECT_TRUE(await(f.lock.unlockWithBiometrics()));
+            EXPECT_EQ(f.biometrics->reasons, QStringList{QStringLiteral("افتح Bervasto")});
+            EXPECT_EQ(f.attempts(), QStringLiteral("5"));
+            f.biometrics->confirms = false; // cancelled
+            EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));
+            // With the biometric way in, time does not end the lockout; a new PIN does.
+            f.clock->advanceMillis(AppLock::kLockoutMillis * 10);
+            EXPECT_TRUE(await(f.lock.isLockedOut()));
+            await(f.lock.setPin(QStringLiteral("1357")));
+            EXPECT_FALSE(await(f.lock.isLockedOut()));
+            EXPECT_FALSE(f.store->values.contains(AppLock::kLockedAtKey));
+        }
     }
 }
 

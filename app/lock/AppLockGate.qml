@@ -1,0 +1,109 @@
+import QtQuick
+import Bervasto.Ui
+import Bervasto.Lock
+
+// The one lock cover of a window. Place it once anywhere in the root window: its cover goes on the
+// window's root item above the overlay, so it hides every page, sheet, dialog and note, takes
+// every pointer and key event while it is up, and never lets the focus stay beneath it. The pages
+// stay mounted and keep their state under it.
+Item {
+    id: gate
+
+    // The window the gate covers and watches (input, minimising).
+    property Window window: Window.window
+    property alias pollInterval: model.pollInterval
+    readonly property alias model: model
+    readonly property bool covered: model.cover !== AppLockGateModel.NoCover
+    readonly property alias coverItem: cover
+    readonly property Item splash: splashLoader.item
+    readonly property Item lockScreen: lockLoader.item
+
+    // What had the focus last while nothing covered the window, given back when the cover goes.
+    property Item _focusBefore: null
+
+    visible: false
+
+    AppLockGateModel {
+        id: model
+        window: gate.window
+    }
+
+    onCoveredChanged: {
+        if (covered) {
+            _focusCover()
+        } else if (_focusBefore && _focusBefore.visible) {
+            _focusBefore.forceActiveFocus()
+        }
+    }
+
+    function _insideCover(item) {
+        for (let i = item; i; i = i.parent) {
+            if (i === cover)
+                return true
+        }
+        return false
+    }
+
+    function _focusCover() {
+        if (!covered)
+            return
+        if (lockLoader.item)
+            lockLoader.item.focusPin()
+        else
+            cover.forceActiveFocus()
+    }
+
+    Connections {
+        target: gate.window
+        function onActiveFocusItemChanged() {
+            const item = gate.window.activeFocusItem
+            if (!gate.covered) {
+                // The root item only holds the focus in passing (while the cover comes up).
+                if (item && item !== cover.parent && item !== gate.window.contentItem && !gate._insideCover(item))
+                    gate._focusBefore = item
+            } else if (!item || !gate._insideCover(item)) {
+                Qt.callLater(gate._focusCover)
+            }
+        }
+    }
+
+    FocusScope {
+        id: cover
+
+        parent: gate.window ? Rtl.rootItemOf(gate.window) : null
+        // Above the overlay that holds the popups.
+        z: 1e9
+        anchors.fill: parent
+        visible: gate.covered
+        enabled: gate.covered
+
+        // Nothing beneath the cover gets a key or a shortcut.
+        Keys.onShortcutOverride: event => event.accepted = true
+        Keys.onPressed: event => event.accepted = event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab
+        Keys.onReleased: event => event.accepted = true
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            preventStealing: true
+            cursorShape: Qt.ArrowCursor
+            onWheel: wheel => wheel.accepted = true
+        }
+
+        Loader {
+            id: splashLoader
+            anchors.fill: parent
+            active: model.cover === AppLockGateModel.SplashCover
+            sourceComponent: LockSplash {}
+        }
+
+        Loader {
+            id: lockLoader
+            anchors.fill: parent
+            active: model.cover === AppLockGateModel.LockCover
+            sourceComponent: LockScreen {}
+            onLoaded: gate._focusCover()
+        }
+    }
+}

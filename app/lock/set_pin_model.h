@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace QCoro {
+template <typename T> class Task;
+}
+
+namespace bervasto {
+
+namespace di {
+class ProviderContainer;
+}
+
+// The PIN sheet's save: at least four characters, the confirmation equal, then the new PIN is
+// stored, the PIN state read again and the program unlocked.
+class SetPinModel : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    QML_ELEMENT
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+
+public:
+    static constexpr int kMinimumLength = 4;
+    static inline const QString kTooShortText = QStringLiteral("الرقم السري ٤ أرقام على الأقل");
+    static inline const QString kMismatchText = QStringLiteral("الرقمان غير متطابقين");
+    static inline const QString kSavedNote = QStringLiteral("تم تعيين الرقم السري");
+
+    explicit SetPinModel(QObject* parent = nullptr);
+    explicit SetPinModel(di::ProviderContainer& container, QObject* parent = nullptr);
+
+    QString errorText() const { return errorText_; }
+    bool saving() const { return saving_; }
+    Q_INVOKABLE QString savedNote() const { return kSavedNote; }
+
+    // Ignored while a save runs.
+    Q_INVOKABLE void save(const QString& pin, const QString& confirmation);
+
+    void classBegin() override { }
+    void componentComplete() override;
+
+signals:
+    void errorTextChanged();
+    void savingChanged();
+    // The new PIN is stored: the sheet closes and shows the note.
+    void saved();
+
+private:
+    QCoro::Task<void> runSave(QString pin);
+    void setErrorText(const QString& text);
+    void setSaving(bool saving);
+
+    di::ProviderContainer* container_ = nullptr;
+    QString errorText_;
+    bool saving_ = false;
+};
+
+} // namespace bervasto

@@ -1,0 +1,246 @@
+#include "app/lock/app_lock_gate_model.h"
+#include "lock/lock_world.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace bervasto {
+namespace {
+
+using Cover = AppLockGateModel::Cover;
+using test::LockWorld;
+using test::spinUntil;
+
+struct CoverCase {
+    const char* name;
+    bool pinSet;
+    bool storeFails;
+    bool unlocked;
+    Cover expected;
+};
+
+class GateCoverTest : public ::testing::TestWithParam<CoverCase> { };
+
+TEST_P(GateCoverTest, CoversAsThePinStateAndTheFlagSay)
+{
+    const CoverCase& c = GetParam();
+    LockWorld w;
+    if (c.pinSet)
+        w.setPin(QStringLiteral("2468"));
+    w.store->async = true;
+    if (c.storeFails)
+        w.store->failure = QStringLiteral("keyring locked");
+    if (c.unlocked)
+        w.unlock();
+
+    AppLockGateModel gate(w.container);
+    EXPECT_EQ(gate.cover(), AppLockGateModel::SplashCover) << "while the PIN state loads";
+    ASSERT_TRUE(spinUntil([&] { return !w.container.read(applock::pinSetProvider).loading; }));
+    w.container.flush();
+    EXPECT_EQ(gate.cover(), c.expected);
+    EXPECT_EQ(gate.unlocked(), c.unlocked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GateCoverTest,
+    ::testing::Values(CoverCase { "Failed", true, true, false, AppLockGateModel::SplashCover },
+        CoverCase { "FailedUnlocked", true, true, true, AppLockGateModel::SplashCover },
+        CoverCase { "NoPin", false, false, false, AppLockGateModel::NoCover },
+        CoverCase { "NoPinUnlocked", false, false, true, AppLockGateModel::NoCover },
+        CoverCase { "Locked", true, false, false, AppLockGateModel::LockCover },
+        CoverCase { "Unlocked", true, false, true, AppLockGateModel::NoCover }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A gate over a set PIN, unlocked, with the PIN state read.
+struct UnlockedGate {
+    LockWorld w;
+    AppLockGateModel gate { w.container };
+    UnlockedGate()
+    {
+        w.setPin(QStringLiteral("2468"));
+        EXPECT_TRUE(spinUntil([&] { return gate.cover() == AppLockGateModel::LockCover; }));
+        w.unlock();
+        EXPECT_EQ(gate.cover(), AppLockGateModel::NoCover);
+    }
+};
+
+TEST(GateIdleTest, TheTenthPollWithoutInputLocks)
+{
+    UnlockedGate g;
+    for (int poll = 1; poll < 10; ++poll) {
+        g.gate.checkIdle();
+        EXPECT_EQ(g.gate.idleCount(), poll);
+        EXPECT_TRUE(g.w.unlocked()) << "poll " << poll;
+    }
+    g.gate.checkIdle();
+    EXPECT_FALSE(g.w.unlocked());
+    EXPECT_EQ(g.gate.cover(), AppLockGateModel::LockCover);
+    EXPECT_EQ(g.gate.idleCount(), 10) << "not reset at the lock itself";
+    g.gate.checkIdle();
+    EXPECT_EQ(g.gate.idleCount(), 0) << "locked: the count starts over";
+}
+
+TEST(GateIdleTest, NoCountWithoutAPinWhileLockedOrLoading)
+{
+    {
+        LockWorld w; // no PIN
+        AppLockGateModel gate(w.container);
+        ASSERT_TRUE(spinUntil([&] { return gate.cover() == AppLockGateModel::NoCover; }));
+        w.unlock();
+        for (int i = 0; i < 12; ++i)
+            gate.checkIdle();
+        EXPECT_EQ(gate.idleCount(), 0);
+        EXPECT_TRUE(w.unlocked()) << "idling never locks without a PIN";
+    }
+    {
+        LockWorld w;
+        w.setPin(QStringLiteral("2468"));
+        w.store->async = true;
+        w.container.invalidate(applock::pinSetProvider);
+        w.unlock();
+        AppLockGateModel gate(w.container); // its first read is still running
+        gate.checkIdle();
+        EXPECT_EQ(gate.idleCount(), 0);
+        ASSERT_TRUE(spinUntil([&] { return gate.cover() == AppLockGateModel::NoCover; }));
+        w.relock();
+        gate.checkIdle();
+        EXPECT_EQ(gate.idleCount(), 0);
+    }
+}
+
+TEST(GateIdleTest, UnlockingStartsTheCountAgain)
+{
+    UnlockedGate g;
+    for (int i = 0; i < 3; ++i)
+        g.gate.checkIdle();
+    g.w.relock();
+    EXPECT_EQ(g.gate.idleCount(), 3);
+    g.w.unlock();
+    EXPECT_EQ(g.gate.idleCount(), 0);
+}
+
+TEST(GateIdleTest, ThePollTimerDrivesTheLock)
+{
+    UnlockedGate g;
+    EXPECT_EQ(g.gate.pollInterval(), 30'000);
+    g.gate.setPollInterval(5);
+    EXPECT_TRUE(spinUntil([&] { return !g.w.unlocked(); }, 5000));
+    EXPECT_EQ(g.gate.cover(), AppLockGateModel::LockCover);
+}
+
+// Records what reaches the window past the gate's filter.
+class Seen : public QObject {
+public:
+    QList<QEvent::Type> types;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        types << event->type();
+        return false;
+    }
+};
+
+TEST(GateInputTest, EveryInputOfTheWindowStartsTheCountAgainAndStillArrives)
+{
+    UnlockedGate g;
+    QQuickWindow window;
+    Seen seen;
+    window.installEventFilter(&seen); // installed first, so it runs after the gate's filter
+    g.gate.setWindow(&window);
+
+    const QPointF at(10, 10);
+    std::vector<std::unique_ptr<QEvent>> events;
+    events.push_back(
+        std::make_unique<QMouseEvent>(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    events.push_back(std::make_unique<QMouseEvent>(
+        QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    events.push_back(std::make_unique<QWheelEvent>(
+        at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+    events.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    events.push_back(std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier));
+    for (const auto& event : events) {
+        for (int i = 0; i < 4; ++i)
+            g.gate.checkIdle();
+        ASSERT_EQ(g.gate.idleCount(), 4);
+        seen.types.clear();
+        QCoreApplication::sendEvent(&window, event.get());
+        EXPECT_EQ(g.gate.idleCount(), 0) << event->type();
+        EXPECT_TRUE(seen.types.contains(event->type())) << event->type();
+    }
+    // Something that is not input leaves the count alone.
+    g.gate.checkIdle();
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &update);
+    EXPECT_EQ(g.gate.idleCount(), 1);
+}
+
+TEST(GateLifecycleTest, MinimisingOrHidingLocksAtOnceLosingFocusDoesNot)
+{
+    UnlockedGate g;
+    QQuickWindow window;
+    window.resize(200, 200);
+    g.gate.setWindow(&window);
+    QSignalSpy resumed(&g.gate, &AppLockGateModel::resumed);
+    EXPECT_FALSE(g.gate.foreground());
+
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return g.gate.foreground(); }));
+    EXPECT_EQ(resumed.count(), 1);
+    EXPECT_TRUE(g.w.unlocked()) << "showing does not lock";
+
+    // Another window takes the focus.
+    QQuickWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    test::settle(100);
+    EXPECT_TRUE(g.w.unlocked());
+
+    window.showMinimized();
+    ASSERT_TRUE(spinUntil([&] { return !g.w.unlocked(); }));
+    EXPECT_FALSE(g.gate.foreground());
+    EXPECT_EQ(g.gate.cover(), AppLockGateModel::LockCover);
+
+    window.showNormal();
+    ASSERT_TRUE(spinUntil([&] { return g.gate.foreground(); }));
+    EXPECT_EQ(resumed.count(), 2);
+
+    g.w.unlock();
+    window.hide();
+    ASSERT_TRUE(spinUntil([&] { return !g.w.unlocked(); }));
+}
+
+TEST(GateLifecycleTest, MinimisingWithoutAPinClearsTheFlagWithoutACover)
+{
+    LockWorld w;
+    AppLockGateModel gate(w.container);
+    QQuickWindow window;
+    window.resize(200, 200);
+    gate.setWindow(&window);
+    window.show();
+    ASSERT_TRUE(spinUntil([&] { return gate.cover() == AppLockGateModel::NoCover && gate.foreground(); }));
+    w.unlock();
+    window.showMinimized();
+    ASSERT_TRUE(spinUntil([&] { return !w.unlocked(); }));
+    EXPECT_EQ(gate.cover(), AppLockGateModel::NoCover);
+}
+
+TEST(GateLifecycleTest, AGateRemovedBeforeItsWindowLeavesNoFilter)
+{
+    LockWorld w;
+    QQuickWindow window;
+    {
+        AppLockGateModel gate(w.container);
+        gate.setWindow(&window);
+    }
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move); // would reach a deleted filter
+    SUCCEED();
+}
+
+} // namespace
+} // namespace bervasto
