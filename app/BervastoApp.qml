@@ -1,6 +1,7 @@
 import QtQuick
 import Bervasto.Ui
 import Bervasto.Shell
+import Bervasto.Lock
 
 // The root of the program: right to left for the whole window (popups and sheets too), the
 // theme's surface, and the router's pages.
@@ -27,4 +28,7 @@ Item {
         active: root.Window.window !== null && Rtl.apply(root.Window.window)
         sourceComponent: AppNavigator {}
     }
+
+    // One cover over the whole window, above every page, sheet, dialog and note.
+    AppLockGate {}
 }

@@ -10,7 +10,8 @@ Item {
     id: gate
 
     // The window the gate covers and watches (input, minimising).
-    property Window window: Window.window
+    // Any QQuickWindow: an ApplicationWindow or the engine's view.
+    property QtObject window: Window.window
     property alias pollInterval: model.pollInterval
     readonly property alias model: model
     readonly property bool covered: model.cover !== AppLockGateModel.NoCover

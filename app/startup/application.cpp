@@ -1,6 +1,7 @@
 #include "app/startup/application.h"
 
 #include "app/settings/theme_mode.h"
+#include "app/lock/lock_module.h"
 #include "app/shell/shell_module_setup.h"
 #include "app/startup/bootstrap.h"
 #include "bervasto/module.h"
@@ -46,6 +47,7 @@ QCoro::Task<void> Application::run()
     QQuickView* view = context_.view();
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
+    setUpLockModule(*view->engine(), container_);
     QQmlContext* root = view->rootContext();
     root->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
     // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.

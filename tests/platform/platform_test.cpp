@@ -8,11 +8,14 @@
 #include "core/platform/file_selector_client.h"
 #include "core/platform/time_zone_client.h"
 #include "core/platform/url_launcher_client.h"
+#include "core/platform/windows_hello_client.h"
+#include "core/security/local_biometric_auth.h"
 #include "core/security/secure_key_store.h"
 #include "file_selector/file_selector_plugin.h"
 #include "platform/qt_app.h"
 #include "time_zone/time_zone_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
+#include "windows_hello/windows_hello_plugin.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -67,6 +70,37 @@ TEST_F(PlatformTest, AccentColourAnswersAreChecked)
         } else {
             EXPECT_EQ(await(platform::AccentColorClient(hub.module()).accentColor()), c.colour);
         }
+    }
+}
+
+TEST_F(PlatformTest, ThisPlatformHasNoWindowsHello)
+{
+    plugins::WindowsHelloPlugin plugin(hub.platform(), nullptr);
+    auto client = std::make_shared<platform::WindowsHelloClient>(hub.module());
+    EXPECT_FALSE(await(client->isDeviceSupported()));
+    EXPECT_TRUE(await(client->enrolledKinds()).isEmpty());
+    EXPECT_THROW(await(client->confirmUser(QStringLiteral("افتح Bervasto"))), PlatformException);
+    // The lock sees no biometric way in, and no failure.
+    LocalBiometricAuth auth(client);
+    EXPECT_FALSE(await(auth.isAvailable()));
+    EXPECT_FALSE(await(auth.authenticate(QStringLiteral("افتح Bervasto"))));
+}
+
+TEST_F(PlatformTest, WindowsHelloOutcomesAndTheReasonCrossTheChannel)
+{
+    using C = WindowsHelloService::Confirmation;
+    const std::pair<QVariant, C> cases[] = {
+        {QStringLiteral("success"), C::Success}, {QStringLiteral("failed"), C::Failed},
+        {QStringLiteral("cancelled"), C::Cancelled}, {QStringLiteral("other"), C::Error}, {QVariant(), C::Error}};
+    for (const auto& [answer, expected] : cases) {
+        QString reason;
+        MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::windows_hello::channel))
+            .setMethodCallHandler([&](const MethodCall& call, const MethodReply& reply) {
+                reason = call.arguments.toMap().value(QStringLiteral("reason")).toString();
+                reply.success(answer);
+            });
+        EXPECT_EQ(await(platform::WindowsHelloClient(hub.module()).confirmUser(QStringLiteral("افتح Bervasto"))), expected);
+        EXPECT_EQ(reason, QStringLiteral("افتح Bervasto"));
     }
 }
 

@@ -2,7 +2,7 @@
 bervasto_gtest(platform_tests OWN_APP
   SOURCES platform/platform_test.cpp
   LIBS bervasto_platform bervasto_accent_color_plugin_impl bervasto_file_selector_plugin_impl
-       bervasto_time_zone_plugin_impl bervasto_url_launcher_plugin_impl Qt6::Widgets)
+       bervasto_time_zone_plugin_impl bervasto_url_launcher_plugin_impl bervasto_windows_hello_plugin_impl Qt6::Widgets)
 
 add_executable(keyring_probe platform/keyring_probe.cpp)
 target_link_libraries(keyring_probe PRIVATE bervasto_platform bervasto_secure_storage_plugin_impl)

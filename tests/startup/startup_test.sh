@@ -45,6 +45,10 @@ run_once() {
     kill $program
     wait $program 2>/dev/null || true
     program=
+    # QML that fails to bind or load says so on standard error.
+    if grep -q 'qrc:/' "$HOME/stderr.txt"; then
+        fail "QML errors: $(grep 'qrc:/' "$HOME/stderr.txt" | head -n 5)"
+    fi
 }
 
 value() { local out; out=$(QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" read "$1" 2>&1); echo "probe $1: ${out%%=*}" >&2; printf "%s" "$out" | sed -n "s/^value=//p"; }
@@ -59,4 +63,9 @@ head -c 16 "$db" | grep -q 'SQLite format 3' && fail "the database file is not e
 run_once
 [ "$(value db_key)" = "$key" ] || fail "the second run replaced db_key"
 [ "$(value device_id)" = "$id" ] || fail "the second run replaced device_id"
-echo "started twice with one key and one id; screenshot at $shot"
+# With a PIN set (for 1234), the program starts behind its lock screen.
+QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" write pin_salt AAECAwQFBgcICQoLDA0ODw== >/dev/null
+QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" write pin_hash pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc= >/dev/null
+QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" write pin_attempts 0 >/dev/null
+run_once "${shot%.png}-locked.png"
+echo "started twice with one key and one id, then locked; screenshots at $shot"
