@@ -8,6 +8,7 @@
 #include "core/db/app_database.h"
 #include "core/providers/core_providers.h"
 #include "core/di/qml/qml_adaptors.h"
+#include "core/notifications/notification_scheduler.h"
 #include "core/providers/hlc_seed.h"
 
 #include <QGuiApplication>
@@ -42,6 +43,8 @@ QCoro::Task<void> Application::run()
 
     container_.overrideWithValue(appDatabaseProvider, boot.database);
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
+    container_.overrideWithValue(notificationSchedulerProvider,
+                                 std::shared_ptr<NotificationScheduler>(std::make_shared<FakeNotificationScheduler>()));
     co_await seedHlcFromDatabase(container_, *boot.database);
 
     QQuickView* view = context_.view();
