@@ -5,6 +5,9 @@
 #include "core/platform/app_messenger.h"
 #include "core/ui/module_setup.h"
 
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
 
@@ -19,6 +22,10 @@ BERVASTO_MODULE_ENTRY
         std::fprintf(stderr, "bervasto: %s\n", e.what());
         return 1;
     }
+    // Arabic only, whatever the system's own language; numbers are formatted by our own formats.
+    QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    context.view()->engine()->setUiLanguage(QStringLiteral("ar"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     bervasto::setUpUiModule(*context.view()->engine());
     context.view()->setResizeMode(QQuickView::SizeRootObjectToView);
