@@ -142,7 +142,8 @@ void BM_ClientSearchKeystroke(benchmark::State& state)
     const Subscription keep = c.listen(visibleClientsProvider, [](const auto&) {});
     const QList<Client> all = waitForList(c, allClientsProvider, kClients);
     const std::array<QString, 2> texts { QStringLiteral("محمد"), QStringLiteral("محمد سارة") };
-    const std::array<qsizetype, 2> expected { searchClients(all, texts[0]).size(), searchClients(all, texts[1]).size() };
+    const std::array<qsizetype, 2> expected { searchClients(all, texts[0]).size(),
+        searchClients(all, texts[1]).size() };
     waitForList(c, visibleClientsProvider, kClients);
     double total = 0;
     double filter = 0;
@@ -223,9 +224,11 @@ QString marker(int i)
 void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
 {
     // The client in the middle of the list gets a new address.
-    const Client edited = Client::fromRow(*await(fixture().database->select(fixture().database->clients())
-            .where(fixture().database->clients().id.equals(QStringLiteral("client-5000")))
-            .getSingleOrNull()));
+    const Client edited
+        = Client::fromRow(*await(fixture()
+                                     .database->select(fixture().database->clients())
+                                     .where(fixture().database->clients().id.equals(QStringLiteral("client-5000")))
+                                     .getSingleOrNull()));
     rerunAfterOneWrite(
         state, allClientsProvider, kClients,
         [edited](di::ProviderContainer& c, int i) {
@@ -241,9 +244,11 @@ void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
 
 void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
 {
-    const LegalCase edited = LegalCase::fromRow(*await(fixture().database->select(fixture().database->cases())
-            .where(fixture().database->cases().id.equals(QStringLiteral("case-10000")))
-            .getSingleOrNull()));
+    const LegalCase edited
+        = LegalCase::fromRow(*await(fixture()
+                                        .database->select(fixture().database->cases())
+                                        .where(fixture().database->cases().id.equals(QStringLiteral("case-10000")))
+                                        .getSingleOrNull()));
     rerunAfterOneWrite(
         state, allCasesProvider, kCases,
         [edited](di::ProviderContainer& c, int i) {
