@@ -77,6 +77,7 @@ QString makeHome(const QString& root, const QString& name, const QString& key, i
 struct Times {
     double shell = -1; // ms to the frame that shows the shell (the minimal program's first frame)
     double first = -1; // ms to the window's first frame of all, when reported
+    double root = -1; // ms to the moment the root QML was made, when reported
 };
 
 // Milliseconds from just before the process is started to the frames it reports; shell < 0 on
@@ -109,7 +110,8 @@ Times timeToFrame(const QString& program, const QStringList& arguments, const QS
         const qsizetype i = words.indexOf(word);
         return i >= 0 && i + 1 < words.size() ? double(words.at(i + 1).trimmed().toLongLong() - begun) / 1e6 : -1.0;
     };
-    return { msAfter(QStringLiteral("shell_frame_ns")), msAfter(QStringLiteral("first_frame_ns")) };
+    return { msAfter(QStringLiteral("shell_frame_ns")), msAfter(QStringLiteral("first_frame_ns")),
+        msAfter(QStringLiteral("root_ready_ns")) };
 }
 
 double median(std::vector<double> values)
@@ -138,11 +140,12 @@ int run(const QStringList& args)
         QString home;
         std::vector<double> ms;
         std::vector<double> first;
+        std::vector<double> root;
     };
     std::vector<Subject> subjects {
-        { "minimal_qt_quick", minimal, {}, emptyHome, {}, {} },
-        { "shell_empty_db", probe, { bundle }, emptyHome, {}, {} },
-        { "shell_10000_cases", probe, { bundle }, casesHome, {}, {} },
+        { "minimal_qt_quick", minimal, {}, emptyHome, {}, {}, {} },
+        { "shell_empty_db", probe, { bundle }, emptyHome, {}, {}, {} },
+        { "shell_10000_cases", probe, { bundle }, casesHome, {}, {}, {} },
     };
     // The first round warms the caches (and stores the device id); it is not counted.
     for (int round = 0; round <= rounds; ++round) {
@@ -153,18 +156,22 @@ int run(const QStringList& args)
             if (round > 0) {
                 subject.ms.push_back(times.shell);
                 subject.first.push_back(times.first < 0 ? times.shell : times.first);
+                subject.root.push_back(times.root < 0 ? times.shell : times.root);
             }
         }
     }
 
     const double base = median(subjects[0].ms);
-    std::printf("%-20s %10s %10s %10s %8s %15s\n", "start to shell frame", "median_ms", "min_ms", "max_ms", "ratio",
-        "any_frame_ms");
+    // any_frame: the window's first frame of all; root_qml: the root QML made (after the keys and
+    // the database); both medians, from process start.
+    std::printf("%-20s %10s %10s %10s %8s %13s %12s\n", "start to shell frame", "median_ms", "min_ms", "max_ms",
+        "ratio", "any_frame_ms", "root_qml_ms");
     for (const Subject& subject : subjects) {
         const double m = median(subject.ms);
-        std::printf("%-20s %10.1f %10.1f %10.1f %8.2f %15.1f\n", subject.name, m,
+        std::printf("%-20s %10.1f %10.1f %10.1f %8.2f %13.1f %12.1f\n", subject.name, m,
             *std::min_element(subject.ms.begin(), subject.ms.end()),
-            *std::max_element(subject.ms.begin(), subject.ms.end()), base > 0 ? m / base : 0, median(subject.first));
+            *std::max_element(subject.ms.begin(), subject.ms.end()), base > 0 ? m / base : 0, median(subject.first),
+            median(subject.root));
     }
     std::printf("rounds=%d goal: ratio <= 1.50 (median of the shell / median of the minimal program)\n", rounds);
     return 0;

@@ -1,8 +1,9 @@
 // The program as the Linux host starts it (same engine, plug-ins in the same order, same window),
 // plus a watch for the first frame that shows the shell: the frame whose scene, when it was
 // synchronised, held the main shell's navigation rail or bar, visible. At that frame it prints
-//   shell_frame_ns <steady clock, ns>   first_frame_ns <steady clock, ns>
-// on standard output and quits.
+//   shell_frame_ns <ns> first_frame_ns <ns> root_ready_ns <ns>
+// (steady clock: the shell's frame, the window's first frame of all, the moment the root QML was
+// made, after the start-up's keys and database) on standard output and quits.
 //   startup_probe BUNDLE_DIR
 #include "bervasto/engine.h"
 #include "bervasto/plugins/registration.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -84,6 +86,14 @@ void watchForShell(QQuickWindow* window)
     static std::atomic<bool> syncedShell { false };
     static std::atomic<bool> done { false };
     static std::atomic<long long> firstFrame { 0 };
+    static std::atomic<long long> rootReady { 0 };
+    if (auto* view = qobject_cast<QQuickView*>(window)) {
+        QObject::connect(view, &QQuickView::statusChanged, view, [](QQuickView::Status status) {
+            long long none = 0;
+            if (status == QQuickView::Ready)
+                rootReady.compare_exchange_strong(none, nowNs());
+        });
+    }
     QObject::connect(
         window, &QQuickWindow::beforeSynchronizing, window,
         [window] {
@@ -99,7 +109,8 @@ void watchForShell(QQuickWindow* window)
             firstFrame.compare_exchange_strong(none, at);
             if (!syncedShell || done.exchange(true))
                 return;
-            std::printf("shell_frame_ns %lld first_frame_ns %lld\n", at, firstFrame.load());
+            std::printf("shell_frame_ns %lld first_frame_ns %lld root_ready_ns %lld\n", at, firstFrame.load(),
+                rootReady.load());
             std::fflush(stdout);
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
