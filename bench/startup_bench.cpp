@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace bervasto {
@@ -47,15 +48,45 @@ CasesCompanion benchCase(int i)
         .feeAmount = 15000.0 });
 }
 
-// The key the program reads at start-up, through the real secure-storage plug-in.
-QString storeDatabaseKey()
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The key the program reads at start-up, through the real secure-storage plug-in; also the median
+// time of reading it back, as the program's start-up reads it.
+QString storeDatabaseKey(double& readMs)
 {
     channels::ChannelHub hub;
     plugins::SecureStoragePlugin plugin(hub.platform(), nullptr);
     SecureKeyStore store(hub.module());
     const QString key = newDatabaseKey();
     test::await(store.write(kDatabaseKeyName, key));
+    std::vector<double> reads;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (test::await(store.read(kDatabaseKeyName)) != key)
+            throw std::runtime_error("the keyring did not give the key back");
+        reads.push_back(msSince(start));
+    }
+    std::sort(reads.begin(), reads.end());
+    readMs = reads[reads.size() / 2];
     return key;
+}
+
+// The median time of opening a database file and reading one row from it.
+double openAndReadMs(const QString& home, const QString& key)
+{
+    std::vector<double> opens;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto database = openAppDatabaseAt(home + QStringLiteral("/Documents/bervasto.db"), key);
+        const CasesTable& cases = database->cases();
+        test::await(database->select(cases).where(cases.id.equals(QStringLiteral("case-1"))).getSingleOrNull());
+        opens.push_back(msSince(start));
+    }
+    std::sort(opens.begin(), opens.end());
+    return opens[opens.size() / 2];
 }
 
 // A home whose Documents folder holds the program's database, with that many cases.
@@ -129,7 +160,8 @@ int run(const QStringList& args)
     const int rounds = args.size() > 4 ? args.at(4).toInt() : 10;
 
     QTemporaryDir root;
-    const QString key = storeDatabaseKey();
+    double keyReadMs = 0;
+    const QString key = storeDatabaseKey(keyReadMs);
     const QString emptyHome = makeHome(root.path(), QStringLiteral("empty"), key, 0);
     const QString casesHome = makeHome(root.path(), QStringLiteral("cases"), key, kCases);
 
@@ -173,6 +205,9 @@ int run(const QStringList& args)
             *std::max_element(subject.ms.begin(), subject.ms.end()), base > 0 ? m / base : 0, median(subject.first),
             median(subject.root));
     }
+    std::printf("parts, in this process (medians): db_key read %.1f ms; database opened and one row read: empty "
+                "%.1f ms, 10,000 cases %.1f ms\n",
+        keyReadMs, openAndReadMs(emptyHome, key), openAndReadMs(casesHome, key));
     std::printf("rounds=%d goal: ratio <= 1.50 (median of the shell / median of the minimal program)\n", rounds);
     return 0;
 }
