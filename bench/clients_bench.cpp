@@ -1,0 +1,283 @@
+// The clients list and the cases list over a real encrypted database of 10,000 clients and 20,000
+// cases, through the providers the screens use. Goals: a keystroke's search under 16 ms
+// ("keystroke_ms"), a watched list's re-run after one write under 30 ms ("rerun_ms").
+#include "core/db/app_database.h"
+#include "core/db/open_database.h"
+#include "core/di/container.h"
+#include "core/providers/core_providers.h"
+#include "features/cases/application/cases_controller.h"
+#include "features/cases/application/cases_providers.h"
+#include "features/cases/domain/legal_case.h"
+#include "features/clients/application/clients_controller.h"
+#include "features/clients/application/clients_providers.h"
+#include "features/clients/application/clients_search.h"
+#include "support/run.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace bervasto {
+namespace {
+
+constexpr int kClients = 10000;
+constexpr int kCases = 20000;
+const QString kDevice = QStringLiteral("bench-device");
+
+using test::await;
+
+const std::array<const char*, 12> kFirstNames { "محمد", "أحمد", "محمود", "مصطفى", "علي", "حسن", "إبراهيم", "يوسف",
+    "سارة", "فاطمة", "مريم", "نور" };
+const std::array<const char*, 10> kFamilyNames { "عبد الرحمن", "السيد", "الشريف", "النجار", "حسين", "منصور", "عثمان",
+    "الجمال", "سليمان", "فهمي" };
+
+ClientsCompanion benchClient(int i)
+{
+    const QString name = QStringLiteral("%1 %2 %3")
+                             .arg(QString::fromUtf8(kFirstNames[i % kFirstNames.size()]),
+                                 QString::fromUtf8(kFirstNames[(i / 12) % kFirstNames.size()]),
+                                 QString::fromUtf8(kFamilyNames[(i / 144) % kFamilyNames.size()]));
+    return ClientsCompanion::insert({ .id = QStringLiteral("client-%1").arg(i),
+        .updatedAt = QStringLiteral("%1:0:bench").arg(1000 + i),
+        .deviceId = kDevice,
+        .name = name,
+        .nationalId = QStringLiteral("2980101%1").arg(i, 7, 10, QLatin1Char('0')),
+        .phone = QStringLiteral("010%1").arg(i * 7919 % 100000000, 8, 10, QLatin1Char('0')),
+        .address = QStringLiteral("شارع النيل، الجيزة"),
+        .type = i % 5 == 0 ? ClientType::company : ClientType::individual });
+}
+
+CasesCompanion benchCase(int i)
+{
+    return CasesCompanion::insert({ .id = QStringLiteral("case-%1").arg(i),
+        .updatedAt = QStringLiteral("%1:0:bench").arg(1000 + i),
+        .deviceId = kDevice,
+        .fileNumber = QString::number(i),
+        .caseNumber = QString::number((i * 7919) % kCases),
+        .year = QStringLiteral("2024"),
+        .circuit = QStringLiteral("الدائرة ٣"),
+        .court = Court::firstInstance,
+        .caseType = CaseType::civil,
+        .subject = QStringLiteral("مطالبة مالية عن عقد توريد"),
+        .clientId = QStringLiteral("client-%1").arg(i % kClients),
+        .clientRole = ClientRole::plaintiff,
+        .opponentName = QStringLiteral("شركة النيل للتجارة"),
+        .opponentRole = QStringLiteral("مدعى عليه"),
+        .status = CaseStatus::underReview,
+        .feeAmount = 15000.0 });
+}
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Runs the event loop until the condition holds; fails after 20 s.
+void spinUntil(const std::function<bool()>& done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit)
+            throw std::runtime_error("timed out waiting for a list");
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+// The database, filled once, and a provider container wired as start-up wires it.
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<AppDatabase> database;
+    std::unique_ptr<di::ProviderContainer> container;
+
+    Fixture()
+    {
+        database = openAppDatabaseAt(dir.filePath(QStringLiteral("bervasto.db")),
+            QStringLiteral("wT0x3m9Qk0b1cZ7yR2pXv8sD4nH6jL5aE1fG3iK9uM0="));
+        await(database->transaction([](Transaction& tx) {
+            const ClientsTable clients;
+            for (int i = 0; i < kClients; ++i)
+                tx.into(clients).insertOnConflictUpdate(benchClient(i));
+            const CasesTable cases;
+            for (int i = 0; i < kCases; ++i)
+                tx.into(cases).insertOnConflictUpdate(benchCase(i));
+        }));
+        container = std::make_unique<di::ProviderContainer>();
+        container->overrideWithValue(appDatabaseProvider, database);
+        container->overrideWithValue(deviceIdProvider, kDevice);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// A provider's settled list, once it has one of the given size.
+template <typename P> auto waitForList(di::ProviderContainer& container, const P& provider, qsizetype size)
+{
+    spinUntil([&] {
+        const auto state = container.read(provider);
+        return !state.loading && state.value && state.value->size() == size;
+    });
+    return *container.read(provider).value;
+}
+
+// One keystroke: the search text changes and the visible list arrives with the new matches. The
+// texts alternate between a name and a longer prefix of it, as typing and deleting a letter do.
+void BM_ClientSearchKeystroke(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    di::ProviderContainer& c = *f.container;
+    const Subscription keep = c.listen(visibleClientsProvider, [](const auto&) {});
+    const QList<Client> all = waitForList(c, allClientsProvider, kClients);
+    const std::array<QString, 2> texts { QStringLiteral("محمد"), QStringLiteral("محمد سارة") };
+    const std::array<qsizetype, 2> expected { searchClients(all, texts[0]).size(),
+        searchClients(all, texts[1]).size() };
+    waitForList(c, visibleClientsProvider, kClients);
+    double total = 0;
+    double filter = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const int k = i++ % 2;
+        const auto t0 = std::chrono::steady_clock::now();
+        c.notifier(clientsSearchProvider).set(texts[k]);
+        waitForList(c, visibleClientsProvider, expected[k]);
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(searchClients(all, texts[k]));
+        const auto t2 = std::chrono::steady_clock::now();
+        total += seconds(t1 - t0);
+        filter += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    const double n = double(state.iterations());
+    state.counters["keystroke_ms"] = benchmark::Counter(total * 1000 / n);
+    state.counters["filter_only_ms"] = benchmark::Counter(filter * 1000 / n);
+    state.counters["matches"] = benchmark::Counter(double(expected[0]));
+    state.counters["goal_ms"] = benchmark::Counter(16);
+    c.notifier(clientsSearchProvider).set(QString());
+    waitForList(c, visibleClientsProvider, kClients);
+}
+
+// One write through the controller, then the time until the watched list shows it: from the
+// write's completion ("rerun_ms") and from its start ("with_write_ms").
+template <typename P, typename Write, typename Shows>
+void rerunAfterOneWrite(benchmark::State& state, const P& provider, qsizetype size, Write write, Shows shows)
+{
+    Fixture& f = fixture();
+    di::ProviderContainer& c = *f.container;
+    const Subscription keep = c.listen(provider, [](const auto&) {});
+    waitForList(c, provider, size);
+    double rerun = 0;
+    double withWrite = 0;
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        using Clock = std::chrono::steady_clock;
+        std::optional<Clock::time_point> written;
+        std::optional<Clock::time_point> shown;
+        auto run = [&](int n) -> QCoro::Task<void> {
+            QCoro::Task<void> stored = write(c, n);
+            co_await stored;
+            written = Clock::now();
+        };
+        const auto t0 = Clock::now();
+        const QCoro::Task<void> running = run(i);
+        // Each emission is a new list: only then is it looked through.
+        const void* seen = c.read(provider).value->constData();
+        spinUntil([&] {
+            const auto current = c.read(provider);
+            const auto& list = *current.value;
+            if (!shown && list.constData() != seen) {
+                seen = list.constData();
+                if (shows(list, i))
+                    shown = Clock::now();
+            }
+            return shown && written;
+        });
+        rerun += seconds(*shown - std::min(*written, *shown));
+        withWrite += seconds(*shown - t0);
+        state.SetIterationTime(seconds(*shown - std::min(*written, *shown)));
+    }
+    const double n = double(state.iterations());
+    state.counters["rerun_ms"] = benchmark::Counter(rerun * 1000 / n);
+    state.counters["with_write_ms"] = benchmark::Counter(withWrite * 1000 / n);
+    state.counters["rows"] = benchmark::Counter(double(size));
+    state.counters["goal_ms"] = benchmark::Counter(30);
+}
+
+QString marker(int i)
+{
+    return QStringLiteral("تعديل %1").arg(i);
+}
+
+void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
+{
+    // The client in the middle of the list gets a new address.
+    const Client edited
+        = Client::fromRow(*await(fixture()
+                                     .database->select(fixture().database->clients())
+                                     .where(fixture().database->clients().id.equals(QStringLiteral("client-5000")))
+                                     .getSingleOrNull()));
+    rerunAfterOneWrite(
+        state, allClientsProvider, kClients,
+        [edited](di::ProviderContainer& c, int i) {
+            return c.read(clientsControllerProvider)->add(edited.copyWith({ .address = marker(i) }));
+        },
+        [](const QList<Client>& list, int i) {
+            for (const Client& client : list)
+                if (client.id == QLatin1String("client-5000"))
+                    return client.address == marker(i);
+            return false;
+        });
+}
+
+void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
+{
+    const LegalCase edited
+        = LegalCase::fromRow(*await(fixture()
+                                        .database->select(fixture().database->cases())
+                                        .where(fixture().database->cases().id.equals(QStringLiteral("case-10000")))
+                                        .getSingleOrNull()));
+    rerunAfterOneWrite(
+        state, allCasesProvider, kCases,
+        [edited](di::ProviderContainer& c, int i) {
+            return c.read(casesControllerProvider)->add(edited.copyWith({ .subject = marker(i) }));
+        },
+        [](const QList<LegalCase>& list, int i) {
+            for (const LegalCase& legalCase : list)
+                if (legalCase.id == QLatin1String("case-10000"))
+                    return legalCase.subject == marker(i);
+            return false;
+        });
+}
+
+BENCHMARK(BM_ClientSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ClientsListRerunAfterOneWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CasesListRerunAfterOneWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+} // namespace bervasto
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    bervasto::fixture().container.reset();
+    bervasto::fixture().database.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,170 @@
+// The program as the Linux host starts it (same engine, plug-ins in the same order, same window),
+// plus a watch for the first frame that shows the shell: the frame whose scene, when it was
+// synchronised, held the main shell's navigation rail or bar, visible. At that frame it prints
+//   shell_frame_ns <ns> first_frame_ns <ns> root_ready_ns <ns>
+// (steady clock: the shell's frame, the window's first frame of all, the moment the root QML was
+// made, after the start-up's keys and database) on standard output and quits.
+//   startup_probe BUNDLE_DIR
+#include "bervasto/engine.h"
+#include "bervasto/plugins/registration.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Plugin {
+    const char* name;
+    void (*registerWith)(BvPluginRegistrarRef);
+};
+
+const Plugin plugins[] = {
+    { BERVASTO_ACCENT_COLOR_PLUGIN, AccentColorPluginRegisterWithRegistrar },
+    { BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar },
+    { BERVASTO_SECURE_STORAGE_PLUGIN, SecureStoragePluginRegisterWithRegistrar },
+    { BERVASTO_TIME_ZONE_PLUGIN, TimeZonePluginRegisterWithRegistrar },
+    { BERVASTO_WINDOWS_HELLO_PLUGIN, WindowsHelloPluginRegisterWithRegistrar },
+    { BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar },
+};
+
+void reveal(void* view)
+{
+    bv_view_reveal(static_cast<BvViewRef>(view));
+}
+
+int scaled(int logical, double scale)
+{
+    return int(std::trunc(logical * scale));
+}
+
+long long nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool showsShell(const QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return false;
+    const QString name = item->objectName();
+    if (name == QLatin1String("navigationRail") || name == QLatin1String("navigationBar"))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    for (const QQuickItem* child : children)
+        if (showsShell(child))
+            return true;
+    return false;
+}
+
+// The engine's view: the process's one Qt Quick window (looked up without asking for its native
+// window, which would make it earlier than the host does).
+QQuickWindow* viewWindow()
+{
+    const QList<QWindow*> windows = QGuiApplication::topLevelWindows();
+    for (QWindow* window : windows)
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            return quick;
+    return nullptr;
+}
+
+// Both signals come from the thread that renders (the UI thread is blocked while the scene is
+// synchronised, so reading the item tree then is safe); a frame's sync comes before its swap.
+void watchForShell(QQuickWindow* window)
+{
+    static std::atomic<bool> syncedShell { false };
+    static std::atomic<bool> done { false };
+    static std::atomic<long long> firstFrame { 0 };
+    static std::atomic<long long> rootReady { 0 };
+    if (auto* view = qobject_cast<QQuickView*>(window)) {
+        QObject::connect(view, &QQuickView::statusChanged, view, [](QQuickView::Status status) {
+            long long none = 0;
+            if (status == QQuickView::Ready)
+                rootReady.compare_exchange_strong(none, nowNs());
+        });
+    }
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [window] {
+            if (!syncedShell && showsShell(window->contentItem()))
+                syncedShell = true;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] {
+            const long long at = nowNs();
+            long long none = 0;
+            firstFrame.compare_exchange_strong(none, at);
+            if (!syncedShell || done.exchange(true))
+                return;
+            std::printf("shell_frame_ns %lld first_frame_ns %lld root_ready_ns %lld\n", at, firstFrame.load(),
+                rootReady.load());
+            std::fflush(stdout);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: startup_probe BUNDLE_DIR\n");
+        return 2;
+    }
+    const std::string bundle = argv[1];
+    const std::string assets = bundle + "/data/app_assets";
+    const std::string icu = bundle + "/data/icudtl.dat";
+    const std::string module = bundle + "/data/app.so";
+    BvEngineProperties project {};
+    project.assets_path = assets.c_str();
+    project.icu_data_path = icu.c_str();
+    project.module_path = module.c_str();
+    project.entrypoint = nullptr;
+    project.entrypoint_argc = 0;
+    project.entrypoint_argv = nullptr;
+
+    BvEngineRef engine = bv_engine_create(&project);
+    if (!engine)
+        return 1;
+    const double scale = bv_get_dpi_for_monitor(0) / 96.0;
+    BvViewControllerRef controller = bv_view_controller_create(scaled(1280, scale), scaled(720, scale), engine);
+    if (!controller)
+        return 1;
+    engine = bv_view_controller_get_engine(controller);
+    BvViewRef view = bv_view_controller_get_view(controller);
+    QQuickWindow* window = view ? viewWindow() : nullptr;
+    if (!engine || !window) {
+        std::fprintf(stderr, "startup_probe: no view\n");
+        bv_view_controller_destroy(controller);
+        return 1;
+    }
+    watchForShell(window);
+    for (const Plugin& plugin : plugins)
+        plugin.registerWith(bv_engine_get_plugin_registrar(engine, plugin.name));
+    bv_view_open_window(view, "bervasto", scaled(10, scale), scaled(10, scale));
+    bv_engine_set_next_frame_callback(engine, reveal, view);
+    bv_view_controller_force_redraw(controller);
+    QTimer::singleShot(60000, qApp, [] {
+        std::fprintf(stderr, "startup_probe: no frame of the shell within 60 s\n");
+        QCoreApplication::exit(3);
+    });
+
+    const int code = bv_engine_run(engine);
+    bv_view_controller_destroy(controller);
+    return code;
+}
