@@ -14,13 +14,19 @@ const di::StreamProvider<QList<Client>> allClientsProvider { "allClientsProvider
     listBuild<clientsRepositoryProvider, &ClientsRepository::watchAll> };
 const di::NotifierProvider<ClientsSearch> clientsSearchProvider { "clientsSearchProvider" };
 
-// A new search text rebuilds this: a new query, filtered with the new text.
+// Filters the one watched list of all clients in memory: a keystroke runs no new query.
 const di::StreamProvider<QList<Client>> visibleClientsProvider { "visibleClientsProvider",
     [](di::Ref ref) {
-        const auto repository = ref.watch(clientsRepositoryProvider);
+        di::AsyncValue<QList<Client>> all = ref.watch(allClientsProvider);
         QString text = ref.watch(clientsSearchProvider).trimmed();
-        return mapStream(repository->watchAll(),
-            [text = std::move(text)](const QList<Client>& clients) { return searchClients(clients, text); });
+        return Stream<QList<Client>>([all = std::move(all), text = std::move(text)](
+                                         Stream<QList<Client>>::DataFn onData, Stream<QList<Client>>::ErrorFn onError) {
+            if (all.value)
+                onData(searchClients(*all.value, text));
+            else if (all.error)
+                onError(all.error);
+            return Subscription();
+        });
     } };
 
 const di::FutureProviderFamily<std::optional<Client>, QString> clientByIdProvider { "clientByIdProvider",
