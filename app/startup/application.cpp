@@ -45,7 +45,8 @@ QCoro::Task<void> Application::run()
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
     container_.overrideWithValue(notificationSchedulerProvider,
                                  std::shared_ptr<NotificationScheduler>(std::make_shared<FakeNotificationScheduler>()));
-    co_await seedHlcFromDatabase(container_, *boot.database);
+    // The database opens on its worker while the first screens are made.
+    seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
 
     QQuickView* view = context_.view();
     di::registerQmlTypes();

@@ -36,6 +36,7 @@ private:
     di::ProviderContainer container_;
     AppRouter router_;
     std::optional<QCoro::Task<void>> running_;
+    std::optional<QCoro::Task<void>> seeding_;
 };
 
 } // namespace bervasto

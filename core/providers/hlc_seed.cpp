@@ -14,7 +14,8 @@ QCoro::Task<void> seedHlcFromDatabase(di::ProviderContainer& container, const Ap
     } catch (const std::exception&) {
         co_return;
     }
-    container.overrideWithValue(hlcSeedProvider, newest);
+    if (newest)
+        container.read(hlcProvider)->receive(*newest);
 }
 
 } // namespace bervasto
