@@ -11,6 +11,7 @@
 #include "features/clients/application/clients_controller.h"
 #include "features/clients/application/clients_providers.h"
 #include "features/clients/application/clients_search.h"
+#include "bench_support.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -57,25 +58,6 @@ ClientsCompanion benchClient(int i)
         .type = i % 5 == 0 ? ClientType::company : ClientType::individual });
 }
 
-CasesCompanion benchCase(int i)
-{
-    return CasesCompanion::insert({ .id = QStringLiteral("case-%1").arg(i),
-        .updatedAt = QStringLiteral("%1:0:bench").arg(1000 + i),
-        .deviceId = kDevice,
-        .fileNumber = QString::number(i),
-        .caseNumber = QString::number((i * 7919) % kCases),
-        .year = QStringLiteral("2024"),
-        .circuit = QStringLiteral("الدائرة ٣"),
-        .court = Court::firstInstance,
-        .caseType = CaseType::civil,
-        .subject = QStringLiteral("مطالبة مالية عن عقد توريد"),
-        .clientId = QStringLiteral("client-%1").arg(i % kClients),
-        .clientRole = ClientRole::plaintiff,
-        .opponentName = QStringLiteral("شركة النيل للتجارة"),
-        .opponentRole = QStringLiteral("مدعى عليه"),
-        .status = CaseStatus::underReview,
-        .feeAmount = 15000.0 });
-}
 
 double seconds(std::chrono::steady_clock::duration d)
 {
@@ -109,7 +91,7 @@ struct Fixture {
                 tx.into(clients).insertOnConflictUpdate(benchClient(i));
             const CasesTable cases;
             for (int i = 0; i < kCases; ++i)
-                tx.into(cases).insertOnConflictUpdate(benchCase(i));
+                tx.into(cases).insertOnConflictUpdate(bench::benchCase(i, 1000 + i, kCases, kClients, kDevice));
         }));
         container = std::make_unique<di::ProviderContainer>();
         container->overrideWithValue(appDatabaseProvider, database);

@@ -2,6 +2,7 @@
 // same library without a key, side by side in one run; "ratio" is encrypted / plain.
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
+#include "bench_support.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -24,23 +25,9 @@ using test::await;
 
 CasesCompanion benchCase(int i, qint64 millis)
 {
-    return CasesCompanion::insert({ .id = QStringLiteral("case-%1").arg(i),
-        .updatedAt = QStringLiteral("%1:0:bench").arg(millis),
-        .deviceId = QStringLiteral("bench"),
-        .fileNumber = QString::number(i),
-        .caseNumber = QString::number((i * 7919) % kCases),
-        .year = QStringLiteral("2024"),
-        .circuit = QStringLiteral("الدائرة ٣"),
-        .court = Court::firstInstance,
-        .caseType = CaseType::civil,
-        .subject = QStringLiteral("مطالبة مالية عن عقد توريد"),
-        .clientId = QStringLiteral("client-%1").arg(i % 500),
-        .clientRole = ClientRole::plaintiff,
-        .opponentName = QStringLiteral("شركة النيل للتجارة"),
-        .opponentRole = QStringLiteral("مدعى عليه"),
-        .status = CaseStatus::underReview,
-        .feeAmount = 15000.0 });
+    return bench::benchCase(i, millis, kCases, 500);
 }
+
 
 struct Fixture {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 //   startup_bench BUNDLE_DIR STARTUP_PROBE STARTUP_MINIMAL [ROUNDS]
 #include "bervasto/channels/channel_hub.h"
 #include "core/db/app_database.h"
+#include "bench_support.h"
 #include "core/db/open_database.h"
 #include "core/security/database_key.h"
 #include "core/security/secure_key_store.h"
@@ -28,25 +29,6 @@ namespace {
 
 constexpr int kCases = 10000;
 
-CasesCompanion benchCase(int i)
-{
-    return CasesCompanion::insert({ .id = QStringLiteral("case-%1").arg(i),
-        .updatedAt = QStringLiteral("%1:0:bench").arg(1000 + i),
-        .deviceId = QStringLiteral("bench"),
-        .fileNumber = QString::number(i),
-        .caseNumber = QString::number((i * 7919) % kCases),
-        .year = QStringLiteral("2024"),
-        .circuit = QStringLiteral("الدائرة ٣"),
-        .court = Court::firstInstance,
-        .caseType = CaseType::civil,
-        .subject = QStringLiteral("مطالبة مالية عن عقد توريد"),
-        .clientId = QStringLiteral("client-%1").arg(i % 500),
-        .clientRole = ClientRole::plaintiff,
-        .opponentName = QStringLiteral("شركة النيل للتجارة"),
-        .opponentRole = QStringLiteral("مدعى عليه"),
-        .status = CaseStatus::underReview,
-        .feeAmount = 15000.0 });
-}
 
 double msSince(std::chrono::steady_clock::time_point start)
 {
@@ -99,7 +81,7 @@ QString makeHome(const QString& root, const QString& name, const QString& key, i
         test::await(database->transaction([cases](Transaction& tx) {
             const CasesTable table;
             for (int i = 0; i < cases; ++i)
-                tx.into(table).insertOnConflictUpdate(benchCase(i));
+                tx.into(table).insertOnConflictUpdate(bench::benchCase(i, 1000 + i, kCases, 500));
         }));
     }
     return home;
