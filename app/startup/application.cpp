@@ -8,6 +8,7 @@
 #include "core/providers/core_providers.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/providers/hlc_seed.h"
+#include "features/records/records_qml.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -46,6 +47,7 @@ QCoro::Task<void> Application::run()
     QQuickView* view = context_.view();
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
+    setUpRecordsModule(*view->engine(), container_);
     QQmlContext* root = view->rootContext();
     root->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
     // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
