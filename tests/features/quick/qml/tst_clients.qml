@@ -115,8 +115,9 @@ Item {
             tryCompare(count, "text", "٢ موكل", 5000)
             tryVerify(() => cards(screen).some(c => Tools.findOne(c, "clientCases").text === "٣ دعاوى"), 5000)
             // The individual without a phone has no copy button.
-            const sami = cards(screen).filter(c => Tools.findOne(c, "clientInitial").text === "س")[0]
-            verify(!Tools.findOne(sami, "copyPhone").visible)
+            const sami = () => cards(screen).filter(c => Tools.findOne(c, "clientInitial").text === "س")[0]
+            tryVerify(() => sami() !== undefined, 5000)
+            verify(!Tools.findOne(sami(), "copyPhone").visible)
             shoot(screen, "clients-list")
 
             const search = Tools.findOne(screen, "clientsSearchField")
@@ -129,8 +130,9 @@ Item {
             tryCompare(count, "text", "٢ موكل", 5000)
 
             // Copying puts the phone as stored on the clipboard.
-            const company = cards(screen).filter(c => Tools.findOne(c, "clientInitial").text === "ش")[0]
-            Tools.findOne(company, "copyPhone").clicked()
+            const companyCard = () => cards(screen).filter(c => Tools.findOne(c, "clientInitial").text === "ش")[0]
+            tryVerify(() => companyCard() !== undefined && Tools.findOne(companyCard(), "copyPhone") !== null, 5000)
+            Tools.findOne(companyCard(), "copyPhone").clicked()
             compare(Clipboard.text(), "0100 123")
             tryCompare(screen.notes, "currentText", "تم نسخ الرقم", 5000)
             screen.destroy()
