@@ -54,6 +54,13 @@ Rectangle {
             Router.back("/")
     }
 
+    // The system's back goes through the same question.
+    Shortcut {
+        sequences: [StandardKey.Back]
+        enabled: screen.StackView.view === null || screen.StackView.status === StackView.Active
+        onActivated: screen.goBack()
+    }
+
     color: Theme.surface
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true

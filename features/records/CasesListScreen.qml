@@ -26,6 +26,9 @@ Rectangle {
         filterSheet.open()
     }
 
+    // The kept query stays in force: the field shows it.
+    Component.onCompleted: searchField.text = search.value || ""
+
     color: Theme.surface
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true

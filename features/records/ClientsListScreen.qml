@@ -20,6 +20,9 @@ Rectangle {
     readonly property var counts: Records.caseCounts(screen)
     readonly property var countOf: counts.value || ({})
 
+    // The field starts empty, so the list does too: a kept search would hide clients unseen.
+    Component.onCompleted: search.call("set", [""])
+
     color: Theme.surface
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true

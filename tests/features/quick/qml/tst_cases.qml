@@ -192,5 +192,17 @@ Item {
             tryVerify(() => result !== "unset", 5000)
             compare(result, null)
         }
+    
+        function test_7_kept_query_shows_in_the_field() {
+            const first = createTemporaryObject(listScreen, host)
+            Tools.findOne(first, "casesSearchField").text = "512"
+            tryCompare(Tools.findOne(first, "casesCount"), "text", "١ دعوى", 5000)
+            first.destroy()
+            const again = createTemporaryObject(listScreen, host)
+            compare(Tools.findOne(again, "casesSearchField").text, "512")
+            tryCompare(Tools.findOne(again, "casesCount"), "text", "١ دعوى", 5000)
+            Tools.findOne(again, "casesSearchField").text = ""
+            tryCompare(Tools.findOne(again, "casesCount"), "text", "٤ دعوى", 5000)
+        }
     }
 }
