@@ -71,7 +71,7 @@ Rectangle {
         target: screen.editor
         function onSaved(wasNew) {
             Haptics.saved()
-            const host = Support.noteHostBelow(screen)
+            const host = Support.noteHostBelow(screen.StackView.view, screen.StackView.index)
             screen.close()
             Feedback.showSavedSnack(host || noteHost, wasNew)
         }

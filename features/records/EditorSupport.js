@@ -1,10 +1,9 @@
 .pragma library
 
-// The note host of the page under `page` in its stack (the main shell's tab page when that is
-// below), where the note of a save shows once the editor has closed; null when there is none.
-function noteHostBelow(page) {
-    const view = page.StackView ? page.StackView.view : null
-    const index = page.StackView ? page.StackView.index : -1
+// The note host of the page under the one at `index` of the stack `view` (the main shell's tab
+// page when that is below), where the note of a save shows once the editor has closed; null when
+// there is none.
+function noteHostBelow(view, index) {
     if (!view || index < 1)
         return null
     const below = view.get(index - 1)
