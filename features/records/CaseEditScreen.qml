@@ -75,8 +75,9 @@ Rectangle {
             screen.close()
             Feedback.showSavedSnack(host || noteHost, wasNew)
         }
+        // A failed store leaves the form as it was, edits kept, for another try.
         function onSaveFailed(error) {
-            Feedback.showNote(noteHost, error)
+            console.warn(error)
         }
         function onStateChanged() {
             if (screen.editor.loaded && screen.editor.isNew && !fileNumber.activeFocus && !screen.editor.dirty)

@@ -57,8 +57,9 @@ Rectangle {
             screen.close()
             Feedback.showSavedSnack(host || noteHost, wasNew)
         }
+        // A failed store leaves the form as it was, edits kept, for another try.
         function onSaveFailed(error) {
-            Feedback.showNote(noteHost, error)
+            console.warn(error)
         }
         function onStateChanged() {
             if (screen.editor.loaded && screen.editor.isNew && !nameField.activeFocus && !screen.editor.dirty)

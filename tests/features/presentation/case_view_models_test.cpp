@@ -270,6 +270,25 @@ TEST_F(CaseEditorTest, UnknownIdOpensANewCaseUnderAFreshId)
     EXPECT_NE(cases.first().id, QStringLiteral("no-such-id"));
 }
 
+TEST_F(CaseEditorTest, FailedStoreKeepsTheFormAndAllowsAnotherTry)
+{
+    CaseEditor editor(*container);
+    editor.open(QString());
+    editor.setSubject(QStringLiteral("بيع"));
+    test::await(database->close());
+    QSignalSpy failed(&editor, &CaseEditor::saveFailed);
+    QSignalSpy saved(&editor, &CaseEditor::saved);
+    editor.save();
+    EXPECT_TRUE(editor.saving());
+    editor.save(); // ignored while the first store runs
+    ASSERT_TRUE(test::spinUntil([&] { return failed.count() > 0; }));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_FALSE(editor.saving());
+    EXPECT_TRUE(editor.isNew());
+    EXPECT_EQ(editor.subject(), QStringLiteral("بيع"));
+}
+
 TEST_F(CaseEditorTest, VisibleCasesFollowQueryAndFilter)
 {
     for (const LegalCase& c : kCases)
