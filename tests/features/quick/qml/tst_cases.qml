@@ -20,6 +20,11 @@ Item {
         name: "Cases"
         when: windowShown
 
+        // Right to left on the window, as the program's window is, so sheets and dialogs mirror.
+        function initTestCase() {
+            verify(Rtl.apply(root.Window.window))
+        }
+
         function init() {
             Theme.dark = false
         }
