@@ -2,6 +2,7 @@
 
 #include "features/clients/application/clients_controller.h"
 #include "features/clients/application/clients_providers.h"
+#include "features/clients/data/clients_repository.h"
 #include "features/clients/presentation/client_editor.h"
 #include "features/clients/presentation/client_list.h"
 
@@ -208,6 +209,25 @@ TEST_F(ClientEditorTest, UnknownIdSavesANewClient)
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->first);
     EXPECT_NE(saved->second, QStringLiteral("missing"));
+}
+
+TEST_F(ClientEditorTest, SavedClientSurvivesReopeningTheFile)
+{
+    ClientEditor editor(*container);
+    editor.open(QString(), QStringLiteral("company"));
+    editor.setName(QStringLiteral("شركة الأمل"));
+    editor.setContactPhone(QStringLiteral(" 0122 "));
+    const auto saved = saveAndWait(editor);
+    ASSERT_TRUE(saved);
+    container.reset();
+    test::await(database->close());
+    const auto reopened = open();
+    const auto client = test::await(ClientsRepository(reopened, hlc, test::kDevice).byId(saved->second));
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->name, QStringLiteral("شركة الأمل"));
+    EXPECT_EQ(client->type, ClientType::company);
+    EXPECT_EQ(client->contactPhone, QStringLiteral("0122"));
+    test::await(reopened->close());
 }
 
 TEST_F(ClientEditorTest, SwitchingTypeAndBackStillCountsAsAChange)
