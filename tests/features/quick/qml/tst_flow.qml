@@ -30,6 +30,24 @@ Item {
 
         function tabPage() { return current().currentTab }
 
+        function test_company_preset_from_the_location() {
+            Router.go("/clients")
+            settle()
+            Router.push("/clients/new?type=company")
+            settle()
+            tryVerify(() => current().editor && current().editor.loaded, 5000)
+            verify(current().editor.isCompany)
+            verify(Tools.findOne(current(), "companyFormField").visible)
+            Router.pop()
+            settle()
+            Router.push("/clients/new?type=individual")
+            settle()
+            tryVerify(() => current().editor && current().editor.loaded, 5000)
+            verify(!current().editor.isCompany)
+            Router.pop()
+            settle()
+        }
+
         function test_client_then_case_then_edit() {
             verify(Rtl.apply(root.Window.window))
             Router.go("/clients")
