@@ -10,6 +10,7 @@
 #include "core/di/qml/qml_adaptors.h"
 #include "core/notifications/notification_scheduler.h"
 #include "core/providers/hlc_seed.h"
+#include "features/records/records_qml.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -52,6 +53,7 @@ QCoro::Task<void> Application::run()
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
     setUpLockModule(*view->engine(), container_);
+    setUpRecordsModule(*view->engine(), container_);
     QQmlContext* root = view->rootContext();
     root->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
     // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.

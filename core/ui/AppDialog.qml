@@ -14,6 +14,8 @@ T.Dialog {
     property string rejectText: "إلغاء"
     property bool destructive: false
     property bool acceptEnabled: true
+    // The confirming action as a filled button instead of a text button.
+    property bool acceptFilled: false
     default property alias contentData: contentColumn.data
 
     parent: T.Overlay.overlay
@@ -104,10 +106,17 @@ T.Dialog {
                 onClicked: dialog.reject()
             }
             TextButton {
-                visible: dialog.acceptText.length > 0
+                visible: dialog.acceptText.length > 0 && !dialog.acceptFilled
                 text: dialog.acceptText
                 enabled: dialog.acceptEnabled
                 destructive: dialog.destructive
+                onClicked: dialog.accept()
+            }
+            FilledButton {
+                objectName: "dialogAcceptFilled"
+                visible: dialog.acceptText.length > 0 && dialog.acceptFilled
+                text: dialog.acceptText
+                enabled: dialog.acceptEnabled
                 onClicked: dialog.accept()
             }
         }

@@ -79,16 +79,17 @@ Item {
 
         function test_every_location_shows_its_screen_data() {
             return [
-                { tag: "/clients", title: "الموكلون", placeholder: true },
-                { tag: "/clients/new", title: "موكل جديد", placeholder: true, below: "ClientsListScreen" },
-                { tag: "/clients/new?type=company", title: "موكل جديد", placeholder: true, presetType: "company", below: "ClientsListScreen" },
+                { tag: "/clients", title: "الموكلون", placeholder: false },
+                { tag: "/clients/new", title: "موكل جديد", placeholder: false, below: "ClientsListScreen" },
+                { tag: "/clients/new?type=company", title: "موكل جديد", placeholder: false, presetType: "company", below: "ClientsListScreen" },
                 { tag: "/clients/c-1", title: "الموكل", placeholder: true, recordId: "c-1", below: "ClientsListScreen" },
-                { tag: "/clients/c-1/edit", title: "تعديل الموكل", placeholder: true, recordId: "c-1", below: "ClientsListScreen" },
+                // An id that no record has opens the editor for a new record.
+                { tag: "/clients/c-1/edit", title: "موكل جديد", placeholder: false, recordId: "c-1", below: "ClientsListScreen" },
                 { tag: "/companies", title: "الشركات", placeholder: true },
-                { tag: "/cases", title: "الدعاوى", placeholder: true },
-                { tag: "/cases/new", title: "دعوى جديدة", placeholder: true, below: "CasesListScreen" },
+                { tag: "/cases", title: "الدعاوى", placeholder: false },
+                { tag: "/cases/new", title: "دعوى جديدة", placeholder: false, below: "CasesListScreen" },
                 { tag: "/cases/a%2Fb", title: "دعوى", placeholder: true, recordId: "a/b", below: "CasesListScreen" },
-                { tag: "/cases/a%2Fb/edit", title: "تعديل الدعوى", placeholder: true, recordId: "a/b", below: "CasesListScreen" },
+                { tag: "/cases/a%2Fb/edit", title: "دعوى جديدة", placeholder: false, recordId: "a/b", below: "CasesListScreen" },
                 { tag: "/settings", title: "الإعدادات", placeholder: true },
                 { tag: "/devices", title: "الأجهزة", placeholder: true },
                 { tag: "/help", title: "المساعدة", placeholder: false },
@@ -135,7 +136,7 @@ Item {
             Router.push("/cases/" + encodeURIComponent("x/edit") + "/edit")
             settle()
             compare(current().recordId, "x/edit")
-            compare(current().title, "تعديل الدعوى")
+            compare(current().title, "دعوى جديدة")
             compare(navigator.depth, 4)
         }
 

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QObject>
+
+#include "core/di/container.h"
+#include "features/cases/domain/legal_case.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+namespace bervasto {
+
+// What the case form holds: six texts as typed, four choices and the chosen client.
+struct CaseForm {
+    QString fileNumber;
+    QString caseNumber;
+    QString year;
+    QString circuit;
+    QString subject;
+    QString opponentName;
+    Court court = Court::firstInstance;
+    CaseType caseType = CaseType::civilFull;
+    ClientRole clientRole = ClientRole::plaintiff;
+    CaseStatus status = CaseStatus::underReview;
+    std::optional<QString> clientId;
+
+    bool operator==(const CaseForm&) const = default;
+};
+
+// The form filled from a stored case (an absent text as "").
+CaseForm caseFormOf(const LegalCase& legalCase);
+
+// The record a save stores: the loaded case (or a fresh one) with the form's values, texts trimmed
+// and blank ones absent; the opponent's role, the fee and the star stay the base's.
+LegalCase caseToStore(const std::optional<LegalCase>& loaded, const CaseForm& form);
+
+// The case types the form offers: the seventeen current ones, and the chosen one at the end when
+// it is one of the two older types.
+QList<CaseType> caseTypeChoices(CaseType chosen);
+
+// The case editor behind the case form: loads the case once, keeps the form, stores it.
+class CaseEditor : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString fileNumber READ fileNumber WRITE setFileNumber NOTIFY formChanged)
+    Q_PROPERTY(QString caseNumber READ caseNumber WRITE setCaseNumber NOTIFY formChanged)
+    Q_PROPERTY(QString year READ year WRITE setYear NOTIFY formChanged)
+    Q_PROPERTY(QString circuit READ circuit WRITE setCircuit NOTIFY formChanged)
+    Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY formChanged)
+    Q_PROPERTY(QString opponentName READ opponentName WRITE setOpponentName NOTIFY formChanged)
+    Q_PROPERTY(int court READ court WRITE setCourt NOTIFY formChanged)
+    Q_PROPERTY(int caseType READ caseType WRITE setCaseType NOTIFY formChanged)
+    Q_PROPERTY(int clientRole READ clientRole WRITE setClientRole NOTIFY formChanged)
+    Q_PROPERTY(int status READ status WRITE setStatus NOTIFY formChanged)
+    // "" for no client.
+    Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY formChanged)
+    Q_PROPERTY(QVariantList caseTypeOptions READ caseTypeOptions NOTIFY formChanged)
+    Q_PROPERTY(QVariantList courtOptions READ courtOptions CONSTANT)
+    Q_PROPERTY(QVariantList clientRoleOptions READ clientRoleOptions CONSTANT)
+    Q_PROPERTY(QVariantList statusOptions READ statusOptions CONSTANT)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY stateChanged)
+    Q_PROPERTY(bool dirty READ dirty NOTIFY stateChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
+
+public:
+    explicit CaseEditor(di::ProviderContainer& container, QObject* parent = nullptr);
+    ~CaseEditor() override;
+
+    // Starts the editor: at once for a new case, after the read for an id.
+    Q_INVOKABLE void open(const QString& id);
+    // Stores the form; `saved` or `saveFailed` follows.
+    Q_INVOKABLE void save();
+
+    const CaseForm& form() const { return form_; }
+    const std::optional<LegalCase>& loadedCase() const { return loaded_; }
+
+    QString fileNumber() const { return form_.fileNumber; }
+    QString caseNumber() const { return form_.caseNumber; }
+    QString year() const { return form_.year; }
+    QString circuit() const { return form_.circuit; }
+    QString subject() const { return form_.subject; }
+    QString opponentName() const { return form_.opponentName; }
+    int court() const { return int(form_.court); }
+    int caseType() const { return int(form_.caseType); }
+    int clientRole() const { return int(form_.clientRole); }
+    int status() const { return int(form_.status); }
+    QString clientId() const { return form_.clientId.value_or(QString()); }
+    void setFileNumber(const QString& v) { change(form_.fileNumber, v); }
+    void setCaseNumber(const QString& v) { change(form_.caseNumber, v); }
+    void setYear(const QString& v) { change(form_.year, v); }
+    void setCircuit(const QString& v) { change(form_.circuit, v); }
+    void setSubject(const QString& v) { change(form_.subject, v); }
+    void setOpponentName(const QString& v) { change(form_.opponentName, v); }
+    void setCourt(int v) { change(form_.court, static_cast<Court>(v)); }
+    void setCaseType(int v) { change(form_.caseType, static_cast<CaseType>(v)); }
+    void setClientRole(int v) { change(form_.clientRole, static_cast<ClientRole>(v)); }
+    void setStatus(int v) { change(form_.status, static_cast<CaseStatus>(v)); }
+    void setClientId(const QString& v)
+    {
+        change(form_.clientId, v.isEmpty() ? std::nullopt : std::optional<QString>(v));
+    }
+
+    QVariantList caseTypeOptions() const;
+    QVariantList courtOptions() const;
+    QVariantList clientRoleOptions() const;
+    QVariantList statusOptions() const;
+
+    bool loaded() const { return isLoaded_; }
+    bool isNew() const { return !loaded_.has_value(); }
+    bool dirty() const { return dirty_; }
+    bool saving() const { return saving_; }
+    QString loadError() const { return loadError_; }
+
+signals:
+    void formChanged();
+    void stateChanged();
+    // After a store: wasNew says whether no case had been loaded.
+    void saved(bool wasNew);
+    void saveFailed(const QString& error);
+
+private:
+    template <typename T> void change(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        const bool wasDirty = dirty_;
+        dirty_ = true;
+        emit formChanged();
+        if (!wasDirty)
+            emit stateChanged();
+    }
+    QCoro::Task<void> load(QString id);
+    QCoro::Task<void> store();
+
+    di::ProviderContainer& container_;
+    CaseForm form_;
+    std::optional<LegalCase> loaded_;
+    bool isLoaded_ = false;
+    bool dirty_ = false;
+    bool saving_ = false;
+    QString loadError_;
+    std::optional<QCoro::Task<void>> loading_;
+    std::optional<QCoro::Task<void>> storing_;
+};
+
+} // namespace bervasto

@@ -1,0 +1,84 @@
+#include "features/cases/presentation/case_list.h"
+
+#include "core/util/formats.h"
+#include "features/cases/application/cases_providers.h"
+#include "features/cases/data/cases_repository.h"
+#include "features/common/data/stream_map.h"
+
+namespace bervasto {
+
+namespace {
+
+bool holds(const std::optional<QString>& text, const QString& query)
+{
+    return text && text->contains(query);
+}
+
+} // namespace
+
+QList<LegalCase> applyCaseFilter(const QList<LegalCase>& cases, const CaseFilter& filter)
+{
+    QList<LegalCase> out;
+    for (const LegalCase& c : cases) {
+        if (filter.court && c.court != *filter.court)
+            continue;
+        if (filter.caseType && c.caseType != *filter.caseType)
+            continue;
+        out.append(c);
+    }
+    return out;
+}
+
+QList<LegalCase> visibleCases(const QList<LegalCase>& cases, const CaseFilter& filter, const QString& query)
+{
+    QList<LegalCase> filtered = applyCaseFilter(cases, filter);
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return filtered;
+    QList<LegalCase> out;
+    for (const LegalCase& c : filtered)
+        if (holds(c.caseNumber, trimmed) || holds(c.subject, trimmed))
+            out.append(c);
+    return out;
+}
+
+QString caseCardTitle(const LegalCase& legalCase)
+{
+    if (!legalCase.caseNumber || legalCase.caseNumber->isEmpty())
+        return QStringLiteral("دعوى");
+    QString title = QStringLiteral("دعوى ") + toArabicDigits(*legalCase.caseNumber);
+    if (legalCase.year)
+        title += QStringLiteral(" لسنة ") + toArabicDigits(*legalCase.year);
+    return title;
+}
+
+QList<LegalCase> pickerMatches(
+    const QList<LegalCase>& cases, const QHash<QString, QString>& clientNames, const QString& query)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return cases;
+    QList<LegalCase> out;
+    for (const LegalCase& c : cases) {
+        const QString name = c.clientId ? clientNames.value(*c.clientId) : QString();
+        const QString text = c.displayTitle() + u' ' + c.subject.value_or(QString()) + u' ' + name;
+        if (text.contains(trimmed))
+            out.append(c);
+    }
+    return out;
+}
+
+const di::NotifierProvider<CasesSearch> casesSearchProvider { "casesSearchProvider" };
+const di::NotifierProvider<CasesFilterController> casesFilterProvider { "casesFilterProvider" };
+
+const di::StreamProvider<QList<LegalCase>> visibleCasesProvider { "visibleCasesProvider",
+    [](di::Ref ref) {
+        const auto repository = ref.watch(casesRepositoryProvider);
+        QString query = ref.watch(casesSearchProvider);
+        CaseFilter filter = ref.watch(casesFilterProvider);
+        return mapStream(repository->watchAll(), [query = std::move(query), filter](const QList<LegalCase>& cases) {
+            return visibleCases(cases, filter, query);
+        });
+    } };
+
+} // namespace bervasto

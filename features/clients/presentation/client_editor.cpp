@@ -1,0 +1,164 @@
+#include "features/clients/presentation/client_editor.h"
+
+#include "core/di/async_value.h"
+#include "features/clients/application/clients_controller.h"
+#include "features/clients/application/clients_providers.h"
+
+#include <QPointer>
+#include <QVariantMap>
+
+namespace bervasto {
+
+namespace {
+
+std::optional<QString> nullify(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+} // namespace
+
+ClientForm clientFormOf(const Client& c)
+{
+    return ClientForm {
+        .name = c.name,
+        .phone = c.phone.value_or(QString()),
+        .nationalId = c.nationalId.value_or(QString()),
+        .email = c.email.value_or(QString()),
+        .address = c.address.value_or(QString()),
+        .notes = c.notes.value_or(QString()),
+        .contactPerson = c.contactPerson.value_or(QString()),
+        .contactPhone = c.contactPhone.value_or(QString()),
+        .type = c.type,
+        .companyForm = c.companyForm,
+    };
+}
+
+bool clientFormValid(const ClientForm& form)
+{
+    return !form.name.trimmed().isEmpty();
+}
+
+Client clientToStore(const std::optional<Client>& loaded, const ClientForm& form)
+{
+    const QString name = form.name.trimmed();
+    Client out = loaded ? *loaded : Client::create(name);
+    out.name = name;
+    out.type = form.type;
+    out.phone = nullify(form.phone);
+    out.nationalId = nullify(form.nationalId);
+    out.email = nullify(form.email);
+    out.address = nullify(form.address);
+    out.notes = nullify(form.notes);
+    const bool company = form.type == ClientType::company;
+    out.companyForm = company ? form.companyForm : std::nullopt;
+    out.contactPerson = company ? nullify(form.contactPerson) : std::nullopt;
+    out.contactPhone = company ? nullify(form.contactPhone) : std::nullopt;
+    return out;
+}
+
+ClientEditor::ClientEditor(di::ProviderContainer& container, QObject* parent)
+    : QObject(parent)
+    , container_(container)
+{
+}
+
+ClientEditor::~ClientEditor() = default;
+
+QVariantList ClientEditor::companyFormOptions() const
+{
+    QVariantList out;
+    for (CompanyForm value : enumValues<CompanyForm>())
+        out.append(QVariantMap { { QStringLiteral("value"), int(value) }, { QStringLiteral("label"), label(value) } });
+    return out;
+}
+
+void ClientEditor::open(const QString& id, const QString& presetType)
+{
+    if (presetType == QLatin1String("company"))
+        form_.type = ClientType::company;
+    emit formChanged();
+    if (id.isEmpty()) {
+        isLoaded_ = true;
+        emit stateChanged();
+        return;
+    }
+    loading_.emplace(load(id));
+}
+
+QCoro::Task<void> ClientEditor::load(QString id)
+{
+    QPointer<ClientEditor> self(this);
+    std::optional<Client> found;
+    try {
+        const auto repository = container_.read(clientsRepositoryProvider);
+        auto read = repository->byId(id);
+        found = co_await std::move(read);
+    } catch (...) {
+        if (self) {
+            loadError_ = di::errorText(std::current_exception());
+            emit stateChanged();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (found) {
+        loaded_ = found;
+        form_ = clientFormOf(*found);
+        emit formChanged();
+    }
+    isLoaded_ = true;
+    emit stateChanged();
+}
+
+void ClientEditor::save()
+{
+    if (saving_ || !isLoaded_)
+        return;
+    if (!clientFormValid(form_)) {
+        nameError_ = QStringLiteral("الاسم مطلوب");
+        emit stateChanged();
+        return;
+    }
+    nameError_.clear();
+    saving_ = true;
+    emit stateChanged();
+    storing_.emplace(store());
+}
+
+QCoro::Task<void> ClientEditor::store()
+{
+    QPointer<ClientEditor> self(this);
+    const Client record = clientToStore(loaded_, form_);
+    const bool wasNew = !loaded_;
+    auto& container = container_;
+    try {
+        const auto controller = container.read(clientsControllerProvider);
+        auto write = controller->add(record);
+        co_await std::move(write);
+    } catch (...) {
+        const QString error = di::errorText(std::current_exception());
+        if (self) {
+            saving_ = false;
+            emit stateChanged();
+            emit saveFailed(error);
+        }
+        co_return;
+    }
+    try {
+        container.invalidate(clientByIdProvider(record.id));
+    } catch (...) {
+        // The detail screen then shows the old values until it reads again.
+    }
+    if (!self)
+        co_return;
+    saving_ = false;
+    emit stateChanged();
+    emit saved(wasNew, record.id);
+}
+
+} // namespace bervasto

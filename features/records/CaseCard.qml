@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Layouts
+import Bervasto.Ui
+
+// One case in the cases list (and in the starred items): the status stripe along the leading edge,
+// the title with the status label, the court and case type, and the client's name when known.
+AppCard {
+    id: card
+
+    property string title
+    property string status: "underReview"
+    property string courtLabel
+    property string caseTypeLabel
+    property string clientName
+    property bool starred: false
+    // Shows the star button and runs on its tap when set.
+    property var starAction: null
+
+    clickable: true
+    implicitHeight: column.implicitHeight + 24
+
+    StatusBadge {
+        id: statusStyle
+        visible: false
+        status: card.status
+    }
+
+    Rectangle {
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        width: 5
+        color: statusStyle.statusColor
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 5 + 12
+        anchors.rightMargin: 12
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            AppText {
+                objectName: "caseTitle"
+                Layout.fillWidth: true
+                text: card.title
+                font: Theme.titleMedium
+                maximumLineCount: 1
+            }
+            StatusBadge {
+                status: card.status
+            }
+            IconButton {
+                visible: card.starAction !== null
+                iconName: "star"
+                toolTip: "مميزة"
+                onClicked: if (card.starAction) card.starAction()
+            }
+        }
+        AppText {
+            Layout.fillWidth: true
+            text: card.courtLabel + " • " + card.caseTypeLabel
+            color: Theme.onSurfaceVariant
+            maximumLineCount: 1
+        }
+        RowLayout {
+            visible: card.clientName.length > 0
+            Layout.fillWidth: true
+            spacing: 6
+            Icon {
+                name: "person"
+                size: 16
+                color: Theme.onSurfaceVariant
+            }
+            AppText {
+                objectName: "caseClientName"
+                Layout.fillWidth: true
+                text: card.clientName
+                maximumLineCount: 1
+            }
+        }
+    }
+}

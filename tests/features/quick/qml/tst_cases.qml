@@ -1,0 +1,213 @@
+import QtQuick
+import QtTest
+import Bervasto.Ui
+import Bervasto.Shell
+import Bervasto.Records
+import "Tools.js" as Tools
+
+// The case list, editor and picker over one database; the tests build on each other in order.
+Item {
+    id: root
+    width: 412
+    height: 860
+
+    Component { id: listScreen; CasesListScreen { anchors.fill: parent } }
+    Component { id: editScreen; CaseEditScreen { anchors.fill: parent } }
+    Item { id: host; anchors.fill: parent }
+
+    TestCase {
+        id: test
+        name: "Cases"
+        when: windowShown
+
+        // Right to left on the window, as the program's window is, so sheets and dialogs mirror.
+        function initTestCase() {
+            verify(Rtl.apply(root.Window.window))
+        }
+
+        function init() {
+            Theme.dark = false
+        }
+
+        function shoot(item, name) {
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                wait(350)
+                const done = { saved: false }
+                verify(item.grabToImage(result => {
+                    done.saved = result.saveToFile(harness.screenshotDir + "/" + name + "-" + (dark ? "dark" : "light") + ".png")
+                }))
+                tryVerify(() => done.saved, 5000)
+            }
+            Theme.dark = false
+        }
+
+        function openEditor(recordId) {
+            const screen = createTemporaryObject(editScreen, host, { recordId: recordId || "" })
+            verify(screen)
+            tryVerify(() => screen.editor.loaded, 5000)
+            return screen
+        }
+
+        // Stores a case through the editor's form and waits for its note.
+        function addCase(values) {
+            const screen = openEditor("")
+            for (const key in values)
+                screen.editor[key] = values[key]
+            mouseClick(Tools.findOne(screen, "saveButton"))
+            tryCompare(screen.notes, "currentText", "تمت الإضافة", 5000)
+            return screen
+        }
+
+        function cardTitles(screen) {
+            return Tools.findAll(screen, n => n.objectName === "caseTitle" && n.visible).map(n => n.text)
+        }
+
+        function test_1_empty_list_shows_the_empty_view() {
+            const screen = createTemporaryObject(listScreen, host)
+            tryCompare(Tools.findOne(screen, "casesCount"), "text", "٠ دعوى", 5000)
+            tryVerify(() => Tools.findOne(screen, "casesEmpty").visible, 5000)
+            shoot(screen, "cases-list-empty")
+        }
+
+        function test_2_case_made_in_the_editor_shows_in_the_list() {
+            const editor = openEditor("")
+            compare(Tools.findOne(editor, "appBar").title, "دعوى جديدة")
+            const fileNumber = Tools.findOne(editor, "fileNumberField")
+            tryVerify(() => fileNumber.input.activeFocus)
+            keyClick("4"); keyClick("5")
+            const caseNumber = Tools.findOne(editor, "caseNumberField")
+            caseNumber.text = " 123 "
+            Tools.findOne(editor, "yearField").text = "2019"
+            Tools.findOne(editor, "subjectField").text = "إيجار شقة"
+            shoot(editor, "case-edit-new")
+            mouseClick(Tools.findOne(editor, "saveButton"))
+            tryCompare(editor.notes, "currentText", "تمت الإضافة", 5000)
+            editor.destroy()
+
+            const screen = createTemporaryObject(listScreen, host)
+            tryCompare(Tools.findOne(screen, "casesCount"), "text", "١ دعوى", 5000)
+            tryVerify(() => cardTitles(screen).length === 1)
+            compare(cardTitles(screen)[0], "دعوى ١٢٣ لسنة ٢٠١٩")
+        }
+
+        function test_3_search_and_filter() {
+            addCase({ caseNumber: "512", court: 3, caseType: 18 }).destroy()
+            addCase({ subject: "نزاع 12", court: 4 }).destroy()
+            addCase({ caseNumber: "77", subject: "بيع" }).destroy()
+            const screen = createTemporaryObject(listScreen, host)
+            const count = Tools.findOne(screen, "casesCount")
+            tryCompare(count, "text", "٤ دعوى", 5000)
+
+            const search = Tools.findOne(screen, "casesSearchField")
+            search.text = "  12 "
+            tryCompare(count, "text", "٣ دعوى", 5000)
+            search.text = "١٢"
+            tryCompare(count, "text", "٠ دعوى", 5000)
+            verify(Tools.findOne(screen, "casesEmpty").visible)
+            search.text = ""
+            tryCompare(count, "text", "٤ دعوى", 5000)
+
+            screen.openFilter()
+            // Cassation, then the state council: only the second stays.
+            const chips = name => Tools.findAll(root.Window.window.contentItem, n => n.objectName === name)[0]
+            tryVerify(() => chips("courtChip_3") !== undefined, 5000)
+            verify(!chips("filterClear").visible)
+            chips("courtChip_3").clicked()
+            tryCompare(count, "text", "١ دعوى", 5000)
+            verify(chips("filterClear").visible)
+            chips("courtChip_4").clicked()
+            tryCompare(count, "text", "١ دعوى", 5000)
+            verify(!chips("courtChip_3").checked)
+            verify(chips("courtChip_4").checked)
+            tryVerify(() => cardTitles(screen)[0] === "دعوى")
+            shoot(root.Window.window.contentItem, "cases-filter-sheet")
+            chips("courtChip_4").clicked()
+            tryCompare(count, "text", "٤ دعوى", 5000)
+            // The criminal chip finds the case of that older type.
+            chips("typeChip_18").clicked()
+            tryCompare(count, "text", "١ دعوى", 5000)
+            tryVerify(() => cardTitles(screen)[0] === "دعوى ٥١٢")
+            chips("filterClear").clicked()
+            tryCompare(count, "text", "٤ دعوى", 5000)
+            tryVerify(() => !chips("filterClear").visible)
+            shoot(screen, "cases-list")
+        }
+
+        function test_4_edit_shows_the_saved_note() {
+            const list = createTemporaryObject(listScreen, host)
+            tryVerify(() => list.cases.count === 4, 5000)
+            const id = list.cases.get(0).caseId
+            list.destroy()
+            const editor = openEditor(id)
+            compare(editor.editor.isNew, false)
+            compare(Tools.findOne(editor, "appBar").title, "تعديل الدعوى")
+            verify(!editor.editor.dirty)
+            editor.editor.status = 1
+            mouseClick(Tools.findOne(editor, "saveButton"))
+            tryCompare(editor.notes, "currentText", "تم الحفظ", 5000)
+            shoot(editor, "case-edit-existing")
+        }
+
+        function test_5_back_with_changes_asks_first() {
+            const editor = openEditor("")
+            editor.goBack() // untouched: leaves at once, no question
+            verify(!editor.discardOpen)
+            Tools.findOne(editor, "opponentField").text = "x"
+            editor.goBack()
+            verify(editor.discardOpen)
+            editor.goBack() // no second question
+            const dialog = Tools.findAll(root.Window.window.contentItem, n => n.title === "تجاهل التغييرات؟")[0]
+            verify(dialog)
+            tryVerify(() => dialog.visible)
+            shoot(root.Window.window.contentItem, "case-edit-discard")
+            Tools.findAll(dialog, n => n.text === "متابعة التعديل")[0].clicked()
+            tryVerify(() => !editor.discardOpen)
+            compare(Tools.findOne(editor, "opponentField").text, "x")
+        }
+
+        function test_6_picker_returns_a_case_or_nothing() {
+            let result = "unset"
+            CasePicking.pickCase(host).then(id => { result = id })
+            const overlay = root.Window.window.contentItem
+            const sheet = () => Tools.findAll(overlay, n => n.objectName === "pickerSearchField")[0]
+            tryVerify(() => sheet() !== undefined && sheet().visible, 5000)
+            const rows = () => Tools.findAll(overlay, n => n.objectName === "pickerRow" && n.visible)
+            tryVerify(() => rows().length === 4, 5000)
+            // Arabic-Indic digits match the titles; Latin ones only subjects and client names.
+            sheet().text = "١٢"
+            tryVerify(() => rows().length === 2)
+            sheet().text = "12"
+            tryVerify(() => rows().length === 1)
+            compare(rows()[0].headline, "دعوى")
+            sheet().text = "١٢٣"
+            tryVerify(() => rows().length === 1)
+            compare(rows()[0].headline, "دعوى ١٢٣ لسنة ٢٠١٩")
+            shoot(root.Window.window.contentItem, "case-picker")
+            rows()[0].clicked()
+            tryVerify(() => result !== "unset", 5000)
+            verify(result.length > 0)
+
+            result = "unset"
+            CasePicking.pickCase(host).then(id => { result = id })
+            tryVerify(() => sheet() !== undefined && sheet().visible, 5000)
+            sheet().text = "لا شيء يطابق"
+            tryVerify(() => Tools.findAll(overlay, n => n.objectName === "pickerEmpty" && n.visible).length === 1)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => result !== "unset", 5000)
+            compare(result, null)
+        }
+    
+        function test_7_kept_query_shows_in_the_field() {
+            const first = createTemporaryObject(listScreen, host)
+            Tools.findOne(first, "casesSearchField").text = "512"
+            tryCompare(Tools.findOne(first, "casesCount"), "text", "١ دعوى", 5000)
+            first.destroy()
+            const again = createTemporaryObject(listScreen, host)
+            compare(Tools.findOne(again, "casesSearchField").text, "512")
+            tryCompare(Tools.findOne(again, "casesCount"), "text", "١ دعوى", 5000)
+            Tools.findOne(again, "casesSearchField").text = ""
+            tryCompare(Tools.findOne(again, "casesCount"), "text", "٤ دعوى", 5000)
+        }
+    }
+}

@@ -1,0 +1,168 @@
+import QtQuick
+import QtTest
+import Bervasto.Ui
+import Bervasto.Shell
+import Bervasto.Records
+import "Tools.js" as Tools
+
+// The clients list and editor over one database; the tests build on each other in order.
+Item {
+    id: root
+    width: 412
+    height: 860
+
+    Component { id: listScreen; ClientsListScreen { anchors.fill: parent } }
+    Component { id: editScreen; ClientEditScreen { anchors.fill: parent } }
+    Component { id: caseEditScreen; CaseEditScreen { anchors.fill: parent } }
+    Item { id: host; anchors.fill: parent }
+
+    TestCase {
+        name: "Clients"
+        when: windowShown
+
+        // Right to left on the window, as the program's window is, so sheets and dialogs mirror.
+        function initTestCase() {
+            verify(Rtl.apply(root.Window.window))
+        }
+
+        function shoot(item, name) {
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                wait(350)
+                const done = { saved: false }
+                verify(item.grabToImage(result => {
+                    done.saved = result.saveToFile(harness.screenshotDir + "/" + name + "-" + (dark ? "dark" : "light") + ".png")
+                }))
+                tryVerify(() => done.saved, 5000)
+            }
+            Theme.dark = false
+        }
+
+        function openEditor(recordId, presetType) {
+            const screen = createTemporaryObject(editScreen, host, { recordId: recordId || "", presetType: presetType || "" })
+            verify(screen)
+            tryVerify(() => screen.editor.loaded, 5000)
+            return screen
+        }
+
+        function cards(screen) {
+            return Tools.findAll(screen, n => n.objectName === "clientCard" && n.visible)
+        }
+
+        function test_1_empty_list() {
+            const screen = createTemporaryObject(listScreen, host)
+            tryCompare(Tools.findOne(screen, "clientsCount"), "text", "٠ موكل", 5000)
+            tryVerify(() => Tools.findOne(screen, "clientsEmpty").visible, 5000)
+            shoot(screen, "clients-list-empty")
+        }
+
+        function test_2_blank_name_is_refused() {
+            const editor = openEditor("")
+            compare(Tools.findOne(editor, "appBar").title, "موكل جديد")
+            compare(Tools.findOne(editor, "typeField").currentIndex, 0)
+            verify(!Tools.findOne(editor, "companyFormField").visible)
+            Tools.findOne(editor, "nameField").text = "   "
+            mouseClick(Tools.findOne(editor, "saveButton"))
+            compare(Tools.findOne(editor, "nameField").errorText, "الاسم مطلوب")
+            shoot(editor, "client-edit-name-required")
+        }
+
+        function test_3_company_from_the_preset() {
+            const editor = openEditor("", "company")
+            compare(Tools.findOne(editor, "typeField").currentIndex, 1)
+            verify(Tools.findOne(editor, "companyFormField").visible)
+            verify(Tools.findOne(editor, "contactPersonField").visible)
+            verify(Tools.findOne(editor, "contactPhoneField").visible)
+            Tools.findOne(editor, "nameField").text = "  شركة النور  "
+            Tools.findOne(editor, "phoneField").text = "0100 123"
+            Tools.findOne(editor, "companyFormField").activated(2)
+            Tools.findOne(editor, "contactPersonField").text = "هالة"
+            shoot(editor, "client-edit-company")
+            mouseClick(Tools.findOne(editor, "saveButton"))
+            tryCompare(editor.notes, "currentText", "تمت الإضافة", 5000)
+            editor.destroy()
+
+            const screen = createTemporaryObject(listScreen, host)
+            tryCompare(Tools.findOne(screen, "clientsCount"), "text", "١ موكل", 5000)
+            tryVerify(() => cards(screen).length === 1, 5000)
+            const card = cards(screen)[0]
+            compare(Tools.findOne(card, "clientInitial").text, "ش")
+            compare(Tools.findOne(card, "clientPhone").text, "٠١٠٠ ١٢٣")
+            compare(Tools.findOne(card, "clientCases").text, "لا توجد دعاوى")
+            verify(Tools.findAll(card, n => n.text === "شركة" && n.visible).length > 0)
+        }
+
+        function test_4_cases_count_search_and_edit() {
+            const first = createTemporaryObject(listScreen, host)
+            tryVerify(() => first.clients.count === 1, 5000)
+            const clientId = first.clients.get(0).clientId
+            first.destroy()
+            // Three cases of that client through the case editor's client choice.
+            for (let i = 0; i < 3; ++i) {
+                const caseEditor = createTemporaryObject(caseEditScreen, host)
+                tryVerify(() => caseEditor.editor.loaded, 5000)
+                const clientField = Tools.findOne(caseEditor, "clientField")
+                tryVerify(() => clientField.count === 2, 5000)
+                clientField.activated(1)
+                compare(caseEditor.editor.clientId, clientId)
+                mouseClick(Tools.findOne(caseEditor, "saveButton"))
+                tryCompare(caseEditor.notes, "currentText", "تمت الإضافة", 5000)
+                caseEditor.destroy()
+            }
+            const second = openEditor("")
+            Tools.findOne(second, "nameField").text = "سامي"
+            mouseClick(Tools.findOne(second, "saveButton"))
+            tryCompare(second.notes, "currentText", "تمت الإضافة", 5000)
+            second.destroy()
+
+            const screen = createTemporaryObject(listScreen, host)
+            const count = Tools.findOne(screen, "clientsCount")
+            tryCompare(count, "text", "٢ موكل", 5000)
+            tryVerify(() => cards(screen).some(c => Tools.findOne(c, "clientCases").text === "٣ دعاوى"), 5000)
+            // The individual without a phone has no copy button.
+            const sami = () => cards(screen).filter(c => Tools.findOne(c, "clientInitial").text === "س")[0]
+            tryVerify(() => sami() !== undefined, 5000)
+            verify(!Tools.findOne(sami(), "copyPhone").visible)
+            shoot(screen, "clients-list")
+
+            const search = Tools.findOne(screen, "clientsSearchField")
+            search.text = "0100"
+            tryCompare(count, "text", "١ موكل", 5000)
+            search.text = "لا أحد"
+            tryCompare(count, "text", "٠ موكل", 5000)
+            tryVerify(() => Tools.findOne(screen, "clientsEmpty").visible, 5000)
+            search.text = ""
+            tryCompare(count, "text", "٢ موكل", 5000)
+
+            // Copying puts the phone as stored on the clipboard.
+            const companyCard = () => cards(screen).filter(c => Tools.findOne(c, "clientInitial").text === "ش")[0]
+            tryVerify(() => companyCard() !== undefined && Tools.findOne(companyCard(), "copyPhone") !== null, 5000)
+            Tools.findOne(companyCard(), "copyPhone").clicked()
+            compare(Clipboard.text(), "0100 123")
+            tryCompare(screen.notes, "currentText", "تم نسخ الرقم", 5000)
+            screen.destroy()
+
+            const editor = openEditor(clientId)
+            compare(Tools.findOne(editor, "appBar").title, "تعديل الموكل")
+            compare(Tools.findOne(editor, "nameField").text, "شركة النور")
+            Tools.findOne(editor, "typeField").activated(0)
+            verify(!Tools.findOne(editor, "contactPersonField").visible)
+            mouseClick(Tools.findOne(editor, "saveButton"))
+            tryCompare(editor.notes, "currentText", "تم الحفظ", 5000)
+            shoot(editor, "client-edit-existing")
+        }
+
+        function test_5_back_with_changes_asks_first() {
+            const editor = openEditor("")
+            Tools.findOne(editor, "nameField").text = "ن"
+            editor.goBack()
+            verify(editor.discardOpen)
+            const overlay = root.Window.window.contentItem
+            const dialog = Tools.findAll(overlay, n => n.title === "تجاهل التغييرات؟")[0]
+            tryVerify(() => dialog.visible)
+            Tools.findAll(dialog, n => n.text === "متابعة التعديل")[0].clicked()
+            tryVerify(() => !editor.discardOpen)
+            compare(Tools.findOne(editor, "nameField").text, "ن")
+        }
+    }
+}
