@@ -6,7 +6,7 @@
 // made, after the start-up's keys and database) on standard output and quits.
 //   startup_probe BUNDLE_DIR
 #include "bervasto/engine.h"
-#include "bervasto/plugins/registration.h"
+#include "host/linux/plugin_registration.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -23,20 +23,6 @@
 #include <string>
 
 namespace {
-
-struct Plugin {
-    const char* name;
-    void (*registerWith)(BvPluginRegistrarRef);
-};
-
-const Plugin plugins[] = {
-    { BERVASTO_ACCENT_COLOR_PLUGIN, AccentColorPluginRegisterWithRegistrar },
-    { BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar },
-    { BERVASTO_SECURE_STORAGE_PLUGIN, SecureStoragePluginRegisterWithRegistrar },
-    { BERVASTO_TIME_ZONE_PLUGIN, TimeZonePluginRegisterWithRegistrar },
-    { BERVASTO_WINDOWS_HELLO_PLUGIN, WindowsHelloPluginRegisterWithRegistrar },
-    { BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar },
-};
 
 void reveal(void* view)
 {
@@ -154,8 +140,7 @@ int main(int argc, char** argv)
         return 1;
     }
     watchForShell(window);
-    for (const Plugin& plugin : plugins)
-        plugin.registerWith(bv_engine_get_plugin_registrar(engine, plugin.name));
+    bervasto::host::registerPlugins(engine);
     bv_view_open_window(view, "bervasto", scaled(10, scale), scaled(10, scale));
     bv_engine_set_next_frame_callback(engine, reveal, view);
     bv_view_controller_force_redraw(controller);

@@ -2,34 +2,12 @@
 // program's window, registers the platform plug-ins and runs the loop until the window closes.
 
 #include "bervasto/engine.h"
-#include "bervasto/plugins/registration.h"
+#include "host/linux/plugin_registration.h"
 
 #include <cmath>
 #include <vector>
 
 namespace {
-
-struct Plugin {
-    const char* name;
-    void (*registerWith)(BvPluginRegistrarRef);
-};
-
-// The order is fixed: accent colours, file selection, protected storage, local time zone, then
-// (when they exist on this platform) biometric unlock, DNS-SD and printing, and URL launching.
-const Plugin plugins[] = {
-    { BERVASTO_ACCENT_COLOR_PLUGIN, AccentColorPluginRegisterWithRegistrar },
-    { BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar },
-    { BERVASTO_SECURE_STORAGE_PLUGIN, SecureStoragePluginRegisterWithRegistrar },
-    { BERVASTO_TIME_ZONE_PLUGIN, TimeZonePluginRegisterWithRegistrar },
-    { BERVASTO_WINDOWS_HELLO_PLUGIN, WindowsHelloPluginRegisterWithRegistrar },
-    { BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar },
-};
-
-void registerPlugins(BvEngineRef engine)
-{
-    for (const Plugin& plugin : plugins)
-        plugin.registerWith(bv_engine_get_plugin_registrar(engine, plugin.name));
-}
 
 void reveal(void* view)
 {
@@ -67,7 +45,7 @@ int main(int argc, char** argv)
         bv_view_controller_destroy(controller);
         return 1;
     }
-    registerPlugins(engine);
+    bervasto::host::registerPlugins(engine);
     bv_view_open_window(view, "bervasto", scaled(10, scale), scaled(10, scale));
     bv_engine_set_next_frame_callback(engine, reveal, view);
     bv_view_controller_force_redraw(controller);

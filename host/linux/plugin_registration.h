@@ -1,0 +1,32 @@
+#pragma once
+
+// The platform plug-ins of the Linux host, registered in their fixed order.
+
+#include "bervasto/engine.h"
+#include "bervasto/plugins/registration.h"
+
+namespace bervasto::host {
+
+struct Plugin {
+    const char* name;
+    void (*registerWith)(BvPluginRegistrarRef);
+};
+
+// The order is fixed: accent colours, file selection, protected storage, local time zone,
+// biometric unlock, then (when they exist on this platform) DNS-SD and printing, and URL launching.
+inline constexpr Plugin kPlugins[] = {
+    { BERVASTO_ACCENT_COLOR_PLUGIN, AccentColorPluginRegisterWithRegistrar },
+    { BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar },
+    { BERVASTO_SECURE_STORAGE_PLUGIN, SecureStoragePluginRegisterWithRegistrar },
+    { BERVASTO_TIME_ZONE_PLUGIN, TimeZonePluginRegisterWithRegistrar },
+    { BERVASTO_WINDOWS_HELLO_PLUGIN, WindowsHelloPluginRegisterWithRegistrar },
+    { BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar },
+};
+
+inline void registerPlugins(BvEngineRef engine)
+{
+    for (const Plugin& plugin : kPlugins)
+        plugin.registerWith(bv_engine_get_plugin_registrar(engine, plugin.name));
+}
+
+} // namespace bervasto::host
