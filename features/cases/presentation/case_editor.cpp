@@ -5,7 +5,6 @@
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 namespace bervasto {
@@ -111,76 +110,49 @@ QVariantList CaseEditor::statusOptions() const
 
 void CaseEditor::open(const QString& id)
 {
-    if (id.isEmpty()) {
-        isLoaded_ = true;
-        emit stateChanged();
-        return;
-    }
-    loading_.emplace(load(id));
-}
-
-QCoro::Task<void> CaseEditor::load(QString id)
-{
-    QPointer<CaseEditor> self(this);
-    std::optional<LegalCase> found;
-    try {
-        const auto repository = container_.read(casesRepositoryProvider);
-        auto read = repository->byId(id);
-        found = co_await std::move(read);
-    } catch (...) {
-        if (self) {
-            loadError_ = di::errorText(std::current_exception());
-            emit stateChanged();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (found) {
-        loaded_ = found;
-        form_ = caseFormOf(*found);
-        emit formChanged();
-    }
-    isLoaded_ = true;
-    emit stateChanged();
+    openRecord(id);
 }
 
 void CaseEditor::save()
 {
-    if (saving_ || !isLoaded_)
-        return;
-    saving_ = true;
-    emit stateChanged();
-    storing_.emplace(store());
+    if (canSave())
+        startStore();
 }
 
-QCoro::Task<void> CaseEditor::store()
+QCoro::Task<std::optional<LegalCase>> CaseEditor::readRecord(QString id)
 {
-    QPointer<CaseEditor> self(this);
-    const LegalCase record = caseToStore(loaded_, form_);
-    const bool wasNew = !loaded_;
-    auto& container = container_;
-    try {
-        const auto controller = container.read(casesControllerProvider);
-        auto write = controller->add(record);
-        co_await std::move(write);
-    } catch (...) {
-        const QString error = di::errorText(std::current_exception());
-        if (self) {
-            saving_ = false;
-            emit stateChanged();
-            emit saveFailed(error);
-        }
-        co_return;
-    }
+    const auto repository = container_.read(casesRepositoryProvider);
+    auto read = repository->byId(id);
+    std::optional<LegalCase> found = co_await std::move(read);
+    co_return found;
+}
+
+CaseForm CaseEditor::formOf(const LegalCase& record)
+{
+    return caseFormOf(record);
+}
+
+LegalCase CaseEditor::recordToStore() const
+{
+    return caseToStore(loaded_, form_);
+}
+
+QCoro::Task<void> CaseEditor::writeRecord(LegalCase record)
+{
+    // Only locals after the write: the editor may be gone by then.
+    di::ProviderContainer& container = container_;
+    const auto controller = container.read(casesControllerProvider);
+    auto write = controller->add(record);
+    co_await std::move(write);
     try {
         container.invalidate(caseByIdProvider(record.id));
     } catch (...) {
         // The detail screen then shows the old values until it reads again.
     }
-    if (!self)
-        co_return;
-    saving_ = false;
+}
+
+void CaseEditor::afterStore(bool wasNew, const LegalCase&)
+{
     emit stateChanged();
     emit saved(wasNew);
 }

@@ -4,6 +4,7 @@
 
 #include "core/di/container.h"
 #include "features/cases/domain/legal_case.h"
+#include "features/common/presentation/record_editor.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -42,7 +43,7 @@ LegalCase caseToStore(const std::optional<LegalCase>& loaded, const CaseForm& fo
 QList<CaseType> caseTypeChoices(CaseType chosen);
 
 // The case editor behind the case form: loads the case once, keeps the form, stores it.
-class CaseEditor : public QObject {
+class CaseEditor : public QObject, public RecordEditorFlow<CaseEditor, LegalCase, CaseForm> {
     Q_OBJECT
     Q_PROPERTY(QString fileNumber READ fileNumber WRITE setFileNumber NOTIFY formChanged)
     Q_PROPERTY(QString caseNumber READ caseNumber WRITE setCaseNumber NOTIFY formChanged)
@@ -75,7 +76,6 @@ public:
     // Stores the form; `saved` or `saveFailed` follows.
     Q_INVOKABLE void save();
 
-    const CaseForm& form() const { return form_; }
     const std::optional<LegalCase>& loadedCase() const { return loaded_; }
 
     QString fileNumber() const { return form_.fileNumber; }
@@ -109,11 +109,6 @@ public:
     QVariantList clientRoleOptions() const;
     QVariantList statusOptions() const;
 
-    bool loaded() const { return isLoaded_; }
-    bool isNew() const { return !loaded_.has_value(); }
-    bool dirty() const { return dirty_; }
-    bool saving() const { return saving_; }
-    QString loadError() const { return loadError_; }
 
 signals:
     void formChanged();
@@ -123,29 +118,14 @@ signals:
     void saveFailed(const QString& error);
 
 private:
-    template <typename T> void change(T& field, T value)
-    {
-        if (field == value)
-            return;
-        field = std::move(value);
-        const bool wasDirty = dirty_;
-        dirty_ = true;
-        emit formChanged();
-        if (!wasDirty)
-            emit stateChanged();
-    }
-    QCoro::Task<void> load(QString id);
-    QCoro::Task<void> store();
+    friend class RecordEditorFlow<CaseEditor, LegalCase, CaseForm>;
+    QCoro::Task<std::optional<LegalCase>> readRecord(QString id);
+    static CaseForm formOf(const LegalCase& record);
+    LegalCase recordToStore() const;
+    QCoro::Task<void> writeRecord(LegalCase record);
+    void afterStore(bool wasNew, const LegalCase& stored);
 
     di::ProviderContainer& container_;
-    CaseForm form_;
-    std::optional<LegalCase> loaded_;
-    bool isLoaded_ = false;
-    bool dirty_ = false;
-    bool saving_ = false;
-    QString loadError_;
-    std::optional<QCoro::Task<void>> loading_;
-    std::optional<QCoro::Task<void>> storing_;
 };
 
 } // namespace bervasto

@@ -4,7 +4,6 @@
 #include "features/clients/application/clients_controller.h"
 #include "features/clients/application/clients_providers.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 namespace bervasto {
@@ -81,43 +80,12 @@ void ClientEditor::open(const QString& id, const QString& presetType)
     if (presetType == QLatin1String("company"))
         form_.type = ClientType::company;
     emit formChanged();
-    if (id.isEmpty()) {
-        isLoaded_ = true;
-        emit stateChanged();
-        return;
-    }
-    loading_.emplace(load(id));
-}
-
-QCoro::Task<void> ClientEditor::load(QString id)
-{
-    QPointer<ClientEditor> self(this);
-    std::optional<Client> found;
-    try {
-        const auto repository = container_.read(clientsRepositoryProvider);
-        auto read = repository->byId(id);
-        found = co_await std::move(read);
-    } catch (...) {
-        if (self) {
-            loadError_ = di::errorText(std::current_exception());
-            emit stateChanged();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    if (found) {
-        loaded_ = found;
-        form_ = clientFormOf(*found);
-        emit formChanged();
-    }
-    isLoaded_ = true;
-    emit stateChanged();
+    openRecord(id);
 }
 
 void ClientEditor::save()
 {
-    if (saving_ || !isLoaded_)
+    if (!canSave())
         return;
     if (!clientFormValid(form_)) {
         nameError_ = QStringLiteral("الاسم مطلوب");
@@ -125,40 +93,45 @@ void ClientEditor::save()
         return;
     }
     nameError_.clear();
-    saving_ = true;
-    emit stateChanged();
-    storing_.emplace(store());
+    startStore();
 }
 
-QCoro::Task<void> ClientEditor::store()
+QCoro::Task<std::optional<Client>> ClientEditor::readRecord(QString id)
 {
-    QPointer<ClientEditor> self(this);
-    const Client record = clientToStore(loaded_, form_);
-    const bool wasNew = !loaded_;
-    auto& container = container_;
-    try {
-        const auto controller = container.read(clientsControllerProvider);
-        auto write = controller->add(record);
-        co_await std::move(write);
-    } catch (...) {
-        const QString error = di::errorText(std::current_exception());
-        if (self) {
-            saving_ = false;
-            emit stateChanged();
-            emit saveFailed(error);
-        }
-        co_return;
-    }
+    const auto repository = container_.read(clientsRepositoryProvider);
+    auto read = repository->byId(id);
+    std::optional<Client> found = co_await std::move(read);
+    co_return found;
+}
+
+ClientForm ClientEditor::formOf(const Client& record)
+{
+    return clientFormOf(record);
+}
+
+Client ClientEditor::recordToStore() const
+{
+    return clientToStore(loaded_, form_);
+}
+
+QCoro::Task<void> ClientEditor::writeRecord(Client record)
+{
+    // Only locals after the write: the editor may be gone by then.
+    di::ProviderContainer& container = container_;
+    const auto controller = container.read(clientsControllerProvider);
+    auto write = controller->add(record);
+    co_await std::move(write);
     try {
         container.invalidate(clientByIdProvider(record.id));
     } catch (...) {
         // The detail screen then shows the old values until it reads again.
     }
-    if (!self)
-        co_return;
-    saving_ = false;
+}
+
+void ClientEditor::afterStore(bool wasNew, const Client& stored)
+{
     emit stateChanged();
-    emit saved(wasNew, record.id);
+    emit saved(wasNew, stored.id);
 }
 
 } // namespace bervasto

@@ -4,6 +4,7 @@
 
 #include "core/di/container.h"
 #include "features/clients/domain/client.h"
+#include "features/common/presentation/record_editor.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -40,7 +41,7 @@ bool clientFormValid(const ClientForm& form);
 Client clientToStore(const std::optional<Client>& loaded, const ClientForm& form);
 
 // The client editor behind the client form.
-class ClientEditor : public QObject {
+class ClientEditor : public QObject, public RecordEditorFlow<ClientEditor, Client, ClientForm> {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged)
     Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY formChanged)
@@ -70,7 +71,6 @@ public:
     Q_INVOKABLE void open(const QString& id, const QString& presetType = {});
     Q_INVOKABLE void save();
 
-    const ClientForm& form() const { return form_; }
 
     QString name() const { return form_.name; }
     QString phone() const { return form_.phone; }
@@ -97,12 +97,7 @@ public:
     }
     QVariantList companyFormOptions() const;
 
-    bool loaded() const { return isLoaded_; }
-    bool isNew() const { return !loaded_.has_value(); }
-    bool dirty() const { return dirty_; }
-    bool saving() const { return saving_; }
     QString nameError() const { return nameError_; }
-    QString loadError() const { return loadError_; }
 
 signals:
     void formChanged();
@@ -111,30 +106,15 @@ signals:
     void saveFailed(const QString& error);
 
 private:
-    template <typename T> void change(T& field, T value)
-    {
-        if (field == value)
-            return;
-        field = std::move(value);
-        const bool wasDirty = dirty_;
-        dirty_ = true;
-        emit formChanged();
-        if (!wasDirty)
-            emit stateChanged();
-    }
-    QCoro::Task<void> load(QString id);
-    QCoro::Task<void> store();
+    friend class RecordEditorFlow<ClientEditor, Client, ClientForm>;
+    QCoro::Task<std::optional<Client>> readRecord(QString id);
+    static ClientForm formOf(const Client& record);
+    Client recordToStore() const;
+    QCoro::Task<void> writeRecord(Client record);
+    void afterStore(bool wasNew, const Client& stored);
 
     di::ProviderContainer& container_;
-    ClientForm form_;
-    std::optional<Client> loaded_;
-    bool isLoaded_ = false;
-    bool dirty_ = false;
-    bool saving_ = false;
     QString nameError_;
-    QString loadError_;
-    std::optional<QCoro::Task<void>> loading_;
-    std::optional<QCoro::Task<void>> storing_;
 };
 
 } // namespace bervasto
