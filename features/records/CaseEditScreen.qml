@@ -22,7 +22,7 @@ Rectangle {
     property bool discardOpen: false
 
     readonly property var clientOptions: {
-        screen.clients.count
+        screen.clients.revision
         const out = [{ value: "", label: "بدون موكل" }]
         for (let i = 0; i < screen.clients.count; ++i) {
             const row = screen.clients.get(i)

@@ -7,6 +7,11 @@ namespace bervasto::di {
 ProviderListModel::ProviderListModel(std::unique_ptr<detail::ListSource> source, QObject* parent)
     : QAbstractListModel(parent), source_(std::move(source))
 {
+    const auto touched = [this] { rowsTouched_ = true; };
+    connect(this, &QAbstractItemModel::rowsInserted, this, touched);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, touched);
+    connect(this, &QAbstractItemModel::rowsMoved, this, touched);
+    connect(this, &QAbstractItemModel::dataChanged, this, touched);
     subscription_ = source_->listen([this] { update(); });
     update();
 }
@@ -59,6 +64,7 @@ void ProviderListModel::update()
         status = {false, false, std::current_exception()};
     }
     const int before = source_->currentCount();
+    rowsTouched_ = false;
     // A reload or a failure after a list keeps that list (the provider keeps its last value);
     // without a value the model is empty.
     try {
@@ -76,6 +82,11 @@ void ProviderListModel::update()
         emit countChanged();
     if (statusChanged)
         emit this->statusChanged();
+    if (rowsTouched_) {
+        rowsTouched_ = false;
+        ++revision_;
+        emit revisionChanged();
+    }
 }
 
 void ProviderListModel::syncRows()

@@ -51,6 +51,9 @@ class ProviderListModel : public QAbstractListModel {
     Q_PROPERTY(bool loading READ loading NOTIFY statusChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY statusChanged)
     Q_PROPERTY(QString error READ error NOTIFY statusChanged)
+    // Rises whenever any row is added, removed, moved or changed: bindings that read rows through
+    // get() depend on it.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     explicit ProviderListModel(std::unique_ptr<detail::ListSource> source, QObject* parent = nullptr);
@@ -65,6 +68,7 @@ public:
     bool loading() const { return loading_; }
     bool hasError() const { return !error_.isEmpty(); }
     QString error() const { return error_; }
+    int revision() const { return revision_; }
 
     // The roles of one row by name; empty outside the rows.
     Q_INVOKABLE QVariantMap get(int row) const;
@@ -73,6 +77,7 @@ public:
 signals:
     void countChanged();
     void statusChanged();
+    void revisionChanged();
 
 private:
     void update();
@@ -85,6 +90,8 @@ private:
     QString error_;
     bool hasValue_ = false;
     bool loading_ = false;
+    bool rowsTouched_ = false;
+    int revision_ = 0;
 };
 
 } // namespace bervasto::di

@@ -65,6 +65,16 @@ Item {
             feed.pushItems([{id: "a", title: "A"}, {id: "b", title: "B"}])
             compare(items.count, 2)
             compare(items.get(1).title, "B")
+            let revision = items.revision
+            feed.pushItems([{id: "a", title: "A"}, {id: "b", title: "B"}])
+            compare(items.revision, revision) // the same list changes nothing
+            feed.pushItems([{id: "a", title: "A1"}, {id: "b", title: "B"}])
+            verify(items.revision > revision) // same count, a changed row
+            compare(items.count, 2)
+            revision = items.revision
+            feed.pushItems([{id: "b", title: "B"}, {id: "a", title: "A"}])
+            verify(items.revision > revision) // same count, moved and changed
+            feed.pushItems([{id: "a", title: "A"}, {id: "b", title: "B"}])
             list.forceLayout()
             const delegateOfB = list.itemAtIndex(1)
             verify(delegateOfB !== null)

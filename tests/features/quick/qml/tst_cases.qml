@@ -13,6 +13,7 @@ Item {
 
     Component { id: listScreen; CasesListScreen { anchors.fill: parent } }
     Component { id: editScreen; CaseEditScreen { anchors.fill: parent } }
+    Component { id: clientScreen; ClientEditScreen { anchors.fill: parent } }
     Item { id: host; anchors.fill: parent }
 
     TestCase {
@@ -208,6 +209,36 @@ Item {
             tryCompare(Tools.findOne(again, "casesCount"), "text", "١ دعوى", 5000)
             Tools.findOne(again, "casesSearchField").text = ""
             tryCompare(Tools.findOne(again, "casesCount"), "text", "٤ دعوى", 5000)
+        }
+
+        // A client renamed while a case form is open shows under its new name in the form's choice.
+        function test_8_client_choice_follows_a_rename() {
+            const optionLabels = screen => screen.clientOptions.map(o => o.label)
+            const saveClient = (recordId, name) => {
+                const form = createTemporaryObject(clientScreen, host, { recordId: recordId })
+                tryVerify(() => form.editor.loaded, 5000)
+                Tools.findOne(form, "nameField").text = name
+                mouseClick(Tools.findOne(form, "saveButton"))
+                tryVerify(() => form.notes.currentText !== "", 5000)
+                form.destroy()
+            }
+            saveClient("", "Nour")
+            const clients = Records.allClients(host)
+            const idOf = name => {
+                for (let i = 0; i < clients.count; ++i)
+                    if (clients.get(i).name === name)
+                        return clients.get(i).clientId
+                return ""
+            }
+            tryVerify(() => idOf("Nour") !== "", 5000)
+            const clientId = idOf("Nour")
+            const editor = openEditor("")
+            tryVerify(() => optionLabels(editor).indexOf("Nour") >= 0, 5000)
+            const count = editor.clientOptions.length
+            saveClient(clientId, "Nour Two")
+            tryVerify(() => optionLabels(editor).indexOf("Nour Two") >= 0, 5000)
+            compare(editor.clientOptions.length, count)
+            verify(optionLabels(editor).indexOf("Nour") < 0)
         }
     }
 }
