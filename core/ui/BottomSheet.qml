@@ -21,6 +21,10 @@ T.Popup {
 
     // Offset of the sheet below its resting place, animated on entry and exit.
     property real slide: 0
+    // With `liftForKeyboard` the sheet rests above an on-screen keyboard while one is shown.
+    property bool liftForKeyboard: false
+    property real keyboardInset: liftForKeyboard && Qt.inputMethod.visible
+                                 ? Qt.inputMethod.keyboardRectangle.height : 0
 
     parent: T.Overlay.overlay
     modal: true
@@ -31,7 +35,7 @@ T.Popup {
     width: parent ? Math.min(parent.width, maxSheetWidth) : 0
     height: Math.max(0, hostHeight * fraction)
     x: parent ? (parent.width - width) / 2 : 0
-    y: hostHeight - height + slide
+    y: Math.max(0, hostHeight - height - keyboardInset) + slide
 
     onAboutToShow: fraction = Math.max(0, Math.min(maxFraction, initialFraction))
 

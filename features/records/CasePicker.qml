@@ -18,6 +18,7 @@ BottomSheet {
     initialFraction: 0.72
     minFraction: 0.72
     maxFraction: 0.72
+    liftForKeyboard: true
 
     ColumnLayout {
         anchors.fill: parent

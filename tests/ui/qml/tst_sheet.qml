@@ -61,6 +61,18 @@ Item {
             fuzzyCompare(sheet.y + sheet.height, root.height, 0.5)
         }
 
+        // A keyboard's inset lifts the sheet (never above the window's top) and gives it back.
+        function test_lifted_by_the_keyboard_inset() {
+            openSheet()
+            const resting = sheet.y
+            for (const row of [{ inset: 200, y: resting - 200 }, { inset: 1000, y: 0 }, { inset: 0, y: resting }]) {
+                sheet.keyboardInset = row.inset
+                fuzzyCompare(sheet.y, row.y, 0.5)
+                fuzzyCompare(sheet.height, root.height * 0.5, 0.5)
+            }
+            compare(sheet.liftForKeyboard, false) // without the flag no keyboard moves it
+        }
+
         function test_drag_within_bounds_resizes_and_stays_open() {
             openSheet()
             dragHandle([30, 60])
