@@ -5,5 +5,10 @@
 
 extern "C" void WindowsHelloPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar)
 {
-    bervasto::plugins::registerPlugin<bervasto::plugins::WindowsHelloPlugin>(registrar);
+    // Nothing may cross the C interface. Without the plug-in the module's calls go unanswered,
+    // which it reads as "no Windows Hello".
+    try {
+        bervasto::plugins::registerPlugin<bervasto::plugins::WindowsHelloPlugin>(registrar);
+    } catch (...) {
+    }
 }

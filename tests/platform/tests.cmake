@@ -1,6 +1,6 @@
 # The module's channel clients with the real plug-ins, and the secure store against a real keyring.
 bervasto_gtest(platform_tests OWN_APP
-  SOURCES platform/platform_test.cpp
+  SOURCES platform/platform_test.cpp platform/windows_hello_test.cpp
   LIBS bervasto_platform bervasto_accent_color_plugin_impl bervasto_file_selector_plugin_impl
        bervasto_time_zone_plugin_impl bervasto_url_launcher_plugin_impl bervasto_windows_hello_plugin_impl Qt6::Widgets)
 

@@ -55,10 +55,13 @@ namespace windows_hello {
 inline constexpr char channel[] = "bervasto/windows_hello";
 // -> whether the device offers Windows Hello.
 inline constexpr char isDeviceSupported[] = "isDeviceSupported";
-// -> the list of the kinds of credential enrolled (texts).
+// -> the list of the kinds of credential enrolled (texts). Windows does not tell them apart: it
+// answers [anyCredential] whenever it can confirm the user.
 inline constexpr char getEnrolledKinds[] = "getEnrolledKinds";
-// {reason} -> "success", "failed" or "cancelled". Errors: the service refused (no device, nothing
-// enrolled, busy, disabled by policy, any other).
+inline constexpr char anyCredential[] = "windows_hello";
+// {reason} -> "success", "failed" (the user did not get through) or "cancelled". Errors: the
+// service refused or failed (no device, nothing enrolled, busy, disabled by policy, another
+// confirmation still open, any other).
 inline constexpr char authenticate[] = "authenticate";
 inline constexpr char reason[] = "reason";
 inline constexpr char success[] = "success";
