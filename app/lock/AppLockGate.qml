@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Bervasto.Ui
 import Bervasto.Lock
 
@@ -21,6 +22,9 @@ Item {
 
     // What had the focus last while nothing covered the window, given back when the cover goes.
     property Item _focusBefore: null
+    // What the cover hid beneath it, shown again when it goes.
+    property var _hidden: []
+    readonly property Item _overlay: T.Overlay.overlay
 
     visible: false
 
@@ -31,10 +35,54 @@ Item {
 
     onCoveredChanged: {
         if (covered) {
+            _conceal()
             _focusCover()
-        } else if (_focusBefore && _focusBefore.visible) {
-            _focusBefore.forceActiveFocus()
+        } else {
+            _reveal()
+            if (_focusBefore && _focusBefore.visible)
+                _focusBefore.forceActiveFocus()
         }
+    }
+
+    // While the cover is up, everything else in the window (the pages and the overlay with the
+    // sheets, dialogs and menus) is hidden as well: assistive technology such as a screen reader
+    // goes by visibility, not by what is drawn on top, and would read out and operate the records
+    // beneath the cover. Hidden, not removed: everything keeps its state, and an open popup counts
+    // as opened again once it shows.
+    function _conceal() {
+        const root = cover.parent
+        if (!covered || !root)
+            return
+        let hidden = _hidden
+        for (let i = 0; i < root.children.length; ++i) {
+            const item = root.children[i]
+            if (item !== cover && item.visible) {
+                item.visible = false
+                if (hidden.indexOf(item) < 0)
+                    hidden = hidden.concat([item])
+            }
+        }
+        _hidden = hidden
+    }
+
+    function _reveal() {
+        for (const item of _hidden) {
+            // The overlay shows only while it holds popups, as Qt keeps it.
+            if (item)
+                item.visible = item === _overlay ? item.children.length > 0 : true
+        }
+        _hidden = []
+    }
+
+    // What appears beneath the cover while it is up (a popup opening shows the overlay again).
+    Connections {
+        target: cover.parent
+        enabled: gate.covered
+        function onChildrenChanged() { gate._conceal() }
+    }
+    Connections {
+        target: gate.covered ? gate._overlay : null
+        function onVisibleChanged() { gate._conceal() }
     }
 
     function _insideCover(item) {

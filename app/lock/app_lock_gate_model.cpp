@@ -3,8 +3,12 @@
 #include "app/lock/lock_module.h"
 #include "core/di/container.h"
 #include "core/security/lock_providers.h"
+#include "core/util/errors.h"
+#include "core/util/integers.h"
 
 #include <QEvent>
+
+#include <limits>
 
 namespace bervasto {
 
@@ -17,8 +21,21 @@ AppLockGateModel::AppLockGateModel(QObject* parent)
     : QObject(parent)
     , links_(std::make_unique<Links>())
 {
-    poll_.setInterval(kPollMillis);
+    poll_.setInterval(startPollInterval());
     connect(&poll_, &QTimer::timeout, this, &AppLockGateModel::checkIdle);
+}
+
+int AppLockGateModel::startPollInterval()
+{
+    const QString text = qEnvironmentVariable("BERVASTO_IDLE_POLL_MS");
+    if (text.isEmpty())
+        return kPollMillis;
+    try {
+        const qint64 millis = parseInt64(text);
+        return millis > 0 && millis <= std::numeric_limits<int>::max() ? int(millis) : kPollMillis;
+    } catch (const FormatException&) {
+        return kPollMillis;
+    }
 }
 
 AppLockGateModel::AppLockGateModel(di::ProviderContainer& container, QObject* parent)

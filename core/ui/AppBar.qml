@@ -44,6 +44,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: bar.showBack || leadingSlot.visible ? 4 : 0
             text: bar.title
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignLeft
             elide: Text.ElideRight

@@ -25,10 +25,14 @@ T.Pane {
             hovered: card.hovered
             pressed: tap.pressed
         }
-        TapHandler {
-            id: tap
-            enabled: card.clickable
-            onTapped: card.clicked()
-        }
+    }
+
+    // In the content (a pane takes every press before its background would see it), widened over
+    // the padding so that the whole card answers.
+    TapHandler {
+        id: tap
+        enabled: card.clickable
+        margin: Math.max(card.leftPadding, card.rightPadding, card.topPadding, card.bottomPadding)
+        onTapped: card.clicked()
     }
 }

@@ -37,6 +37,10 @@ FieldFrame {
     focused: menu.opened || activeFocus
     trailingIconName: menu.opened ? "arrow_drop_up" : "arrow_drop_down"
     activeFocusOnTab: true
+    Accessible.role: Accessible.ComboBox
+    Accessible.name: label
+    Accessible.description: currentText
+    Accessible.onPressAction: openMenu()
     onClicked: openMenu()
     onTrailingIconClicked: openMenu()
     Keys.onSpacePressed: openMenu()
@@ -104,6 +108,7 @@ FieldFrame {
                 leftPadding: 12
                 rightPadding: 12
                 highlighted: index === field.currentIndex
+                Accessible.name: field.textAt(index)
                 onClicked: field.choose(index)
                 contentItem: Text {
                     text: field.textAt(option.index)

@@ -112,6 +112,8 @@ Item {
         id: supporting
         visible: text.length > 0
         text: frame.hasError ? frame.errorText : frame.supportingText
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft
         wrapMode: Text.Wrap

@@ -42,6 +42,7 @@ FieldFrame {
         }
         enabled: field.enabled
         selectByMouse: true
+        Accessible.name: field.label.length > 0 ? field.label : placeholderHint
         implicitHeight: Math.max(contentHeight, fm.height * field.minimumLines)
         onEditingFinished: field.editingFinished()
         FontMetrics { id: fm; font: input.font }

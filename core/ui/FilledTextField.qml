@@ -55,6 +55,7 @@ FieldFrame {
         verticalAlignment: TextInput.AlignVCenter
         enabled: field.enabled
         selectByMouse: true
+        Accessible.name: field.label.length > 0 ? field.label : hint
         onAccepted: field.accepted()
         onEditingFinished: field.editingFinished()
         onTextEdited: field.textEdited()

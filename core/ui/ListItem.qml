@@ -20,6 +20,8 @@ T.ItemDelegate {
     property alias leading: leadingSlot.data
 
     hoverEnabled: true
+    Accessible.name: headline
+    Accessible.description: supportingText
     leftPadding: 16
     rightPadding: 16
     topPadding: 8

@@ -119,6 +119,8 @@ Item {
         readonly property real restX: (host.width - width) / 2
 
         visible: host._current !== null
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: host.currentText
         opacity: 0
         width: host.currentFloating ? Math.min(host.width - 32, 560) : host.width
         height: Math.max(48, row.implicitHeight + 8)

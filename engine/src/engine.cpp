@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QMetaObject>
 #include <QQmlAbstractUrlInterceptor>
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScreen>
 
@@ -315,6 +316,10 @@ BvViewControllerRef bv_view_controller_create(int width, int height, BvEngineRef
     const qreal ratio = ratioOf(window);
     window->resize(qMax(1, qRound(width / ratio)), qMax(1, qRound(height / ratio)));
     window->engine()->addImportPath(QStringLiteral("qrc:/"));
+    // Qt Quick's types are registered before the window can take the focus: Qt Quick looks up its
+    // Accessible type once, at first use, and a lookup before the registration leaves every control
+    // without an accessible name for screen readers for the rest of the run.
+    QQmlComponent(window->engine()).setData("import QtQuick\nQtObject {}", QUrl());
     engine->context->interceptor = std::make_unique<AssetInterceptor>(engine->assetFolder);
     window->engine()->addUrlInterceptor(engine->context->interceptor.get());
     // frameSwapped comes from the render thread; the callback runs on the UI thread.

@@ -18,6 +18,9 @@ AppCard {
 
     clickable: true
     implicitHeight: column.implicitHeight + 24
+    Accessible.name: title
+    Accessible.description: courtLabel + " • " + caseTypeLabel + (clientName.length > 0 ? " • " + clientName : "")
+    Accessible.onPressAction: clicked()
 
     StatusBadge {
         id: statusStyle

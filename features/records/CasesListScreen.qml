@@ -162,6 +162,7 @@ Rectangle {
         anchors.margins: 16
         iconName: "add"
         ToolTip.text: "إضافة دعوى"
+        Accessible.name: ToolTip.text
         ToolTip.visible: hovered
         onClicked: Router.push("/cases/new")
     }

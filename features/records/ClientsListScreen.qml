@@ -130,6 +130,9 @@ Rectangle {
                         width: parent.width
                         implicitHeight: cardColumn.implicitHeight + 24
                         clickable: true
+                        Accessible.name: row.name
+                        Accessible.description: row.typeLabel + (row.phone.length > 0 ? " • " + row.phoneText : "") + " • " + casesLabel.text
+                        Accessible.onPressAction: clicked()
                         onClicked: Router.push("/clients/" + row.clientId)
 
                         ColumnLayout {
@@ -226,6 +229,7 @@ Rectangle {
         anchors.margins: 16
         iconName: "add"
         ToolTip.text: "إضافة موكل"
+        Accessible.name: ToolTip.text
         ToolTip.visible: hovered
         onClicked: Router.push("/clients/new")
     }

@@ -133,6 +133,42 @@ TEST(GateIdleTest, ThePollTimerDrivesTheLock)
     EXPECT_EQ(g.gate.cover(), AppLockGateModel::LockCover);
 }
 
+struct PollSettingCase {
+    const char* name;
+    const char* value; // nullptr: unset
+    int expected;
+};
+
+class GatePollSettingTest : public ::testing::TestWithParam<PollSettingCase> { };
+
+// Only a positive whole number of milliseconds shortens the poll; anything else keeps 30 s.
+TEST_P(GatePollSettingTest, TheEnvironmentSetsTheStartInterval)
+{
+    const PollSettingCase& c = GetParam();
+    const QByteArray before = qgetenv("BERVASTO_IDLE_POLL_MS");
+    const bool wasSet = qEnvironmentVariableIsSet("BERVASTO_IDLE_POLL_MS");
+    if (c.value)
+        qputenv("BERVASTO_IDLE_POLL_MS", c.value);
+    else
+        qunsetenv("BERVASTO_IDLE_POLL_MS");
+    AppLockGateModel gate;
+    const int interval = gate.pollInterval();
+    if (wasSet)
+        qputenv("BERVASTO_IDLE_POLL_MS", before);
+    else
+        qunsetenv("BERVASTO_IDLE_POLL_MS");
+    EXPECT_EQ(interval, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GatePollSettingTest,
+    ::testing::Values(PollSettingCase { "Unset", nullptr, 30'000 }, PollSettingCase { "Empty", "", 30'000 },
+        PollSettingCase { "Positive", "250", 250 }, PollSettingCase { "One", "1", 1 },
+        PollSettingCase { "Zero", "0", 30'000 }, PollSettingCase { "Negative", "-5", 30'000 },
+        PollSettingCase { "NotANumber", "fast", 30'000 }, PollSettingCase { "Fraction", "2.5", 30'000 },
+        PollSettingCase { "Hex", "0x10", 30'000 }, PollSettingCase { "Spaces", " 250", 30'000 },
+        PollSettingCase { "TooLarge", "99999999999", 30'000 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Records what reaches the window past the gate's filter.
 class Seen : public QObject {
 public:

@@ -4,6 +4,8 @@
 #   none      no Secret Service at all
 # The bus starts nothing on demand, and nothing of the user's own session or keyring is used.
 set -euo pipefail
+# shellcheck source=../startup/session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../startup/session.sh"
 
 if [ "${1:-}" = "--inside" ]; then
     mode=$2; shift 2
@@ -11,13 +13,7 @@ if [ "${1:-}" = "--inside" ]; then
     if [ "$mode" = unlocked ]; then
         printf 'bervasto-test' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
         keyring=$!
-        for _ in $(seq 100); do
-            if dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-                string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
-                break
-            fi
-            sleep 0.1
-        done
+        wait_for_bus_name org.freedesktop.secrets || true
     fi
     set +e
     "$@"

@@ -5,16 +5,13 @@
 #   startup_test.sh none BUNDLE: without a Secret Service, start-up ends with 1 and one clear line.
 set -euo pipefail
 mode=$1 bundle=$2 probe=${3:-} grab=${4:-} shot=${5:-}
+# shellcheck source=session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 
-display=:$(( 200 + RANDOM % 500 ))
-Xvfb "$display" -screen 0 1300x740x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-program=
-trap 'kill $program $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-sleep 1
+program= xvfb_pid=
+trap 'kill $program $xvfb_pid 2>/dev/null || true' EXIT
+start_display
 db=$HOME/Documents/bervasto.db
-fail() { echo "FAILED: $*"; exit 1; }
 
 if [ "$mode" = none ]; then
     set +e
@@ -51,21 +48,19 @@ run_once() {
     fi
 }
 
-value() { local out; out=$(QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" read "$1" 2>&1); echo "probe $1: ${out%%=*}" >&2; printf "%s" "$out" | sed -n "s/^value=//p"; }
-
 run_once "$shot"
-key=$(value db_key)
-id=$(value device_id)
+key=$(program_value db_key)
+id=$(program_value device_id)
 [ ${#key} -eq 44 ] || fail "db_key has ${#key} characters"
 echo "$id" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' || fail "device_id $id"
 head -c 16 "$db" | grep -q 'SQLite format 3' && fail "the database file is not encrypted"
 
 run_once
-[ "$(value db_key)" = "$key" ] || fail "the second run replaced db_key"
-[ "$(value device_id)" = "$id" ] || fail "the second run replaced device_id"
+[ "$(program_value db_key)" = "$key" ] || fail "the second run replaced db_key"
+[ "$(program_value device_id)" = "$id" ] || fail "the second run replaced device_id"
 # With a PIN set (for 1234), the program starts behind its lock screen.
-QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" write pin_salt AAECAwQFBgcICQoLDA0ODw== >/dev/null
-QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" write pin_hash pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc= >/dev/null
-QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" write pin_attempts 0 >/dev/null
+program_write pin_salt AAECAwQFBgcICQoLDA0ODw==
+program_write pin_hash pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=
+program_write pin_attempts 0
 run_once "${shot%.png}-locked.png"
 echo "started twice with one key and one id, then locked; screenshots at $shot"

@@ -236,6 +236,11 @@ Item {
             tryVerify(() => win.gate.lockScreen !== null)
             waitForRendering(win.contentItem)
             verifyCoveredEverywhere(win)
+            // Hidden beneath the cover too, so no screen reader reads or operates them.
+            verify(!win.pageButton.visible, "the page is hidden")
+            verify(!win.sheetField.visible, "the sheet is hidden")
+            verify(!win.notes.noteItem.visible, "the note is hidden")
+            verify(win.gate.lockScreen.unlockButton.visible)
 
             // Neither the scrim nor the page takes a click; no key or shortcut gets through.
             mouseClick(win.contentItem, 20, 20)
@@ -243,7 +248,7 @@ Item {
             keyClick(Qt.Key_Escape)
             keyClick(Qt.Key_N, Qt.ControlModifier)
             wait(300)
-            verify(win.sheet.opened)
+            verify(!win.sheet.visible, "open, but hidden beneath the cover")
             compare(win.pageClicks, 0)
             compare(win.shortcutHits, 0)
             verify(win.notes.showing)
@@ -256,6 +261,7 @@ Item {
 
             // Everything is still there, and the focus is back where it was.
             verify(win.sheet.opened)
+            verify(win.pageButton.visible && win.sheetField.visible && win.notes.noteItem.visible)
             compare(win.sheetField.text, "ab")
             tryVerify(() => win.sheetField.input.activeFocus)
             verify(win.notes.showing)
@@ -268,8 +274,8 @@ Item {
             win.requestActivate()
             tryCompare(win, "active", true)
             win.sheet.open()
-            tryCompare(win.sheet, "opened", true)
             tryVerify(() => win.gate.lockScreen !== null)
+            tryCompare(win.sheet, "slide", 0)
             waitForRendering(win.contentItem)
             wait(300)
             const image = grabImage(win.contentItem)
@@ -285,7 +291,7 @@ Item {
             typeText("2468")
             keyClick(Qt.Key_Return)
             tryVerify(() => !win.gate.covered)
-            verify(win.sheet.opened)
+            tryCompare(win.sheet, "opened", true)
         }
 
         function test_a_sheet_opened_under_the_cover_stays_under_it() {
@@ -295,8 +301,9 @@ Item {
             const field = win.gate.lockScreen.pinField
             tryVerify(() => field.input.activeFocus)
             win.sheet.open()
-            tryCompare(win.sheet, "opened", true)
+            tryCompare(win.sheet, "slide", 0)
             tryVerify(() => field.input.activeFocus, 2000, "the focus comes back to the PIN")
+            verify(!win.sheetField.visible, "a sheet opened under the cover is hidden too")
             win.sheetField.forceInputFocus()
             tryVerify(() => field.input.activeFocus)
             waitForRendering(win.contentItem)
@@ -339,7 +346,8 @@ Item {
                 gate.model.checkIdle()
             verify(!lockTest.unlocked())
             tryVerify(() => gate.lockScreen !== null)
-            verify(win.sheet.opened, "the sheet stays mounted")
+            unlockByTyping(win)
+            verify(win.sheet.opened, "the sheet stayed open")
         }
 
         function test_the_poll_timer_drives_the_idle_lock() {

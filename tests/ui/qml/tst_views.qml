@@ -22,6 +22,16 @@ Item {
         StatusBadge {}
     }
     Component {
+        id: cardComponent
+        AppCard {
+            property int taps: 0
+            width: 300
+            height: 120
+            AppText { text: "دعوى ١٢" }
+            onClicked: taps++
+        }
+    }
+    Component {
         id: fieldComponent
         FilledTextField { width: 300; label: "الاسم" }
     }
@@ -99,6 +109,26 @@ Item {
             const onHeader = createTemporaryObject(badgeComponent, root, { status: data.status, backgroundColor: Theme.onPrimary })
             compare(onHeader.color, Theme.onPrimary)
             compare(onHeader.children[0].color, c)
+        }
+
+        // A tap anywhere on a clickable card counts, over its content, its padding and its
+        // corners; outside it, or on a card that is not clickable, nothing does.
+        function test_card_taps_data() {
+            return [
+                { tag: "middle", clickable: true, x: 150, y: 60, taps: 1 },
+                { tag: "on the text", clickable: true, x: 270, y: 28, taps: 1 },
+                { tag: "padding corner", clickable: true, x: 4, y: 4, taps: 1 },
+                { tag: "far corner", clickable: true, x: 296, y: 116, taps: 1 },
+                { tag: "below", clickable: true, x: 150, y: 150, taps: 0 },
+                { tag: "not clickable", clickable: false, x: 150, y: 60, taps: 0 }
+            ]
+        }
+
+        function test_card_taps(data) {
+            const card = createTemporaryObject(cardComponent, root, { clickable: data.clickable })
+            waitForRendering(card)
+            mouseClick(card, data.x, data.y)
+            compare(card.taps, data.taps)
         }
 
         function test_text_field_label_floats_and_text_mirrors() {

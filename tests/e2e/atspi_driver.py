@@ -1,0 +1,426 @@
+"""Drives the real program the way a user does: finds its controls through the accessibility bus
+(AT-SPI: role, accessible name, state, place on the screen) and acts on them with real X input
+(xdotool). Every wait polls for a condition and, when time runs out, says what it waited for,
+saves a screenshot and the control tree, and ends the test."""
+
+import ctypes
+import ctypes.util
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+DEFAULT_TIMEOUT = 30.0
+POLL = 0.1
+STARTED = time.monotonic()
+
+
+class Failure(Exception):
+    pass
+
+
+class Node:
+    """One control as the accessibility bus showed it at one moment."""
+
+    def __init__(self, acc, role, name, description, showing, focused, rect):
+        self.acc = acc
+        self.role = role
+        self.name = name
+        self.description = description
+        self.showing = showing
+        self.focused = focused
+        self.rect = rect  # (x, y, width, height) on the screen, or None
+
+    @property
+    def center(self):
+        x, y, w, h = self.rect
+        return x + w // 2, y + h // 2
+
+    def text(self):
+        try:
+            return self.acc.queryText().getText(0, -1)
+        except Exception:
+            return None
+
+    def __repr__(self):
+        return f"[{self.role}] {self.name!r} desc={self.description!r} showing={self.showing} rect={self.rect}"
+
+
+def _read(acc):
+    try:
+        state = acc.getState()
+        showing = state.contains(pyatspi.STATE_SHOWING)
+        focused = state.contains(pyatspi.STATE_FOCUSED)
+        rect = None
+        if showing:
+            e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            rect = (e.x, e.y, e.width, e.height)
+        return Node(acc, acc.getRoleName(), acc.name or "", acc.description or "", showing, focused, rect)
+    except Exception:
+        # The control went away while it was being read.
+        return None
+
+
+class Program:
+    """The program under test: started, driven, closed and watched for QML errors."""
+
+    def __init__(self, bundle, grab, shots, prefix, env=None):
+        self.bundle = bundle
+        self.grab = grab
+        self.shots = shots
+        self.prefix = prefix
+        self.env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **(env or {}))
+        self.proc = None
+        self.app = None
+        self.runs = 0
+        self.last_input = time.monotonic()
+
+    # --- the process ---------------------------------------------------------------------------
+
+    def start(self):
+        self.runs += 1
+        self.stderr_path = os.path.join(os.environ["HOME"], f"{self.prefix}-run{self.runs}.stderr")
+        self.stderr = open(self.stderr_path, "w")
+        self.proc = subprocess.Popen([os.path.join(self.bundle, "bervasto")], env=self.env, stderr=self.stderr)
+        self.app = None
+        self.app = self.wait_for(self._find_app, "the program on the accessibility bus")
+        self.wait_for(lambda: self._frame() is not None, "the program's window")
+
+    def _find_app(self):
+        if self.proc.poll() is not None:
+            raise Failure(f"the program ended early with {self.proc.returncode}: {self._stderr_tail()}")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                if app is not None and app.get_process_id() == self.proc.pid:
+                    return app
+            except Exception:
+                pass
+        return None
+
+    def _frame(self):
+        try:
+            for i in range(self.app.childCount):
+                child = self.app.getChildAtIndex(i)
+                if child is not None and child.getRoleName() == "frame":
+                    return child
+        except Exception:
+            pass
+        return None
+
+    def window_rect(self):
+        node = _read(self._frame())
+        if node is None or node.rect is None:
+            raise Failure("the program's window is not on the screen")
+        return node.rect
+
+    def close(self, timeout=DEFAULT_TIMEOUT):
+        """Closes the window as a window manager's close button does, and waits for the end."""
+        windows = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.proc.pid), "--name", "^bervasto$"],
+                                 capture_output=True, text=True).stdout.split()
+        if not windows:
+            raise Failure("no X window of the program to close")
+        for window in windows:
+            send_delete_window(int(window))
+        try:
+            code = self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.fail(f"the program to end within {timeout:.0f} s after its window was closed")
+        self.stderr.close()
+        if code != 0:
+            raise Failure(f"the program ended with {code} after its window was closed: {self._stderr_tail()}")
+        self.check_stderr()
+        self.proc = None
+
+    def kill(self):
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+    def check_stderr(self):
+        # QML that fails to bind or load says so on standard error.
+        with open(self.stderr_path) as f:
+            errors = [line.strip() for line in f if "qrc:/" in line]
+        if errors:
+            raise Failure("QML errors: " + " | ".join(errors[:5]))
+
+    def _stderr_tail(self):
+        try:
+            self.stderr.flush()
+            with open(self.stderr_path) as f:
+                return " ".join(f.read().split()[-40:])
+        except Exception:
+            return ""
+
+    # --- reading the screen --------------------------------------------------------------------
+
+    def controls(self):
+        """Every control of the window that is on the screen, in tree order."""
+        out = []
+
+        def walk(acc, depth):
+            if depth > 60:
+                return
+            try:
+                count = acc.childCount
+            except Exception:
+                return
+            for i in range(count):
+                try:
+                    child = acc.getChildAtIndex(i)
+                except Exception:
+                    continue
+                if child is None:
+                    continue
+                node = _read(child)
+                if node is None or not node.showing:
+                    continue
+                out.append(node)
+                walk(child, depth + 1)
+
+        frame = self._frame()
+        if frame is not None:
+            walk(frame, 0)
+        return out
+
+    def find_all(self, name=None, role=None, contains=None):
+        return [n for n in self.controls()
+                if (name is None or n.name == name) and (role is None or n.role in _roles(role))
+                and (contains is None or contains in n.name or contains in n.description)]
+
+    def find(self, name=None, role=None, contains=None):
+        found = self.find_all(name, role, contains)
+        return found[0] if found else None
+
+    def wait_for(self, condition, what, timeout=DEFAULT_TIMEOUT):
+        end = time.monotonic() + timeout
+        while True:
+            if self.proc is not None and self.proc.poll() is not None:
+                raise Failure(f"the program ended ({self.proc.returncode}) while waiting for {what}: "
+                              f"{self._stderr_tail()}")
+            result = condition()
+            if result:
+                return result
+            if time.monotonic() > end:
+                self.fail(f"{what} (waited {timeout:.0f} s)")
+            time.sleep(POLL)
+
+    def wait_control(self, name=None, role=None, contains=None, what=None, timeout=DEFAULT_TIMEOUT):
+        """Waits until the control is on the screen and has stopped moving (no transition runs)."""
+        label = what or _describe(name, role, contains)
+        previous = [None]
+
+        def still():
+            node = self.find(name, role, contains)
+            if node is None:
+                previous[0] = None
+                return None
+            if previous[0] is not None and previous[0] == node.rect:
+                return node
+            previous[0] = node.rect
+            return None
+
+        return self.wait_for(still, label, timeout)
+
+    def wait_gone(self, name=None, role=None, contains=None, what=None, timeout=DEFAULT_TIMEOUT):
+        label = what or _describe(name, role, contains) + " to go away"
+        self.wait_for(lambda: self.find(name, role, contains) is None, label, timeout)
+
+    def fail(self, waited_for):
+        shot = self.screenshot("failure")
+        tree = "\n".join("  " + repr(n) for n in self.controls()) if self.app is not None else ""
+        raise Failure(f"timed out waiting for {waited_for}; screen at {shot}; controls on the screen:\n{tree}")
+
+    # --- acting --------------------------------------------------------------------------------
+
+    def _xdotool(self, *args):
+        subprocess.run(["xdotool", *args], check=True)
+        self.last_input = time.monotonic()
+
+    def _point(self, x, y):
+        # "mousemove --sync" waits for a move, so it is left out where the pointer already is.
+        here = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
+        if f"X={x}\n" in here and f"Y={y}\n" in here:
+            return []
+        return ["mousemove", "--sync", str(x), str(y)]
+
+    def click_at(self, x, y):
+        self._xdotool(*self._point(x, y), "click", "1")
+
+    def click(self, name=None, role=None, contains=None, what=None, timeout=DEFAULT_TIMEOUT):
+        node = self.wait_control(name, role, contains, what, timeout)
+        self.click_at(*node.center)
+        return node
+
+    def wheel(self, x, y, down=True, times=1):
+        self._xdotool(*self._point(x, y), "click", "--repeat", str(times), "--delay", "60", "5" if down else "4")
+
+    def key(self, *keys):
+        self._xdotool("key", "--delay", "40", *keys)
+
+    def type_text(self, text):
+        self._xdotool("type", "--delay", "40", text)
+
+    def focus(self, name=None, role="text"):
+        """Clicks the field until it has the keyboard focus."""
+        self.scroll_into_view(name, role)
+        clicked = [0.0]
+
+        def focused():
+            n = self.find(name, role)
+            if n is not None and n.focused:
+                return True
+            # A click that landed while the page still moved is given again (a field takes two
+            # clicks as one).
+            if n is not None and time.monotonic() - clicked[0] > 2:
+                self.click_at(*n.center)
+                clicked[0] = time.monotonic()
+            return False
+
+        self.wait_for(focused, f"the field {_describe(name, role, None)} to take the focus")
+
+    def fill(self, name, text, replace=False):
+        """Puts `text` into the text field named `name` through the keyboard and checks it arrived."""
+        self.focus(name)
+        if replace:
+            self.key("ctrl+a", "BackSpace")
+        if text:
+            self.type_text(text)
+        self.wait_for(lambda: (lambda n: n is not None and n.text() == text)(self.find(name, role="text")),
+                      f"the field {name!r} to hold {text!r}")
+
+    def choose(self, combo, option):
+        """Opens the drop-down `combo` and picks `option`, scrolling its menu when needed."""
+        node = self.scroll_into_view(combo, role="combo box", upper=True)
+        self.click_at(*node.center)
+        area = self.wait_control(role="dialog", what=f"the menu of {combo!r}").rect
+        down, seen = True, None
+        for _ in range(40):
+            options = self.settled(lambda: tuple((n.name, n.rect) for n in self.find_all(role="list item")),
+                                   f"the options of {combo!r} to stop moving")
+            target = next((rect for name, rect in options if name == option), None)
+            if target is not None and _inside(target, area):
+                break
+            names = [name for name, _ in options]
+            if target is not None:
+                down = target[1] > area[1]
+            elif names == seen:
+                down = not down  # an end of the menu: the option is the other way
+            seen = names
+            self.wheel(area[0] + area[2] // 2, area[1] + area[3] // 2, down=down)
+        else:
+            self.fail(f"the option {option!r} of {combo!r} to scroll into its menu")
+        x, y, w, h = target
+        self.click_at(x + w // 2, y + h // 2)
+        self.wait_for(lambda: (lambda n: n is not None and n.description == option)(self.find(combo, "combo box")),
+                      f"{combo!r} to show {option!r}")
+
+    def settled(self, read, what, timeout=DEFAULT_TIMEOUT):
+        """The value of `read` once two readings in a row agree."""
+        previous = [object()]
+
+        def same():
+            value = read()
+            if value == previous[0]:
+                return (value,)
+            previous[0] = value
+            return None
+
+        return self.wait_for(same, what, timeout)[0]
+
+    def scroll_into_view(self, name, role=None, upper=False):
+        """Scrolls the page under the pointer until the control sits inside the window, below the
+        app bar (in the window's upper half with `upper`: room for a menu that opens below it, as
+        far as the page scrolls)."""
+        wx, wy, ww, wh = self.window_rect()
+        top, bottom = wy + 64, wy + (wh * 55 // 100 if upper else wh - 24)
+        last = None
+        for _ in range(30):
+            node = self.wait_control(name, role)
+            x, y, w, h = node.rect
+            if top <= y and y + h <= bottom:
+                return node
+            if node.rect == last:
+                # The page scrolls no further.
+                if top <= y and y + h <= wy + wh:
+                    return node
+                break
+            last = node.rect
+            self.wheel(x + w // 2, wy + wh // 2, down=y + h > bottom)
+        self.fail(f"{name!r} to scroll into view")
+
+    def screenshot(self, name):
+        print(f"{time.monotonic() - STARTED:6.1f} s  screen {name}", flush=True)
+        os.makedirs(self.shots, exist_ok=True)
+        path = os.path.join(self.shots, f"{self.prefix}-{name}.png")
+        env = {k: v for k, v in os.environ.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
+        if subprocess.run([self.grab, path], env=env).returncode != 0:
+            print(f"no screenshot {path}", file=sys.stderr)
+        return path
+
+
+def _roles(role):
+    return (role,) if isinstance(role, str) else tuple(role)
+
+
+def _describe(name, role, contains):
+    parts = []
+    if role:
+        parts.append("/".join(_roles(role)))
+    if name is not None:
+        parts.append(repr(name))
+    if contains is not None:
+        parts.append(f"containing {contains!r}")
+    return "the control " + " ".join(parts) + " on the screen"
+
+
+def _parent_rect(node):
+    try:
+        parent = _read(node.acc.parent)
+        return parent.rect if parent is not None else None
+    except Exception:
+        return None
+
+
+def _inside(rect, area):
+    x, y, w, h = rect
+    ax, ay, aw, ah = area
+    return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def send_delete_window(window):
+    """WM_DELETE_WINDOW to `window`: what a window manager sends when the user closes it."""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the X display")
+    event = _XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.l[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.xclient.l[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)

@@ -1,0 +1,9 @@
+# The program end to end as a user drives it: a virtual display, a private keyring and the
+# accessibility bus; screenshots of every screen in <build>/screenshots/e2e.
+foreach(scenario records lock)
+  add_test(NAME e2e_${scenario}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
+      ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_test.sh ${scenario} ${PROJECT_SOURCE_DIR} ${BERVASTO_BUNDLE_DIR}
+      $<TARGET_FILE:keyring_probe> $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/e2e)
+  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 150 FAIL_REGULAR_EXPRESSION "FAILED")
+endforeach()

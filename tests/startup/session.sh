@@ -1,0 +1,48 @@
+# Shell functions of the tests that run the whole program in a private D-Bus session
+# (tests/platform/with_keyring.sh) on a virtual display. Sourced, never run.
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+# wait_for_bus_name NAME [TENTHS]: until NAME has an owner on the session bus (default 10 s).
+wait_for_bus_name() {
+    local name=$1 tries=${2:-100}
+    for _ in $(seq "$tries"); do
+        if dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+            "string:$name" 2>/dev/null | grep -q 'boolean true'; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# start_display: Xvfb on a display it finds free, 1300x740 (room for the 1280x720 window at
+# 10,10). Exports DISPLAY and QT_QPA_PLATFORM=xcb and sets xvfb_pid; the caller ends it.
+start_display() {
+    local number_file
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1300x740x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        [ -s "$number_file" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start"
+        sleep 0.05
+    done
+    [ -s "$number_file" ] || fail "Xvfb named no display within 10 s"
+    export DISPLAY=:$(tr -d '[:space:]' <"$number_file") QT_QPA_PLATFORM=xcb
+    rm -f "$number_file"
+}
+
+# The program's own secure-store entries, through the probe (path in $probe):
+#   program_value KEY prints the value (nothing when absent); program_write KEY VALUE.
+program_value() {
+    local out
+    out=$(QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" read "$1" 2>&1)
+    echo "probe $1: ${out%%=*}" >&2
+    printf "%s" "$out" | sed -n "s/^value=//p"
+}
+program_write() {
+    local out
+    out=$(QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" write "$1" "$2" 2>&1)
+    [ "$out" = ok ] || fail "probe could not write $1: $out"
+}
