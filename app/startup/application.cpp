@@ -32,15 +32,34 @@ void Application::start()
 
 QCoro::Task<void> Application::run()
 {
+    QQuickView* view = context_.view();
+    // Nothing here waits for the keys; the modules are set up while they are read.
+    QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore());
+    di::registerQmlTypes();
+    setUpShellModule(*view->engine(), router_);
+    setUpLockModule(*view->engine(), container_);
+    setUpRecordsModule(*view->engine(), container_);
+    // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
+    view->rootContext()->setContextProperty(QStringLiteral("systemDark"),
+                                            QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
+    // After the window's first frame, while the keys are still being read, the cover that the lock
+    // gate shows at first anyway: the renderer prepares what the first frame of the shell draws
+    // (surfaces, text) on its own thread while this one makes the shell.
+    QObject::connect(
+        view, &QQuickWindow::frameSwapped, this, [this] { showStartupCover(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+
     Bootstrap boot;
     try {
-        boot = co_await bootstrap(makeSecureKeyStore());
+        boot = co_await booting;
     } catch (const std::exception& e) {
+        failed_ = true;
         // The one line the program writes: why it could not start.
         std::fprintf(stderr, "bervasto: start-up failed: %s\n", e.what());
         context_.exit(1);
         co_return;
     }
+    started_ = true;
 
     container_.overrideWithValue(appDatabaseProvider, boot.database);
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
@@ -49,22 +68,22 @@ QCoro::Task<void> Application::run()
     // The database opens on its worker while the first screens are made.
     seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
 
-    QQuickView* view = context_.view();
-    di::registerQmlTypes();
-    setUpShellModule(*view->engine(), router_);
-    setUpLockModule(*view->engine(), container_);
-    setUpRecordsModule(*view->engine(), container_);
-    QQmlContext* root = view->rootContext();
-    root->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
-    // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
-    root->setContextProperty(QStringLiteral("systemDark"),
-                             QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
+    view->rootContext()->setContextProperty(QStringLiteral("themeMode"),
+                                            di::makeHandle(container_, themeModeProvider, this));
     view->setSource(QUrl(QStringLiteral("qrc:/Bervasto/App/BervastoApp.qml")));
     if (view->status() != QQuickView::Ready) {
         for (const QQmlError& error : view->errors())
             std::fprintf(stderr, "bervasto: %s\n", qPrintable(error.toString()));
         context_.exit(1);
     }
+}
+
+void Application::showStartupCover()
+{
+    // Only while start-up still runs: never over the shell, never after a failure.
+    if (started_ || failed_)
+        return;
+    context_.view()->setSource(QUrl(QStringLiteral("qrc:/Bervasto/App/StartupCover.qml")));
 }
 
 } // namespace bervasto

@@ -31,12 +31,15 @@ public:
 
 private:
     QCoro::Task<void> run();
+    void showStartupCover();
 
     engine::ModuleContext& context_;
     di::ProviderContainer container_;
     AppRouter router_;
     std::optional<QCoro::Task<void>> running_;
     std::optional<QCoro::Task<void>> seeding_;
+    bool started_ = false;
+    bool failed_ = false;
 };
 
 } // namespace bervasto
