@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <QCoro/QCoroSignal>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlError>
 #include <QQuickView>
@@ -33,33 +35,25 @@ void Application::start()
 QCoro::Task<void> Application::run()
 {
     QQuickView* view = context_.view();
-    // Nothing here waits for the keys; the modules are set up while they are read.
+    // The keys take longest: their reads go out first, and nothing below waits for them.
     QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore());
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
     setUpLockModule(*view->engine(), container_);
     setUpRecordsModule(*view->engine(), container_);
-    // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
-    view->rootContext()->setContextProperty(QStringLiteral("systemDark"),
-                                            QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
-    // After the window's first frame, while the keys are still being read, the cover that the lock
-    // gate shows at first anyway: the renderer prepares what the first frame of the shell draws
-    // (surfaces, text) on its own thread while this one makes the shell.
-    QObject::connect(
-        view, &QQuickWindow::frameSwapped, this, [this] { showStartupCover(); },
-        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // The root's QML compiles on the engine's loader thread while the keys are read and the window
+    // draws its first frame. Nothing is made from it before start-up has succeeded.
+    std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());
 
     Bootstrap boot;
     try {
         boot = co_await booting;
     } catch (const std::exception& e) {
-        failed_ = true;
         // The one line the program writes: why it could not start.
         std::fprintf(stderr, "bervasto: start-up failed: %s\n", e.what());
         context_.exit(1);
         co_return;
     }
-    started_ = true;
 
     container_.overrideWithValue(appDatabaseProvider, boot.database);
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
@@ -68,9 +62,18 @@ QCoro::Task<void> Application::run()
     // The database opens on its worker while the first screens are made.
     seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
 
-    view->rootContext()->setContextProperty(QStringLiteral("themeMode"),
-                                            di::makeHandle(container_, themeModeProvider, this));
-    view->setSource(QUrl(QStringLiteral("qrc:/Bervasto/App/BervastoApp.qml")));
+    QQmlContext* context = view->rootContext();
+    context->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
+    // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
+    context->setContextProperty(QStringLiteral("systemDark"),
+                                QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
+    while (root->isLoading()) {
+        auto compiled = qCoro(root.get(), &QQmlComponent::statusChanged);
+        co_await compiled;
+    }
+    // Made from the compiled types the loader holds for the root's address.
+    view->setSource(root->url());
+    root.reset();
     if (view->status() != QQuickView::Ready) {
         for (const QQmlError& error : view->errors())
             std::fprintf(stderr, "bervasto: %s\n", qPrintable(error.toString()));
@@ -78,12 +81,23 @@ QCoro::Task<void> Application::run()
     }
 }
 
-void Application::showStartupCover()
+std::unique_ptr<QQmlComponent> Application::compileRootInBackground(QQmlEngine& engine)
 {
-    // Only while start-up still runs: never over the shell, never after a failure.
-    if (started_ || failed_)
-        return;
-    context_.view()->setSource(QUrl(QStringLiteral("qrc:/Bervasto/App/StartupCover.qml")));
+    // The Qt modules of the program's QML that come as plug-ins, set up here and now: the loader
+    // thread would stop at each of them to wait for this thread, which the first frame keeps busy.
+    {
+        QQmlComponent plugins(&engine);
+        plugins.setData(QByteArrayLiteral("import QtQuick\n"
+                                          "import QtQuick.Controls\n"
+                                          "import QtQuick.Controls.impl\n"
+                                          "import QtQuick.Layouts\n"
+                                          "import QtQuick.Templates\n"
+                                          "QtObject {}\n"),
+                        QUrl(QStringLiteral("qrc:/Bervasto/App/StartupImports.qml")));
+    }
+    auto root = std::make_unique<QQmlComponent>(&engine);
+    root->loadUrl(QUrl(QStringLiteral("qrc:/Bervasto/App/BervastoApp.qml")), QQmlComponent::Asynchronous);
+    return root;
 }
 
 } // namespace bervasto

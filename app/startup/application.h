@@ -5,8 +5,11 @@
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
+class QQmlComponent;
+class QQmlEngine;
 class QQuickView;
 
 namespace bervasto {
@@ -31,15 +34,13 @@ public:
 
 private:
     QCoro::Task<void> run();
-    void showStartupCover();
+    static std::unique_ptr<QQmlComponent> compileRootInBackground(QQmlEngine& engine);
 
     engine::ModuleContext& context_;
     di::ProviderContainer container_;
     AppRouter router_;
     std::optional<QCoro::Task<void>> running_;
     std::optional<QCoro::Task<void>> seeding_;
-    bool started_ = false;
-    bool failed_ = false;
 };
 
 } // namespace bervasto
