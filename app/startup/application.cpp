@@ -4,6 +4,7 @@
 #include "app/lock/lock_module.h"
 #include "app/shell/shell_module_setup.h"
 #include "app/startup/bootstrap.h"
+#include "app/startup/startup_trace.h"
 #include "bervasto/module.h"
 #include "core/db/app_database.h"
 #include "core/providers/core_providers.h"
@@ -34,6 +35,7 @@ void Application::start()
 
 QCoro::Task<void> Application::run()
 {
+    traceStartup("module entry");
     QQuickView* view = context_.view();
     // The keys take longest: their reads go out first, and nothing below waits for them.
     QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore());
@@ -44,6 +46,7 @@ QCoro::Task<void> Application::run()
     // The root's QML compiles on the engine's loader thread while the keys are read and the window
     // draws its first frame. Nothing is made from it before start-up has succeeded.
     std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());
+    traceStartup("root compiling");
 
     Bootstrap boot;
     try {
@@ -55,6 +58,7 @@ QCoro::Task<void> Application::run()
         co_return;
     }
 
+    traceStartup("keys read");
     container_.overrideWithValue(appDatabaseProvider, boot.database);
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
     container_.overrideWithValue(notificationSchedulerProvider,
@@ -71,9 +75,11 @@ QCoro::Task<void> Application::run()
         auto compiled = qCoro(root.get(), &QQmlComponent::statusChanged);
         co_await compiled;
     }
+    traceStartup("root compiled");
     // Made from the compiled types the loader holds for the root's address.
     view->setSource(root->url());
     root.reset();
+    traceStartup("root made");
     if (view->status() != QQuickView::Ready) {
         for (const QQmlError& error : view->errors())
             std::fprintf(stderr, "bervasto: %s\n", qPrintable(error.toString()));
