@@ -8,12 +8,15 @@ import Bervasto.Lock
 Item {
     id: root
 
-    // The theme mode: 0 system, 1 light, 2 dark.
+    // The theme mode: 0 system, 1 light, 2 dark. The first frame shows the mode's colours; a later
+    // change moves the running program to the new ones in 200 ms on a linear curve, on the pages
+    // as they are.
     Binding {
         target: Theme
         property: "dark"
         value: themeMode.value === 2 || (themeMode.value === 0 && systemDark)
     }
+    Component.onCompleted: Theme.transitionDuration = 200
 
     Binding {
         target: root.Window.window

@@ -74,10 +74,11 @@ void watchForShell(QQuickWindow* window)
     static std::atomic<long long> firstFrame { 0 };
     static std::atomic<long long> rootReady { 0 };
     if (auto* view = qobject_cast<QQuickView*>(window)) {
+        // The last source that became ready before the shell's frame: the root (a start-up cover
+        // may come first).
         QObject::connect(view, &QQuickView::statusChanged, view, [](QQuickView::Status status) {
-            long long none = 0;
-            if (status == QQuickView::Ready)
-                rootReady.compare_exchange_strong(none, nowNs());
+            if (status == QQuickView::Ready && !syncedShell)
+                rootReady = nowNs();
         });
     }
     QObject::connect(

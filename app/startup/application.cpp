@@ -4,6 +4,7 @@
 #include "app/lock/lock_module.h"
 #include "app/shell/shell_module_setup.h"
 #include "app/startup/bootstrap.h"
+#include "app/startup/startup_trace.h"
 #include "bervasto/module.h"
 #include "core/db/app_database.h"
 #include "core/providers/core_providers.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <QCoro/QCoroSignal>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlError>
 #include <QQuickView>
@@ -32,9 +35,22 @@ void Application::start()
 
 QCoro::Task<void> Application::run()
 {
+    traceStartup("module entry");
+    QQuickView* view = context_.view();
+    // The keys take longest: their reads go out first, and nothing below waits for them.
+    QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore());
+    di::registerQmlTypes();
+    setUpShellModule(*view->engine(), router_);
+    setUpLockModule(*view->engine(), container_);
+    setUpRecordsModule(*view->engine(), container_);
+    // The root's QML compiles on the engine's loader thread while the keys are read and the window
+    // draws its first frame. Nothing is made from it before start-up has succeeded.
+    std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());
+    traceStartup("root compiling");
+
     Bootstrap boot;
     try {
-        boot = co_await bootstrap(makeSecureKeyStore());
+        boot = co_await booting;
     } catch (const std::exception& e) {
         // The one line the program writes: why it could not start.
         std::fprintf(stderr, "bervasto: start-up failed: %s\n", e.what());
@@ -42,6 +58,7 @@ QCoro::Task<void> Application::run()
         co_return;
     }
 
+    traceStartup("keys read");
     container_.overrideWithValue(appDatabaseProvider, boot.database);
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
     container_.overrideWithValue(notificationSchedulerProvider,
@@ -49,22 +66,44 @@ QCoro::Task<void> Application::run()
     // The database opens on its worker while the first screens are made.
     seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
 
-    QQuickView* view = context_.view();
-    di::registerQmlTypes();
-    setUpShellModule(*view->engine(), router_);
-    setUpLockModule(*view->engine(), container_);
-    setUpRecordsModule(*view->engine(), container_);
-    QQmlContext* root = view->rootContext();
-    root->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
+    QQmlContext* context = view->rootContext();
+    context->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
     // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
-    root->setContextProperty(QStringLiteral("systemDark"),
-                             QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
-    view->setSource(QUrl(QStringLiteral("qrc:/Bervasto/App/BervastoApp.qml")));
+    context->setContextProperty(QStringLiteral("systemDark"),
+                                QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
+    while (root->isLoading()) {
+        auto compiled = qCoro(root.get(), &QQmlComponent::statusChanged);
+        co_await compiled;
+    }
+    traceStartup("root compiled");
+    // Made from the compiled types the loader holds for the root's address.
+    view->setSource(root->url());
+    root.reset();
+    traceStartup("root made");
     if (view->status() != QQuickView::Ready) {
         for (const QQmlError& error : view->errors())
             std::fprintf(stderr, "bervasto: %s\n", qPrintable(error.toString()));
         context_.exit(1);
     }
+}
+
+std::unique_ptr<QQmlComponent> Application::compileRootInBackground(QQmlEngine& engine)
+{
+    // The Qt modules of the program's QML that come as plug-ins, set up here and now: the loader
+    // thread would stop at each of them to wait for this thread, which the first frame keeps busy.
+    {
+        QQmlComponent plugins(&engine);
+        plugins.setData(QByteArrayLiteral("import QtQuick\n"
+                                          "import QtQuick.Controls\n"
+                                          "import QtQuick.Controls.impl\n"
+                                          "import QtQuick.Layouts\n"
+                                          "import QtQuick.Templates\n"
+                                          "QtObject {}\n"),
+                        QUrl(QStringLiteral("qrc:/Bervasto/App/StartupImports.qml")));
+    }
+    auto root = std::make_unique<QQmlComponent>(&engine);
+    root->loadUrl(QUrl(QStringLiteral("qrc:/Bervasto/App/BervastoApp.qml")), QQmlComponent::Asynchronous);
+    return root;
 }
 
 } // namespace bervasto

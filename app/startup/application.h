@@ -5,8 +5,11 @@
 
 #include <QObject>
 
+#include <memory>
 #include <optional>
 
+class QQmlComponent;
+class QQmlEngine;
 class QQuickView;
 
 namespace bervasto {
@@ -31,6 +34,7 @@ public:
 
 private:
     QCoro::Task<void> run();
+    static std::unique_ptr<QQmlComponent> compileRootInBackground(QQmlEngine& engine);
 
     engine::ModuleContext& context_;
     di::ProviderContainer container_;

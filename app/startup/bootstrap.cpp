@@ -7,9 +7,19 @@
 namespace bervasto {
 namespace {
 
-QCoro::Task<QString> getOrCreateDeviceId(KeyStore& store)
+// A read that holds the store until it has ended, even when its caller has given up on it.
+QCoro::Task<std::optional<QString>> readHolding(std::shared_ptr<KeyStore> store, QString key)
 {
-    if (const std::optional<QString> stored = co_await store.read(kDeviceIdKey))
+    QCoro::Task<std::optional<QString>> read = store->read(key);
+    std::optional<QString> value = co_await read;
+    co_return value;
+}
+
+// The stored device id, or a new one written to the store. The read was started by the caller.
+QCoro::Task<QString> deviceIdFrom(KeyStore& store, QCoro::Task<std::optional<QString>> read)
+{
+    const std::optional<QString> stored = co_await read;
+    if (stored)
         co_return *stored;
     const QString id = newUuid();
     co_await store.write(kDeviceIdKey, id);
@@ -20,17 +30,21 @@ QCoro::Task<QString> getOrCreateDeviceId(KeyStore& store)
 
 QCoro::Task<Bootstrap> bootstrap(std::shared_ptr<KeyStore> store)
 {
+    // Both reads go out at once (each is a round trip to the keyring); what is written on a first
+    // run is written in the same order as ever: the key before the database, the id after it.
+    QCoro::Task<std::optional<QString>> idRead = readHolding(store, kDeviceIdKey);
     const QString key = co_await getOrCreateDatabaseKey(*store);
     std::shared_ptr<AppDatabase> database = co_await openAppDatabase(key);
-    const QString deviceId = co_await getOrCreateDeviceId(*store);
+    const QString deviceId = co_await deviceIdFrom(*store, std::move(idRead));
     co_return Bootstrap{std::move(database), deviceId};
 }
 
 QCoro::Task<Bootstrap> bootstrapAt(std::shared_ptr<KeyStore> store, QString databasePath)
 {
+    QCoro::Task<std::optional<QString>> idRead = readHolding(store, kDeviceIdKey);
     const QString key = co_await getOrCreateDatabaseKey(*store);
     std::shared_ptr<AppDatabase> database = openAppDatabaseAt(databasePath, key);
-    const QString deviceId = co_await getOrCreateDeviceId(*store);
+    const QString deviceId = co_await deviceIdFrom(*store, std::move(idRead));
     co_return Bootstrap{std::move(database), deviceId};
 }
 

@@ -19,8 +19,9 @@ struct Bootstrap {
 inline const QString kDeviceIdKey = QStringLiteral("device_id");
 
 // The database key (made on first run), the database in the Documents folder (opened at its first
-// query), and the device id (made on first run), in that order. A failure of the store propagates:
-// start-up must never go on, and never mint a new key, over a store it could not read.
+// query), and the device id (made on first run). The two reads go out together; the writes of a
+// first run come in that order: the key, then the id. A failure of the store propagates (the key's
+// first): start-up must never go on, and never mint a new key, over a store it could not read.
 QCoro::Task<Bootstrap> bootstrap(std::shared_ptr<KeyStore> store);
 
 // The same for a database file of the caller's choosing (tests).

@@ -1,8 +1,40 @@
 #include "core/ui/theme_object.h"
 
-namespace bervasto {
+#include <QEasingCurve>
 
-UiTheme::UiTheme(QObject* parent) : QObject(parent), lightTheme_(lightTheme()), darkTheme_(darkTheme()) {}
+#include <cmath>
+
+namespace bervasto {
+namespace {
+
+// One ARGB colour a fraction of the way to another, channel by channel.
+quint32 between(quint32 from, quint32 to, qreal progress)
+{
+    quint32 mixed = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = int((from >> shift) & 0xFFu);
+        const int b = int((to >> shift) & 0xFFu);
+        const int c = int(std::lround(a + (b - a) * progress));
+        mixed |= quint32(qBound(0, c, 255)) << shift;
+    }
+    return mixed;
+}
+
+} // namespace
+
+UiTheme::UiTheme(QObject* parent)
+    : QObject(parent)
+    , lightTheme_(lightTheme())
+    , darkTheme_(darkTheme())
+    , shown_(colorsOf(lightTheme_))
+{
+    transition_.setStartValue(0.0);
+    transition_.setEndValue(1.0);
+    transition_.setEasingCurve(QEasingCurve::Linear);
+    connect(&transition_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { step(value.toReal()); });
+    connect(&transition_, &QVariantAnimation::finished, this, [this] { step(1.0); });
+}
 
 void UiTheme::setDark(bool dark)
 {
@@ -10,6 +42,7 @@ void UiTheme::setDark(bool dark)
         return;
     dark_ = dark;
     emit changed();
+    retheme();
 }
 
 void UiTheme::setThemes(const AppTheme& light, const AppTheme& dark)
@@ -17,6 +50,60 @@ void UiTheme::setThemes(const AppTheme& light, const AppTheme& dark)
     lightTheme_ = light;
     darkTheme_ = dark;
     emit changed();
+    retheme();
+}
+
+void UiTheme::setTransitionDuration(int millis)
+{
+    millis = qMax(0, millis);
+    if (millis == transitionDuration_)
+        return;
+    transitionDuration_ = millis;
+    emit transitionDurationChanged();
+}
+
+UiTheme::Colors UiTheme::colorsOf(const AppTheme& theme)
+{
+    const ColorScheme& s = theme.scheme;
+    Colors colors {};
+#define BERVASTO_ROLE_COLOR(role) colors[slot_##role] = s.role;
+    BERVASTO_COLOR_ROLES(BERVASTO_ROLE_COLOR)
+#undef BERVASTO_ROLE_COLOR
+    colors[slotSurfaceContainerHigh] = s.surfaceContainerHigh.value_or(s.surfaceContainer);
+    colors[slotCardColor] = theme.cardColor;
+    return colors;
+}
+
+// From the colours on screen now (the middle of a transition, when one runs) to the current
+// theme's.
+void UiTheme::retheme()
+{
+    const Colors target = colorsOf(current());
+    if (transition_.state() == QAbstractAnimation::Running && target == to_)
+        return;
+    transition_.stop();
+    to_ = target;
+    if (shown_ == to_)
+        return;
+    if (transitionDuration_ <= 0) {
+        shown_ = to_;
+        emit colorsChanged();
+        return;
+    }
+    from_ = shown_;
+    transition_.setDuration(transitionDuration_);
+    transition_.start();
+}
+
+void UiTheme::step(qreal progress)
+{
+    Colors next {};
+    for (int i = 0; i < slotCount; ++i)
+        next[i] = progress >= 1.0 ? to_[i] : between(from_[i], to_[i], progress);
+    if (next == shown_)
+        return;
+    shown_ = next;
+    emit colorsChanged();
 }
 
 QColor UiTheme::withAlpha(const QColor& color, qreal alpha) const

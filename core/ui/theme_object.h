@@ -5,57 +5,65 @@
 #include <QColor>
 #include <QFont>
 #include <QObject>
+#include <QVariantAnimation>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+
+#include <array>
 
 namespace bervasto {
 
 // The theme for QML: `Theme.primary`, `Theme.bodyLarge`, `Theme.cardRadius`, ... of the light or
 // the dark theme as `dark` says. The seed's themes unless setThemes gives others (a system accent
 // colour). The roles are C++ properties because QML cannot declare properties named "on...".
+// A change of `dark` or of the themes moves the colour roles from the old colours to the new ones
+// over `transitionDuration` milliseconds on a linear curve (0, the default: at once); every binding
+// follows, nothing is made again.
 class UiTheme : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Theme)
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
-    Q_PROPERTY(QColor primary READ primary NOTIFY changed)
-    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
-    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
-    Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY changed)
-    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor onSecondaryContainer READ onSecondaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY changed)
-    Q_PROPERTY(QColor onTertiary READ onTertiary NOTIFY changed)
-    Q_PROPERTY(QColor tertiaryContainer READ tertiaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor onTertiaryContainer READ onTertiaryContainer NOTIFY changed)
-    Q_PROPERTY(QColor error READ error NOTIFY changed)
-    Q_PROPERTY(QColor onError READ onError NOTIFY changed)
-    Q_PROPERTY(QColor errorContainer READ errorContainer NOTIFY changed)
-    Q_PROPERTY(QColor onErrorContainer READ onErrorContainer NOTIFY changed)
-    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
-    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY changed)
-    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY changed)
-    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
-    Q_PROPERTY(QColor surfaceDim READ surfaceDim NOTIFY changed)
-    Q_PROPERTY(QColor surfaceBright READ surfaceBright NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainerLowest READ surfaceContainerLowest NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainerLow READ surfaceContainerLow NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY changed)
-    Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY changed)
-    Q_PROPERTY(QColor outline READ outline NOTIFY changed)
-    Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY changed)
-    Q_PROPERTY(QColor shadow READ shadow NOTIFY changed)
-    Q_PROPERTY(QColor scrim READ scrim NOTIFY changed)
-    Q_PROPERTY(QColor inverseSurface READ inverseSurface NOTIFY changed)
-    Q_PROPERTY(QColor onInverseSurface READ onInverseSurface NOTIFY changed)
-    Q_PROPERTY(QColor inversePrimary READ inversePrimary NOTIFY changed)
-    Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY changed)
-    Q_PROPERTY(QColor background READ background NOTIFY changed)
-    Q_PROPERTY(QColor onBackground READ onBackground NOTIFY changed)
-    Q_PROPERTY(QColor cardColor READ cardColor NOTIFY changed)
+    Q_PROPERTY(int transitionDuration READ transitionDuration WRITE setTransitionDuration NOTIFY
+                   transitionDurationChanged)
+    Q_PROPERTY(QColor primary READ primary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSecondaryContainer READ onSecondaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor tertiary READ tertiary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onTertiary READ onTertiary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor tertiaryContainer READ tertiaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onTertiaryContainer READ onTertiaryContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor error READ error NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onError READ onError NOTIFY colorsChanged)
+    Q_PROPERTY(QColor errorContainer READ errorContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onErrorContainer READ onErrorContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surface READ surface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSurface READ onSurface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceVariant READ surfaceVariant NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceDim READ surfaceDim NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceBright READ surfaceBright NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainerLowest READ surfaceContainerLowest NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainerLow READ surfaceContainerLow NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainer READ surfaceContainer NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainerHigh READ surfaceContainerHigh NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceContainerHighest READ surfaceContainerHighest NOTIFY colorsChanged)
+    Q_PROPERTY(QColor outline READ outline NOTIFY colorsChanged)
+    Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY colorsChanged)
+    Q_PROPERTY(QColor shadow READ shadow NOTIFY colorsChanged)
+    Q_PROPERTY(QColor scrim READ scrim NOTIFY colorsChanged)
+    Q_PROPERTY(QColor inverseSurface READ inverseSurface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onInverseSurface READ onInverseSurface NOTIFY colorsChanged)
+    Q_PROPERTY(QColor inversePrimary READ inversePrimary NOTIFY colorsChanged)
+    Q_PROPERTY(QColor surfaceTint READ surfaceTint NOTIFY colorsChanged)
+    Q_PROPERTY(QColor background READ background NOTIFY colorsChanged)
+    Q_PROPERTY(QColor onBackground READ onBackground NOTIFY colorsChanged)
+    Q_PROPERTY(QColor cardColor READ cardColor NOTIFY colorsChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY changed)
     Q_PROPERTY(QString iconFamily READ iconFamily CONSTANT)
     Q_PROPERTY(QFont displayLarge READ displayLarge NOTIFY changed)
@@ -98,54 +106,22 @@ public:
 
     bool dark() const { return dark_; }
     void setDark(bool dark);
+    int transitionDuration() const { return transitionDuration_; }
+    void setTransitionDuration(int millis);
+    // The running change of colours, for whoever must follow or drive it (tests).
+    QVariantAnimation& transition() { return transition_; }
 
     // Replaces both themes, for example with the schemes of a system accent colour.
     void setThemes(const AppTheme& light, const AppTheme& dark);
     const AppTheme& current() const { return dark_ ? darkTheme_ : lightTheme_; }
 
-    QColor primary() const { return QColor::fromRgba(current().scheme.primary); }
-    QColor onPrimary() const { return QColor::fromRgba(current().scheme.onPrimary); }
-    QColor primaryContainer() const { return QColor::fromRgba(current().scheme.primaryContainer); }
-    QColor onPrimaryContainer() const { return QColor::fromRgba(current().scheme.onPrimaryContainer); }
-    QColor secondary() const { return QColor::fromRgba(current().scheme.secondary); }
-    QColor onSecondary() const { return QColor::fromRgba(current().scheme.onSecondary); }
-    QColor secondaryContainer() const { return QColor::fromRgba(current().scheme.secondaryContainer); }
-    QColor onSecondaryContainer() const { return QColor::fromRgba(current().scheme.onSecondaryContainer); }
-    QColor tertiary() const { return QColor::fromRgba(current().scheme.tertiary); }
-    QColor onTertiary() const { return QColor::fromRgba(current().scheme.onTertiary); }
-    QColor tertiaryContainer() const { return QColor::fromRgba(current().scheme.tertiaryContainer); }
-    QColor onTertiaryContainer() const { return QColor::fromRgba(current().scheme.onTertiaryContainer); }
-    QColor error() const { return QColor::fromRgba(current().scheme.error); }
-    QColor onError() const { return QColor::fromRgba(current().scheme.onError); }
-    QColor errorContainer() const { return QColor::fromRgba(current().scheme.errorContainer); }
-    QColor onErrorContainer() const { return QColor::fromRgba(current().scheme.onErrorContainer); }
-    QColor surface() const { return QColor::fromRgba(current().scheme.surface); }
-    QColor onSurface() const { return QColor::fromRgba(current().scheme.onSurface); }
-    QColor surfaceVariant() const { return QColor::fromRgba(current().scheme.surfaceVariant); }
-    QColor onSurfaceVariant() const { return QColor::fromRgba(current().scheme.onSurfaceVariant); }
-    QColor surfaceDim() const { return QColor::fromRgba(current().scheme.surfaceDim); }
-    QColor surfaceBright() const { return QColor::fromRgba(current().scheme.surfaceBright); }
-    QColor surfaceContainerLowest() const { return QColor::fromRgba(current().scheme.surfaceContainerLowest); }
-    QColor surfaceContainerLow() const { return QColor::fromRgba(current().scheme.surfaceContainerLow); }
-    QColor surfaceContainer() const { return QColor::fromRgba(current().scheme.surfaceContainer); }
+#define BERVASTO_ROLE_GETTER(role)                                                                             \
+    QColor role() const { return QColor::fromRgba(shown_[slot_##role]); }
+    BERVASTO_COLOR_ROLES(BERVASTO_ROLE_GETTER)
+#undef BERVASTO_ROLE_GETTER
     // Without a high container in the scheme, components use the plain container level.
-    QColor surfaceContainerHigh() const
-    {
-        const ColorScheme& s = current().scheme;
-        return QColor::fromRgba(s.surfaceContainerHigh.value_or(s.surfaceContainer));
-    }
-    QColor surfaceContainerHighest() const { return QColor::fromRgba(current().scheme.surfaceContainerHighest); }
-    QColor outline() const { return QColor::fromRgba(current().scheme.outline); }
-    QColor outlineVariant() const { return QColor::fromRgba(current().scheme.outlineVariant); }
-    QColor shadow() const { return QColor::fromRgba(current().scheme.shadow); }
-    QColor scrim() const { return QColor::fromRgba(current().scheme.scrim); }
-    QColor inverseSurface() const { return QColor::fromRgba(current().scheme.inverseSurface); }
-    QColor onInverseSurface() const { return QColor::fromRgba(current().scheme.onInverseSurface); }
-    QColor inversePrimary() const { return QColor::fromRgba(current().scheme.inversePrimary); }
-    QColor surfaceTint() const { return QColor::fromRgba(current().scheme.surfaceTint); }
-    QColor background() const { return QColor::fromRgba(current().scheme.background); }
-    QColor onBackground() const { return QColor::fromRgba(current().scheme.onBackground); }
-    QColor cardColor() const { return QColor::fromRgba(current().cardColor); }
+    QColor surfaceContainerHigh() const { return QColor::fromRgba(shown_[slotSurfaceContainerHigh]); }
+    QColor cardColor() const { return QColor::fromRgba(shown_[slotCardColor]); }
 
     QString fontFamily() const { return current().fontFamily; }
     QString iconFamily() const { return QStringLiteral("Material Symbols Outlined"); }
@@ -177,13 +153,35 @@ public:
 
 signals:
     void changed();
+    // The colour roles moved: every step of a transition, or at once.
+    void colorsChanged();
+    void transitionDurationChanged();
 
 private:
+    // The colour roles in their list's order, then the high container and the card colour.
+    enum ColorSlot : int {
+#define BERVASTO_ROLE_SLOT(role) slot_##role,
+        BERVASTO_COLOR_ROLES(BERVASTO_ROLE_SLOT)
+#undef BERVASTO_ROLE_SLOT
+            slotSurfaceContainerHigh,
+        slotCardColor,
+        slotCount
+    };
+    using Colors = std::array<quint32, slotCount>;
+
+    static Colors colorsOf(const AppTheme& theme);
+    void retheme();
+    void step(qreal progress);
     QFont font(int pixelSize, int weight) const;
 
     AppTheme lightTheme_;
     AppTheme darkTheme_;
     bool dark_ = false;
+    int transitionDuration_ = 0;
+    Colors shown_ {};
+    Colors from_ {};
+    Colors to_ {};
+    QVariantAnimation transition_;
     qreal shapeExtraSmall_ = 4;
     qreal shapeSmall_ = 8;
     qreal shapeMedium_ = 12;

@@ -9,6 +9,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
 #include <qt6keychain/keychain.h>
 
 #include <coroutine>
@@ -121,18 +124,26 @@ QCoro::Task<int> lockedMatches(QString service, QString key)
     co_return int(locked.size());
 }
 
-void answerError(const channels::MethodReply& reply, const std::exception_ptr& error)
+// What a call came to, carried from the keyring's thread back to the thread that answers.
+struct Outcome {
+    bool ok = true;
+    QVariant value;
+    QString code;
+    QString message;
+};
+
+Outcome failure(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const StoreError& e) {
-        reply.error(e.code(), e.message());
+        return { false, {}, e.code(), e.message() };
     } catch (const AppException& e) {
-        reply.error(QString::fromLatin1(proto::failed), e.message());
+        return { false, {}, QString::fromLatin1(proto::failed), e.message() };
     } catch (const std::exception& e) {
-        reply.error(QString::fromLatin1(proto::failed), QString::fromUtf8(e.what()));
+        return { false, {}, QString::fromLatin1(proto::failed), QString::fromUtf8(e.what()) };
     } catch (...) {
-        reply.error(QString::fromLatin1(proto::failed), QStringLiteral("Unknown failure"));
+        return { false, {}, QString::fromLatin1(proto::failed), QStringLiteral("Unknown failure") };
     }
 }
 
@@ -142,12 +153,150 @@ void throwIfLocked(int locked)
         throw StoreError(QString::fromLatin1(proto::locked), QStringLiteral("The keyring is locked"));
 }
 
+QCoro::Task<Outcome> readEntry(QString service, QString key)
+{
+    try {
+        JobAwaiter job(makeJob<QKeychain::ReadPasswordJob>(service, key));
+        const JobResult result = co_await job;
+        if (result.error == QKeychain::NoError)
+            co_return Outcome { true, result.value, {}, {} };
+        if (result.error != QKeychain::EntryNotFound)
+            throwFor(result, QStringLiteral("Reading \"%1\" from the keyring").arg(key));
+        const int locked = co_await lockedMatches(service, key);
+        throwIfLocked(locked);
+        co_return Outcome {};
+    } catch (...) {
+        co_return failure(std::current_exception());
+    }
+}
+
+QCoro::Task<Outcome> writeEntry(QString service, QString key, QString value)
+{
+    try {
+        auto* write = makeJob<QKeychain::WritePasswordJob>(service, key);
+        write->setTextData(value);
+        JobAwaiter job(write);
+        const JobResult result = co_await job;
+        if (result.error != QKeychain::NoError)
+            throwFor(result, QStringLiteral("Writing \"%1\" to the keyring").arg(key));
+        co_return Outcome {};
+    } catch (...) {
+        co_return failure(std::current_exception());
+    }
+}
+
+QCoro::Task<Outcome> removeEntry(QString service, QString key)
+{
+    try {
+        JobAwaiter job(makeJob<QKeychain::DeletePasswordJob>(service, key));
+        const JobResult result = co_await job;
+        if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
+            throwFor(result, QStringLiteral("Deleting \"%1\" from the keyring").arg(key));
+        // A locked keyring reports success without deleting anything.
+        const int locked = co_await lockedMatches(service, key);
+        throwIfLocked(locked);
+        co_return Outcome {};
+    } catch (...) {
+        co_return failure(std::current_exception());
+    }
+}
+
+enum class Operation { read, write, remove };
+
+QCoro::Task<Outcome> perform(Operation operation, QString service, QString key, QString value)
+{
+    switch (operation) {
+    case Operation::read: return readEntry(std::move(service), std::move(key));
+    case Operation::write: return writeEntry(std::move(service), std::move(key), std::move(value));
+    case Operation::remove: return removeEntry(std::move(service), std::move(key));
+    }
+    return removeEntry(std::move(service), std::move(key));
+}
+
+// The keyring's own thread, one for the process: QtKeychain and libsecret do their D-Bus work and
+// run their callbacks there, so a UI thread busy with its first frames or with making QML never
+// holds a read up. One for all plug-ins, because QtKeychain queues every job in the thread that
+// used it first. It ends with the process.
+class KeyringThread {
+public:
+    static QObject* context()
+    {
+        static KeyringThread instance;
+        return instance.context_;
+    }
+
+private:
+    KeyringThread()
+    {
+        thread_.setObjectName(QStringLiteral("keyring"));
+        context_ = new QObject;
+        context_->moveToThread(&thread_);
+        thread_.start();
+    }
+    ~KeyringThread()
+    {
+        thread_.quit();
+        thread_.wait();
+        delete context_;
+    }
+
+    QThread thread_;
+    QObject* context_ = nullptr;
+};
+
 } // namespace
+
+// Where the keyring's outcomes go back to: the plug-in, on its own thread, while it lives. The lock
+// keeps the plug-in from going between the check and the post; the replies themselves never leave
+// the plug-in's thread.
+struct SecureStoragePlugin::Answers {
+    QMutex mutex;
+    SecureStoragePlugin* plugin = nullptr;
+
+    void post(quint64 id, bool ok, QVariant value, QString code, QString message)
+    {
+        const QMutexLocker lock(&mutex);
+        if (!plugin)
+            return;
+        QMetaObject::invokeMethod(
+            plugin->context_.get(),
+            [plugin = plugin, id, ok, value = std::move(value), code = std::move(code), message = std::move(message)] {
+                plugin->answer(id, ok, value, code, message);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+// On the keyring's thread: does the call and sends its outcome back.
+QCoro::Task<void> SecureStoragePlugin::run(
+    std::shared_ptr<Answers> answers, quint64 id, int operation, QString service, QString key, QString value)
+{
+    QCoro::Task<Outcome> work = perform(static_cast<Operation>(operation), service, key, value);
+    Outcome outcome = co_await work;
+    answers->post(id, outcome.ok, std::move(outcome.value), std::move(outcome.code), std::move(outcome.message));
+}
+
+void SecureStoragePlugin::answer(
+    quint64 id, bool ok, const QVariant& value, const QString& code, const QString& message)
+{
+    const auto found = pending_.find(id);
+    if (found == pending_.end())
+        return;
+    const channels::MethodReply reply = found->second;
+    pending_.erase(found);
+    if (ok)
+        reply.success(value);
+    else
+        reply.error(code, message);
+}
 
 SecureStoragePlugin::SecureStoragePlugin(channels::BinaryMessenger& messenger, QWindow*, QString service)
     : channel_(messenger, QString::fromLatin1(proto::channel))
     , service_(std::move(service))
+    , answers_(std::make_shared<Answers>())
+    , context_(std::make_unique<QObject>())
 {
+    answers_->plugin = this;
     channel_.setMethodCallHandler([this](const channels::MethodCall& call, const channels::MethodReply& reply) {
         const QVariantMap args = call.arguments.toMap();
         const QVariant key = args.value(QString::fromLatin1(proto::key));
@@ -156,73 +305,40 @@ SecureStoragePlugin::SecureStoragePlugin(channels::BinaryMessenger& messenger, Q
             reply.error(QString::fromLatin1(protocol::badArguments), QStringLiteral("A key text is needed"));
             return;
         }
-        if (call.method == QLatin1String(proto::read)) {
-            read(key.toString(), reply);
-        } else if (call.method == QLatin1String(proto::write)) {
-            if (value.typeId() != QMetaType::QString) {
-                reply.error(QString::fromLatin1(protocol::badArguments), QStringLiteral("A value text is needed"));
-                return;
-            }
-            write(key.toString(), value.toString(), reply);
-        } else if (call.method == QLatin1String(proto::remove)) {
-            remove(key.toString(), reply);
-        } else {
-            reply.notImplemented();
+        if (call.method == QLatin1String(proto::write) && value.typeId() != QMetaType::QString) {
+            reply.error(QString::fromLatin1(protocol::badArguments), QStringLiteral("A value text is needed"));
+            return;
         }
+        Operation operation = Operation::read;
+        if (call.method == QLatin1String(proto::write)) {
+            operation = Operation::write;
+        } else if (call.method == QLatin1String(proto::remove)) {
+            operation = Operation::remove;
+        } else if (call.method != QLatin1String(proto::read)) {
+            reply.notImplemented();
+            return;
+        }
+        // Calls start in the order they came; the keyring's thread runs them.
+        const quint64 id = ++lastId_;
+        pending_.emplace(id, reply);
+        QMetaObject::invokeMethod(
+            KeyringThread::context(),
+            [answers = answers_, id, operation, service = service_, key = key.toString(), value = value.toString()] {
+                run(answers, id, int(operation), service, key, value);
+            },
+            Qt::QueuedConnection);
     });
 }
 
 SecureStoragePlugin::~SecureStoragePlugin()
 {
     channel_.setMethodCallHandler({});
-}
-
-QCoro::Task<void> SecureStoragePlugin::read(QString key, channels::MethodReply reply)
-{
-    const QString service = service_;
-    try {
-        const JobResult result = co_await JobAwaiter(makeJob<QKeychain::ReadPasswordJob>(service, key));
-        if (result.error == QKeychain::NoError) {
-            reply.success(result.value);
-            co_return;
-        }
-        if (result.error != QKeychain::EntryNotFound)
-            throwFor(result, QStringLiteral("Reading \"%1\" from the keyring").arg(key));
-        throwIfLocked(co_await lockedMatches(service, key));
-        reply.success(QVariant());
-    } catch (...) {
-        answerError(reply, std::current_exception());
+    {
+        const QMutexLocker lock(&answers_->mutex);
+        answers_->plugin = nullptr;
     }
-}
-
-QCoro::Task<void> SecureStoragePlugin::write(QString key, QString value, channels::MethodReply reply)
-{
-    const QString service = service_;
-    try {
-        auto* job = makeJob<QKeychain::WritePasswordJob>(service, key);
-        job->setTextData(value);
-        const JobResult result = co_await JobAwaiter(job);
-        if (result.error != QKeychain::NoError)
-            throwFor(result, QStringLiteral("Writing \"%1\" to the keyring").arg(key));
-        reply.success(QVariant());
-    } catch (...) {
-        answerError(reply, std::current_exception());
-    }
-}
-
-QCoro::Task<void> SecureStoragePlugin::remove(QString key, channels::MethodReply reply)
-{
-    const QString service = service_;
-    try {
-        const JobResult result = co_await JobAwaiter(makeJob<QKeychain::DeletePasswordJob>(service, key));
-        if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
-            throwFor(result, QStringLiteral("Deleting \"%1\" from the keyring").arg(key));
-        // A locked keyring reports success without deleting anything.
-        throwIfLocked(co_await lockedMatches(service, key));
-        reply.success(QVariant());
-    } catch (...) {
-        answerError(reply, std::current_exception());
-    }
+    // Calls still out are answered now, as unanswered; their outcomes, when they come, go nowhere.
+    pending_.clear();
 }
 
 } // namespace bervasto::plugins

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QWindow>
 
+#include <map>
 #include <memory>
 
 namespace bervasto::plugins {
@@ -12,7 +13,7 @@ namespace bervasto::plugins {
 // Named texts in the user's keyring (the Secret Service through QtKeychain; never a plain-text
 // fallback). Only "no such entry" reads as absent: a locked keyring, a missing service or any
 // other failure is an error, so nobody takes a value that could not be read for one that is not
-// there.
+// there. The keyring work runs on a thread of its own; the answers come back on the plug-in's.
 class SecureStoragePlugin {
 public:
     static constexpr char defaultService[] = "bervasto";
@@ -25,12 +26,17 @@ public:
     ~SecureStoragePlugin();
 
 private:
-    QCoro::Task<void> read(QString key, channels::MethodReply reply);
-    QCoro::Task<void> write(QString key, QString value, channels::MethodReply reply);
-    QCoro::Task<void> remove(QString key, channels::MethodReply reply);
+    struct Answers;
+    static QCoro::Task<void> run(
+        std::shared_ptr<Answers> answers, quint64 id, int operation, QString service, QString key, QString value);
+    void answer(quint64 id, bool ok, const QVariant& value, const QString& code, const QString& message);
 
     channels::MethodChannel channel_;
     QString service_;
+    std::shared_ptr<Answers> answers_;
+    std::unique_ptr<QObject> context_;
+    std::map<quint64, channels::MethodReply> pending_;
+    quint64 lastId_ = 0;
 };
 
 } // namespace bervasto::plugins

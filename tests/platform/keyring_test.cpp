@@ -10,6 +10,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QProcess>
+#include <QTimer>
+
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -98,6 +101,36 @@ TEST_F(KeyringUnlocked, ValuesSurviveARestartOfTheProcess)
         QStringLiteral("value=2b7e1516-28ae-4d2a-a6d2-000000000001"));
     EXPECT_EQ(probe({ QStringLiteral("delete"), QStringLiteral("device_id") }), QStringLiteral("ok"));
     EXPECT_EQ(probe({ QStringLiteral("read"), QStringLiteral("device_id") }), QStringLiteral("absent"));
+}
+
+// The keyring works on a thread of its own: calls that are out together each get their own answer.
+TEST_F(KeyringUnlocked, CallsOutTogetherEachGetTheirOwnAnswer)
+{
+    std::vector<QCoro::Task<void>> writes;
+    for (int i = 0; i < 6; ++i)
+        writes.push_back(store.write(QStringLiteral("k%1").arg(i), QStringLiteral("v%1").arg(i)));
+    for (QCoro::Task<void>& write : writes)
+        await(std::move(write));
+    std::vector<QCoro::Task<std::optional<QString>>> reads;
+    for (int i = 5; i >= 0; --i)
+        reads.push_back(store.read(QStringLiteral("k%1").arg(i)));
+    reads.push_back(store.read(QStringLiteral("never")));
+    for (int i = 5; i >= 0; --i)
+        EXPECT_EQ(await(std::move(reads[size_t(5 - i)])), std::optional<QString>(QStringLiteral("v%1").arg(i)));
+    EXPECT_EQ(await(std::move(reads.back())), std::nullopt);
+}
+
+// A plug-in that goes while the keyring still works on its call: the caller gets an error, and the
+// late answer goes nowhere.
+TEST_F(KeyringUnlocked, APlugInGoneBeforeItsAnswerLeavesTheCallerAnError)
+{
+    await(store.write(QStringLiteral("db_key"), QStringLiteral("s3cret")));
+    QCoro::Task<void> pending = readOnly(QStringLiteral("db_key"));
+    // The call reaches the plug-in on the next loop turn; it goes right after.
+    QTimer::singleShot(0, [this] { QTimer::singleShot(0, [this] { plugin.reset(); }); });
+    EXPECT_FALSE(errorCodeOf(std::move(pending)).isEmpty());
+    // Time for the late answer to come back and be dropped.
+    bervasto::testing::spinUntil([] { return false; }, 200);
 }
 
 // Runs last in its session: the keyring stays locked afterwards.

@@ -13,3 +13,8 @@ add_test(NAME startup_without_secret_service
 set_tests_properties(startup_first_and_second_run startup_without_secret_service PROPERTIES
   TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
+
+# Start-up's keys and database, over a store that answers later as the keyring does.
+bervasto_gtest(startup_tests
+  SOURCES startup/bootstrap_test.cpp
+  LIBS bervasto_app)
