@@ -3,6 +3,7 @@
 #include "app/settings/theme_mode.h"
 #include "app/lock/lock_module.h"
 #include "app/shell/shell_module_setup.h"
+#include "app/startup/accent_themes.h"
 #include "app/startup/bootstrap.h"
 #include "app/startup/startup_trace.h"
 #include "bervasto/module.h"
@@ -10,7 +11,9 @@
 #include "core/providers/core_providers.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/notifications/notification_scheduler.h"
+#include "core/platform/accent_color_client.h"
 #include "core/providers/hlc_seed.h"
+#include "core/ui/theme_object.h"
 #include "features/records/records_qml.h"
 
 #include <QGuiApplication>
@@ -19,6 +22,7 @@
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickView>
 
@@ -84,7 +88,13 @@ QCoro::Task<void> Application::run()
         for (const QQmlError& error : view->errors())
             std::fprintf(stderr, "bervasto: %s\n", qPrintable(error.toString()));
         context_.exit(1);
+        co_return;
     }
+    // The first frame shows the seed's colours; a system accent colour, when the platform answers
+    // with one, re-themes the running program.
+    auto* theme = view->engine()->singletonInstance<UiTheme*>(qmlTypeId("Bervasto.Ui", 1, 0, "Theme"));
+    accentClient_.emplace();
+    accent_.emplace(followSystemAccent(*accentClient_, theme));
 }
 
 std::unique_ptr<QQmlComponent> Application::compileRootInBackground(QQmlEngine& engine)

@@ -2,6 +2,7 @@
 
 #include "app/router/app_router.h"
 #include "core/di/container.h"
+#include "core/platform/accent_color_client.h"
 
 #include <QObject>
 
@@ -41,6 +42,8 @@ private:
     AppRouter router_;
     std::optional<QCoro::Task<void>> running_;
     std::optional<QCoro::Task<void>> seeding_;
+    std::optional<platform::AccentColorClient> accentClient_;
+    std::optional<QCoro::Task<void>> accent_;
 };
 
 } // namespace bervasto
