@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <ostream>
 
 namespace bervasto::test {
 namespace {
@@ -20,6 +21,11 @@ struct CellCase {
     const char* second;
     quint64 differing;
 };
+
+void PrintTo(const CellCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PackedCellsTest : public ::testing::TestWithParam<CellCase> { };
 
