@@ -1,6 +1,7 @@
 // The clients list and the cases list over a real encrypted database of 10,000 clients and 20,000
 // cases, through the providers the screens use. Goals: a keystroke's search under 16 ms
-// ("keystroke_ms"), a watched list's re-run after one write under 30 ms ("rerun_ms").
+// ("keystroke_ms"), a watched list's re-run after one write under 30 ms ("rerun_ms"), whether the
+// write leaves the row in its place or moves it.
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 #include "core/di/container.h"
@@ -244,9 +245,52 @@ void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
         });
 }
 
+// The same with a write to the column the list is ordered by, so the row moves in the list.
+void BM_ClientsListRerunAfterOneReorderingWrite(benchmark::State& state)
+{
+    const Client edited
+        = Client::fromRow(*await(fixture()
+                                     .database->select(fixture().database->clients())
+                                     .where(fixture().database->clients().id.equals(QStringLiteral("client-5001")))
+                                     .getSingleOrNull()));
+    rerunAfterOneWrite(
+        state, allClientsProvider, kClients,
+        [edited](di::ProviderContainer& c, int i) {
+            return c.read(clientsControllerProvider)->add(edited.copyWith({ .name = marker(i) }));
+        },
+        [](const QList<Client>& list, int i) {
+            for (const Client& client : list)
+                if (client.id == QLatin1String("client-5001"))
+                    return client.name == marker(i);
+            return false;
+        });
+}
+
+void BM_CasesListRerunAfterOneReorderingWrite(benchmark::State& state)
+{
+    const LegalCase edited
+        = LegalCase::fromRow(*await(fixture()
+                                        .database->select(fixture().database->cases())
+                                        .where(fixture().database->cases().id.equals(QStringLiteral("case-10001")))
+                                        .getSingleOrNull()));
+    rerunAfterOneWrite(
+        state, allCasesProvider, kCases,
+        [edited](di::ProviderContainer& c, int i) {
+            return c.read(casesControllerProvider)->add(edited.copyWith({ .caseNumber = QString::number(i * 7) }));
+        },
+        [](const QList<LegalCase>& list, int i) {
+            for (const LegalCase& legalCase : list)
+                if (legalCase.id == QLatin1String("case-10001"))
+                    return legalCase.caseNumber == QString::number(i * 7);
+            return false;
+        });
+}
+
 BENCHMARK(BM_ClientSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ClientsListRerunAfterOneWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CasesListRerunAfterOneWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ClientsListRerunAfterOneReorderingWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CasesListRerunAfterOneReorderingWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 } // namespace bervasto

@@ -59,8 +59,8 @@ QString SelectParts::sql() const
         text += u' ' + join;
     if (where)
         text += QStringLiteral(" WHERE ") + where->sql;
-    if (!order.isEmpty())
-        text += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    for (qsizetype i = 0; i < order.size(); ++i)
+        text += (i ? QStringLiteral(", ") : QStringLiteral(" ORDER BY ")) + order[i].sql;
     if (limit) {
         text += QStringLiteral(" LIMIT ?");
         if (offset)
@@ -208,6 +208,228 @@ std::vector<qsizetype> OrderedScan::run(
             positions.push_back(found->second);
     }
     return positions;
+}
+
+namespace {
+
+// Where each rowid of `order` stands among `rowids` (positions of rowids not found are left out).
+std::vector<qsizetype> positionsOf(const std::vector<qint64>& order, std::vector<std::pair<qint64, qsizetype>> rowids)
+{
+    if (!std::is_sorted(rowids.begin(), rowids.end()))
+        std::sort(rowids.begin(), rowids.end());
+    std::vector<qsizetype> positions;
+    positions.reserve(order.size());
+    for (qint64 rowid : order) {
+        const auto found = std::lower_bound(rowids.begin(), rowids.end(), std::pair<qint64, qsizetype>(rowid, 0));
+        if (found != rowids.end() && found->first == rowid)
+            positions.push_back(found->second);
+    }
+    return positions;
+}
+
+qint64 singleInteger(SqliteConnection& sqlite, const QString& sql)
+{
+    qint64 value = 0;
+    sqlite.forEachStatementRow(sql, {}, [&](const SqliteStatement& statement) { value = statement.cell(0).integer(); });
+    return value;
+}
+
+} // namespace
+
+WatchedScan::WatchedScan(const SelectParts& parts, const TableSchema& table, const QString& rowidColumn)
+    : schema_(&table)
+    , columnCount_(int(table.columns.size()))
+    , args_(parts.args())
+{
+    SelectParts scan = parts;
+    scan.columns += QStringLiteral(", ") + rowidColumn;
+    if (!parts.order.isEmpty() && !parts.limit) {
+        // The rows in table order, and, when needed, the rowids in the requested order.
+        scan.order.clear();
+        SelectParts order = parts;
+        order.columns = rowidColumn;
+        orderSql_ = order.sql();
+        plainOrder_ = true;
+        for (const OrderingTerm& term : parts.order) {
+            if (term.table != schema_ || term.column < 0)
+                plainOrder_ = false;
+            else
+                orderColumns_ |= quint64(1) << std::min(term.column, 63);
+        }
+    }
+    scanSql_ = scan.sql();
+}
+
+// The columns whose values can change where SQLite puts a row: those ordered by, and those of the
+// table's indexes (which may decide the order the rows are visited in). Anything the plain column
+// list cannot say (an index on an expression, a partial index) makes it every column.
+quint64 WatchedScan::orderSensitiveColumns(JobContext& context)
+{
+    if (sensitive_ && sensitiveSchemaVersion_ == nextSchemaVersion_)
+        return *sensitive_;
+    quint64 columns = orderColumns_;
+    SqliteConnection& sqlite = context.sqlite;
+    const QString table = quoteIdentifier(QString::fromLatin1(schema_->sqlName));
+    QStringList indexes;
+    sqlite.forEachStatementRow(
+        QStringLiteral("PRAGMA index_list(%1);").arg(table), {}, [&](const SqliteStatement& statement) {
+            for (int i = 0; i < statement.columnCount(); ++i) {
+                const QString name = statement.columnName(i);
+                if (name == QLatin1String("name"))
+                    indexes.append(statement.cell(i).text());
+                else if (name == QLatin1String("partial") && statement.cell(i).integer() != 0)
+                    columns = ~quint64(0);
+            }
+        });
+    for (const QString& index : indexes) {
+        sqlite.forEachStatementRow(QStringLiteral("PRAGMA index_info(%1);").arg(quoteIdentifier(index)), {},
+            [&](const SqliteStatement& statement) {
+                for (int i = 0; i < statement.columnCount(); ++i) {
+                    if (statement.columnName(i) != QLatin1String("name"))
+                        continue;
+                    const SqliteCell cell = statement.cell(i);
+                    const int column = cell.isNull() ? -1 : schema_->indexOf(cell.text());
+                    columns |= column < 0 ? ~quint64(0) : quint64(1) << std::min(column, 63);
+                }
+            });
+    }
+    sensitive_ = columns;
+    sensitiveSchemaVersion_ = nextSchemaVersion_;
+    return columns;
+}
+
+std::vector<qsizetype> WatchedScan::run(
+    JobContext& context, const std::function<void(const SqliteStatement&, qsizetype)>& onRow)
+{
+    SqliteConnection& sqlite = context.sqlite;
+    const bool ordered = !orderSql_.isEmpty();
+    const bool ownTransaction = ordered && !sqlite.inTransaction();
+    next_.clear();
+    next_.reserve(last_.size());
+    // Per row of this run: where it stood in the last result, changed or not (-1: a new row).
+    std::vector<qsizetype> lastPlaces;
+    if (ordered)
+        lastPlaces.reserve(last_.size());
+    if (ownTransaction)
+        sqlite.execScript(QStringLiteral("BEGIN;"));
+    std::vector<qsizetype> positions;
+    try {
+        // The last order stays only for the same rows with the same values where it matters, under
+        // the same schema (which could order them otherwise).
+        bool sameOrder = ordered && plainOrder_ && hasLast_;
+        if (ordered) {
+            nextSchemaVersion_ = singleInteger(sqlite, QStringLiteral("PRAGMA schema_version;"));
+            sameOrder = sameOrder && nextSchemaVersion_ == lastSchemaVersion_;
+        }
+        const quint64 sensitive = sameOrder ? orderSensitiveColumns(context) : ~quint64(0);
+        size_t cursor = 0;
+        size_t found = 0;
+        sqlite.forEachStatementRow(scanSql_, args_, [&](const SqliteStatement& statement) {
+            const qint64 rowid = statement.cell(columnCount_).integer();
+            // A scan mostly comes in rowid order: look just past the last row found first.
+            const Entry* before = nullptr;
+            if (cursor < last_.size() && last_[cursor].rowid == rowid) {
+                before = &last_[cursor++];
+            } else {
+                const auto at = std::lower_bound(
+                    last_.begin(), last_.end(), rowid, [](const Entry& entry, qint64 id) { return entry.rowid < id; });
+                cursor = size_t(at - last_.begin());
+                if (at != last_.end() && at->rowid == rowid)
+                    before = &last_[cursor++];
+            }
+            qsizetype place = -1;
+            if (before) {
+                ++found;
+                const quint64 differing = statement.differingCells(
+                    columnCount_, std::string_view(cells_.data() + before->offset, size_t(before->size)));
+                if (differing == 0) {
+                    place = before->place;
+                    next_.push_back({ rowid, before->offset, before->size, -1 });
+                } else {
+                    sameOrder = sameOrder && (differing & sensitive) == 0;
+                }
+            } else {
+                sameOrder = false;
+            }
+            if (place < 0) {
+                const qsizetype offset = qsizetype(cells_.size());
+                statement.packCells(columnCount_, cells_);
+                next_.push_back({ rowid, offset, qsizetype(cells_.size()) - offset, -1 });
+            }
+            if (ordered)
+                lastPlaces.push_back(before ? before->place : -1);
+            onRow(statement, place);
+        });
+        sameOrder = sameOrder && found == last_.size();
+        positions = orderedPositions(context, sameOrder ? lastPlaces : std::vector<qsizetype>());
+        if (ownTransaction)
+            sqlite.execScript(QStringLiteral("COMMIT;"));
+    } catch (...) {
+        if (ownTransaction && sqlite.inTransaction())
+            sqlite.execScript(QStringLiteral("ROLLBACK;"));
+        next_.clear();
+        throw;
+    }
+    for (size_t i = 0; i < positions.size(); ++i)
+        next_[size_t(positions[i])].place = qsizetype(i);
+    const auto byRowid = [](const Entry& a, const Entry& b) { return a.rowid < b.rowid; };
+    if (!std::is_sorted(next_.begin(), next_.end(), byRowid))
+        std::sort(next_.begin(), next_.end(), byRowid);
+    return positions;
+}
+
+// lastPlaces given: the order is the last one, and lastPlaces holds each row's place in it.
+std::vector<qsizetype> WatchedScan::orderedPositions(
+    JobContext& context, const std::vector<qsizetype>& lastPlaces) const
+{
+    std::vector<qsizetype> positions;
+    if (orderSql_.isEmpty()) {
+        positions.resize(next_.size());
+        for (size_t i = 0; i < positions.size(); ++i)
+            positions[i] = qsizetype(i);
+        return positions;
+    }
+    if (!lastPlaces.empty()) {
+        positions.assign(lastPlaces.size(), -1);
+        for (size_t row = 0; row < lastPlaces.size(); ++row) {
+            const qsizetype place = lastPlaces[row];
+            if (place < 0 || size_t(place) >= positions.size() || positions[size_t(place)] >= 0)
+                return orderedPositions(context, {}); // not a plain permutation after all
+            positions[size_t(place)] = qsizetype(row);
+        }
+        return positions;
+    }
+    std::vector<qint64> order;
+    order.reserve(next_.size());
+    context.sqlite.forEachStatementRow(
+        orderSql_, args_, [&](const SqliteStatement& statement) { order.push_back(statement.cell(0).integer()); });
+    std::vector<std::pair<qint64, qsizetype>> rowids;
+    rowids.reserve(next_.size());
+    for (const Entry& entry : next_)
+        rowids.emplace_back(entry.rowid, qsizetype(rowids.size()));
+    return positionsOf(order, std::move(rowids));
+}
+
+void WatchedScan::keep()
+{
+    last_.swap(next_);
+    next_.clear();
+    lastSchemaVersion_ = nextSchemaVersion_;
+    hasLast_ = true;
+    // Squeeze the cells once most of them belong to rows that are gone or changed.
+    qsizetype used = 0;
+    for (const Entry& entry : last_)
+        used += entry.size;
+    if (qsizetype(cells_.size()) > 2 * used + 4096) {
+        std::string squeezed;
+        squeezed.reserve(size_t(used));
+        for (Entry& entry : last_) {
+            const qsizetype offset = qsizetype(squeezed.size());
+            squeezed.append(cells_, size_t(entry.offset), size_t(entry.size));
+            entry.offset = offset;
+        }
+        cells_ = std::move(squeezed);
+    }
 }
 
 void throwRowCount(qsizetype count, bool allowNone)

@@ -8,10 +8,13 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace bervasto {
 
@@ -60,6 +63,10 @@ template <typename R, typename Runner> auto dispatch(const Runner& runner, std::
 // one run that sees them all; results arrive in the order the runs were issued.
 template <typename R>
 Stream<R> watchQuery(std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<R(JobContext&)> job);
+// The same with a job of its own for every listen (for jobs that keep what their last run found).
+template <typename R>
+Stream<R> watchQueryWith(
+    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<std::function<R(JobContext&)>()> makeJob);
 
 struct SelectParts {
     QString columns;
@@ -67,7 +74,7 @@ struct SelectParts {
     QStringList joins;
     QList<SqlValue> joinArgs;
     std::optional<Expression> where;
-    QStringList order;
+    QList<OrderingTerm> order;
     std::optional<qint64> limit;
     std::optional<qint64> offset;
     QSet<QString> tables;
@@ -99,6 +106,84 @@ private:
     QString scanSql_;
     QList<SqlValue> args_;
 };
+
+// The select of a watched list of one table, run after run on the database's thread. Each run
+// tells which rows are exactly as they were in the last kept run (same rowid, every stored value
+// the same), so what was made of them can be kept. A whole ordered list reads its rows first; when
+// the rows are the same ones and none of the values the ordering or the table's indexes see has
+// changed, SQLite would order them as before, and the last order is kept instead of sorting again.
+class WatchedScan {
+public:
+    WatchedScan(const SelectParts& parts, const TableSchema& table, const QString& rowidColumn);
+
+    // Calls onRow for every row with its place in the last kept run's result, or -1 when it is new
+    // or changed. Returns, in the requested order, each row's position among the calls.
+    std::vector<qsizetype> run(
+        JobContext& context, const std::function<void(const SqliteStatement&, qsizetype)>& onRow);
+    // Keeps the last run, whose rows the caller placed in the order run() returned, for the next.
+    void keep();
+
+private:
+    struct Entry {
+        qint64 rowid;
+        qsizetype offset; // of the row's packed cells in cells_
+        qsizetype size;
+        qsizetype place; // in the result, or -1
+    };
+
+    std::vector<qsizetype> orderedPositions(JobContext& context, const std::vector<qsizetype>& lastPlaces) const;
+    quint64 orderSensitiveColumns(JobContext& context);
+
+    const TableSchema* schema_;
+    int columnCount_;
+    QString scanSql_;
+    QString orderSql_; // empty: the scan's own order
+    QList<SqlValue> args_;
+    quint64 orderColumns_ = 0;
+    bool plainOrder_ = false;
+    std::optional<quint64> sensitive_;
+    qint64 sensitiveSchemaVersion_ = -1;
+    // The packed cells of the kept run's rows, and of later rows appended after them; squeezed
+    // when mostly unused.
+    std::string cells_;
+    std::vector<Entry> last_; // by rowid
+    std::vector<Entry> next_; // in scan order, then by rowid
+    qint64 lastSchemaVersion_ = -1;
+    qint64 nextSchemaVersion_ = -1;
+    bool hasLast_ = false;
+};
+
+// One run of a mapped watch: a row as it was keeps its value (a shared copy), any other row is
+// mapped and made anew. The kept values are copied in the result's order, which mostly walks the
+// last result straight through.
+template <typename Table, typename V, typename Make>
+QList<V> runMapped(JobContext& context, WatchedScan& scan, QList<V>& last, const Make& make)
+{
+    std::vector<qsizetype> sources; // per row: its place in `last`, or -1 - its index in `made`
+    std::vector<V> made;
+    sources.reserve(size_t(last.size()));
+    const std::vector<qsizetype> positions = scan.run(context, [&](const SqliteStatement& statement, qsizetype place) {
+        if (place >= 0 && place < last.size()) {
+            sources.push_back(place);
+        } else {
+            sources.push_back(-1 - qsizetype(made.size()));
+            made.push_back(make(Table::mapStatement(statement)));
+        }
+    });
+    QList<V> values;
+    values.reserve(qsizetype(positions.size()));
+    for (qsizetype position : positions) {
+        const qsizetype source = sources[size_t(position)];
+        if (source >= 0)
+            values.append(std::as_const(last)[source]);
+        else
+            values.append(std::move(made[size_t(-1 - source)]));
+    }
+    scan.keep();
+    last = values; // shared with the listener, never changed in place
+    return values;
+}
+
 // Every column of the table under "alias.column".
 QString keyedSelectList(const TableInfo& table);
 
@@ -182,7 +267,7 @@ public:
     ResultSelectStatement& orderBy(const QList<OrderingTerm>& terms)
     {
         for (const OrderingTerm& t : terms)
-            parts_.order.append(t.sql);
+            parts_.order.append(t);
         return *this;
     }
     ResultSelectStatement& limit(qint64 count, std::optional<qint64> offset = {})
@@ -248,7 +333,7 @@ public:
     SelectStatement& orderBy(const QList<OrderingTerm>& terms)
     {
         for (const OrderingTerm& t : terms)
-            parts_.order.append(t.sql);
+            parts_.order.append(t);
         return *this;
     }
     SelectStatement& limit(qint64 count, std::optional<qint64> offset = {})
@@ -277,7 +362,26 @@ public:
 
     Stream<QList<Row>> watch() const requires detail::isAsync<Runner>
     {
-        return detail::watchQuery<QList<Row>>(runner_.core, parts_.tables, job());
+        return watchMapped([](Row&& row) { return std::move(row); });
+    }
+    // A watched list of make(row) for every row, made on the database's thread so listeners get
+    // the finished list. make must depend on the row alone: a re-run keeps (shares) the values of
+    // the rows that are exactly as they were and makes only the others.
+    template <typename Make> auto watchMapped(Make make) const requires detail::isAsync<Runner>
+    {
+        using V = std::decay_t<std::invoke_result_t<const Make&, Row&&>>;
+        struct State {
+            detail::WatchedScan scan;
+            QList<V> last;
+        };
+        return detail::watchQueryWith<QList<V>>(
+            runner_.core, parts_.tables, [parts = parts_, rowidColumn = rowidColumn_, make = std::move(make)] {
+                auto state = std::make_shared<State>(
+                    State { detail::WatchedScan(parts, Table::staticSchema(), rowidColumn), {} });
+                return std::function<QList<V>(JobContext&)>([state, make](JobContext& context) {
+                    return detail::runMapped<Table, V>(context, state->scan, state->last, make);
+                });
+            });
     }
     Stream<std::optional<Row>> watchSingleOrNull() const requires detail::isAsync<Runner>
     {
@@ -662,9 +766,17 @@ private:
 template <typename R>
 Stream<R> watchQuery(std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<R(JobContext&)> job)
 {
-    return Stream<R>([core = std::move(core), tables = std::move(tables), job = std::move(job)](
+    return watchQueryWith<R>(std::move(core), std::move(tables), [job = std::move(job)] { return job; });
+}
+
+template <typename R>
+Stream<R> watchQueryWith(
+    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<std::function<R(JobContext&)>()> makeJob)
+{
+    return Stream<R>([core = std::move(core), tables = std::move(tables), makeJob = std::move(makeJob)](
                          typename Stream<R>::DataFn onData, typename Stream<R>::ErrorFn onError) {
-        auto state = std::make_shared<WatchState<R>>(core->connection, job, std::move(onData), std::move(onError));
+        auto state
+            = std::make_shared<WatchState<R>>(core->connection, makeJob(), std::move(onData), std::move(onError));
         std::weak_ptr<WatchState<R>> weak = state;
         state->updates_ = core->hub->listen([weak, tables](const TableUpdate& update) {
             if (!update.tables.intersects(tables))

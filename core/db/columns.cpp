@@ -191,7 +191,7 @@ OrderingTerm ColumnBase::order(const QString& direction, NullsOrder nulls) const
         sql += QStringLiteral(" NULLS FIRST");
     else if (nulls == NullsOrder::last)
         sql += QStringLiteral(" NULLS LAST");
-    return { sql };
+    return { sql, schema_, index_ };
 }
 
 // --- Integrity ---

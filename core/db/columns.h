@@ -342,6 +342,9 @@ enum class NullsOrder { sqlDefault, first, last };
 
 struct OrderingTerm {
     QString sql;
+    // The one column it orders by, where it is a plain column: its table and index.
+    const TableSchema* table = nullptr;
+    int column = -1;
 };
 
 // --- Tables and columns ---

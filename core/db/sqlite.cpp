@@ -6,7 +6,9 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -59,9 +61,9 @@ QList<SqlRow> SqlResult::toRows() const
 // --- SqliteCell ---
 
 namespace {
-SqlValue::Type cellType(sqlite3_stmt* stmt, int index)
+SqlValue::Type cellType(sqlite3_value* value)
 {
-    switch (sqlite3_column_type(stmt, index)) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: return SqlValue::Type::integer;
     case SQLITE_FLOAT: return SqlValue::Type::real;
     case SQLITE_TEXT: return SqlValue::Type::text;
@@ -115,28 +117,31 @@ struct SqliteCell::TextCache {
     }
 };
 
+// The column's value is fetched once and read through the sqlite3_value calls, which skip the
+// statement's bookkeeping that every sqlite3_column_* call repeats. Our connections are opened
+// without a mutex, where that value needs no protection.
 SqliteCell::SqliteCell(const SqliteStatement& statement, int index)
-    : stmt_(statement.stmt_)
+    : value_(sqlite3_column_value(statement.stmt_, index))
     , cache_(statement.textCache_.get())
     , index_(index)
-    , type_(cellType(stmt_, index))
+    , type_(cellType(value_))
 {
 }
 
 qint64 SqliteCell::integer() const
 {
-    return sqlite3_column_int64(stmt_, index_);
+    return sqlite3_value_int64(value_);
 }
 
 double SqliteCell::real() const
 {
-    return sqlite3_column_double(stmt_, index_);
+    return sqlite3_value_double(value_);
 }
 
 QString SqliteCell::text() const
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index_));
-    const int size = sqlite3_column_bytes(stmt_, index_);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value_));
+    const int size = sqlite3_value_bytes(value_);
     if (cache_)
         return cache_->get(index_, QByteArrayView(text, size));
     return QString::fromUtf8(text, size);
@@ -144,14 +149,14 @@ QString SqliteCell::text() const
 
 QByteArrayView SqliteCell::utf8() const
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index_));
-    return QByteArrayView(text, sqlite3_column_bytes(stmt_, index_));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value_));
+    return QByteArrayView(text, sqlite3_value_bytes(value_));
 }
 
 QByteArray SqliteCell::blob() const
 {
-    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, index_));
-    const int size = sqlite3_column_bytes(stmt_, index_);
+    const auto* data = static_cast<const char*>(sqlite3_value_blob(value_));
+    const int size = sqlite3_value_bytes(value_);
     return size > 0 ? QByteArray(data, size) : QByteArray("");
 }
 
@@ -197,6 +202,99 @@ SqliteStatement::~SqliteStatement()
 void SqliteStatement::fail(int rc) const
 {
     throw DatabaseException(errorText(db_, rc), errorCode(db_, rc));
+}
+
+namespace {
+
+// A cell's bytes: the UTF-8 of a text (as every read takes it), the bytes of a BLOB.
+QByteArrayView cellBytes(sqlite3_value* value, int type)
+{
+    const void* data
+        = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(value)) : sqlite3_value_blob(value);
+    return QByteArrayView(static_cast<const char*>(data), sqlite3_value_bytes(value));
+}
+
+// The size of one packed cell after its type byte.
+qsizetype packedSize(const char* p, const char* end, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 8;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        if (end - p < qsizetype(sizeof(int)))
+            return end - p;
+        int size;
+        std::memcpy(&size, p, sizeof size);
+        return qsizetype(sizeof size) + size;
+    }
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void SqliteStatement::packCells(int count, std::string& out) const
+{
+    for (int i = 0; i < count; ++i) {
+        sqlite3_value* value = sqlite3_column_value(stmt_, i);
+        const int type = sqlite3_value_type(value);
+        out.push_back(char(type));
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 number = sqlite3_value_int64(value);
+            out.append(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (type == SQLITE_FLOAT) {
+            const double number = sqlite3_value_double(value);
+            out.append(reinterpret_cast<const char*>(&number), sizeof number);
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const QByteArrayView bytes = cellBytes(value, type);
+            const int size = int(bytes.size());
+            out.append(reinterpret_cast<const char*>(&size), sizeof size);
+            if (size > 0)
+                out.append(bytes.data(), size_t(size));
+        }
+    }
+}
+
+quint64 SqliteStatement::differingCells(int count, std::string_view packed) const
+{
+    quint64 differing = 0;
+    const char* p = packed.data();
+    const char* const end = p + packed.size();
+    for (int i = 0; i < count; ++i) {
+        const quint64 bit = quint64(1) << std::min(i, 63);
+        if (p == end) {
+            differing |= bit;
+            continue;
+        }
+        const int packedType = static_cast<unsigned char>(*p++);
+        const qsizetype size = std::min(packedSize(p, end, packedType), qsizetype(end - p));
+        const char* const value = p;
+        p += size;
+        sqlite3_value* cell = sqlite3_column_value(stmt_, i);
+        const int type = sqlite3_value_type(cell);
+        if (type != packedType) {
+            differing |= bit;
+            continue;
+        }
+        bool same = true;
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 number = sqlite3_value_int64(cell);
+            same = size == sizeof number && std::memcmp(value, &number, sizeof number) == 0;
+        } else if (type == SQLITE_FLOAT) {
+            const double number = sqlite3_value_double(cell);
+            same = size == sizeof number && std::memcmp(value, &number, sizeof number) == 0;
+        } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const QByteArrayView bytes = cellBytes(cell, type);
+            same = size == qsizetype(sizeof(int)) + bytes.size()
+                && (bytes.isEmpty() || std::memcmp(value + sizeof(int), bytes.data(), size_t(bytes.size())) == 0);
+        }
+        if (!same)
+            differing |= bit;
+    }
+    if (p != end)
+        differing |= quint64(1) << std::min(count, 63);
+    return differing;
 }
 
 int SqliteStatement::parameterCount() const

@@ -11,10 +11,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace bervasto {
 
@@ -37,7 +40,7 @@ public:
     QByteArray blob() const;
 
 private:
-    sqlite3_stmt* stmt_;
+    sqlite3_value* value_;
     TextCache* cache_;
     int index_;
     SqlValue::Type type_;
@@ -65,6 +68,12 @@ public:
     SqlValue column(int index) const;
     SqliteCell cell(int index) const { return SqliteCell(*this, index); }
     void reset();
+    // The first `count` cells of the current row as bytes (type, then the value's own bytes): two
+    // rows pack alike exactly when their stored values are the same.
+    void packCells(int count, std::string& out) const;
+    // Compares the first `count` cells of the current row with cells packed by packCells: bit i
+    // is set when cell i differs (cells from the 64th on share the last bit).
+    quint64 differingCells(int count, std::string_view packed) const;
     // From now on, a short text equal to one this statement read recently in the same column
     // comes back as the same (implicitly shared) QString: lists repeat device ids, years,
     // courts and clients, and each copy would be an allocation.

@@ -138,6 +138,7 @@ Subscription NodeBase::addListener(std::function<void()> onChange)
 
 void NodeBase::beginBuild()
 {
+    ++container_->buildsRunning_;
     runDisposers();
     detachDependencies();
     ++generation_;
@@ -148,6 +149,7 @@ void NodeBase::beginBuild()
 
 void NodeBase::endBuild()
 {
+    --container_->buildsRunning_;
     building_ = false;
     built_ = true;
 }
@@ -309,9 +311,18 @@ void ProviderContainer::markDirty(detail::NodeBase& node)
     scheduleFlush();
 }
 
+// A flush takes in its own loop what is marked while it runs. A listener it calls may run an event
+// loop of its own (awaiting a write, a dialog): that loop's turns flush too, or nothing listened to
+// would follow until the listener returned. Not while a build runs inside the flush: the flush
+// goes on with what was marked once the build returns.
+bool ProviderContainer::canFlushNow() const
+{
+    return !ended_ && (currentFlush_ == 0 || buildsRunning_ == 0);
+}
+
 void ProviderContainer::scheduleFlush()
 {
-    if (flushScheduled_ || ended_ || currentFlush_ != 0)
+    if (flushScheduled_ || !canFlushNow())
         return;
     flushScheduled_ = true;
     QMetaObject::invokeMethod(flushContext_.get(), [this] { flush(); }, Qt::QueuedConnection);
@@ -336,15 +347,18 @@ bool ProviderContainer::alive(detail::NodeBase& node, quint64 mark)
 void ProviderContainer::flush()
 {
     flushScheduled_ = false;
-    if (ended_ || currentFlush_ != 0)
+    if (!canFlushNow())
         return;
+    const quint64 outer = currentFlush_; // a flush further up, whose listener runs an event loop
     currentFlush_ = ++flushSerial_;
     std::vector<detail::NodeBase*> nextTurn;
     while (!dirty_.empty()) {
         const auto batch = std::exchange(dirty_, {});
+        // Marked again while the batch runs (or while a nested flush does), a node is queued again.
+        for (detail::NodeBase* node : batch)
+            node->queued_ = false;
         const quint64 mark = ++aliveSerial_;
         for (detail::NodeBase* node : batch) {
-            node->queued_ = false;
             if (!node->dirty_ || node->disposed_)
                 continue;
             // Built once already in this turn: the next change waits for the next turn, so a build
@@ -363,7 +377,7 @@ void ProviderContainer::flush()
             }
         }
     }
-    currentFlush_ = 0;
+    currentFlush_ = outer;
     for (detail::NodeBase* node : nextTurn) {
         if (node->dirty_ && !node->queued_ && !node->disposed_) {
             node->queued_ = true;

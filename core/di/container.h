@@ -10,7 +10,8 @@
 // - A value is rebuilt only when a provider its build watched changes, or when it is invalidated.
 //   Something that is listened to (directly, or through what watches it) is rebuilt eagerly, once
 //   per event-loop turn however many of its dependencies changed; anything else is rebuilt at its
-//   next read. Reads never see a stale value.
+//   next read. Reads never see a stale value. An event loop that a listener runs (awaiting a write,
+//   a dialog) has turns of its own, which rebuild too; one run inside a build waits for the build.
 // - A rebuild first runs the onDispose callbacks of the build it replaces.
 // - Listeners and dependents hear of a change only when the value differs (operator== where the
 //   type has one).
@@ -800,6 +801,7 @@ private:
     void ensureFresh(detail::NodeBase& node);
     void markDirty(detail::NodeBase& node);
     void scheduleFlush();
+    bool canFlushNow() const;
     bool alive(detail::NodeBase& node, quint64 mark);
     void adopt(const std::shared_ptr<detail::NodeBase>& node);
 
@@ -813,6 +815,7 @@ private:
     quint64 flushSerial_ = 0;
     quint64 currentFlush_ = 0;
     quint64 aliveSerial_ = 0;
+    int buildsRunning_ = 0;
     bool flushScheduled_ = false;
     bool ended_ = false;
 };

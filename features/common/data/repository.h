@@ -193,11 +193,12 @@ protected:
     }
 
     // A watched list of the live rows that match, in the order given (SQLite's own when empty).
+    // The records are made on the database's thread, and a re-run keeps those of unchanged rows.
     Stream<QList<Record>> watchLive(std::optional<Expression> filter, const QList<OrderingTerm>& order) const
     {
         auto select = database().select(table());
         select.where(filter ? live() && *filter : live()).orderBy(order);
-        return mapStream(select.watch(), &Repository::toEntities);
+        return select.watchMapped([](Row&& row) { return Record::fromRow(std::move(row)); });
     }
 
     // One read of the live rows that match, not watched.

@@ -196,7 +196,7 @@ template <typename Field, typename Read> Field fromRead(Read&& read)
     ::bervasto::recordfield::append(recordText_, firstField_, #name, ::bervasto::recordfield::text(name));
 #define BERVASTO_RECORD_HASH(T, name)                                                                                  \
     seed = ::bervasto::detail::hashCombine(seed, ::bervasto::recordfield::hash(record.name));
-#define BERVASTO_RECORD_FROM_ROW(T, name) .name = row.name,
+#define BERVASTO_RECORD_FROM_ROW(T, name) .name = std::forward<Row>(row).name,
 #define BERVASTO_RECORD_WRITE(T, name) companion.name = name;
 #define BERVASTO_RECORD_COLUMN(T, name) &table.name,
 #define BERVASTO_RECORD_FROM_RESULT(T, name) .name = ::bervasto::recordfield::fromRead<T>(result.read(table.name)),
@@ -231,7 +231,8 @@ template <typename Field, typename Read> Field fromRead(Read&& read)
         return seed;                                                                                                   \
     }                                                                                                                  \
                                                                                                                        \
-    template <typename Row> static Type fromRow(const Row& row)                                                        \
+    /* From a row given as an rvalue, the fields are moved. */                                                         \
+    template <typename Row> static Type fromRow(Row&& row)                                                             \
     {                                                                                                                  \
         return Type { FIELDS(BERVASTO_RECORD_FROM_ROW) };                                                              \
     }                                                                                                                  \

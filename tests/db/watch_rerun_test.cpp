@@ -1,0 +1,284 @@
+// Re-runs of watched lists keep what did not change: the values of rows that are exactly as they
+// were, and the order when SQLite would give the same one. Whatever they keep, every list must be
+// what a fresh read of the same select gives.
+#include "db_test_support.h"
+
+#include "core/db/sqlite.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <ostream>
+
+namespace bervasto::test {
+namespace {
+
+// --- Packed cells ---
+
+struct CellCase {
+    const char* name;
+    const char* first; // a SELECT list
+    const char* second;
+    quint64 differing;
+};
+
+void PrintTo(const CellCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PackedCellsTest : public ::testing::TestWithParam<CellCase> { };
+
+TEST_P(PackedCellsTest, RowsPackAlikeExactlyWhenTheirStoredValuesAre)
+{
+    const CellCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SqliteConnection sqlite = SqliteConnection::open(dir.filePath(QStringLiteral("cells.db")));
+    SqliteStatement first = sqlite.prepare(QStringLiteral("SELECT %1;").arg(QLatin1String(c.first)));
+    ASSERT_TRUE(first.step());
+    const int count = first.columnCount();
+    std::string packed;
+    first.packCells(count, packed);
+    EXPECT_EQ(first.differingCells(count, packed), 0u) << "a row is the same as itself";
+
+    SqliteStatement second = sqlite.prepare(QStringLiteral("SELECT %1;").arg(QLatin1String(c.second)));
+    ASSERT_TRUE(second.step());
+    ASSERT_EQ(second.columnCount(), count);
+    EXPECT_EQ(second.differingCells(count, packed), c.differing);
+    std::string other;
+    second.packCells(count, other);
+    EXPECT_EQ(other == packed, c.differing == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, PackedCellsTest,
+    ::testing::Values(CellCase { "sameValues", "1, 2.5, 'text', x'00ff', NULL", "1, 2.5, 'text', x'00ff', NULL", 0 },
+        CellCase { "integerAgainstReal", "1", "1.0", 1 }, CellCase { "integerAgainstText", "1", "'1'", 1 },
+        CellCase { "textAgainstBlobOfTheSameBytes", "'1'", "x'31'", 1 },
+        CellCase { "emptyTextAgainstNull", "''", "NULL", 1 }, CellCase { "emptyTextAgainstEmptyBlob", "''", "x''", 1 },
+        CellCase { "emptyBlobs", "x''", "x''", 0 }, CellCase { "lastLetter", "'abc'", "'abd'", 1 },
+        CellCase { "longerText", "'abc'", "'abcd'", 1 }, CellCase { "arabicText", "'دعوى'", "'دعوي'", 1 },
+        CellCase { "secondAndFourthOfFour", "1, 'a', 2, NULL", "1, 'b', 2, 0", 0b1010 },
+        CellCase { "largeIntegers", "9223372036854775807", "-9223372036854775808", 1 },
+        CellCase { "longTexts", "printf('%.2000c', 'x')", "printf('%.1999cy', 'x')", 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Re-runs against fresh reads ---
+
+class WatchRerunTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db = open();
+        await(db->transaction([](Transaction& tx) {
+            const ClientsTable clients;
+            for (int i = 0; i < 30; ++i) {
+                // Five names, so the ordering has ties.
+                ClientsCompanion client = sampleClient(QStringLiteral("c%1").arg(i), QStringLiteral("n%1").arg(i % 5));
+                client.phone = QStringLiteral("%1").arg(100 + (i * 7) % 30);
+                client.type = i % 3 == 0 ? ClientType::company : ClientType::individual;
+                tx.into(clients).insert(client);
+            }
+            const CasesTable cases;
+            for (int i = 0; i < 20; ++i) {
+                CasesCompanion legalCase = sampleCase(QStringLiteral("k%1").arg(i), QString::number(i % 3));
+                if (i % 4 == 0)
+                    legalCase.caseNumber = std::nullopt;
+                legalCase.fileNumber = QString::number(i % 2);
+                tx.into(cases).insert(legalCase);
+            }
+        }));
+    }
+
+    // A watched select next to the same select read afresh.
+    template <typename Select> void watch(const char* name, const Select& select)
+    {
+        auto recorder = std::make_shared<Recorder<QList<typename Select::Row>>>(select.watch());
+        checks.push_back({ name, [recorder, select]() -> testing::AssertionResult {
+                              const auto fresh = [&]() -> std::optional<QList<typename Select::Row>> {
+                                  try {
+                                      return await(select.get());
+                                  } catch (const AppException&) {
+                                      return std::nullopt;
+                                  }
+                              };
+                              std::optional<QList<typename Select::Row>> expected;
+                              // Each write re-runs the lists once; wait for the one that shows it.
+                              const bool same = spinUntil(
+                                  [&] {
+                                      expected = fresh();
+                                      return recorder->count() > 0 && recorder->last().value == expected;
+                                  },
+                                  5000);
+                              if (same)
+                                  return testing::AssertionSuccess();
+                              return testing::AssertionFailure() << "the watched list is not what a fresh read gives ("
+                                                                 << (expected ? expected->size() : -1) << " rows read)";
+                          } });
+    }
+
+    void expectAllFresh(const std::string& step)
+    {
+        for (const auto& [name, check] : checks)
+            EXPECT_TRUE(check()) << name << " after " << step;
+    }
+
+    void write(const QString& sql) { await(db->directStatement(sql)); }
+
+    std::shared_ptr<AppDatabase> db;
+    std::vector<std::pair<std::string, std::function<testing::AssertionResult()>>> checks;
+};
+
+TEST_F(WatchRerunTest, EveryListIsWhatAFreshReadGivesAfterEveryKindOfWrite)
+{
+    const ClientsTable& clients = db->clients();
+    const CasesTable& cases = db->cases();
+    watch("live clients by name",
+        db->select(clients).where(clients.isDeleted.equals(false)).orderBy({ clients.name.asc() }));
+    watch("companies, unordered", db->select(clients).where(clients.type.equals(ClientType::company)));
+    watch("clients by name and phone, descending",
+        db->select(clients).orderBy({ clients.name.desc(), clients.phone.desc(NullsOrder::first) }));
+    watch("a page of clients", db->select(clients).orderBy({ clients.name.asc() }).limit(5, 3));
+    watch("clients by an expression",
+        db->select(clients).orderBy({ OrderingTerm { QStringLiteral("length(\"clients\".\"address\") DESC") } }));
+    watch("cases by number", db->select(cases).orderBy({ cases.caseNumber.asc(NullsOrder::last) }));
+    watch("cases by file and number",
+        db->select(cases)
+            .where(cases.isDeleted.equals(false))
+            .orderBy({ cases.fileNumber.asc(), cases.caseNumber.desc() }));
+    expectAllFresh("the first run");
+
+    const std::vector<std::pair<std::string, std::function<void()>>> steps {
+        { "an edit of a column nothing orders by",
+            [&] {
+                ClientsCompanion edit;
+                edit.address = QStringLiteral("long address");
+                await(db->update(clients).where(clients.id.equals(QStringLiteral("c7"))).write(edit));
+            } },
+        { "an edit of the ordering column into a tie",
+            [&] {
+                ClientsCompanion edit;
+                edit.name = QStringLiteral("n1");
+                await(db->update(clients).where(clients.id.equals(QStringLiteral("c3"))).write(edit));
+            } },
+        { "an edit of the second ordering column",
+            [&] {
+                ClientsCompanion edit;
+                edit.phone = QStringLiteral("999");
+                await(db->update(clients).where(clients.id.equals(QStringLiteral("c11"))).write(edit));
+            } },
+        { "an insert",
+            [&] { await(db->into(clients).insert(sampleClient(QStringLiteral("c100"), QStringLiteral("n0")))); } },
+        { "a soft delete",
+            [&] { await(db->softDelete(clients, QStringLiteral("c5"), stamp(2000), QStringLiteral("d"))); } },
+        { "an undelete", [&] { write(QStringLiteral("UPDATE clients SET is_deleted = 0 WHERE id = 'c5';")); } },
+        { "a rewrite of every row", [&] { write(QStringLiteral("UPDATE clients SET address = 'at ' || id;")); } },
+        { "a rewrite that changes nothing", [&] { write(QStringLiteral("UPDATE clients SET address = address;")); } },
+        { "a row removed and another taking its rowid",
+            [&] {
+                write(QStringLiteral("DELETE FROM clients WHERE rowid = (SELECT max(rowid) FROM clients);"));
+                await(db->into(clients).insert(sampleClient(QStringLiteral("c200"), QStringLiteral("n3"))));
+            } },
+        { "two rows swapping their rowids",
+            [&] {
+                write(QStringLiteral("UPDATE clients SET rowid = 10001 WHERE id = 'c1';"));
+                write(QStringLiteral("UPDATE clients SET rowid = 2 WHERE id = 'c2';"));
+                write(QStringLiteral("UPDATE clients SET rowid = 3 WHERE id = 'c1';"));
+            } },
+        { "a new index, then an edit of its column",
+            [&] {
+                write(QStringLiteral("CREATE INDEX clients_by_address ON clients(address);"));
+                write(QStringLiteral("UPDATE clients SET address = 'a' WHERE id = 'c9';"));
+            } },
+        { "cases edited where nothing orders by",
+            [&] { write(QStringLiteral("UPDATE cases SET subject = 's' || id;")); } },
+        { "cases moved in the order",
+            [&] { write(QStringLiteral("UPDATE cases SET case_number = '0' WHERE id = 'k5';")); } },
+        { "a case emptied of its number",
+            [&] { write(QStringLiteral("UPDATE cases SET case_number = NULL WHERE id = 'k6';")); } },
+        { "a case moved by its file number",
+            [&] { write(QStringLiteral("UPDATE cases SET file_number = '9' WHERE id = 'k2';")); } },
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        expectAllFresh(name);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(WatchRerunTest, AnIndexThatDecidesTheVisitingOrderIsWatchedToo)
+{
+    // Once the filter reads through an index on phone, rows of one name come in phone order: an
+    // edit of a phone can reorder rows with the same name although nothing orders by phone.
+    const ClientsTable& clients = db->clients();
+    const auto select
+        = db->select(clients).where(clients.phone.isBiggerThan(QStringLiteral("0"))).orderBy({ clients.name.asc() });
+    watch("clients by name, filtered by phone", select);
+    expectAllFresh("the first run");
+    write(QStringLiteral("UPDATE clients SET address = 'x' WHERE id = 'c1';"));
+    expectAllFresh("a re-run before the index");
+    write(QStringLiteral("CREATE INDEX clients_by_phone ON clients(phone);"));
+    const QList<ClientRow> before = await(select.get());
+
+    for (int i = 0; i < 30; ++i) {
+        write(QStringLiteral("UPDATE clients SET phone = '%1' WHERE id = 'c%2';").arg(200 - i).arg(i));
+        expectAllFresh("phone " + std::to_string(i));
+        if (HasFailure())
+            return;
+    }
+    const QList<ClientRow> after = await(select.get());
+    QStringList beforeIds;
+    QStringList afterIds;
+    for (const ClientRow& row : before)
+        beforeIds.append(row.id);
+    for (const ClientRow& row : after)
+        afterIds.append(row.id);
+    EXPECT_NE(beforeIds, afterIds) << "the edits reordered rows of equal names, as the case needs";
+}
+
+TEST_F(WatchRerunTest, RowsAsTheyWereKeepTheirValuesShared)
+{
+    const ClientsTable& clients = db->clients();
+    Recorder<QList<ClientRow>> list(
+        db->select(clients).where(clients.isDeleted.equals(false)).orderBy({ clients.name.asc() }).watch());
+    ASSERT_TRUE(list.waitForCount(1));
+    ClientsCompanion edit;
+    edit.address = QStringLiteral("new");
+    await(db->update(clients).where(clients.id.equals(QStringLiteral("c7"))).write(edit));
+    ASSERT_TRUE(list.waitForCount(2));
+
+    const QList<ClientRow>& first = *list.events()[0].value;
+    const QList<ClientRow>& second = *list.events()[1].value;
+    ASSERT_EQ(first.size(), second.size());
+    for (qsizetype i = 0; i < second.size(); ++i) {
+        ASSERT_EQ(first[i].id, second[i].id) << "the order stays";
+        if (second[i].id == QLatin1String("c7")) {
+            EXPECT_EQ(second[i].address, QStringLiteral("new"));
+            EXPECT_FALSE(second[i].id.isSharedWith(first[i].id)) << "the changed row is read anew";
+        } else {
+            EXPECT_EQ(second[i], first[i]);
+            EXPECT_TRUE(second[i].id.isSharedWith(first[i].id)) << "row " << i << " is kept";
+        }
+    }
+}
+
+TEST_F(WatchRerunTest, AFailedRunKeepsNothingOfItself)
+{
+    // A row that cannot be read fails the run; the next run compares with the last good one.
+    const ClientsTable& clients = db->clients();
+    Recorder<QList<ClientRow>> list(db->select(clients).orderBy({ clients.name.asc() }).watch());
+    ASSERT_TRUE(list.waitForCount(1));
+    write(QStringLiteral("UPDATE clients SET type = 'partnership' WHERE id = 'c4';"));
+    ASSERT_TRUE(list.waitForCount(2));
+    EXPECT_FALSE(list.last().value);
+    EXPECT_EQ(list.last().error, QStringLiteral("No enum value with that name"));
+    write(QStringLiteral("UPDATE clients SET type = 'company' WHERE id = 'c4';"));
+    ASSERT_TRUE(list.waitForCount(3));
+    ASSERT_TRUE(list.last().value);
+    EXPECT_EQ(*list.last().value, await(db->select(clients).orderBy({ clients.name.asc() }).get()));
+}
+
+} // namespace
+} // namespace bervasto::test
