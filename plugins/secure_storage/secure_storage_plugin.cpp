@@ -246,6 +246,11 @@ private:
 
 } // namespace
 
+QObject* SecureStoragePlugin::keyringContext()
+{
+    return KeyringThread::context();
+}
+
 // Where the keyring's outcomes go back to: the plug-in, on its own thread, while it lives. The lock
 // keeps the plug-in from going between the check and the post; the replies themselves never leave
 // the plug-in's thread.

@@ -25,6 +25,9 @@ public:
     }
     ~SecureStoragePlugin();
 
+    // The object whose thread does every keyring call; a test can hold that thread with it.
+    static QObject* keyringContext();
+
 private:
     struct Answers;
     static QCoro::Task<void> run(

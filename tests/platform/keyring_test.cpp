@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <vector>
@@ -125,9 +126,21 @@ TEST_F(KeyringUnlocked, CallsOutTogetherEachGetTheirOwnAnswer)
 TEST_F(KeyringUnlocked, APlugInGoneBeforeItsAnswerLeavesTheCallerAnError)
 {
     await(store.write(QStringLiteral("db_key"), QStringLiteral("s3cret")));
+    // The keyring's thread is held until the plug-in has gone, so the answer is always late.
+    QSemaphore held, release;
+    QMetaObject::invokeMethod(plugins::SecureStoragePlugin::keyringContext(), [&] {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();
     QCoro::Task<void> pending = readOnly(QStringLiteral("db_key"));
     // The call reaches the plug-in on the next loop turn; it goes right after.
-    QTimer::singleShot(0, [this] { QTimer::singleShot(0, [this] { plugin.reset(); }); });
+    QTimer::singleShot(0, [this, &release] {
+        QTimer::singleShot(0, [this, &release] {
+            plugin.reset();
+            release.release();
+        });
+    });
     EXPECT_FALSE(errorCodeOf(std::move(pending)).isEmpty());
     // Time for the late answer to come back and be dropped.
     bervasto::testing::spinUntil([] { return false; }, 200);
