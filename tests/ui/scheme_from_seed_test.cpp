@@ -1,5 +1,6 @@
 #include "app/theme/hct.h"
 #include "app/theme/scheme_from_seed.h"
+#include "ui/scheme_roles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@
 namespace bervasto {
 namespace {
 
-std::map<std::string, quint32> rolesOf(const ColorScheme& s)
-{
-    std::map<std::string, quint32> roles;
-#define BERVASTO_ROLE_ENTRY(role) roles[#role] = s.role;
-    BERVASTO_COLOR_ROLES(BERVASTO_ROLE_ENTRY)
-#undef BERVASTO_ROLE_ENTRY
-    if (s.surfaceContainerHigh)
-        roles["surfaceContainerHigh"] = *s.surfaceContainerHigh;
-    return roles;
-}
+using test::rolesOf;
 
 std::string hex(quint32 argb)
 {

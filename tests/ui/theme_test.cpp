@@ -1,4 +1,5 @@
 #include "app/theme/theme.h"
+#include "ui/scheme_roles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,7 @@
 namespace bervasto {
 namespace {
 
-std::map<std::string, quint32> rolesOf(const ColorScheme& s)
-{
-    std::map<std::string, quint32> roles;
-#define BERVASTO_ROLE_ENTRY(role) roles[#role] = s.role;
-    BERVASTO_COLOR_ROLES(BERVASTO_ROLE_ENTRY)
-#undef BERVASTO_ROLE_ENTRY
-    if (s.surfaceContainerHigh)
-        roles["surfaceContainerHigh"] = *s.surfaceContainerHigh;
-    return roles;
-}
+using test::rolesOf;
 
 // CIE L* of an sRGB colour: the tone of Material's tonal palettes.
 double toneOf(quint32 argb)
