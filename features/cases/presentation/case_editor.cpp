@@ -121,10 +121,7 @@ void CaseEditor::save()
 
 QCoro::Task<std::optional<LegalCase>> CaseEditor::readRecord(QString id)
 {
-    const auto repository = container_.read(casesRepositoryProvider);
-    auto read = repository->byId(id);
-    std::optional<LegalCase> found = co_await std::move(read);
-    co_return found;
+    return readForEditing<LegalCase>(container_, casesRepositoryProvider, std::move(id));
 }
 
 CaseForm CaseEditor::formOf(const LegalCase& record)
@@ -139,16 +136,7 @@ LegalCase CaseEditor::recordToStore() const
 
 QCoro::Task<void> CaseEditor::writeRecord(LegalCase record)
 {
-    // Only locals after the write: the editor may be gone by then.
-    di::ProviderContainer& container = container_;
-    const auto controller = container.read(casesControllerProvider);
-    auto write = controller->add(record);
-    co_await std::move(write);
-    try {
-        container.invalidate(caseByIdProvider(record.id));
-    } catch (...) {
-        // The detail screen then shows the old values until it reads again.
-    }
+    return storeFromEditor(container_, casesControllerProvider, caseByIdProvider, std::move(record));
 }
 
 void CaseEditor::afterStore(bool wasNew, const LegalCase&)

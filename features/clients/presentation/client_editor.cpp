@@ -98,10 +98,7 @@ void ClientEditor::save()
 
 QCoro::Task<std::optional<Client>> ClientEditor::readRecord(QString id)
 {
-    const auto repository = container_.read(clientsRepositoryProvider);
-    auto read = repository->byId(id);
-    std::optional<Client> found = co_await std::move(read);
-    co_return found;
+    return readForEditing<Client>(container_, clientsRepositoryProvider, std::move(id));
 }
 
 ClientForm ClientEditor::formOf(const Client& record)
@@ -116,16 +113,7 @@ Client ClientEditor::recordToStore() const
 
 QCoro::Task<void> ClientEditor::writeRecord(Client record)
 {
-    // Only locals after the write: the editor may be gone by then.
-    di::ProviderContainer& container = container_;
-    const auto controller = container.read(clientsControllerProvider);
-    auto write = controller->add(record);
-    co_await std::move(write);
-    try {
-        container.invalidate(clientByIdProvider(record.id));
-    } catch (...) {
-        // The detail screen then shows the old values until it reads again.
-    }
+    return storeFromEditor(container_, clientsControllerProvider, clientByIdProvider, std::move(record));
 }
 
 void ClientEditor::afterStore(bool wasNew, const Client& stored)

@@ -11,14 +11,44 @@
 // and the signals formChanged(), stateChanged() and saveFailed(QString).
 
 #include "core/di/async_value.h"
+#include "core/di/container.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace bervasto {
+
+// readRecord for an editor whose feature has a repository with byId.
+template <typename Record, typename Repository>
+QCoro::Task<std::optional<Record>> readForEditing(
+    di::ProviderContainer& container, const di::Provider<std::shared_ptr<Repository>>& repository, QString id)
+{
+    const auto source = container.read(repository);
+    auto read = source->byId(id);
+    std::optional<Record> found = co_await std::move(read);
+    co_return found;
+}
+
+// writeRecord for an editor whose feature has a controller with add and a byId lookup family: the
+// lookup is dropped after the write so the next screen that opens reads the stored record.
+template <typename Record, typename Controller, typename ByIdFamily>
+QCoro::Task<void> storeFromEditor(di::ProviderContainer& container,
+    const di::Provider<std::shared_ptr<Controller>>& controller, const ByIdFamily& byId, Record record)
+{
+    // Only the container and globals after the write: the editor may be gone by then.
+    const auto target = container.read(controller);
+    auto write = target->add(record);
+    co_await std::move(write);
+    try {
+        container.invalidate(byId(record.id));
+    } catch (...) {
+        // The detail screen then shows the old values until it reads again.
+    }
+}
 
 template <typename Derived, typename Record, typename Form>
 class RecordEditorFlow {
