@@ -13,6 +13,7 @@
 #include "features/clients/application/clients_providers.h"
 #include "features/clients/application/clients_search.h"
 #include "bench_support.h"
+#include "benchmark_main.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -297,13 +298,8 @@ BENCHMARK(BM_CasesListRerunAfterOneReorderingWrite)->UseManualTime()->Unit(bench
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    bervasto::fixture().container.reset();
-    bervasto::fixture().database.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bervasto::bench::runBenchmarks(argc, argv, [] {
+        bervasto::fixture().container.reset();
+        bervasto::fixture().database.reset();
+    });
 }

@@ -3,6 +3,7 @@
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 #include "bench_support.h"
+#include "benchmark_main.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -189,11 +190,5 @@ BENCHMARK(BM_WatchedRerunAfterOneWrite)->UseManualTime()->Unit(benchmark::kMilli
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bervasto::bench::runBenchmarks(argc, argv);
 }
