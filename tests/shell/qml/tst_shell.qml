@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import Bervasto.Ui
 import Bervasto.Shell
-import "TestTools.js" as Tools
+import "../../support/qml/Tools.js" as Tools
 
 Item {
     id: root

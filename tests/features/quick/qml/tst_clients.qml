@@ -3,7 +3,7 @@ import QtTest
 import Bervasto.Ui
 import Bervasto.Shell
 import Bervasto.Records
-import "Tools.js" as Tools
+import "../../../support/qml/Tools.js" as Tools
 
 // The clients list and editor over one database; the tests build on each other in order.
 Item {

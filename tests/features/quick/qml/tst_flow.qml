@@ -3,7 +3,7 @@ import QtTest
 import Bervasto.Ui
 import Bervasto.Shell
 import Bervasto.Records
-import "Tools.js" as Tools
+import "../../../support/qml/Tools.js" as Tools
 
 // A new user's way through the navigator: a client, a case for that client, found by search and
 // filter, then edited; each editor closes itself and notes the save on the page below.

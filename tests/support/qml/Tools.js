@@ -1,6 +1,7 @@
 .pragma library
 
-// Every item under `item` (itself included) for which `accept` holds, depth first.
+// Every item under `item` (itself included) for which `accept` holds, depth first; a popup's or a
+// control's content item counts as its child even where it is parented elsewhere.
 function findAll(item, accept) {
     const found = []
     const visit = node => {
@@ -9,8 +10,14 @@ function findAll(item, accept) {
         if (accept(node))
             found.push(node)
         const children = node.children || []
-        for (let i = 0; i < children.length; ++i)
+        let hasContent = false
+        for (let i = 0; i < children.length; ++i) {
+            if (children[i] === node.contentItem)
+                hasContent = true
             visit(children[i])
+        }
+        if (node.contentItem && !hasContent && node.contentItem !== node && node.contentItem.parent !== node.parent)
+            visit(node.contentItem)
     }
     visit(item)
     return found
@@ -22,6 +29,11 @@ function findByName(item, name) {
 
 function findOne(item, name) {
     const found = findByName(item, name)
+    return found.length > 0 ? found[0] : null
+}
+
+function findVisible(item, name) {
+    const found = findAll(item, node => node.objectName === name && node.visible)
     return found.length > 0 ? found[0] : null
 }
 
