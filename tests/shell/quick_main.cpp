@@ -1,33 +1,20 @@
 #include "app/router/app_router.h"
 #include "app/shell/shell_module_setup.h"
-#include "core/db/open_database.h"
-#include "core/di/container.h"
 #include "core/di/qml/provider_handle.h"
-#include "core/providers/core_providers.h"
-#include "core/ui/module_setup.h"
 #include "features/records/records_qml.h"
+#include "support/quick_records.h"
+#include "support/quick_setup.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-
 #include <QObject>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QtQuickTest>
 
 namespace {
 
-// The record screens the navigator shows need a container over a real database.
-struct Records : QObject {
-    explicit Records(QObject* parent) : QObject(parent)
-    {
-        database = bervasto::openAppDatabaseAt(dir.filePath(QStringLiteral("shell.db")), QStringLiteral("k-shell"));
-        container.overrideWithValue(bervasto::appDatabaseProvider, database);
-        container.overrideWithValue(bervasto::deviceIdProvider, QStringLiteral("device-shell"));
-    }
-    QTemporaryDir dir;
-    std::shared_ptr<bervasto::AppDatabase> database;
-    bervasto::di::ProviderContainer container;
+struct RecordsHolder : QObject {
+    using QObject::QObject;
+    bervasto::test::QuickRecords records { QStringLiteral("shell") };
 };
 
 } // namespace
@@ -39,8 +26,7 @@ class ShellTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        bervasto::loadAppFonts(QStringLiteral(BERVASTO_ASSETS_DIR));
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        bervasto::test::setUpQuickTestApplication();
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
@@ -49,8 +35,9 @@ public slots:
         bervasto::setUpShellModule(*engine, *router);
         bervasto::di::registerQmlTypes();
         // Kept past the engine: the view models it feeds end with the engine's items.
-        auto* records = new Records(QCoreApplication::instance());
-        bervasto::setUpRecordsModule(*engine, records->container);
+        // The record screens the navigator shows need a container over a real database.
+        auto* records = new RecordsHolder(QCoreApplication::instance());
+        bervasto::setUpRecordsModule(*engine, records->records.container);
     }
 };
 

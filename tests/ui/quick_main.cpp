@@ -1,5 +1,6 @@
 #include "core/ui/module_setup.h"
 #include "core/ui/theme_object.h"
+#include "support/quick_setup.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,8 +39,7 @@ class UiTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        bervasto::loadAppFonts(QStringLiteral(BERVASTO_ASSETS_DIR));
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        bervasto::test::setUpQuickTestApplication();
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {

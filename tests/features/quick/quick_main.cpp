@@ -1,28 +1,21 @@
 #include "app/router/app_router.h"
 #include "app/shell/shell_module_setup.h"
-#include "core/db/app_database.h"
-#include "core/db/open_database.h"
-#include "core/di/container.h"
 #include "core/di/qml/provider_handle.h"
-#include "core/providers/core_providers.h"
-#include "core/ui/module_setup.h"
 #include "features/records/records_qml.h"
+#include "support/quick_records.h"
+#include "support/quick_setup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QObject>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
-#include <QTemporaryDir>
 #include <QtQuickTest>
 
-#include <memory>
 
 namespace {
 
-// What one test file's engine runs on: a fresh encrypted database in a temporary folder and a
-// provider container over it, as start-up wires them.
+// What one test file's engine runs on, and where its screenshots go.
 class RecordsHarness : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
@@ -31,18 +24,13 @@ public:
     explicit RecordsHarness(QObject* parent)
         : QObject(parent)
     {
-        database_ = bervasto::openAppDatabaseAt(dir_.filePath(QStringLiteral("records.db")), QStringLiteral("k-42"));
-        container_.overrideWithValue(bervasto::appDatabaseProvider, database_);
-        container_.overrideWithValue(bervasto::deviceIdProvider, QStringLiteral("device-quick"));
         QDir().mkpath(screenshotDir());
     }
-    bervasto::di::ProviderContainer& container() { return container_; }
+    bervasto::di::ProviderContainer& container() { return records_.container; }
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
 
 private:
-    QTemporaryDir dir_;
-    std::shared_ptr<bervasto::AppDatabase> database_;
-    bervasto::di::ProviderContainer container_;
+    bervasto::test::QuickRecords records_ { QStringLiteral("records") };
 };
 
 } // namespace
@@ -53,8 +41,7 @@ class RecordsTestSetup : public QObject {
 public slots:
     void applicationAvailable()
     {
-        bervasto::loadAppFonts(QStringLiteral(BERVASTO_ASSETS_DIR));
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        bervasto::test::setUpQuickTestApplication();
     }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
