@@ -8,7 +8,6 @@
 
 #include <QEvent>
 
-#include <limits>
 
 namespace bervasto {
 
@@ -32,7 +31,8 @@ int AppLockGateModel::startPollInterval()
         return kPollMillis;
     try {
         const qint64 millis = parseInt64(text);
-        return millis > 0 && millis <= std::numeric_limits<int>::max() ? int(millis) : kPollMillis;
+        // Only ever shorter: the setting can never keep the program unlocked longer.
+        return millis > 0 && millis < kPollMillis ? int(millis) : kPollMillis;
     } catch (const FormatException&) {
         return kPollMillis;
     }

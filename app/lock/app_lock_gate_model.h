@@ -39,7 +39,7 @@ public:
     static constexpr int kPollsToLock = 10;
 
     // The poll interval a new gate starts with: kPollMillis, unless BERVASTO_IDLE_POLL_MS holds a
-    // positive whole number of milliseconds (the end-to-end tests' short idle time).
+    // positive whole number of milliseconds below it (the end-to-end tests' short idle time).
     static int startPollInterval();
 
     // For QML: the container comes from the engine (setUpLockModule) when the object is complete.

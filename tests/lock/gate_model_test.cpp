@@ -166,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GatePollSettingTest,
         PollSettingCase { "Zero", "0", 30'000 }, PollSettingCase { "Negative", "-5", 30'000 },
         PollSettingCase { "NotANumber", "fast", 30'000 }, PollSettingCase { "Fraction", "2.5", 30'000 },
         PollSettingCase { "Hex", "0x10", 30'000 }, PollSettingCase { "Spaces", " 250", 30'000 },
-        PollSettingCase { "TooLarge", "99999999999", 30'000 }),
+        PollSettingCase { "Longer", "600000", 30'000 }, PollSettingCase { "Same", "30000", 30'000 },
+        PollSettingCase { "JustShorter", "29999", 29'999 }, PollSettingCase { "TooLarge", "99999999999", 30'000 }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Records what reaches the window past the gate's filter.
