@@ -4,8 +4,6 @@
 #include "core/platform/accent_color_client.h"
 #include "core/ui/theme_object.h"
 
-#include <exception>
-
 namespace bervasto {
 
 QCoro::Task<void> followSystemAccent(const platform::AccentColorClient& client, QPointer<UiTheme> theme)
@@ -14,7 +12,7 @@ QCoro::Task<void> followSystemAccent(const platform::AccentColorClient& client, 
     try {
         auto asking = client.accentColor();
         accent = co_await asking;
-    } catch (const std::exception&) {
+    } catch (...) {
         // A platform that cannot say has no accent colour for us: the seed's themes stay.
         co_return;
     }
