@@ -5,8 +5,7 @@
 // (steady clock: the shell's frame, the window's first frame of all, the moment the root QML was
 // made, after the start-up's keys and database) on standard output and quits.
 //   startup_probe BUNDLE_DIR
-#include "bervasto/engine.h"
-#include "host/linux/plugin_registration.h"
+#include "host/linux/engine_host.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -18,21 +17,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
 namespace {
-
-void reveal(void* view)
-{
-    bv_view_reveal(static_cast<BvViewRef>(view));
-}
-
-int scaled(int logical, double scale)
-{
-    return int(std::trunc(logical * scale));
-}
 
 long long nowNs()
 {
@@ -125,32 +113,17 @@ int main(int argc, char** argv)
     project.entrypoint_argc = 0;
     project.entrypoint_argv = nullptr;
 
-    BvEngineRef engine = bv_engine_create(&project);
-    if (!engine)
-        return 1;
-    const double scale = bv_get_dpi_for_monitor(0) / 96.0;
-    BvViewControllerRef controller = bv_view_controller_create(scaled(1280, scale), scaled(720, scale), engine);
-    if (!controller)
-        return 1;
-    engine = bv_view_controller_get_engine(controller);
-    BvViewRef view = bv_view_controller_get_view(controller);
-    QQuickWindow* window = view ? viewWindow() : nullptr;
-    if (!engine || !window) {
-        std::fprintf(stderr, "startup_probe: no view\n");
-        bv_view_controller_destroy(controller);
-        return 1;
-    }
-    watchForShell(window);
-    bervasto::host::registerPlugins(engine);
-    bv_view_open_window(view, "bervasto", scaled(10, scale), scaled(10, scale));
-    bv_engine_set_next_frame_callback(engine, reveal, view);
-    bv_view_controller_force_redraw(controller);
-    QTimer::singleShot(60000, qApp, [] {
-        std::fprintf(stderr, "startup_probe: no frame of the shell within 60 s\n");
-        QCoreApplication::exit(3);
+    return bervasto::host::runEngineHost(project, [](BvViewRef) {
+        QQuickWindow* window = viewWindow();
+        if (!window) {
+            std::fprintf(stderr, "startup_probe: no view\n");
+            return false;
+        }
+        watchForShell(window);
+        QTimer::singleShot(60000, qApp, [] {
+            std::fprintf(stderr, "startup_probe: no frame of the shell within 60 s\n");
+            QCoreApplication::exit(3);
+        });
+        return true;
     });
-
-    const int code = bv_engine_run(engine);
-    bv_view_controller_destroy(controller);
-    return code;
 }
