@@ -191,6 +191,15 @@ void FramedSocket::deliver(Handler handler)
     });
 }
 
+void FramedSocket::release()
+{
+    handler_ = {};
+    closed_ = true;
+    slots_.clear();
+    if (socket_)
+        socket_->abort();
+}
+
 QCoro::Task<void> FramedSocket::close(std::chrono::milliseconds flush)
 {
     if (closed_)
@@ -212,7 +221,8 @@ QCoro::Task<void> FramedSocket::close(std::chrono::milliseconds flush)
             // What the peer sent and we did not read would turn our close into a reset, which
             // can throw away a last message still on its way to the peer.
             socket_->setReadBufferSize(0);
-            socket_->readAll();
+            if (socket_->isOpen())
+                socket_->readAll();
             if (socket_->bytesToWrite() == 0)
                 socket_->disconnectFromHost();
             socket_->abort();

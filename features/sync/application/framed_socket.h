@@ -58,6 +58,9 @@ public:
     // Push mode from the next event-loop turn on. The End or Error event is the last.
     void deliver(Handler handler);
 
+    // The owner goes: nothing more is delivered and the connection is cut.
+    void release();
+
     bool isClosed() const { return closed_; }
     QString peerAddress() const;
 
@@ -90,11 +93,15 @@ private:
     bool delivering_ = false;
 };
 
-// Owns a QObject and gives it to the event loop to delete: the owner may let go inside one of the
-// object's own signals.
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
+// Letting go of a framed socket cuts it and stops its deliveries at once; the object itself is
+// deleted by the event loop, since the owner may let go inside one of its signals.
+struct FramedSocketRelease {
+    void operator()(FramedSocket* socket) const
+    {
+        socket->release();
+        socket->deleteLater();
+    }
 };
-using FramedSocketPtr = std::unique_ptr<FramedSocket, DeleteLater>;
+using FramedSocketPtr = std::unique_ptr<FramedSocket, FramedSocketRelease>;
 
 } // namespace bervasto
