@@ -1,0 +1,107 @@
+#pragma once
+
+#include "features/sync/application/lan_frames.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace bervasto {
+
+// A connected TCP socket as a stream of JSON objects (see lan_frames.h for the wire form).
+//
+// It starts in pull mode, for the handshake: a frame is read only when the previous one has been
+// taken, so each length header is checked against the limit in force when it is reached, and an
+// unknown peer cannot make us buffer more than a little. deliver() switches to push mode: the
+// remaining events, then every later one, go to the handler in order. Bodies above a megabyte are
+// decoded on a worker thread.
+class FramedSocket : public QObject {
+    Q_OBJECT
+public:
+    struct Event {
+        enum Kind { Message, Error, End };
+        Kind kind = End;
+        QJsonObject message;
+        QString error;
+        // The error is a SyncAuthException of the link ("oversized frame"), not the socket's.
+        bool linkError = false;
+    };
+    using Handler = std::function<void(const Event&)>;
+
+    static constexpr std::chrono::milliseconds kCloseFlush { 2000 };
+    static constexpr qsizetype kWorkerDecodeBytes = 1024 * 1024;
+
+    // Takes the connected socket; it is destroyed with this object, or by close().
+    explicit FramedSocket(QTcpSocket* socket, QObject* parent = nullptr);
+    ~FramedSocket() override;
+
+    // Sends one message as one frame, without waiting for it to leave. Write errors are swallowed.
+    void send(const QJsonObject& message);
+
+    // Stops reading, flushes for at most `flush`, destroys the socket and ends the stream.
+    QCoro::Task<void> close(std::chrono::milliseconds flush = kCloseFlush);
+
+    // The largest body accepted from the next length header on.
+    void setLimit(qint64 limit);
+
+    // Pull mode: the next event, waiting at most `timeout`; nothing on time-out.
+    QCoro::Task<std::optional<Event>> next(std::chrono::milliseconds timeout);
+
+    // Push mode from the next event-loop turn on. The End or Error event is the last.
+    void deliver(Handler handler);
+
+    // The owner goes: nothing more is delivered and the connection is cut.
+    void release();
+
+    bool isClosed() const { return closed_; }
+    QString peerAddress() const;
+
+signals:
+    void eventQueued(QPrivateSignal);
+
+private:
+    struct Slot {
+        bool ready = true;
+        bool drop = false; // a large body that did not decode
+        Event event;
+    };
+
+    void pump();
+    void readFrames(bool pull);
+    void queue(Event event);
+    void finishInput();
+    void flushReady();
+
+    QPointer<QTcpSocket> socket_;
+    lan::FrameReader reader_;
+    qint64 limit_ = lan::kHandshakeFrameBytes;
+    std::deque<std::shared_ptr<Slot>> slots_;
+    Handler handler_;
+    bool pushing_ = false;
+    bool inputEnded_ = false;
+    QString socketError_;
+    bool finished_ = false; // the End or Error event is queued
+    bool closed_ = false;
+    bool delivering_ = false;
+};
+
+// Letting go of a framed socket cuts it and stops its deliveries at once; the object itself is
+// deleted by the event loop, since the owner may let go inside one of its signals.
+struct FramedSocketRelease {
+    void operator()(FramedSocket* socket) const
+    {
+        socket->release();
+        socket->deleteLater();
+    }
+};
+using FramedSocketPtr = std::unique_ptr<FramedSocket, FramedSocketRelease>;
+
+} // namespace bervasto

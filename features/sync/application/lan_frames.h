@@ -1,0 +1,49 @@
+#pragma once
+
+// The LAN link's frames: a 4-byte big-endian body length, then one UTF-8 JSON object.
+// Qt Core only, so the fuzz target builds it on its own.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonObject>
+
+#include <optional>
+
+namespace bervasto::lan {
+
+// The largest body a receiver takes once a link is authenticated.
+inline constexpr qint64 kMaxFrameBytes = 134'217'728;
+// The largest body before authentication: handshake messages are tiny, and an unknown peer must
+// not make us hold much.
+inline constexpr qint64 kHandshakeFrameBytes = 64 * 1024;
+
+// The whole frame of one message.
+QByteArray encodeFrame(const QJsonObject& message);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isStrictUtf8(QByteArrayView bytes);
+
+// The message a body holds, or nothing when it is not strict UTF-8, not JSON, or not an object.
+std::optional<QJsonObject> decodeFrameBody(const QByteArray& body);
+
+// Cuts a byte stream into frame bodies. Nothing is reserved from a length header: the buffer
+// grows only with bytes that have arrived.
+class FrameReader {
+public:
+    void append(QByteArrayView bytes);
+
+    // The next whole body, or nothing while its bytes have not all arrived. A length above
+    // `limit` throws SyncAuthException("oversized frame"); the reader is then of no further use.
+    std::optional<QByteArray> next(qint64 limit);
+
+    // How many more bytes the next header or body needs.
+    qint64 missing() const;
+    qsizetype buffered() const { return buffer_.size() - start_; }
+
+private:
+    QByteArray buffer_;
+    qsizetype start_ = 0;
+    qint64 pending_ = -1;
+};
+
+} // namespace bervasto::lan

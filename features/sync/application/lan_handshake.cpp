@@ -1,0 +1,280 @@
+#include "features/sync/application/lan_handshake.h"
+
+#include "core/security/app_lock.h"
+#include "features/sync/application/sync_auth_exception.h"
+
+#include <QMessageAuthenticationCode>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <array>
+
+namespace bervasto {
+
+namespace lan {
+
+QString newNonce()
+{
+    std::array<quint32, 4> words {};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toBase64());
+}
+
+QString proofFor(const QString& secret, const QString& deviceId, const QString& nonceA, const QString& nonceB)
+{
+    const QString& low = nonceA < nonceB ? nonceA : nonceB;
+    const QString& high = nonceA < nonceB ? nonceB : nonceA;
+    const QByteArray text = (deviceId + u'|' + low + u'|' + high).toUtf8();
+    const QByteArray key = QByteArray::fromBase64(secret.toLatin1());
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toBase64());
+}
+
+namespace {
+
+// A failure that is not the protocol's own: reported as "handshake failed: " and its text.
+class HandshakeBroken : public AppException {
+public:
+    using AppException::AppException;
+};
+
+QJsonObject typed(const char* type)
+{
+    return QJsonObject { { QStringLiteral("type"), QString::fromLatin1(type) } };
+}
+
+QString typeOf(const QJsonObject& message)
+{
+    return message.value(QStringLiteral("type")).toString();
+}
+
+// A text member: absent or null reads as empty; any other JSON type breaks the handshake.
+QString textMember(const QJsonObject& message, const QString& key)
+{
+    const QJsonValue value = message.value(key);
+    if (value.isUndefined() || value.isNull())
+        return {};
+    if (!value.isString())
+        throw HandshakeBroken(QStringLiteral("\"%1\" is not text").arg(key));
+    return value.toString();
+}
+
+QCoro::Task<QJsonObject> take(FramedSocket& socket, std::chrono::milliseconds wait)
+{
+    const std::optional<FramedSocket::Event> event = co_await socket.next(wait);
+    if (!event)
+        throw HandshakeBroken(QStringLiteral("no answer within %1 ms").arg(wait.count()));
+    switch (event->kind) {
+    case FramedSocket::Event::Message: break;
+    case FramedSocket::Event::End: throw HandshakeBroken(QStringLiteral("connection closed"));
+    case FramedSocket::Event::Error:
+        if (event->linkError)
+            throw SyncAuthException(event->error);
+        throw HandshakeBroken(event->error);
+    }
+    co_return event->message;
+}
+
+struct Outcome {
+    QString peerId;
+    QString peerName;
+    PeerSecret secret;
+};
+
+QCoro::Task<Outcome> run(FramedSocket& socket, const HandshakeParams& params, LinkTimings timings)
+{
+    socket.setLimit(kHandshakeFrameBytes);
+    QJsonObject hello = typed("hello");
+    hello.insert(QStringLiteral("deviceId"), params.deviceId);
+    hello.insert(QStringLiteral("name"), params.deviceName);
+    socket.send(hello);
+
+    const QJsonObject peerHello = co_await take(socket, timings.messageWait);
+    if (typeOf(peerHello) != QStringLiteral("hello"))
+        throw SyncAuthException(QStringLiteral("expected hello"));
+    Outcome outcome;
+    outcome.peerId = textMember(peerHello, QStringLiteral("deviceId"));
+    outcome.peerName = textMember(peerHello, QStringLiteral("name"));
+
+    // An empty id, or our own echoed back, is nobody we can be paired with: a host repeating our
+    // own messages would otherwise pass with our own proof.
+    std::optional<PeerSecret> secret;
+    if (!outcome.peerId.isEmpty() && outcome.peerId != params.deviceId)
+        secret = co_await params.resolveSecret(outcome.peerId);
+    if (!secret) {
+        socket.send(typed("authFail"));
+        throw SyncAuthException(QStringLiteral("peer not paired"));
+    }
+    outcome.secret = std::move(*secret);
+
+    const QString nonce = newNonce();
+    QJsonObject auth = typed("auth");
+    auth.insert(QStringLiteral("nonce"), nonce);
+    socket.send(auth);
+
+    const QJsonObject peerAuth = co_await take(socket, timings.messageWait);
+    if (typeOf(peerAuth) == QStringLiteral("authFail"))
+        throw SyncAuthException(QStringLiteral("peer rejected us"));
+    if (typeOf(peerAuth) != QStringLiteral("auth"))
+        throw SyncAuthException(QStringLiteral("expected auth"));
+    const QString peerNonce = textMember(peerAuth, QStringLiteral("nonce"));
+
+    QJsonObject proof = typed("proof");
+    proof.insert(QStringLiteral("proof"), proofFor(outcome.secret.secret, params.deviceId, nonce, peerNonce));
+    // With a secret from the code on offer, a listener proves itself only to a peer that proved
+    // it knows the code: its proof would otherwise let anyone who connects try codes offline.
+    const bool withhold = outcome.secret.fromPendingCode && params.role == LinkRole::Listener;
+    if (!withhold)
+        socket.send(proof);
+
+    const QJsonObject peerProof = co_await take(socket, timings.messageWait);
+    if (typeOf(peerProof) == QStringLiteral("authFail"))
+        throw SyncAuthException(QStringLiteral("peer rejected us"));
+    if (typeOf(peerProof) != QStringLiteral("proof"))
+        throw SyncAuthException(QStringLiteral("expected proof"));
+    const QString received = textMember(peerProof, QStringLiteral("proof"));
+    const QString expected = proofFor(outcome.secret.secret, outcome.peerId, nonce, peerNonce);
+    if (!AppLock::constantTimeEquals(received, expected)) {
+        socket.send(typed("authFail"));
+        if (outcome.secret.rejected)
+            outcome.secret.rejected();
+        throw SyncAuthException(QStringLiteral("bad proof"));
+    }
+    if (withhold)
+        socket.send(proof);
+    co_return outcome;
+}
+
+} // namespace
+
+QCoro::Task<std::shared_ptr<LanPeerLink>> authenticate(FramedSocketPtr socket, HandshakeParams params)
+{
+    const LinkTimings timings = params.timings.bounded();
+    std::exception_ptr failure;
+    std::optional<Outcome> outcome;
+    try {
+        outcome = co_await run(*socket, params, timings);
+    } catch (const SyncAuthException&) {
+        failure = std::current_exception();
+    } catch (const AppException& e) {
+        failure = std::make_exception_ptr(SyncAuthException(QStringLiteral("handshake failed: ") + e.message()));
+    } catch (const std::exception& e) {
+        failure = std::make_exception_ptr(
+            SyncAuthException(QStringLiteral("handshake failed: ") + QString::fromUtf8(e.what())));
+    } catch (...) {
+        failure = std::make_exception_ptr(SyncAuthException(QStringLiteral("handshake failed: unknown error")));
+    }
+    if (failure) {
+        co_await socket->close(timings.closeFlush);
+        std::rethrow_exception(failure);
+    }
+    co_return makeSharedLink(new LanPeerLink(
+        std::move(socket), outcome->peerId, outcome->peerName, std::move(outcome->secret), timings));
+}
+
+} // namespace lan
+
+LanPeerLink::LanPeerLink(
+    FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret, LinkTimings timings)
+    : socket_(std::move(socket))
+    , deviceId_(std::move(deviceId))
+    , name_(std::move(name))
+    , secret_(std::move(secret))
+    , timings_(timings)
+{
+    socket_->setLimit(lan::kMaxFrameBytes);
+    socket_->deliver([this](const FramedSocket::Event& event) { onEvent(event); });
+}
+
+LanPeerLink::~LanPeerLink() = default;
+
+std::shared_ptr<LanPeerLink> makeSharedLink(LanPeerLink* link)
+{
+    return std::shared_ptr<LanPeerLink>(link, [](LanPeerLink* l) { l->deleteLater(); });
+}
+
+void LanPeerLink::onEvent(const FramedSocket::Event& event)
+{
+    if (ended_)
+        return;
+    if (event.kind == FramedSocket::Event::Message) {
+        // Anything but a change set (another type, "data" missing or not an object) is ignored.
+        if (lan::typeOf(event.message) != QStringLiteral("changeset")
+            || !event.message.value(QStringLiteral("data")).isObject())
+            return;
+    } else {
+        ended_ = true;
+    }
+    held_.push_back(event);
+    drain();
+}
+
+void LanPeerLink::drain()
+{
+    if (!listening_)
+        return;
+    const QPointer<LanPeerLink> self(this);
+    while (!held_.empty() && self && listening_) {
+        const FramedSocket::Event event = std::move(held_.front());
+        held_.pop_front();
+        switch (event.kind) {
+        case FramedSocket::Event::Message:
+            if (onChangeSet_)
+                onChangeSet_(event.message.value(QStringLiteral("data")).toObject());
+            break;
+        case FramedSocket::Event::Error: {
+            listening_ = false;
+            if (onError_) {
+                const QString text = event.error;
+                onError_(std::make_exception_ptr(event.linkError ? SyncAuthException(text) : AppException(text)));
+            }
+            break;
+        }
+        case FramedSocket::Event::End:
+            listening_ = false;
+            if (onDone_)
+                onDone_();
+            break;
+        }
+    }
+}
+
+Subscription LanPeerLink::listen(ChangeSetFn onChangeSet, ErrorFn onError, DoneFn onDone)
+{
+    onChangeSet_ = std::move(onChangeSet);
+    onError_ = std::move(onError);
+    onDone_ = std::move(onDone);
+    listening_ = true;
+    // What was held is handed over on the next turn, never inside listen().
+    QTimer::singleShot(0, this, &LanPeerLink::drain);
+    return Subscription([self = QPointer<LanPeerLink>(this)] {
+        if (!self)
+            return;
+        self->listening_ = false;
+        self->onChangeSet_ = {};
+        self->onError_ = {};
+        self->onDone_ = {};
+    });
+}
+
+QCoro::Task<void> LanPeerLink::send(QJsonObject changeSet)
+{
+    QJsonObject message = lan::typed("changeset");
+    message.insert(QStringLiteral("data"), changeSet);
+    socket_->send(message);
+    co_return;
+}
+
+QCoro::Task<void> LanPeerLink::close()
+{
+    // Done is reported once, when somebody listens.
+    co_await socket_->close(timings_.closeFlush);
+    if (!ended_) {
+        ended_ = true;
+        held_.push_back(FramedSocket::Event { FramedSocket::Event::End, {}, {}, false });
+        drain();
+    }
+}
+
+} // namespace bervasto

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "features/sync/application/framed_socket.h"
+#include "features/sync/application/peer_link.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+namespace bervasto {
+
+// The waits of the handshake and of closing. Tests may shorten them; nothing can lengthen them.
+struct LinkTimings {
+    static constexpr std::chrono::milliseconds kMessageWait { 10000 };
+    std::chrono::milliseconds messageWait = kMessageWait;
+    std::chrono::milliseconds closeFlush = FramedSocket::kCloseFlush;
+
+    LinkTimings bounded() const
+    {
+        return { std::min(messageWait, kMessageWait), std::min(closeFlush, FramedSocket::kCloseFlush) };
+    }
+};
+
+// Which end of the connection this side is. Only the listener ever withholds its proof.
+enum class LinkRole { Listener, Dialler };
+
+struct HandshakeParams {
+    QString deviceId;
+    QString deviceName;
+    ResolveSecret resolveSecret;
+    LinkRole role = LinkRole::Dialler;
+    LinkTimings timings {};
+};
+
+// The link after a successful handshake.
+class LanPeerLink final : public QObject, public PeerLink {
+    Q_OBJECT
+public:
+    LanPeerLink(FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret,
+        LinkTimings timings);
+    ~LanPeerLink() override;
+
+    QString deviceId() const override { return deviceId_; }
+    QString name() const override { return name_; }
+    const PeerSecret& secret() const override { return secret_; }
+    Subscription listen(ChangeSetFn onChangeSet, ErrorFn onError, DoneFn onDone) override;
+    QCoro::Task<void> send(QJsonObject changeSet) override;
+    QCoro::Task<void> close() override;
+
+private:
+    void onEvent(const FramedSocket::Event& event);
+    void drain();
+
+    FramedSocketPtr socket_;
+    QString deviceId_;
+    QString name_;
+    PeerSecret secret_;
+    LinkTimings timings_;
+    std::deque<FramedSocket::Event> held_; // until somebody listens
+    ChangeSetFn onChangeSet_;
+    ErrorFn onError_;
+    DoneFn onDone_;
+    bool listening_ = false;
+    bool ended_ = false;
+};
+
+// Owned by a shared pointer whose last release deletes the link on the event loop.
+std::shared_ptr<LanPeerLink> makeSharedLink(LanPeerLink* link);
+
+namespace lan {
+
+// 16 random bytes, standard padded Base64.
+QString newNonce();
+// Base64 of HMAC-SHA256 keyed with the decoded secret over "deviceId|lower nonce|higher nonce".
+QString proofFor(const QString& secret, const QString& deviceId, const QString& nonceA, const QString& nonceB);
+
+// Runs the handshake on a fresh framed socket. On failure the socket is closed (after the last
+// message has had its chance to leave) and a SyncAuthException is thrown.
+QCoro::Task<std::shared_ptr<LanPeerLink>> authenticate(FramedSocketPtr socket, HandshakeParams params);
+
+} // namespace lan
+
+} // namespace bervasto

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/util/stream.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace bervasto {
+
+// The secret a handshake uses for one peer, as the resolver found it.
+struct PeerSecret {
+    QString secret; // Base64 of the shared key
+    // Derived from the pairing code now on offer rather than stored: the peer is not paired yet.
+    bool fromPendingCode = false;
+    // Called when the peer's proof for this secret was wrong.
+    std::function<void()> rejected;
+};
+
+// Maps a peer's device id to the secret shared with it, or nothing when there is none.
+using ResolveSecret = std::function<QCoro::Task<std::optional<PeerSecret>>(QString peerId)>;
+
+// An authenticated connection to one peer, over which change sets travel (as the "data" objects
+// of "changeset" messages).
+class PeerLink {
+public:
+    using ChangeSetFn = std::function<void(const QJsonObject&)>;
+    using ErrorFn = std::function<void(std::exception_ptr)>;
+    using DoneFn = std::function<void()>;
+
+    virtual ~PeerLink() = default;
+
+    virtual QString deviceId() const = 0;
+    virtual QString name() const = 0;
+    // The secret that authenticated this link.
+    virtual const PeerSecret& secret() const = 0;
+
+    // The received change sets. One listener; what arrived before it listens is kept for it.
+    // After an error or the end nothing more comes.
+    virtual Subscription listen(ChangeSetFn onChangeSet, ErrorFn onError, DoneFn onDone) = 0;
+    // Hands one change set to the socket; completes at once.
+    virtual QCoro::Task<void> send(QJsonObject changeSet) = 0;
+    virtual QCoro::Task<void> close() = 0;
+};
+
+} // namespace bervasto

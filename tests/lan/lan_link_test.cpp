@@ -1,0 +1,583 @@
+// The framed socket, the handshake and the endpoint over real loopback connections.
+#include "features/sync/application/sync_auth_exception.h"
+#include "lan_device.h"
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QtEndian>
+#include <QTcpServer>
+
+namespace bervasto {
+namespace {
+
+using namespace std::chrono_literals;
+using test::await;
+using test::spinUntil;
+
+const LinkTimings kQuick { 1500ms, 300ms };
+
+QJsonObject typed(const char* type, std::initializer_list<std::pair<QString, QJsonValue>> members = {})
+{
+    QJsonObject object { { QStringLiteral("type"), QString::fromLatin1(type) } };
+    for (const auto& [key, value] : members)
+        object.insert(key, value);
+    return object;
+}
+
+QJsonObject changeSet(const QString& origin, int padding = 0)
+{
+    return QJsonObject { { QStringLiteral("originDeviceId"), origin },
+        { QStringLiteral("changes"), QJsonArray {} },
+        { QStringLiteral("padding"), QString(padding, u'x') } };
+}
+
+// Both ends of one loopback connection.
+struct SocketPair {
+    QTcpSocket* accepted = nullptr;
+    QTcpSocket* dialled = nullptr;
+};
+
+SocketPair connectedPair()
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    auto* dialled = new QTcpSocket;
+    dialled->connectToHost(QHostAddress::LocalHost, server.serverPort());
+    EXPECT_TRUE(spinUntil([&] {
+        return server.hasPendingConnections() && dialled->state() == QAbstractSocket::ConnectedState;
+    }));
+    QTcpSocket* accepted = server.nextPendingConnection();
+    accepted->setParent(nullptr); // the server goes, the connection stays
+    return { accepted, dialled };
+}
+
+// A peer speaking frames by hand, to say what a well-behaved device would not.
+class RawPeer {
+public:
+    explicit RawPeer(QTcpSocket* socket) : socket_(socket)
+    {
+        QObject::connect(socket_.get(), &QTcpSocket::readyRead, [this] { read(); });
+        QObject::connect(socket_.get(), &QTcpSocket::disconnected, [this] { closed = true; });
+    }
+    // Waits until the connection is made, or already refused.
+    static std::unique_ptr<RawPeer> dial(quint16 port)
+    {
+        auto* socket = new QTcpSocket;
+        auto peer = std::make_unique<RawPeer>(socket);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(spinUntil([&] {
+            return socket->state() == QAbstractSocket::ConnectedState || peer->closed
+                || socket->state() == QAbstractSocket::UnconnectedState;
+        }));
+        return peer;
+    }
+
+    void send(const QJsonObject& message) { socket_->write(lan::encodeFrame(message)); }
+    void sendRaw(const QByteArray& bytes) { socket_->write(bytes); }
+    bool waitForMessages(int count, int ms = 5000)
+    {
+        return spinUntil([&] { return messages.size() >= count; }, ms);
+    }
+    bool waitForClose(int ms = 5000)
+    {
+        return spinUntil([&] { return closed || socket_->state() == QAbstractSocket::UnconnectedState; }, ms);
+    }
+    QStringList types() const
+    {
+        QStringList out;
+        for (const QJsonObject& m : messages)
+            out << m.value(QStringLiteral("type")).toString();
+        return out;
+    }
+
+    QList<QJsonObject> messages;
+    bool closed = false;
+
+private:
+    void read()
+    {
+        reader_.append(socket_->readAll());
+        while (auto body = reader_.next(lan::kMaxFrameBytes)) {
+            if (auto object = lan::decodeFrameBody(*body))
+                messages.append(*object);
+        }
+    }
+
+    std::unique_ptr<QTcpSocket> socket_;
+    lan::FrameReader reader_;
+};
+
+// ---- Framed socket
+
+TEST(FramedSocket, EachHeaderMeetsTheLimitInForceWhenItIsReached)
+{
+    for (const bool raised : { true, false }) {
+        SCOPED_TRACE(raised);
+        const SocketPair pair = connectedPair();
+        RawPeer peer(pair.dialled);
+        FramedSocketPtr framed(new FramedSocket(pair.accepted));
+        // A small frame and a large one in one write, as a proof and a change set can come.
+        peer.sendRaw(lan::encodeFrame(typed("proof")) + lan::encodeFrame(changeSet("a", 100 * 1024)));
+        const std::optional<FramedSocket::Event> first = await(framed->next(2s));
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(first->message, typed("proof"));
+        if (raised)
+            framed->setLimit(lan::kMaxFrameBytes);
+        QList<FramedSocket::Event> events;
+        framed->deliver([&](const FramedSocket::Event& e) { events.append(e); });
+        ASSERT_TRUE(spinUntil([&] { return !events.isEmpty(); }));
+        if (raised) {
+            EXPECT_EQ(events[0].kind, FramedSocket::Event::Message);
+            EXPECT_EQ(events[0].message, changeSet("a", 100 * 1024));
+        } else {
+            EXPECT_EQ(events[0].kind, FramedSocket::Event::Error);
+            EXPECT_EQ(events[0].error, QStringLiteral("oversized frame"));
+            EXPECT_TRUE(events[0].linkError);
+            EXPECT_TRUE(peer.waitForClose());
+        }
+    }
+}
+
+TEST(FramedSocket, LargeBodiesKeepTheirPlaceAmongSmallOnes)
+{
+    const SocketPair pair = connectedPair();
+    RawPeer peer(pair.dialled);
+    FramedSocketPtr framed(new FramedSocket(pair.accepted));
+    framed->setLimit(lan::kMaxFrameBytes);
+    QList<FramedSocket::Event> events;
+    framed->deliver([&](const FramedSocket::Event& e) { events.append(e); });
+    QByteArray stream = lan::encodeFrame(changeSet("1")) + lan::encodeFrame(changeSet("2", 3 * 1024 * 1024))
+        + lan::encodeFrame(changeSet("3"));
+    // A large body that does not decode is dropped in its turn too.
+    const QByteArray bad(2 * 1024 * 1024, '[');
+    QByteArray badHeader(4, '\0');
+    qToBigEndian<quint32>(quint32(bad.size()), badHeader.data());
+    stream += badHeader + bad + lan::encodeFrame(changeSet("4"));
+    peer.sendRaw(stream);
+    pair.dialled->disconnectFromHost();
+    ASSERT_TRUE(spinUntil([&] { return events.size() == 5; }));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(events[i].kind, FramedSocket::Event::Message);
+        EXPECT_EQ(events[i].message.value(QStringLiteral("originDeviceId")).toString(), QString::number(i + 1));
+    }
+    EXPECT_EQ(events[4].kind, FramedSocket::Event::End);
+}
+
+TEST(FramedSocket, CloseGivesUpFlushingAPeerThatReadsNothing)
+{
+    const SocketPair pair = connectedPair();
+    std::unique_ptr<QTcpSocket> deaf(pair.dialled);
+    deaf->setReadBufferSize(1);
+    FramedSocketPtr framed(new FramedSocket(pair.accepted));
+    framed->send(changeSet("a", 24 * 1024 * 1024));
+    QElapsedTimer timer;
+    timer.start();
+    await(framed->close(300ms));
+    EXPECT_GE(timer.elapsed(), 250);
+    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_TRUE(framed->isClosed());
+}
+
+// ---- Handshake
+
+struct Side {
+    QString id;
+    QString name;
+    std::optional<QString> secret; // for every peer
+    bool fromCode = false;
+    LinkRole role = LinkRole::Dialler;
+    int resolved = 0;
+    int rejected = 0;
+
+    HandshakeParams params()
+    {
+        return { id, name,
+            [this](QString) -> QCoro::Task<std::optional<PeerSecret>> {
+                ++resolved;
+                if (!secret)
+                    co_return std::nullopt;
+                co_return PeerSecret { *secret, fromCode, [this] { ++rejected; } };
+            },
+            role, kQuick };
+    }
+};
+
+struct Result {
+    std::shared_ptr<LanPeerLink> link;
+    QString failure;
+};
+
+QCoro::Task<void> runSide(FramedSocketPtr socket, HandshakeParams params, Result* out)
+{
+    try {
+        out->link = co_await lan::authenticate(std::move(socket), std::move(params));
+    } catch (const SyncAuthException& e) {
+        out->failure = e.message();
+    }
+}
+
+std::pair<Result, Result> handshake(Side& a, Side& b)
+{
+    const SocketPair pair = connectedPair();
+    Result ra;
+    Result rb;
+    auto ta = runSide(FramedSocketPtr(new FramedSocket(pair.dialled)), a.params(), &ra);
+    await(runSide(FramedSocketPtr(new FramedSocket(pair.accepted)), b.params(), &rb));
+    await(std::move(ta));
+    return { ra, rb };
+}
+
+const QString kS1 = QStringLiteral("KLD+I3Cp95X+3og13tQ4If666Te5ouDtWS6cVLOcctY=");
+const QString kS2 = QStringLiteral("zYxTmaVY3Jz6X4IpHC/Qx9/GKLh97THpFycYlPaT9sc=");
+
+struct HandshakeCase {
+    const char* label;
+    Side a;
+    Side b;
+    const char* failureA; // "" for a link
+    const char* failureB;
+    int resolvedB;
+};
+
+class Handshakes : public ::testing::TestWithParam<HandshakeCase> { };
+
+TEST_P(Handshakes, BothSidesEndAsTheProtocolSays)
+{
+    Side a = GetParam().a;
+    Side b = GetParam().b;
+    b.role = LinkRole::Listener;
+    const auto [ra, rb] = handshake(a, b);
+    EXPECT_EQ(ra.failure, QString::fromLatin1(GetParam().failureA));
+    EXPECT_EQ(rb.failure, QString::fromLatin1(GetParam().failureB));
+    EXPECT_EQ(b.resolved, GetParam().resolvedB);
+    if (ra.link) {
+        EXPECT_EQ(ra.link->deviceId(), b.id);
+        EXPECT_EQ(ra.link->name(), b.name);
+        EXPECT_EQ(ra.link->secret().secret, a.secret);
+    }
+    if (rb.link) {
+        EXPECT_EQ(rb.link->deviceId(), a.id);
+        EXPECT_EQ(rb.link->name(), a.name);
+    }
+    if (GetParam().failureB == std::string("bad proof")) {
+        EXPECT_EQ(b.rejected, 1);
+    }
+}
+
+const Side kA { QStringLiteral("id-a"), QStringLiteral("أ"), kS1 };
+const Side kB { QStringLiteral("id-b"), QStringLiteral("ب"), kS1 };
+Side with(Side side, std::function<void(Side&)> change)
+{
+    change(side);
+    return side;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Handshakes,
+    ::testing::Values(HandshakeCase { "same secret", kA, kB, "", "", 1 },
+        HandshakeCase { "same secret from a code on offer", with(kA, [](Side& s) { s.fromCode = true; }),
+            with(kB, [](Side& s) { s.fromCode = true; }), "", "", 1 },
+        HandshakeCase { "different secrets", kA, with(kB, [](Side& s) { s.secret = kS2; }), "bad proof",
+            "bad proof", 1 },
+        HandshakeCase { "listener has no secret", kA, with(kB, [](Side& s) { s.secret.reset(); }),
+            "peer rejected us", "peer not paired", 1 },
+        HandshakeCase { "our own id echoed", with(kA, [](Side& s) { s.id = QStringLiteral("id-b"); }), kB,
+            "peer not paired", "peer not paired", 0 },
+        HandshakeCase { "empty id", with(kA, [](Side& s) { s.id.clear(); }), kB, "peer rejected us",
+            "peer not paired", 0 }),
+    [](const auto& info) {
+        std::string name = info.param.label;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+// The listener's side against a peer written by hand.
+struct HandPeerCase {
+    const char* label;
+    std::function<void(RawPeer&, const QJsonObject& auth, const QString& ourNonce)> speak;
+    const char* failure;
+};
+
+class AgainstHandPeer : public ::testing::TestWithParam<HandPeerCase> { };
+
+TEST_P(AgainstHandPeer, ListenerFailsWithTheRightText)
+{
+    const SocketPair pair = connectedPair();
+    RawPeer peer(pair.dialled);
+    Side listener = kB;
+    listener.role = LinkRole::Listener;
+    Result result;
+    auto task = runSide(FramedSocketPtr(new FramedSocket(pair.accepted)), listener.params(), &result);
+    ASSERT_TRUE(peer.waitForMessages(1));
+    const QString nonce = lan::newNonce();
+    GetParam().speak(peer, {}, nonce);
+    await(std::move(task));
+    EXPECT_EQ(result.failure.left(QString::fromLatin1(GetParam().failure).size()),
+        QString::fromLatin1(GetParam().failure));
+    EXPECT_TRUE(peer.waitForClose());
+}
+
+const QString kHandNonce = QStringLiteral("AAECAwQFBgcICQoLDA0ODw==");
+
+void helloAndAuth(RawPeer& peer)
+{
+    peer.send(typed("hello", { { QStringLiteral("deviceId"), QStringLiteral("id-a") } }));
+    ASSERT_TRUE(peer.waitForMessages(2));
+    peer.send(typed("auth", { { QStringLiteral("nonce"), kHandNonce } }));
+}
+
+QString goodProof(RawPeer& peer)
+{
+    return lan::proofFor(kS1, QStringLiteral("id-a"), kHandNonce, peer.messages[1].value("nonce").toString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AgainstHandPeer,
+    ::testing::Values(HandPeerCase { "silence", [](RawPeer&, const QJsonObject&, const QString&) {},
+                          "handshake failed: " },
+        HandPeerCase { "not a hello",
+            [](RawPeer& p, const QJsonObject&, const QString&) { p.send(typed("auth")); }, "expected hello" },
+        HandPeerCase { "id of the wrong type",
+            [](RawPeer& p, const QJsonObject&, const QString&) {
+                p.send(typed("hello", { { QStringLiteral("deviceId"), 5 } }));
+            },
+            "handshake failed: " },
+        HandPeerCase { "proof instead of auth",
+            [](RawPeer& p, const QJsonObject&, const QString&) {
+                p.send(typed("hello", { { QStringLiteral("deviceId"), QStringLiteral("id-a") } }));
+                p.send(typed("proof"));
+            },
+            "expected auth" },
+        HandPeerCase { "auth again instead of proof",
+            [](RawPeer& p, const QJsonObject&, const QString&) {
+                helloAndAuth(p);
+                p.send(typed("auth"));
+            },
+            "expected proof" },
+        HandPeerCase { "last character of the proof changed",
+            [](RawPeer& p, const QJsonObject&, const QString&) {
+                helloAndAuth(p);
+                QString proof = goodProof(p);
+                proof[proof.size() - 2] = proof[proof.size() - 2] == u'A' ? u'B' : u'A';
+                p.send(typed("proof", { { QStringLiteral("proof"), proof } }));
+            },
+            "bad proof" },
+        HandPeerCase { "empty proof",
+            [](RawPeer& p, const QJsonObject&, const QString&) {
+                helloAndAuth(p);
+                p.send(typed("proof", { { QStringLiteral("proof"), QString() } }));
+            },
+            "bad proof" },
+        HandPeerCase { "peer rejects us",
+            [](RawPeer& p, const QJsonObject&, const QString&) {
+                helloAndAuth(p);
+                p.send(typed("authFail"));
+            },
+            "peer rejected us" },
+        HandPeerCase { "oversized before authentication",
+            [](RawPeer& p, const QJsonObject&, const QString&) {
+                p.sendRaw(QByteArray::fromHex("00010001") + QByteArray(65537, ' '));
+            },
+            "oversized frame" }),
+    [](const auto& info) {
+        std::string name = info.param.label;
+        for (char& c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(Handshake, ListenerWithACodeOnOfferProvesItselfOnlyAfterThePeerDid)
+{
+    for (const bool honest : { false, true }) {
+        SCOPED_TRACE(honest);
+        const SocketPair pair = connectedPair();
+        RawPeer peer(pair.dialled);
+        Side listener = kB;
+        listener.role = LinkRole::Listener;
+        listener.fromCode = true;
+        Result result;
+        auto task = runSide(FramedSocketPtr(new FramedSocket(pair.accepted)), listener.params(), &result);
+        helloAndAuth(peer);
+        // Nothing more comes while our proof is not in.
+        test::settle(300);
+        EXPECT_EQ(peer.types(), (QStringList { "hello", "auth" }));
+        const QString proof = honest ? goodProof(peer) : QStringLiteral("guess");
+        peer.send(typed("proof", { { QStringLiteral("proof"), proof } }));
+        await(std::move(task));
+        ASSERT_TRUE(peer.waitForMessages(3));
+        if (honest) {
+            EXPECT_EQ(peer.types(), (QStringList { "hello", "auth", "proof" }));
+            EXPECT_EQ(peer.messages[2].value("proof").toString(),
+                lan::proofFor(kS1, QStringLiteral("id-b"), kHandNonce, peer.messages[1].value("nonce").toString()));
+            ASSERT_TRUE(result.link);
+        } else {
+            EXPECT_EQ(peer.types(), (QStringList { "hello", "auth", "authFail" }));
+            EXPECT_EQ(result.failure, QStringLiteral("bad proof"));
+            EXPECT_EQ(listener.rejected, 1);
+        }
+    }
+}
+
+TEST(PeerLink, ChangeSetInTheSameReadAsTheProofAndOtherMessagesIgnored)
+{
+    const SocketPair pair = connectedPair();
+    RawPeer peer(pair.dialled);
+    Side listener = kB;
+    listener.role = LinkRole::Listener;
+    Result result;
+    auto task = runSide(FramedSocketPtr(new FramedSocket(pair.accepted)), listener.params(), &result);
+    helloAndAuth(peer);
+    const QJsonObject big = changeSet("id-a", 200 * 1024);
+    peer.sendRaw(lan::encodeFrame(typed("proof", { { QStringLiteral("proof"), goodProof(peer) } }))
+        + lan::encodeFrame(typed("changeset", { { QStringLiteral("data"), big } }))
+        + lan::encodeFrame(typed("changeset", { { QStringLiteral("data"), QJsonArray { 1 } } }))
+        + lan::encodeFrame(typed("authFail")) + lan::encodeFrame(typed("changeset"))
+        + lan::encodeFrame(typed("changeset", { { QStringLiteral("data"), changeSet("second") } })));
+    await(std::move(task));
+    ASSERT_TRUE(result.link) << result.failure.toStdString();
+    // Listening late loses nothing.
+    test::settle(100);
+    QList<QJsonObject> received;
+    bool done = false;
+    Subscription sub = result.link->listen([&](const QJsonObject& s) { received.append(s); }, {}, [&] { done = true; });
+    ASSERT_TRUE(spinUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(received[0], big);
+    EXPECT_EQ(received[1], changeSet("second"));
+    EXPECT_FALSE(done);
+
+    await(result.link->send(changeSet("id-b")));
+    ASSERT_TRUE(peer.waitForMessages(4));
+    EXPECT_EQ(peer.messages[3], typed("changeset", { { QStringLiteral("data"), changeSet("id-b") } }));
+
+    pair.dialled->disconnectFromHost();
+    EXPECT_TRUE(spinUntil([&] { return done; }));
+}
+
+// ---- Endpoint
+
+TEST(LanSyncEndpoint, TwoDevicesPairByCodeExchangeAChangeSetAndLaterReconnect)
+{
+    test::LanDevice a(QStringLiteral("id-a"), QStringLiteral("المكتب"), kQuick);
+    test::LanDevice b(QStringLiteral("id-b"), QStringLiteral("الاستقبال"), kQuick);
+    await(a.start());
+    await(b.start());
+
+    const QString code = a.showCode();
+    std::shared_ptr<PeerLink> dialled = await(b.pairByEntering(code, a.address()));
+    ASSERT_TRUE(dialled);
+    EXPECT_EQ(dialled->deviceId(), a.id);
+    EXPECT_EQ(dialled->name(), a.name);
+    ASSERT_TRUE(spinUntil([&] { return a.links.size() == 1; }));
+    EXPECT_FALSE(a.pending->code().has_value()); // one code pairs one device
+
+    await(dialled->send(changeSet(b.id)));
+    ASSERT_TRUE(spinUntil([&] { return a.links[0]->received.size() == 1; }));
+    EXPECT_EQ(a.links[0]->received[0], changeSet(b.id));
+    await(a.links[0]->link->send(changeSet(a.id)));
+    ASSERT_TRUE(spinUntil([&] { return b.links[0]->received.size() == 1; }));
+
+    const QString secret = PairingService().deriveSharedSecret(code, a.id, b.id);
+    EXPECT_EQ(await(a.paired->all()), (QList<PairedDevice> { { b.id, b.name, secret } }));
+    EXPECT_EQ(await(b.paired->all()), (QList<PairedDevice> { { a.id, a.name, secret } }));
+
+    // Paired: either side dials the other without a code.
+    std::shared_ptr<PeerLink> again = await(a.dial(b.address()));
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->secret().fromPendingCode);
+    EXPECT_TRUE(spinUntil([&] { return b.accepted == 1; }));
+
+    await(dialled->close());
+    EXPECT_TRUE(spinUntil([&] { return a.links[0]->ended; }));
+}
+
+TEST(LanSyncEndpoint, WrongCodeOrNoSecretGivesNoLinkAndStoresNothing)
+{
+    test::LanDevice a(QStringLiteral("id-a"), {}, kQuick);
+    test::LanDevice b(QStringLiteral("id-b"), {}, kQuick);
+    await(a.start());
+    await(b.start());
+    const QString code = a.showCode();
+    const QString wrong = code == QStringLiteral("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+    EXPECT_FALSE(await(b.pairByEntering(wrong, a.address())));
+    EXPECT_FALSE(await(b.dial(a.address()))); // a answers with authFail
+    test::settle(100);
+    EXPECT_TRUE(a.keyStore->values.isEmpty());
+    EXPECT_TRUE(b.keyStore->values.isEmpty());
+    EXPECT_EQ(a.pending->code(), code); // two wrong proofs: still on offer
+}
+
+TEST(LanSyncEndpoint, DialAddressesSplitAtTheLastColon)
+{
+    EXPECT_EQ(splitAddress(QStringLiteral("192.168.1.5:4242")), (std::pair { QStringLiteral("192.168.1.5"), quint16(4242) }));
+    EXPECT_EQ(splitAddress(QStringLiteral("fe80::1:4242")), (std::pair { QStringLiteral("fe80::1"), quint16(4242) }));
+    EXPECT_EQ(splitAddress(QStringLiteral("office.local:1")), (std::pair { QStringLiteral("office.local"), quint16(1) }));
+    for (const char* bad : { "192.168.1.5", ":4242", "host:", "host:port", "host:-1", "host:70000", "host:1.5" })
+        EXPECT_FALSE(splitAddress(QString::fromLatin1(bad)).has_value()) << bad;
+
+    test::LanDevice a(QStringLiteral("id-a"), {}, kQuick);
+    await(a.start());
+    for (const char* bad : { "127.0.0.1", "127.0.0.1:x" })
+        EXPECT_FALSE(await(a.dial(QString::fromLatin1(bad))));
+    EXPECT_EQ(a.accepted, 0);
+}
+
+TEST(LanSyncEndpoint, DevicesDiallingEachOtherAtOnceEachEndWithTwoLinks)
+{
+    test::LanDevice a(QStringLiteral("id-a"), {}, kQuick);
+    test::LanDevice b(QStringLiteral("id-b"), {}, kQuick);
+    await(a.start());
+    await(b.start());
+    const QString secret = PairingService().deriveSharedSecret(QStringLiteral("123456"), a.id, b.id);
+    await(a.paired->upsert({ b.id, {}, secret }));
+    await(b.paired->upsert({ a.id, {}, secret }));
+    auto fromA = a.dial(b.address());
+    auto fromB = b.dial(a.address());
+    EXPECT_TRUE(await(std::move(fromA)));
+    EXPECT_TRUE(await(std::move(fromB)));
+    EXPECT_TRUE(spinUntil([&] { return a.links.size() == 2 && b.links.size() == 2; }));
+    EXPECT_EQ(a.accepted, 1);
+    EXPECT_EQ(b.accepted, 1);
+}
+
+TEST(LanSyncServer, AtMostEightHandshakesAtOnceTheRestClosedAtOnce)
+{
+    test::LanDevice a(QStringLiteral("id-a"), {}, kQuick);
+    await(a.start());
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (int i = 0; i < LanSyncServer::kMaxHandshakes; ++i)
+        silent.push_back(RawPeer::dial(a.endpoint->port()));
+    ASSERT_TRUE(spinUntil([&] { return a.endpoint->server().handshakesRunning() == LanSyncServer::kMaxHandshakes; }));
+    QElapsedTimer timer;
+    timer.start();
+    auto extra = RawPeer::dial(a.endpoint->port());
+    EXPECT_TRUE(extra->waitForClose(500));
+    EXPECT_LT(timer.elapsed(), 500);
+    EXPECT_TRUE(extra->messages.isEmpty());
+    EXPECT_EQ(a.endpoint->server().handshakesRunning(), LanSyncServer::kMaxHandshakes);
+
+    // The silent ones fail in time, and the slots are free again.
+    for (auto& peer : silent)
+        EXPECT_TRUE(peer->waitForClose(3000));
+    EXPECT_TRUE(spinUntil([&] { return a.endpoint->server().handshakesRunning() == 0; }));
+    test::LanDevice b(QStringLiteral("id-b"), {}, kQuick);
+    await(b.start());
+    EXPECT_TRUE(await(b.pairByEntering(a.showCode(), a.address())));
+}
+
+TEST(LanSyncServer, LinkAcceptedWhileNobodyListensIsClosed)
+{
+    test::LanDevice b(QStringLiteral("id-b"), {}, kQuick);
+    await(b.start());
+    auto bare = await(LanSyncServer::bind({ QStringLiteral("id-a"), {},
+        [](QString) -> QCoro::Task<std::optional<PeerSecret>> { co_return PeerSecret { kS1, false, {} }; }, kQuick }));
+    await(b.paired->upsert({ QStringLiteral("id-a"), {}, kS1 }));
+    std::shared_ptr<PeerLink> link = await(b.dial(QStringLiteral("127.0.0.1:%1").arg(bare->port())));
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(spinUntil([&] { return b.links[0]->ended; }));
+    await(bare->close());
+}
+
+} // namespace
+} // namespace bervasto

@@ -1,0 +1,411 @@
+#!/usr/bin/env python3
+"""An independent peer for the LAN link, written from the protocol alone (standard library only).
+
+Frames: a 4-byte unsigned big-endian length, then one JSON object in UTF-8.
+Handshake, on both sides at once: hello {deviceId, name}; auth {nonce: Base64 of 16 random bytes};
+proof {proof: Base64 of HMAC-SHA256, keyed with the Base64-decoded secret, over
+"<own id>|<lower nonce>|<higher nonce>"}; authFail on refusal. The secret of a pairing code is
+Base64 of PBKDF2-HMAC-SHA256 (100,000 rounds, 32 bytes) of the code, salted with the two device
+ids sorted and joined by "|". After the handshake: changeset {data: {originDeviceId, changes}}.
+
+Runs our endpoint (the host program) and one case against it:
+    reference_peer.py --host PATH CASE
+"""
+
+import argparse
+import base64
+import hashlib
+import hmac
+import json
+import os
+import queue
+import socket
+import struct
+import subprocess
+import sys
+import threading
+import time
+import uuid
+
+CODE = "482615"
+MESSAGE_WAIT = 10.0
+
+
+def derive_secret(code, id_a, id_b):
+    salt = "|".join(sorted([id_a, id_b])).encode("utf-8")
+    key = hashlib.pbkdf2_hmac("sha256", code.encode("utf-8"), salt, 100000, 32)
+    return base64.b64encode(key).decode("ascii")
+
+
+def make_proof(secret, device_id, nonce_a, nonce_b):
+    text = device_id + "|" + "|".join(sorted([nonce_a, nonce_b]))
+    digest = hmac.new(base64.b64decode(secret), text.encode("utf-8"), hashlib.sha256).digest()
+    return base64.b64encode(digest).decode("ascii")
+
+
+def new_nonce():
+    return base64.b64encode(os.urandom(16)).decode("ascii")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+class Conn:
+    """One TCP connection speaking frames."""
+
+    def __init__(self, sock):
+        self.sock = sock
+        self.buffer = b""
+
+    @classmethod
+    def dial(cls, port):
+        return cls(socket.create_connection(("127.0.0.1", port), timeout=5))
+
+    def send(self, message):
+        body = json.dumps(message, separators=(",", ":"), ensure_ascii=False).encode("utf-8")
+        self.sock.sendall(struct.pack(">I", len(body)) + body)
+
+    def send_raw(self, data):
+        self.sock.sendall(data)
+
+    def _fill(self, count, deadline):
+        while len(self.buffer) < count:
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise TimeoutError()
+            self.sock.settimeout(remaining)
+            try:
+                chunk = self.sock.recv(65536)
+            except ConnectionResetError:
+                chunk = b""
+            if not chunk:
+                return False
+            self.buffer += chunk
+        return True
+
+    def recv(self, timeout=MESSAGE_WAIT + 5):
+        """The next message; None when the connection ended; TimeoutError when nothing came."""
+        deadline = time.monotonic() + timeout
+        if not self._fill(4, deadline):
+            return None
+        (length,) = struct.unpack(">I", self.buffer[:4])
+        if not self._fill(4 + length, deadline):
+            return None
+        body, self.buffer = self.buffer[4:4 + length], self.buffer[4 + length:]
+        return json.loads(body.decode("utf-8"))
+
+    def expect_closed(self, within):
+        """Reads until the host closes; returns the messages that came first."""
+        got = []
+        deadline = time.monotonic() + within
+        while True:
+            try:
+                message = self.recv(max(deadline - time.monotonic(), 0.01))
+            except TimeoutError:
+                raise Failure("the host kept the connection open")
+            if message is None:
+                return got
+            got.append(message)
+
+    def close(self):
+        self.sock.close()
+
+
+class Host:
+    """Our endpoint in its own process."""
+
+    def __init__(self, path, *args):
+        self.proc = subprocess.Popen([path, *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     text=True, encoding="utf-8")
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.id = self.wait_for("id ")
+        self.port = int(self.wait_for("port "))
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def wait_for(self, prefix, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                line = self.lines.get(timeout=max(deadline - time.monotonic(), 0.01))
+            except queue.Empty:
+                raise Failure("the host did not say " + prefix.strip())
+            if line is None:
+                raise Failure("the host ended before saying " + prefix.strip())
+            if line.startswith(prefix):
+                return line[len(prefix):]
+
+    def rss_kib(self):
+        with open("/proc/%d/status" % self.proc.pid) as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
+    def finish(self):
+        """Ends the host; gives what it stored and whether a code is still on offer."""
+        self.proc.stdin.close()
+        paired = json.loads(self.wait_for("paired "))
+        pending = self.wait_for("pending ") == "yes"
+        self.proc.wait(timeout=10)
+        return paired, pending
+
+
+def handshake_as_dialler(conn, host, my_id, secret, tamper=None):
+    """Runs our side against a listening host. Returns the host's messages."""
+    conn.send({"type": "hello", "deviceId": my_id, "name": "مرجع"})
+    hello = conn.recv()
+    check(hello and hello["type"] == "hello" and hello["deviceId"] == host.id, "no hello from the host")
+    my_nonce = new_nonce()
+    conn.send({"type": "auth", "nonce": my_nonce})
+    auth = conn.recv()
+    check(auth and auth["type"] == "auth", "no auth from the host: %r" % (auth,))
+    check(len(base64.b64decode(auth["nonce"])) == 16, "the host's nonce is not 16 bytes")
+    proof = make_proof(secret, my_id, my_nonce, auth["nonce"])
+    if tamper:
+        proof = tamper(proof)
+    conn.send({"type": "proof", "proof": proof})
+    return hello, auth, my_nonce
+
+
+def good_dial(path):
+    host = Host(path, "--listen", CODE)
+    my_id = str(uuid.uuid4())
+    secret = derive_secret(CODE, my_id, host.id)
+    conn = Conn.dial(host.port)
+    _, auth, my_nonce = handshake_as_dialler(conn, host, my_id, secret)
+    proof = conn.recv()
+    check(proof and proof["type"] == "proof", "no proof from the host: %r" % (proof,))
+    check(proof["proof"] == make_proof(secret, host.id, my_nonce, auth["nonce"]), "the host's proof is wrong")
+    check(host.wait_for("link ") == my_id, "the host linked someone else")
+    first = conn.recv()
+    check(first and first["type"] == "changeset" and first["data"]["originDeviceId"] == host.id,
+          "no change set from the host")
+    data = {"originDeviceId": my_id, "changes": []}
+    conn.send({"type": "changeset", "data": data})
+    check(json.loads(host.wait_for("changeset ")) == data, "the host did not receive our change set")
+    conn.close()
+    paired, pending = host.finish()
+    check(paired == [{"deviceId": my_id, "name": "مرجع", "secret": secret}], "stored: %r" % (paired,))
+    check(not pending, "the code is still on offer after pairing")
+
+
+def good_listen(path):
+    listener = socket.create_server(("127.0.0.1", 0))
+    my_id = str(uuid.uuid4())
+    host = Host(path, "--dial", "127.0.0.1:%d" % listener.getsockname()[1], "--code", CODE)
+    listener.settimeout(10)
+    sock, _ = listener.accept()
+    conn = Conn(sock)
+    secret = derive_secret(CODE, my_id, host.id)
+    conn.send({"type": "hello", "deviceId": my_id, "name": "مرجع"})
+    hello = conn.recv()
+    check(hello and hello["type"] == "hello" and hello["deviceId"] == host.id, "no hello from the host")
+    my_nonce = new_nonce()
+    conn.send({"type": "auth", "nonce": my_nonce})
+    auth = conn.recv()
+    check(auth and auth["type"] == "auth", "no auth from the host")
+    conn.send({"type": "proof", "proof": make_proof(secret, my_id, my_nonce, auth["nonce"])})
+    proof = conn.recv()
+    check(proof and proof["type"] == "proof", "no proof from the host")
+    check(proof["proof"] == make_proof(secret, host.id, my_nonce, auth["nonce"]), "the host's proof is wrong")
+    check(host.wait_for("dialled ") == "ok", "the host has no link")
+    first = conn.recv()
+    check(first and first["type"] == "changeset", "no change set from the host")
+    data = {"originDeviceId": my_id, "changes": [{"table": "clients"}]}
+    conn.send({"type": "changeset", "data": data})
+    check(json.loads(host.wait_for("changeset ")) == data, "the host did not receive our change set")
+    conn.close()
+    paired, _ = host.finish()
+    check(paired == [{"deviceId": my_id, "name": "مرجع", "secret": secret}], "stored: %r" % (paired,))
+
+
+def refused_after_hello(path, make_id):
+    host = Host(path, "--listen", CODE)
+    conn = Conn.dial(host.port)
+    hello = conn.recv()
+    check(hello and hello["type"] == "hello", "no hello from the host")
+    conn.send({"type": "hello", "deviceId": make_id(hello), "name": "x"})
+    got = conn.expect_closed(5)
+    check([m["type"] for m in got] == ["authFail"], "expected one authFail, got %r" % (got,))
+    return host
+
+
+def nothing_stored(host, pending_expected=True):
+    paired, pending = host.finish()
+    check(paired is None, "something was stored: %r" % (paired,))
+    check(pending == pending_expected, "the code on offer is %s" % ("gone" if pending_expected else "kept"))
+
+
+def own_id(path):
+    nothing_stored(refused_after_hello(path, lambda hello: hello["deviceId"]))
+
+
+def empty_id(path):
+    nothing_stored(refused_after_hello(path, lambda hello: ""))
+
+
+def closed_without_answer(path, data):
+    host = Host(path, "--listen", CODE)
+    conn = Conn.dial(host.port)
+    conn.send_raw(data)
+    started = time.monotonic()
+    got = conn.expect_closed(5)
+    # The host's hello may be lost to the reset of a connection cut while we still send.
+    check([m["type"] for m in got] in (["hello"], []), "the host answered: %r" % (got,))
+    check(time.monotonic() - started < 3, "the host took its time")
+    return host
+
+
+def oversized_length(path):
+    nothing_stored(closed_without_answer(path, struct.pack(">I", 0x08000001)))
+
+
+def handshake_frame_limit(path):
+    # 64 KiB exactly is a frame like any other ...
+    host = Host(path, "--listen", CODE)
+    conn = Conn.dial(host.port)
+    hello = {"type": "hello", "deviceId": str(uuid.uuid4()), "name": ""}
+    body = json.dumps(hello, separators=(",", ":")).encode()
+    hello["name"] = "x" * (65536 - len(body))
+    conn.send(hello)
+    check(conn.recv()["type"] == "hello" and conn.recv()["type"] == "auth", "a 64 KiB hello was refused")
+    conn.close()
+    nothing_stored(host)
+    # ... and one byte more before authentication ends the connection.
+    nothing_stored(closed_without_answer(path, struct.pack(">I", 65537) + b" " * 65537))
+
+
+def silence(path):
+    host = Host(path, "--listen", CODE)
+    conn = Conn.dial(host.port)
+    started = time.monotonic()
+    got = conn.expect_closed(MESSAGE_WAIT + 5)
+    elapsed = time.monotonic() - started
+    check([m["type"] for m in got] == ["hello"], "unexpected messages: %r" % (got,))
+    check(MESSAGE_WAIT - 0.5 <= elapsed <= MESSAGE_WAIT + 3, "closed after %.1f s" % elapsed)
+    nothing_stored(host)
+
+
+def refused_proof(path, tamper):
+    host = Host(path, "--listen", CODE)
+    my_id = str(uuid.uuid4())
+    conn = Conn.dial(host.port)
+    handshake_as_dialler(conn, host, my_id, derive_secret(CODE, my_id, host.id), tamper)
+    got = conn.expect_closed(5)
+    check([m["type"] for m in got] == ["authFail"], "expected one authFail, got %r" % (got,))
+    return host
+
+
+def proof_last_char(path):
+    def change_last(proof):
+        # The last character before the padding, so the text stays valid Base64 of 32 bytes.
+        index = len(proof) - 2
+        return proof[:index] + ("A" if proof[index] != "A" else "B") + proof[index + 1:]
+    nothing_stored(refused_proof(path, change_last))
+
+
+def empty_proof(path):
+    nothing_stored(refused_proof(path, lambda proof: ""))
+
+
+def three_bad_proofs(path):
+    host = Host(path, "--listen", CODE)
+    for _ in range(3):
+        my_id = str(uuid.uuid4())
+        conn = Conn.dial(host.port)
+        handshake_as_dialler(conn, host, my_id, derive_secret("000000", my_id, host.id))
+        check([m["type"] for m in conn.expect_closed(5)] == ["authFail"], "a wrong code was not refused")
+    # The code is withdrawn: even the right one no longer pairs.
+    conn = Conn.dial(host.port)
+    check(conn.recv()["type"] == "hello", "no hello")
+    conn.send({"type": "hello", "deviceId": str(uuid.uuid4()), "name": ""})
+    check([m["type"] for m in conn.expect_closed(5)] == ["authFail"], "the right code still paired")
+    nothing_stored(host, pending_expected=False)
+
+
+def harvest(path):
+    host = Host(path, "--listen", CODE)
+    conn = Conn.dial(host.port)
+    conn.send({"type": "hello", "deviceId": str(uuid.uuid4()), "name": ""})
+    check(conn.recv()["type"] == "hello", "no hello")
+    conn.send({"type": "auth", "nonce": new_nonce()})
+    check(conn.recv()["type"] == "auth", "no auth")
+    try:
+        message = conn.recv(3)
+        raise Failure("the host sent %r before our proof" % (message,))
+    except TimeoutError:
+        pass
+    conn.send({"type": "proof", "proof": base64.b64encode(b"\0" * 32).decode()})
+    got = conn.expect_closed(5)
+    check([m["type"] for m in got] == ["authFail"], "expected one authFail, got %r" % (got,))
+    nothing_stored(host)
+
+
+def silent_flood(path):
+    host = Host(path, "--listen", CODE)
+    time.sleep(0.3)
+    before = host.rss_kib()
+    conns = [Conn.dial(host.port) for _ in range(20)]
+    started = time.monotonic()
+    peak = before
+    closed_at = [None] * len(conns)
+
+    def watch(i):
+        try:
+            conns[i].expect_closed(MESSAGE_WAIT + 5)
+            closed_at[i] = time.monotonic() - started
+        except Failure:
+            pass
+
+    threads = [threading.Thread(target=watch, args=(i,)) for i in range(len(conns))]
+    for t in threads:
+        t.start()
+    while any(t.is_alive() for t in threads):
+        peak = max(peak, host.rss_kib())
+        time.sleep(0.2)
+    check(all(c is not None and c <= MESSAGE_WAIT + 3 for c in closed_at), "not refused in time: %r" % closed_at)
+    check(peak - before < 16 * 1024, "memory grew by %d KiB" % (peak - before))
+    # The slots are free again: a proper peer still pairs.
+    my_id = str(uuid.uuid4())
+    secret = derive_secret(CODE, my_id, host.id)
+    conn = Conn.dial(host.port)
+    handshake_as_dialler(conn, host, my_id, secret)
+    check(conn.recv()["type"] == "proof", "no proof after the flood")
+    check(host.wait_for("link ") == my_id, "no link after the flood")
+    conn.close()
+    paired, _ = host.finish()
+    check([d["deviceId"] for d in paired] == [my_id], "stored: %r" % (paired,))
+
+
+CASES = {f.__name__: f for f in (good_dial, good_listen, own_id, empty_id, oversized_length,
+                                   handshake_frame_limit, silence, proof_last_char, empty_proof,
+                                   three_bad_proofs, harvest, silent_flood)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    try:
+        CASES[args.case](args.host)
+    except (Failure, TimeoutError, OSError, KeyError, TypeError, json.JSONDecodeError) as e:
+        print("FAILED %s: %s: %s" % (args.case, type(e).__name__, e), file=sys.stderr)
+        return 1
+    print("passed", args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
