@@ -97,7 +97,7 @@ TEST_F(KeyringUnlocked, MissingReadsAsAbsentAndWritesReadBackUntilDeleted)
 // The paired devices keep their list, Arabic names and all, in the keyring itself.
 TEST_F(KeyringUnlocked, PairedDevicesKeepTheirListInTheKeyring)
 {
-    PairedDevicesStore paired(std::shared_ptr<KeyStore>(&store, [](KeyStore*) { }));
+    PairedDevicesStore paired(std::shared_ptr<KeyStore>(&store, [](KeyStore*) {}));
     EXPECT_TRUE(await(paired.all()).isEmpty());
     const PairedDevice office { QStringLiteral("id-a"), QStringLiteral("المكتب"), QStringLiteral("c2VjcmV0LWE=") };
     const PairedDevice desk { QStringLiteral("id-b"), QString(), QStringLiteral("c2VjcmV0LWI=") };
