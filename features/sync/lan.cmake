@@ -19,7 +19,3 @@ add_library(bervasto_sync_lan STATIC
 target_link_libraries(bervasto_sync_lan PUBLIC bervasto_sync_lan_data Qt6::Network Qt6::Concurrent QCoro6::Network)
 bervasto_warnings(bervasto_sync_lan)
 
-# The sources the frame-decoder fuzz target compiles on its own (with clang).
-set(BERVASTO_LAN_FRAME_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/application/lan_frames.cpp
-  CACHE INTERNAL "")

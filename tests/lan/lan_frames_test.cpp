@@ -2,6 +2,8 @@
 #include "features/sync/application/lan_frames.h"
 #include "features/sync/application/sync_auth_exception.h"
 
+#include "case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -130,12 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Bodies,
         BodyCase { "surrogate", "{\"a\":\"\xed\xa0\x80\"}", false },
         BodyCase { "above max", "{\"a\":\"\xf4\x90\x80\x80\"}", false },
         BodyCase { "truncated", "{\"a\":\"\xd8\"}", false }, BodyCase { "latin1", "{\"a\":\"\xe9\"}", false }),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    test::ByLabel {});
 
 TEST(Frames, EncodedFrameIsBigEndianLengthThenCompactUtf8)
 {

@@ -3,12 +3,14 @@
 #include "lan_device.h"
 #include "support/run.h"
 
+#include "case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QtEndian>
 #include <QTcpServer>
+#include <QtEndian>
 
 namespace bervasto {
 namespace {
@@ -29,8 +31,7 @@ QJsonObject typed(const char* type, std::initializer_list<std::pair<QString, QJs
 
 QJsonObject changeSet(const QString& origin, int padding = 0)
 {
-    return QJsonObject { { QStringLiteral("originDeviceId"), origin },
-        { QStringLiteral("changes"), QJsonArray {} },
+    return QJsonObject { { QStringLiteral("originDeviceId"), origin }, { QStringLiteral("changes"), QJsonArray {} },
         { QStringLiteral("padding"), QString(padding, u'x') } };
 }
 
@@ -46,9 +47,8 @@ SocketPair connectedPair()
     EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     auto* dialled = new QTcpSocket;
     dialled->connectToHost(QHostAddress::LocalHost, server.serverPort());
-    EXPECT_TRUE(spinUntil([&] {
-        return server.hasPendingConnections() && dialled->state() == QAbstractSocket::ConnectedState;
-    }));
+    EXPECT_TRUE(spinUntil(
+        [&] { return server.hasPendingConnections() && dialled->state() == QAbstractSocket::ConnectedState; }));
     QTcpSocket* accepted = server.nextPendingConnection();
     accepted->setParent(nullptr); // the server goes, the connection stays
     return { accepted, dialled };
@@ -57,7 +57,8 @@ SocketPair connectedPair()
 // A peer speaking frames by hand, to say what a well-behaved device would not.
 class RawPeer {
 public:
-    explicit RawPeer(QTcpSocket* socket) : socket_(socket)
+    explicit RawPeer(QTcpSocket* socket)
+        : socket_(socket)
     {
         QObject::connect(socket_.get(), &QTcpSocket::readyRead, [this] { read(); });
         QObject::connect(socket_.get(), &QTcpSocket::disconnected, [this] { closed = true; });
@@ -279,25 +280,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, Handshakes,
     ::testing::Values(HandshakeCase { "same secret", kA, kB, "", "", 1 },
         HandshakeCase { "same secret from a code on offer", with(kA, [](Side& s) { s.fromCode = true; }),
             with(kB, [](Side& s) { s.fromCode = true; }), "", "", 1 },
-        HandshakeCase { "different secrets", kA, with(kB, [](Side& s) { s.secret = kS2; }), "bad proof",
-            "bad proof", 1 },
-        HandshakeCase { "listener has no secret", kA, with(kB, [](Side& s) { s.secret.reset(); }),
-            "peer rejected us", "peer not paired", 1 },
+        HandshakeCase {
+            "different secrets", kA, with(kB, [](Side& s) { s.secret = kS2; }), "bad proof", "bad proof", 1 },
+        HandshakeCase { "listener has no secret", kA, with(kB, [](Side& s) { s.secret.reset(); }), "peer rejected us",
+            "peer not paired", 1 },
         HandshakeCase { "our own id echoed", with(kA, [](Side& s) { s.id = QStringLiteral("id-b"); }), kB,
             "peer not paired", "peer not paired", 0 },
-        HandshakeCase { "empty id", with(kA, [](Side& s) { s.id.clear(); }), kB, "peer rejected us",
-            "peer not paired", 0 }),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+        HandshakeCase {
+            "empty id", with(kA, [](Side& s) { s.id.clear(); }), kB, "peer rejected us", "peer not paired", 0 }),
+    test::ByLabel {});
 
-// The listener's side against a peer written by hand.
+// Our listener against a peer written by hand.
+struct HandRig {
+    explicit HandRig(bool fromCode = false)
+        : pair(connectedPair())
+        , peer(pair.dialled)
+    {
+        listener.role = LinkRole::Listener;
+        listener.fromCode = fromCode;
+        task.emplace(runSide(FramedSocketPtr(new FramedSocket(pair.accepted)), listener.params(), &result));
+    }
+    void finish() { await(std::move(*task)); }
+
+    SocketPair pair;
+    RawPeer peer;
+    Side listener = kB;
+    Result result;
+    std::optional<QCoro::Task<void>> task;
+};
+
 struct HandPeerCase {
     const char* label;
-    std::function<void(RawPeer&, const QJsonObject& auth, const QString& ourNonce)> speak;
+    std::function<void(RawPeer&)> speak;
     const char* failure;
 };
 
@@ -305,19 +319,13 @@ class AgainstHandPeer : public ::testing::TestWithParam<HandPeerCase> { };
 
 TEST_P(AgainstHandPeer, ListenerFailsWithTheRightText)
 {
-    const SocketPair pair = connectedPair();
-    RawPeer peer(pair.dialled);
-    Side listener = kB;
-    listener.role = LinkRole::Listener;
-    Result result;
-    auto task = runSide(FramedSocketPtr(new FramedSocket(pair.accepted)), listener.params(), &result);
-    ASSERT_TRUE(peer.waitForMessages(1));
-    const QString nonce = lan::newNonce();
-    GetParam().speak(peer, {}, nonce);
-    await(std::move(task));
-    EXPECT_EQ(result.failure.left(QString::fromLatin1(GetParam().failure).size()),
-        QString::fromLatin1(GetParam().failure));
-    EXPECT_TRUE(peer.waitForClose());
+    HandRig rig;
+    ASSERT_TRUE(rig.peer.waitForMessages(1));
+    GetParam().speak(rig.peer);
+    rig.finish();
+    const QString expected = QString::fromLatin1(GetParam().failure);
+    EXPECT_EQ(rig.result.failure.left(expected.size()), expected);
+    EXPECT_TRUE(rig.peer.waitForClose());
 }
 
 const QString kHandNonce = QStringLiteral("AAECAwQFBgcICQoLDA0ODw==");
@@ -334,100 +342,84 @@ QString goodProof(RawPeer& peer)
     return lan::proofFor(kS1, QStringLiteral("id-a"), kHandNonce, peer.messages[1].value("nonce").toString());
 }
 
+// Says hello and auth, then sends the proof `make` gives.
+auto proving(QString (*make)(RawPeer&))
+{
+    return [make](RawPeer& p) {
+        helloAndAuth(p);
+        p.send(typed("proof", { { QStringLiteral("proof"), make(p) } }));
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, AgainstHandPeer,
-    ::testing::Values(HandPeerCase { "silence", [](RawPeer&, const QJsonObject&, const QString&) {},
-                          "handshake failed: " },
-        HandPeerCase { "not a hello",
-            [](RawPeer& p, const QJsonObject&, const QString&) { p.send(typed("auth")); }, "expected hello" },
+    ::testing::Values(HandPeerCase { "silence", [](RawPeer&) {}, "handshake failed: " },
+        HandPeerCase { "not a hello", [](RawPeer& p) { p.send(typed("auth")); }, "expected hello" },
         HandPeerCase { "id of the wrong type",
-            [](RawPeer& p, const QJsonObject&, const QString&) {
+            [](RawPeer& p) {
                 p.send(typed("hello", { { QStringLiteral("deviceId"), 5 } }));
             },
             "handshake failed: " },
         HandPeerCase { "proof instead of auth",
-            [](RawPeer& p, const QJsonObject&, const QString&) {
+            [](RawPeer& p) {
                 p.send(typed("hello", { { QStringLiteral("deviceId"), QStringLiteral("id-a") } }));
                 p.send(typed("proof"));
             },
             "expected auth" },
         HandPeerCase { "auth again instead of proof",
-            [](RawPeer& p, const QJsonObject&, const QString&) {
+            [](RawPeer& p) {
                 helloAndAuth(p);
                 p.send(typed("auth"));
             },
             "expected proof" },
-        HandPeerCase { "last character of the proof changed",
-            [](RawPeer& p, const QJsonObject&, const QString&) {
-                helloAndAuth(p);
-                QString proof = goodProof(p);
-                proof[proof.size() - 2] = proof[proof.size() - 2] == u'A' ? u'B' : u'A';
-                p.send(typed("proof", { { QStringLiteral("proof"), proof } }));
-            },
+        HandPeerCase { "last character of the proof changed", proving([](RawPeer& p) {
+                          QString proof = goodProof(p);
+                          proof[proof.size() - 2] = proof[proof.size() - 2] == u'A' ? u'B' : u'A';
+                          return proof;
+                      }),
             "bad proof" },
-        HandPeerCase { "empty proof",
-            [](RawPeer& p, const QJsonObject&, const QString&) {
-                helloAndAuth(p);
-                p.send(typed("proof", { { QStringLiteral("proof"), QString() } }));
-            },
-            "bad proof" },
+        HandPeerCase { "empty proof", proving([](RawPeer&) { return QString(); }), "bad proof" },
         HandPeerCase { "peer rejects us",
-            [](RawPeer& p, const QJsonObject&, const QString&) {
+            [](RawPeer& p) {
                 helloAndAuth(p);
                 p.send(typed("authFail"));
             },
             "peer rejected us" },
         HandPeerCase { "oversized before authentication",
-            [](RawPeer& p, const QJsonObject&, const QString&) {
-                p.sendRaw(QByteArray::fromHex("00010001") + QByteArray(65537, ' '));
-            },
+            [](RawPeer& p) { p.sendRaw(QByteArray::fromHex("00010001") + QByteArray(65537, ' ')); },
             "oversized frame" }),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    test::ByLabel {});
 
 TEST(Handshake, ListenerWithACodeOnOfferProvesItselfOnlyAfterThePeerDid)
 {
     for (const bool honest : { false, true }) {
         SCOPED_TRACE(honest);
-        const SocketPair pair = connectedPair();
-        RawPeer peer(pair.dialled);
-        Side listener = kB;
-        listener.role = LinkRole::Listener;
-        listener.fromCode = true;
-        Result result;
-        auto task = runSide(FramedSocketPtr(new FramedSocket(pair.accepted)), listener.params(), &result);
+        HandRig rig(/*fromCode=*/true);
+        RawPeer& peer = rig.peer;
         helloAndAuth(peer);
         // Nothing more comes while our proof is not in.
         test::settle(300);
         EXPECT_EQ(peer.types(), (QStringList { "hello", "auth" }));
         const QString proof = honest ? goodProof(peer) : QStringLiteral("guess");
         peer.send(typed("proof", { { QStringLiteral("proof"), proof } }));
-        await(std::move(task));
+        rig.finish();
         ASSERT_TRUE(peer.waitForMessages(3));
         if (honest) {
             EXPECT_EQ(peer.types(), (QStringList { "hello", "auth", "proof" }));
             EXPECT_EQ(peer.messages[2].value("proof").toString(),
                 lan::proofFor(kS1, QStringLiteral("id-b"), kHandNonce, peer.messages[1].value("nonce").toString()));
-            ASSERT_TRUE(result.link);
+            ASSERT_TRUE(rig.result.link);
         } else {
             EXPECT_EQ(peer.types(), (QStringList { "hello", "auth", "authFail" }));
-            EXPECT_EQ(result.failure, QStringLiteral("bad proof"));
-            EXPECT_EQ(listener.rejected, 1);
+            EXPECT_EQ(rig.result.failure, QStringLiteral("bad proof"));
+            EXPECT_EQ(rig.listener.rejected, 1);
         }
     }
 }
 
 TEST(PeerLink, ChangeSetInTheSameReadAsTheProofAndOtherMessagesIgnored)
 {
-    const SocketPair pair = connectedPair();
-    RawPeer peer(pair.dialled);
-    Side listener = kB;
-    listener.role = LinkRole::Listener;
-    Result result;
-    auto task = runSide(FramedSocketPtr(new FramedSocket(pair.accepted)), listener.params(), &result);
+    HandRig rig;
+    RawPeer& peer = rig.peer;
     helloAndAuth(peer);
     const QJsonObject big = changeSet("id-a", 200 * 1024);
     peer.sendRaw(lan::encodeFrame(typed("proof", { { QStringLiteral("proof"), goodProof(peer) } }))
@@ -435,23 +427,24 @@ TEST(PeerLink, ChangeSetInTheSameReadAsTheProofAndOtherMessagesIgnored)
         + lan::encodeFrame(typed("changeset", { { QStringLiteral("data"), QJsonArray { 1 } } }))
         + lan::encodeFrame(typed("authFail")) + lan::encodeFrame(typed("changeset"))
         + lan::encodeFrame(typed("changeset", { { QStringLiteral("data"), changeSet("second") } })));
-    await(std::move(task));
-    ASSERT_TRUE(result.link) << result.failure.toStdString();
+    rig.finish();
+    ASSERT_TRUE(rig.result.link) << rig.result.failure.toStdString();
     // Listening late loses nothing.
     test::settle(100);
     QList<QJsonObject> received;
     bool done = false;
-    Subscription sub = result.link->listen([&](const QJsonObject& s) { received.append(s); }, {}, [&] { done = true; });
+    Subscription sub
+        = rig.result.link->listen([&](const QJsonObject& s) { received.append(s); }, {}, [&] { done = true; });
     ASSERT_TRUE(spinUntil([&] { return received.size() == 2; }));
     EXPECT_EQ(received[0], big);
     EXPECT_EQ(received[1], changeSet("second"));
     EXPECT_FALSE(done);
 
-    await(result.link->send(changeSet("id-b")));
+    await(rig.result.link->send(changeSet("id-b")));
     ASSERT_TRUE(peer.waitForMessages(4));
     EXPECT_EQ(peer.messages[3], typed("changeset", { { QStringLiteral("data"), changeSet("id-b") } }));
 
-    pair.dialled->disconnectFromHost();
+    rig.pair.dialled->disconnectFromHost();
     EXPECT_TRUE(spinUntil([&] { return done; }));
 }
 
@@ -510,9 +503,11 @@ TEST(LanSyncEndpoint, WrongCodeOrNoSecretGivesNoLinkAndStoresNothing)
 
 TEST(LanSyncEndpoint, DialAddressesSplitAtTheLastColon)
 {
-    EXPECT_EQ(splitAddress(QStringLiteral("192.168.1.5:4242")), (std::pair { QStringLiteral("192.168.1.5"), quint16(4242) }));
+    EXPECT_EQ(
+        splitAddress(QStringLiteral("192.168.1.5:4242")), (std::pair { QStringLiteral("192.168.1.5"), quint16(4242) }));
     EXPECT_EQ(splitAddress(QStringLiteral("fe80::1:4242")), (std::pair { QStringLiteral("fe80::1"), quint16(4242) }));
-    EXPECT_EQ(splitAddress(QStringLiteral("office.local:1")), (std::pair { QStringLiteral("office.local"), quint16(1) }));
+    EXPECT_EQ(
+        splitAddress(QStringLiteral("office.local:1")), (std::pair { QStringLiteral("office.local"), quint16(1) }));
     for (const char* bad : { "192.168.1.5", ":4242", "host:", "host:port", "host:-1", "host:70000", "host:1.5" })
         EXPECT_FALSE(splitAddress(QString::fromLatin1(bad)).has_value()) << bad;
 
@@ -571,7 +566,10 @@ TEST(LanSyncServer, LinkAcceptedWhileNobodyListensIsClosed)
     test::LanDevice b(QStringLiteral("id-b"), {}, kQuick);
     await(b.start());
     auto bare = await(LanSyncServer::bind({ QStringLiteral("id-a"), {},
-        [](QString) -> QCoro::Task<std::optional<PeerSecret>> { co_return PeerSecret { kS1, false, {} }; }, kQuick }));
+        [](QString) -> QCoro::Task<std::optional<PeerSecret>> {
+            co_return PeerSecret { kS1, false, {} };
+        },
+        kQuick }));
     await(b.paired->upsert({ QStringLiteral("id-a"), {}, kS1 }));
     std::shared_ptr<PeerLink> link = await(b.dial(QStringLiteral("127.0.0.1:%1").arg(bare->port())));
     ASSERT_TRUE(link);

@@ -55,10 +55,11 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption id(QStringLiteral("id"), QStringLiteral("own device id"), QStringLiteral("id"),
         QStringLiteral("0b6f3d7e-host-4e1a-9c2d-5f8e7a6b4c3d"));
-    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("own name"), QStringLiteral("name"),
-        QStringLiteral("المكتب"));
+    const QCommandLineOption name(
+        QStringLiteral("name"), QStringLiteral("own name"), QStringLiteral("name"), QStringLiteral("المكتب"));
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("code on offer"), QStringLiteral("code"));
-    const QCommandLineOption dial(QStringLiteral("dial"), QStringLiteral("address to pair with"), QStringLiteral("addr"));
+    const QCommandLineOption dial(
+        QStringLiteral("dial"), QStringLiteral("address to pair with"), QStringLiteral("addr"));
     const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("entered code"), QStringLiteral("code"));
     parser.addOptions({ id, name, listen, dial, code });
     parser.process(app);

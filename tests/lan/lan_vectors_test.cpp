@@ -5,6 +5,8 @@
 #include "support/memory_key_store.h"
 #include "support/run.h"
 
+#include "case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -141,12 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PairedDevicesRead,
             { PairedDevice { QStringLiteral("a"), QString(), QStringLiteral("s") } } },
         StoredCase { "null name", QStringLiteral(R"([{"deviceId":"a","name":null,"secret":"s"}])"),
             { PairedDevice { QStringLiteral("a"), QString(), QStringLiteral("s") } } }),
-    [](const auto& info) {
-        std::string name = info.param.label;
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    test::ByLabel {});
 
 TEST(PairedDevicesStore, UpsertReplacesAtTheEndAndRemoveForgets)
 {

@@ -161,8 +161,9 @@ class Host:
         return paired, pending
 
 
-def handshake_as_dialler(conn, host, my_id, secret, tamper=None):
-    """Runs our side against a listening host. Returns the host's messages."""
+def handshake(conn, host, my_id, secret, tamper=None):
+    """Runs our side up to our proof (the same on either end). Returns the host's hello and auth
+    and our nonce."""
     conn.send({"type": "hello", "deviceId": my_id, "name": "مرجع"})
     hello = conn.recv()
     check(hello and hello["type"] == "hello" and hello["deviceId"] == host.id, "no hello from the host")
@@ -183,7 +184,7 @@ def good_dial(path):
     my_id = str(uuid.uuid4())
     secret = derive_secret(CODE, my_id, host.id)
     conn = Conn.dial(host.port)
-    _, auth, my_nonce = handshake_as_dialler(conn, host, my_id, secret)
+    _, auth, my_nonce = handshake(conn, host, my_id, secret)
     proof = conn.recv()
     check(proof and proof["type"] == "proof", "no proof from the host: %r" % (proof,))
     check(proof["proof"] == make_proof(secret, host.id, my_nonce, auth["nonce"]), "the host's proof is wrong")
@@ -208,14 +209,7 @@ def good_listen(path):
     sock, _ = listener.accept()
     conn = Conn(sock)
     secret = derive_secret(CODE, my_id, host.id)
-    conn.send({"type": "hello", "deviceId": my_id, "name": "مرجع"})
-    hello = conn.recv()
-    check(hello and hello["type"] == "hello" and hello["deviceId"] == host.id, "no hello from the host")
-    my_nonce = new_nonce()
-    conn.send({"type": "auth", "nonce": my_nonce})
-    auth = conn.recv()
-    check(auth and auth["type"] == "auth", "no auth from the host")
-    conn.send({"type": "proof", "proof": make_proof(secret, my_id, my_nonce, auth["nonce"])})
+    _, auth, my_nonce = handshake(conn, host, my_id, secret)
     proof = conn.recv()
     check(proof and proof["type"] == "proof", "no proof from the host")
     check(proof["proof"] == make_proof(secret, host.id, my_nonce, auth["nonce"]), "the host's proof is wrong")
@@ -301,7 +295,7 @@ def refused_proof(path, tamper):
     host = Host(path, "--listen", CODE)
     my_id = str(uuid.uuid4())
     conn = Conn.dial(host.port)
-    handshake_as_dialler(conn, host, my_id, derive_secret(CODE, my_id, host.id), tamper)
+    handshake(conn, host, my_id, derive_secret(CODE, my_id, host.id), tamper)
     got = conn.expect_closed(5)
     check([m["type"] for m in got] == ["authFail"], "expected one authFail, got %r" % (got,))
     return host
@@ -324,7 +318,7 @@ def three_bad_proofs(path):
     for _ in range(3):
         my_id = str(uuid.uuid4())
         conn = Conn.dial(host.port)
-        handshake_as_dialler(conn, host, my_id, derive_secret("000000", my_id, host.id))
+        handshake(conn, host, my_id, derive_secret("000000", my_id, host.id))
         check([m["type"] for m in conn.expect_closed(5)] == ["authFail"], "a wrong code was not refused")
     # The code is withdrawn: even the right one no longer pairs.
     conn = Conn.dial(host.port)
@@ -380,7 +374,7 @@ def silent_flood(path):
     my_id = str(uuid.uuid4())
     secret = derive_secret(CODE, my_id, host.id)
     conn = Conn.dial(host.port)
-    handshake_as_dialler(conn, host, my_id, secret)
+    handshake(conn, host, my_id, secret)
     check(conn.recv()["type"] == "proof", "no proof after the flood")
     check(host.wait_for("link ") == my_id, "no link after the flood")
     conn.close()

@@ -3,6 +3,7 @@
 
 #include "bervasto/channels/channel_hub.h"
 #include "core/security/secure_key_store.h"
+#include "features/sync/data/paired_devices_store.h"
 #include "platform/qt_app.h"
 #include "secure_storage/secure_storage_plugin.h"
 
@@ -91,6 +92,21 @@ TEST_F(KeyringUnlocked, MissingReadsAsAbsentAndWritesReadBackUntilDeleted)
     EXPECT_EQ(await(store.read(QStringLiteral("db_key"))), std::nullopt);
     // Deleting what is not there is no error.
     await(store.remove(QStringLiteral("db_key")));
+}
+
+// The paired devices keep their list, Arabic names and all, in the keyring itself.
+TEST_F(KeyringUnlocked, PairedDevicesKeepTheirListInTheKeyring)
+{
+    PairedDevicesStore paired(std::shared_ptr<KeyStore>(&store, [](KeyStore*) {}));
+    EXPECT_TRUE(await(paired.all()).isEmpty());
+    const PairedDevice office { QStringLiteral("id-a"), QStringLiteral("المكتب"), QStringLiteral("c2VjcmV0LWE=") };
+    const PairedDevice desk { QStringLiteral("id-b"), QString(), QStringLiteral("c2VjcmV0LWI=") };
+    await(paired.upsert(office));
+    await(paired.upsert(desk));
+    EXPECT_EQ(await(paired.all()), (QList<PairedDevice> { office, desk }));
+    await(paired.remove(QStringLiteral("id-a")));
+    EXPECT_EQ(await(paired.secretFor(QStringLiteral("id-b"))), std::optional<QString>(desk.secret));
+    EXPECT_EQ(await(paired.secretFor(QStringLiteral("id-a"))), std::nullopt);
 }
 
 TEST_F(KeyringUnlocked, ValuesSurviveARestartOfTheProcess)

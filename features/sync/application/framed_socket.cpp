@@ -17,8 +17,8 @@ using Clock = std::chrono::steady_clock;
 
 std::chrono::milliseconds left(Clock::time_point deadline)
 {
-    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
-        std::chrono::milliseconds(0));
+    return std::max(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()), std::chrono::milliseconds(0));
 }
 
 } // namespace
@@ -104,7 +104,8 @@ void FramedSocket::readFrames(bool pull)
                         slot->drop = true;
                     flushReady();
                 });
-                watcher->setFuture(QtConcurrent::run([bytes = std::move(*body)] { return lan::decodeFrameBody(bytes); }));
+                watcher->setFuture(
+                    QtConcurrent::run([bytes = std::move(*body)] { return lan::decodeFrameBody(bytes); }));
             } else if (std::optional<QJsonObject> decoded = lan::decodeFrameBody(*body)) {
                 queue(Event { Event::Message, std::move(*decoded), {}, false });
             }
@@ -140,7 +141,8 @@ void FramedSocket::queue(Event event)
     if (pushing_)
         flushReady();
     else
-        QMetaObject::invokeMethod(this, [this] { emit eventQueued(QPrivateSignal {}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit eventQueued(QPrivateSignal {}); }, Qt::QueuedConnection);
 }
 
 void FramedSocket::flushReady()
@@ -214,8 +216,8 @@ QCoro::Task<void> FramedSocket::close(std::chrono::milliseconds flush)
             const auto remaining = left(deadline);
             if (remaining.count() == 0)
                 break;
-            co_await qCoro(socket_.data(), &QTcpSocket::bytesWritten,
-                std::min(remaining, std::chrono::milliseconds(50)));
+            co_await qCoro(
+                socket_.data(), &QTcpSocket::bytesWritten, std::min(remaining, std::chrono::milliseconds(50)));
         }
         if (socket_) {
             // What the peer sent and we did not read would turn our close into a reset, which

@@ -18,8 +18,7 @@ QString newNonce()
 {
     std::array<quint32, 4> words {};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toBase64());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toBase64());
 }
 
 QString proofFor(const QString& secret, const QString& deviceId, const QString& nonceA, const QString& nonceB)
@@ -76,6 +75,16 @@ QCoro::Task<QJsonObject> take(FramedSocket& socket, std::chrono::milliseconds wa
     co_return event->message;
 }
 
+// The peer's answer after its hello: an authFail is its refusal, anything else a broken exchange.
+void expectType(const QJsonObject& message, const char* type)
+{
+    const QString got = typeOf(message);
+    if (got == QStringLiteral("authFail"))
+        throw SyncAuthException(QStringLiteral("peer rejected us"));
+    if (got != QLatin1String(type))
+        throw SyncAuthException(QStringLiteral("expected ") + QLatin1String(type));
+}
+
 struct Outcome {
     QString peerId;
     QString peerName;
@@ -114,10 +123,7 @@ QCoro::Task<Outcome> run(FramedSocket& socket, const HandshakeParams& params, Li
     socket.send(auth);
 
     const QJsonObject peerAuth = co_await take(socket, timings.messageWait);
-    if (typeOf(peerAuth) == QStringLiteral("authFail"))
-        throw SyncAuthException(QStringLiteral("peer rejected us"));
-    if (typeOf(peerAuth) != QStringLiteral("auth"))
-        throw SyncAuthException(QStringLiteral("expected auth"));
+    expectType(peerAuth, "auth");
     const QString peerNonce = textMember(peerAuth, QStringLiteral("nonce"));
 
     QJsonObject proof = typed("proof");
@@ -129,10 +135,7 @@ QCoro::Task<Outcome> run(FramedSocket& socket, const HandshakeParams& params, Li
         socket.send(proof);
 
     const QJsonObject peerProof = co_await take(socket, timings.messageWait);
-    if (typeOf(peerProof) == QStringLiteral("authFail"))
-        throw SyncAuthException(QStringLiteral("peer rejected us"));
-    if (typeOf(peerProof) != QStringLiteral("proof"))
-        throw SyncAuthException(QStringLiteral("expected proof"));
+    expectType(peerProof, "proof");
     const QString received = textMember(peerProof, QStringLiteral("proof"));
     const QString expected = proofFor(outcome.secret.secret, outcome.peerId, nonce, peerNonce);
     if (!AppLock::constantTimeEquals(received, expected)) {
@@ -169,14 +172,13 @@ QCoro::Task<std::shared_ptr<LanPeerLink>> authenticate(FramedSocketPtr socket, H
         co_await socket->close(timings.closeFlush);
         std::rethrow_exception(failure);
     }
-    co_return makeSharedLink(new LanPeerLink(
-        std::move(socket), outcome->peerId, outcome->peerName, std::move(outcome->secret), timings));
+    co_return makeSharedLink(
+        new LanPeerLink(std::move(socket), outcome->peerId, outcome->peerName, std::move(outcome->secret), timings));
 }
 
 } // namespace lan
 
-LanPeerLink::LanPeerLink(
-    FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret, LinkTimings timings)
+LanPeerLink::LanPeerLink(FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret, LinkTimings timings)
     : socket_(std::move(socket))
     , deviceId_(std::move(deviceId))
     , name_(std::move(name))

@@ -39,8 +39,7 @@ struct HandshakeParams {
 class LanPeerLink final : public QObject, public PeerLink {
     Q_OBJECT
 public:
-    LanPeerLink(FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret,
-        LinkTimings timings);
+    LanPeerLink(FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret, LinkTimings timings);
     ~LanPeerLink() override;
 
     QString deviceId() const override { return deviceId_; }
