@@ -209,7 +209,7 @@ void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
 {
     // The client in the middle of the list gets a new address.
     const Client edited
-        = Client::fromRow(*await(fixture()
+        = ClientsRepository::toEntity(*await(fixture()
                                      .database->select(fixture().database->clients())
                                      .where(fixture().database->clients().id.equals(QStringLiteral("client-5000")))
                                      .getSingleOrNull()));
@@ -229,7 +229,7 @@ void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
 void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
 {
     const LegalCase edited
-        = LegalCase::fromRow(*await(fixture()
+        = CasesRepository::toEntity(*await(fixture()
                                         .database->select(fixture().database->cases())
                                         .where(fixture().database->cases().id.equals(QStringLiteral("case-10000")))
                                         .getSingleOrNull()));
@@ -250,7 +250,7 @@ void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
 void BM_ClientsListRerunAfterOneReorderingWrite(benchmark::State& state)
 {
     const Client edited
-        = Client::fromRow(*await(fixture()
+        = ClientsRepository::toEntity(*await(fixture()
                                      .database->select(fixture().database->clients())
                                      .where(fixture().database->clients().id.equals(QStringLiteral("client-5001")))
                                      .getSingleOrNull()));
@@ -270,7 +270,7 @@ void BM_ClientsListRerunAfterOneReorderingWrite(benchmark::State& state)
 void BM_CasesListRerunAfterOneReorderingWrite(benchmark::State& state)
 {
     const LegalCase edited
-        = LegalCase::fromRow(*await(fixture()
+        = CasesRepository::toEntity(*await(fixture()
                                         .database->select(fixture().database->cases())
                                         .where(fixture().database->cases().id.equals(QStringLiteral("case-10001")))
                                         .getSingleOrNull()));

@@ -5,6 +5,7 @@
 
 #include "core/db/enums.h"
 #include "core/db/sql_value.h"
+#include "core/util/text_forms.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -72,14 +73,6 @@ template <StoredEnum E> E enumFromUtf8(QByteArrayView name)
 namespace detail {
 [[noreturn]] void throwMissingValue(const TableSchema& table, int column);
 [[noreturn]] void throwWrongType(const TableSchema& table, int column);
-QString doubleText(double value);
-QString dateTimeText(const QDateTime& value);
-QString bytesText(const QByteArray& value);
-
-inline size_t hashCombine(size_t seed, size_t value)
-{
-    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
 } // namespace detail
 
 // --- Column kinds: the SQL type, how a value is written and read back, and its text form. ---

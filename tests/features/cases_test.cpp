@@ -119,7 +119,10 @@ protected:
         repo = make<CasesRepository>();
         controller = std::make_shared<CasesController>(repo);
     }
-    LegalCase stored(const QString& id) const { return LegalCase::fromRow(rowOf(database->cases(), id).value()); }
+    LegalCase stored(const QString& id) const
+    {
+        return CasesRepository::toEntity(rowOf(database->cases(), id).value());
+    }
     LegalCase add(std::optional<QString> number, bool starred = false, std::optional<QString> client = {}) const
     {
         const LegalCase c = LegalCase::create().copyWith(

@@ -135,7 +135,7 @@ TEST_F(ClientsRepositoryTest, SetStarredWritesEveryFieldAndTheFlag)
 
     const auto row = rowOf(database->clients(), read.id);
     EXPECT_TRUE(row->isStarred);
-    EXPECT_EQ(Client::fromRow(*row), read.copyWith({ .isStarred = true }));
+    EXPECT_EQ(ClientsRepository::toEntity(*row), read.copyWith({ .isStarred = true }));
     EXPECT_EQ(names(test::firstValue(repo->watchStarred())), QStringList { "x" });
 }
 

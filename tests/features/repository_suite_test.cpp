@@ -1,9 +1,16 @@
-// The shared store, soft delete and lookup, run over every table of the case and client features.
+// The shared store, soft delete and lookup, run over the table of every feature.
 
 #include "features/cases/data/cases_repository.h"
 #include "features/clients/data/clients_repository.h"
 #include "features/companies/data/company_docs_repository.h"
+#include "features/documents/data/documents_repository.h"
+#include "features/expenses/data/expenses_repository.h"
+#include "features/payments/data/payments_repository.h"
+#include "features/police_reports/data/police_reports_repository.h"
 #include "features/powers_of_attorney/data/powers_of_attorney_repository.h"
+#include "features/process_servers/data/process_servers_repository.h"
+#include "features/sessions/data/sessions_repository.h"
+#include "features/tasks/data/tasks_repository.h"
 
 #include "feature_test_support.h"
 
@@ -14,10 +21,25 @@ namespace {
 
 using test::localTime;
 
+// Columns that no screen sets, as a peer's row brings them.
+using PeerColumns = QList<std::pair<const char*, SqlValue>>;
+
 // What the suite needs of each feature: a record with every field set, the same record with every
-// optional field absent, its live list, and its lookup by id where the feature has one.
-struct CasesFeature {
-    using Repository = CasesRepository;
+// optional field absent, an edit of it, its live list, its lookup by id where the feature has one,
+// and an enum column when the table has one. The rest has the shared shape's defaults.
+template <typename Repo> struct Shared {
+    using Repository = Repo;
+    static QCoro::Task<void> store(const Repo& repo, const typename Repo::Record& r) { return repo.upsert(r); }
+    // The record as its deleted row still holds it.
+    static typename Repo::Record deleted(const typename Repo::Record& r) { return r; }
+    static Stream<QList<typename Repo::Record>> list(const Repo& repo, const typename Repo::Record&)
+    {
+        return repo.watchAll();
+    }
+};
+
+struct CasesFeature : Shared<CasesRepository> {
+    static constexpr const char* enumColumn = "court";
     using Record = LegalCase;
     static const CasesTable& table(const AppDatabase& db) { return db.cases(); }
     static Record full()
@@ -49,12 +71,11 @@ struct CasesFeature {
             .isStarred = like.isStarred };
     }
     static Record edited(const Record& r) { return r.copyWith({ .subject = QStringLiteral("إيجار") }); }
-    static Stream<QList<Record>> list(const Repository& repo, const Record&) { return repo.watchAll(); }
     static QCoro::Task<std::optional<Record>> byId(const Repository& repo, const QString& id) { return repo.byId(id); }
 };
 
-struct ClientsFeature {
-    using Repository = ClientsRepository;
+struct ClientsFeature : Shared<ClientsRepository> {
+    static constexpr const char* enumColumn = "type";
     using Record = Client;
     static const ClientsTable& table(const AppDatabase& db) { return db.clients(); }
     static Record full()
@@ -78,12 +99,12 @@ struct ClientsFeature {
         return Record { .id = like.id, .name = like.name, .type = like.type, .isStarred = like.isStarred };
     }
     static Record edited(const Record& r) { return r.copyWith({ .name = QStringLiteral("شركة الأمل الجديدة") }); }
-    static Stream<QList<Record>> list(const Repository& repo, const Record&) { return repo.watchAll(); }
     static QCoro::Task<std::optional<Record>> byId(const Repository& repo, const QString& id) { return repo.byId(id); }
 };
 
-struct PowersOfAttorneyFeature {
-    using Repository = PowersOfAttorneyRepository;
+struct PowersOfAttorneyFeature : Shared<PowersOfAttorneyRepository> {
+    static constexpr const char* enumColumn = "type";
+    static PeerColumns peerColumns() { return { { "case_id", SqlValue(QStringLiteral("case-from-peer")) } }; }
     using Record = PowerOfAttorney;
     static const PowersOfAttorneyTable& table(const AppDatabase& db) { return db.powersOfAttorney(); }
     static Record full()
@@ -110,8 +131,8 @@ struct PowersOfAttorneyFeature {
     }
 };
 
-struct CompanyDocsFeature {
-    using Repository = CompanyDocsRepository;
+struct CompanyDocsFeature : Shared<CompanyDocsRepository> {
+    static constexpr const char* enumColumn = "kind";
     using Record = CompanyDocument;
     static const CompanyDocumentsTable& table(const AppDatabase& db) { return db.companyDocuments(); }
     static Record full()
@@ -145,9 +166,209 @@ struct CompanyDocsFeature {
     }
 };
 
+struct SessionsFeature : Shared<SessionsRepository> {
+    using Record = Session;
+    static constexpr const char* enumColumn = "decision";
+    static PeerColumns peerColumns() { return { { "is_starred", SqlValue(qint64(1)) } }; }
+    static const SessionsTable& table(const AppDatabase& db) { return db.sessions(); }
+    static Record full()
+    {
+        return Session::create(QStringLiteral("case-1"), localTime(2024, 5, 12, 9, 30))
+            .copyWith({
+                .decision = SessionDecision::adjourned,
+                .purpose = QStringLiteral("للإعلان"),
+                .notes = QStringLiteral("ملاحظة"),
+                .nextDate = localTime(2024, 6, 2),
+                .reminderMinutesBefore = qint64(1440),
+                .isStarred = true,
+            });
+    }
+    static Record bare(const Record& like)
+    {
+        return Record { .id = like.id,
+            .caseId = like.caseId,
+            .date = like.date,
+            .decision = like.decision,
+            .isStarred = like.isStarred };
+    }
+    static Record edited(const Record& r) { return r.copyWith({ .decision = SessionDecision::judgment }); }
+};
+
+struct TasksFeature : Shared<TasksRepository> {
+    using Record = Task;
+    static constexpr const char* enumColumn = "priority";
+    static PeerColumns peerColumns()
+    {
+        return { { "case_id", SqlValue(QStringLiteral("case-9")) },
+            { "client_id", SqlValue(QStringLiteral("client-9")) } };
+    }
+    static const TasksTable& table(const AppDatabase& db) { return db.tasks(); }
+    static Record full()
+    {
+        return Task::create(QStringLiteral("إيداع المذكرة"))
+            .copyWith({
+                .priority = TaskPriority::high,
+                .done = true,
+                .description = QStringLiteral("قبل الجلسة"),
+                .dueAt = localTime(2024, 5, 20),
+                .caseId = QStringLiteral("case-1"),
+                .clientId = QStringLiteral("client-1"),
+                .reminderMinutesBefore = qint64(0),
+                .isStarred = true,
+            });
+    }
+    static Record bare(const Record& like)
+    {
+        return Record { .id = like.id,
+            .title = like.title,
+            .priority = like.priority,
+            .done = like.done,
+            .isStarred = like.isStarred };
+    }
+    static Record edited(const Record& r) { return r.copyWith({ .title = QStringLiteral("مهمة أخرى") }); }
+};
+
+struct ExpensesFeature : Shared<ExpensesRepository> {
+    using Record = Expense;
+    static constexpr const char* enumColumn = "category";
+    static PeerColumns peerColumns() { return { { "date", SqlValue(qint64(1'700'000'000)) } }; }
+    static const ExpensesTable& table(const AppDatabase& db) { return db.expenses(); }
+    static Record full()
+    {
+        return Expense::create(QStringLiteral("case-1"), 250.75)
+            .copyWith({
+                .category = ExpenseCategory::stampDuty,
+                .description = QStringLiteral("دمغة"),
+                .date = localTime(2024, 3, 3, 11, 5),
+                .isStarred = true,
+            });
+    }
+    static Record bare(const Record& like)
+    {
+        return Record { .id = like.id,
+            .caseId = like.caseId,
+            .amount = like.amount,
+            .category = like.category,
+            .isStarred = like.isStarred };
+    }
+    static Record edited(const Record& r) { return r.copyWith({ .amount = 300.0 }); }
+    static Stream<QList<Record>> list(const Repository& repo, const Record& r) { return repo.watchByCase(r.caseId); }
+};
+
+struct DocumentsFeature : Shared<DocumentsRepository> {
+    using Record = Document;
+    static const DocumentsTable& table(const AppDatabase& db) { return db.documents(); }
+    static QByteArray bytes() { return QByteArray("%PDF-1.4 \x00\x01\xff", 12); }
+    static Record full()
+    {
+        return Document::create(QStringLiteral("case-1"), QStringLiteral("عقد.pdf"), bytes().size(),
+            localTime(2024, 4, 1, 8, 0), QStringLiteral("application/pdf"))
+            .copyWith({ .isStarred = true });
+    }
+    static Record bare(const Record& like)
+    {
+        return Record { .id = like.id,
+            .caseId = like.caseId,
+            .fileName = like.fileName,
+            .sizeBytes = like.sizeBytes,
+            .addedAt = like.addedAt,
+            .isStarred = like.isStarred };
+    }
+    static Record edited(const Record& r) { return r.copyWith({ .fileName = QStringLiteral("عقد-٢.pdf") }); }
+    static QCoro::Task<void> store(const Repository& repo, const Record& r) { return repo.add(r, bytes()); }
+    static Record deleted(const Record& r) { return r.copyWith({ .sizeBytes = qint64(0) }); }
+    static Stream<QList<Record>> list(const Repository& repo, const Record& r) { return repo.watchByCase(r.caseId); }
+};
+
+struct PaymentsFeature : Shared<PaymentsRepository> {
+    using Record = Payment;
+    static PeerColumns peerColumns() { return { { "is_starred", SqlValue(qint64(1)) } }; }
+    static const PaymentsTable& table(const AppDatabase& db) { return db.payments(); }
+    static Record full()
+    {
+        return Payment::create(QStringLiteral("case-1"), 5000.0)
+            .copyWith({
+                .date = localTime(2024, 2, 14),
+                .note = QStringLiteral("الدفعة الأولى"),
+                .isStarred = true,
+            });
+    }
+    static Record bare(const Record& like)
+    {
+        return Record { .id = like.id, .caseId = like.caseId, .amount = like.amount, .isStarred = like.isStarred };
+    }
+    static Record edited(const Record& r) { return r.copyWith({ .amount = -20.0 }); }
+    static Stream<QList<Record>> list(const Repository& repo, const Record& r) { return repo.watchByCase(r.caseId); }
+};
+
+struct PoliceReportsFeature : Shared<PoliceReportsRepository> {
+    using Record = PoliceReport;
+    static constexpr const char* enumColumn = "status";
+    static PeerColumns peerColumns() { return { { "is_starred", SqlValue(qint64(1)) } }; }
+    static const PoliceReportsTable& table(const AppDatabase& db) { return db.policeReports(); }
+    static Record full()
+    {
+        return PoliceReport::create(QStringLiteral("محضر سرقة"))
+            .copyWith({
+                .type = ReportType::administrative,
+                .role = ReportRole::victim,
+                .status = ReportStatus::filed,
+                .reportNumber = QStringLiteral("١٢٣/أ"),
+                .year = QStringLiteral("2023"),
+                .reportDate = localTime(2023, 9, 1),
+                .filingDate = localTime(2023, 12, 31),
+                .notes = QStringLiteral("ملاحظة"),
+                .isStarred = true,
+            });
+    }
+    static Record bare(const Record& like)
+    {
+        return Record { .id = like.id,
+            .name = like.name,
+            .type = like.type,
+            .role = like.role,
+            .status = like.status,
+            .isStarred = like.isStarred };
+    }
+    static Record edited(const Record& r) { return r.copyWith({ .status = ReportStatus::grievance }); }
+};
+
+struct ProcessServersFeature : Shared<ProcessServersRepository> {
+    using Record = ProcessServer;
+    static constexpr const char* enumColumn = "court";
+    static PeerColumns peerColumns()
+    {
+        return { { "phone", SqlValue(QStringLiteral("0122 333 4444")) }, { "fee", SqlValue(275.5) } };
+    }
+    static const ProcessServersTable& table(const AppDatabase& db) { return db.processServers(); }
+    static Record full()
+    {
+        return ProcessServer::create(QStringLiteral("محمود السيد"))
+            .copyWith({
+                .court = Court::partial,
+                .area = QStringLiteral("الدقي"),
+                .phone = QStringLiteral("0100 000 0000"),
+                .fee = 150.5,
+                .documentType = QStringLiteral("إعلان صحيفة"),
+                .deliveryDate = localTime(2024, 1, 9),
+                .notes = QStringLiteral("ملاحظة"),
+                .isStarred = true,
+            });
+    }
+    static Record bare(const Record& like)
+    {
+        return Record { .id = like.id, .name = like.name, .isStarred = like.isStarred };
+    }
+    static Record edited(const Record& r) { return r.copyWith({ .area = QStringLiteral("العجوزة") }); }
+};
+
 template <typename F> constexpr bool hasLookup = requires(const typename F::Repository& repo)
 {
     F::byId(repo, QString());
+};
+template <typename F> constexpr bool hasEnumColumn = requires
+{
+    F::enumColumn;
 };
 
 template <typename F> class RepositorySuite : public test::FeatureTest {
@@ -160,16 +381,19 @@ protected:
         repo = make<typename F::Repository>();
     }
     auto row(const QString& id) const { return rowOf(F::table(*database), id); }
-    Record stored(const QString& id) const { return Record::fromRow(row(id).value()); }
+    static Record entity(const auto& row) { return F::Repository::toEntity(row); }
+    Record stored(const QString& id) const { return entity(row(id).value()); }
     QList<Record> listed(const Record& r) const { return test::firstValue(F::list(*repo, r)); }
-    void store(const Record& r) const { test::await(repo->upsert(r)); }
+    void store(const Record& r) const { test::await(F::store(*repo, r)); }
     void remove(const QString& id) const { test::await(repo->deleteById(id)); }
     HlcTimestamp stampOf(const QString& id) const { return HlcTimestamp::parse(row(id)->updatedAt); }
 
     std::shared_ptr<typename F::Repository> repo;
 };
 
-using Features = ::testing::Types<CasesFeature, ClientsFeature, PowersOfAttorneyFeature, CompanyDocsFeature>;
+using Features
+    = ::testing::Types<CasesFeature, ClientsFeature, PowersOfAttorneyFeature, CompanyDocsFeature, SessionsFeature,
+        TasksFeature, ExpensesFeature, DocumentsFeature, PaymentsFeature, PoliceReportsFeature, ProcessServersFeature>;
 TYPED_TEST_SUITE(RepositorySuite, Features);
 
 TYPED_TEST(RepositorySuite, EveryFieldRoundTrips)
@@ -181,7 +405,7 @@ TYPED_TEST(RepositorySuite, EveryFieldRoundTrips)
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->isDeleted);
     EXPECT_EQ(row->deviceId, test::kDevice);
-    EXPECT_EQ(TypeParam::Record::fromRow(*row), record);
+    EXPECT_EQ(this->entity(*row), record);
     EXPECT_EQ(this->listed(record), QList { record });
     if constexpr (hasLookup<TypeParam>) {
         EXPECT_EQ(test::await(TypeParam::byId(*this->repo, record.id)), record);
@@ -219,7 +443,7 @@ TYPED_TEST(RepositorySuite, SoftDeleteKeepsTheRowAndHidesIt)
     const auto row = this->row(record.id);
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isDeleted);
-    EXPECT_EQ(TypeParam::Record::fromRow(*row), record); // every other column as it was
+    EXPECT_EQ(this->entity(*row), TypeParam::deleted(record)); // every other column as it was
     EXPECT_GT(this->stampOf(record.id), before);
     EXPECT_TRUE(this->listed(record).isEmpty());
     if constexpr (hasLookup<TypeParam>) {
@@ -238,7 +462,7 @@ TYPED_TEST(RepositorySuite, StoringADeletedRecordKeepsItDeleted)
 
     const auto row = this->row(record.id);
     EXPECT_TRUE(row->isDeleted);
-    EXPECT_EQ(TypeParam::Record::fromRow(*row), edited);
+    EXPECT_EQ(this->entity(*row), edited);
     EXPECT_TRUE(this->listed(record).isEmpty());
 }
 
@@ -255,8 +479,8 @@ TYPED_TEST(RepositorySuite, StampsRiseInIssueOrderAndCarryTheDeviceId)
     const auto edited = TypeParam::edited(record);
     for (int i = 0; i < 3; ++i) {
         // Issued together, without waiting: the stamps follow the order of the calls.
-        auto first = this->repo->upsert(edited);
-        auto second = this->repo->upsert(record);
+        auto first = TypeParam::store(*this->repo, edited);
+        auto second = TypeParam::store(*this->repo, record);
         test::await(std::move(first));
         test::await(std::move(second));
         stamps.append(this->stampOf(record.id));
@@ -265,7 +489,7 @@ TYPED_TEST(RepositorySuite, StampsRiseInIssueOrderAndCarryTheDeviceId)
     this->remove(record.id);
     stamps.append(this->stampOf(record.id));
 
-    EXPECT_EQ(this->stored(record.id), record); // the later of two writes issued together wins
+    EXPECT_EQ(this->stored(record.id), TypeParam::deleted(record)); // the later of two writes issued together wins
     for (qsizetype i = 0; i < stamps.size(); ++i) {
         EXPECT_EQ(stamps[i].node(), test::kDevice);
         if (i > 0) {
@@ -301,17 +525,48 @@ TYPED_TEST(RepositorySuite, ARecordCopyChangesOnlyWhatIsGiven)
 
 TYPED_TEST(RepositorySuite, ABadStoredEnumFailsTheRead)
 {
-    const auto record = TypeParam::full();
+    if constexpr (hasEnumColumn<TypeParam>) {
+        const auto record = TypeParam::full();
+        this->store(record);
+        const QString table = TypeParam::table(*this->database).actualTableName();
+        this->direct(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'bogus'").arg(table, TypeParam::enumColumn));
+
+        EXPECT_FALSE(test::firstError(TypeParam::list(*this->repo, record)).isEmpty());
+        if constexpr (hasLookup<TypeParam>) {
+            EXPECT_FALSE(test::failureOf(TypeParam::byId(*this->repo, record.id)).isEmpty());
+        }
+    }
+}
+
+// Fields that no screen sets survive every store made here: a screen stores a changed copy of the
+// record it read, with what a peer had put in those columns.
+template <typename F> class CarriedOverSuite : public RepositorySuite<F> {
+};
+
+using CarryingFeatures = ::testing::Types<PowersOfAttorneyFeature, SessionsFeature, TasksFeature, ExpensesFeature,
+    PaymentsFeature, PoliceReportsFeature, ProcessServersFeature>;
+TYPED_TEST_SUITE(CarriedOverSuite, CarryingFeatures);
+
+TYPED_TEST(CarriedOverSuite, WhatAPeerSetSurvivesAnEditHere)
+{
+    const auto record = TypeParam::bare(TypeParam::full()).copyWith({ .isStarred = false });
     this->store(record);
     const QString table = TypeParam::table(*this->database).actualTableName();
-    const QString column = table == QStringLiteral("cases") ? QStringLiteral("court")
-        : table == QStringLiteral("company_documents")      ? QStringLiteral("kind")
-                                                            : QStringLiteral("type");
-    this->direct(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'bogus'").arg(table, column));
+    const PeerColumns peer = TypeParam::peerColumns();
+    for (const auto& [column, value] : peer) {
+        this->direct(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE \"id\" = ?").arg(table, QLatin1String(column)),
+            { value, SqlValue(record.id) });
+    }
+    const auto read = this->listed(record).value(0);
+    ASSERT_EQ(read.id, record.id);
 
-    EXPECT_FALSE(test::firstError(TypeParam::list(*this->repo, record)).isEmpty());
-    if constexpr (hasLookup<TypeParam>) {
-        EXPECT_FALSE(test::failureOf(TypeParam::byId(*this->repo, record.id)).isEmpty());
+    this->store(TypeParam::edited(read));
+
+    for (const auto& [column, value] : peer) {
+        const QList<SqlRow> rows = test::await(this->database->directSelect(
+            QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"id\" = ?").arg(QLatin1String(column), table),
+            { SqlValue(record.id) }));
+        EXPECT_EQ(rows.value(0).value(QLatin1String(column)), value) << column;
     }
 }
 

@@ -94,7 +94,7 @@ TEST_F(SharedShapeTest, RestoreBringsADeletedRecordBackUnderAFreshStamp)
     const auto row = rowOf(database->tasks(), todo.id);
     EXPECT_FALSE(row->isDeleted);
     EXPECT_GT(HlcTimestamp::parse(row->updatedAt), deletedAt);
-    EXPECT_EQ(Todo::fromRow(*row), todo);
+    EXPECT_EQ(TodosRepository::toEntity(*row), todo);
     EXPECT_TRUE(test::spinUntil([&] { return container->read(allTodosProvider).valueOr({}) == QList { todo }; }));
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/db/enums.h"
 #include "features/common/domain/record.h"
 
 #include <QString>
@@ -9,26 +8,10 @@
 
 namespace bervasto {
 
-#define BERVASTO_LEGAL_CASE_FIELDS(F)                                                                                  \
-    F(QString, id)                                                                                                     \
-    F(Court, court)                                                                                                    \
-    F(CaseType, caseType)                                                                                              \
-    F(ClientRole, clientRole)                                                                                          \
-    F(CaseStatus, status)                                                                                              \
-    F(std::optional<QString>, fileNumber)                                                                              \
-    F(std::optional<QString>, caseNumber)                                                                              \
-    F(std::optional<QString>, year)                                                                                    \
-    F(std::optional<QString>, circuit)                                                                                 \
-    F(std::optional<QString>, subject)                                                                                 \
-    F(std::optional<QString>, clientId) /* a plain link: nothing ensures the client exists */                          \
-    F(std::optional<QString>, opponentName)                                                                            \
-    F(std::optional<QString>, opponentRole)                                                                            \
-    F(std::optional<double>, feeAmount) /* Egyptian pounds */                                                          \
-    F(bool, isStarred)
-
-// One lawsuit the office conducts for a client.
+// One lawsuit the office conducts for a client. `clientId` is a plain link (nothing ensures the
+// client exists); `feeAmount` is in Egyptian pounds.
 struct LegalCase {
-    BERVASTO_RECORD(LegalCase, BERVASTO_LEGAL_CASE_FIELDS)
+    BERVASTO_TABLE_RECORD(LegalCase, BERVASTO_COLUMNS_CASES)
 
     // A fresh id; first instance, civil full, plaintiff, under review, not starred, nothing else.
     static LegalCase create();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/db/enums.h"
 #include "features/common/domain/record.h"
 
 #include <QString>
@@ -9,23 +8,10 @@
 
 namespace bervasto {
 
-#define BERVASTO_CLIENT_FIELDS(F)                                                                                      \
-    F(QString, id)                                                                                                     \
-    F(QString, name)                                                                                                   \
-    F(ClientType, type)                                                                                                \
-    F(std::optional<QString>, nationalId)                                                                              \
-    F(std::optional<QString>, phone) /* as typed: digits are not converted */                                          \
-    F(std::optional<QString>, email)                                                                                   \
-    F(std::optional<QString>, address)                                                                                 \
-    F(std::optional<QString>, notes)                                                                                   \
-    F(std::optional<CompanyForm>, companyForm) /* the three company fields: */                                         \
-    F(std::optional<QString>, contactPerson) /* stored as given, for either type */                                    \
-    F(std::optional<QString>, contactPhone)                                                                            \
-    F(bool, isStarred)
-
-// A person or a company for whom the office acts.
+// A person or a company for whom the office acts. Phones are kept as typed (digits are not
+// converted); the three company fields are stored as given, for either type.
 struct Client {
-    BERVASTO_RECORD(Client, BERVASTO_CLIENT_FIELDS)
+    BERVASTO_TABLE_RECORD(Client, BERVASTO_COLUMNS_CLIENTS)
 
     // A fresh id, the name exactly as given, an individual, not starred, nothing else.
     static Client create(QString name);

@@ -2,7 +2,7 @@
 
 // The thin controller every feature shares: it holds its repository and nothing else. `add`
 // stores, `remove` soft-deletes; both hand back the repository's completion unchanged. Shared
-// extra commands are protected; a feature publishes those its Part has:
+// extra commands are protected; a feature publishes those it has:
 //
 //   class NotesController : public Controller<NotesRepository> {
 //   public:
@@ -39,6 +39,8 @@ protected:
     {
         return repository_->upsert(record.copyWith({ .isStarred = starred }));
     }
+    // The undo of a deletion: the record as it was before it, live again under a fresh stamp.
+    QCoro::Task<void> restore(const Record& record) const { return repository_->restore(record); }
 
 private:
     std::shared_ptr<const Repo> repository_;

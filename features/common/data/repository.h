@@ -6,12 +6,9 @@
 //
 // Adding a feature (payments here) is four short files and one CMake call:
 //
-// features/payments/domain/payment.h: the fields once, in declaration order, named as the row's.
-//   #define BERVASTO_PAYMENT_FIELDS(F) F(QString, id) F(QString, caseId) F(double, amount)
-//       F(std::optional<QDateTime>, date) F(std::optional<QString>, note) F(bool, isStarred)
-//   (one macro: end its lines with a backslash)
+// features/payments/domain/payment.h: the record, its fields taken from the table's declaration.
 //   struct Payment {
-//       BERVASTO_RECORD(Payment, BERVASTO_PAYMENT_FIELDS) // ==, qHash, toString, copyWith, row mapping
+//       BERVASTO_TABLE_RECORD(Payment, BERVASTO_COLUMNS_PAYMENTS) // fields, ==, qHash, toString, copyWith
 //       static Payment create(QString caseId, double amount); // {.id = newUuid(), ...} in the .cpp
 //   };
 //
@@ -29,7 +26,8 @@
 //       Stream<QList<Payment>> watchAll() const { return watchLive({}, {}); }
 //   };
 //   (Also at hand: byId (deleted rows included), readLive (one-shot lists), restore (undo of a
-//   deletion), toCompanion/toEntity, context() for several writes in one transaction.)
+//   deletion), toCompanion/toEntity, context() for several writes in one transaction. A table with
+//   a file's bytes is read by the record's columns only, so no list or lookup loads them.)
 //
 // features/payments/application/payments_controller.h (features/common/application/controller.h):
 //   class PaymentsController : public Controller<PaymentsRepository> { // add, remove
@@ -65,8 +63,10 @@
 #include "core/sync/hlc.h"
 #include "core/util/errors.h"
 #include "core/util/stream.h"
+#include "features/common/data/record_mapping.h"
 #include "features/common/data/stream_map.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QSet>
@@ -115,6 +115,35 @@ template <typename E> QCoro::Task<void> failedTask(E error)
 }
 } // namespace detail
 
+// A table with a file's bytes: its records leave them out, and it is read by their columns only.
+template <typename T>
+concept TableWithFileBytes = requires(const T& table)
+{
+    table.bytes;
+};
+
+namespace detail {
+template <TableWithFileBytes T>
+QCoro::Task<std::optional<QByteArray>> bytesOfResult(QCoro::Task<std::optional<TypedResult>> read)
+{
+    const std::optional<TypedResult> row = co_await read;
+    if (!row)
+        co_return std::nullopt;
+    // A zero-length blob reads as empty, present bytes.
+    co_return row->read(T().bytes).value_or(QByteArray());
+}
+} // namespace detail
+
+// The bytes of the row with that id, deleted or not (a deleted file's are empty); nullopt when no
+// row has the id. Only the one column is read.
+template <TableWithFileBytes T>
+QCoro::Task<std::optional<QByteArray>> fileBytesOf(const AppDatabase& database, const T& table, const QString& id)
+{
+    auto select = database.selectOnly(table);
+    select.addColumns({ &table.bytes }).where(table.id.equals(id));
+    return detail::bytesOfResult<T>(select.getSingleOrNull());
+}
+
 template <typename R, TableClass T> class Repository {
 public:
     using Record = R;
@@ -135,15 +164,8 @@ public:
     QSet<QString> readTables() const { return { table().actualTableName() }; }
 
     // The record of a row, field by field.
-    static Record toEntity(const Row& row) { return Record::fromRow(row); }
-    static QList<Record> toEntities(const QList<Row>& rows)
-    {
-        QList<Record> records;
-        records.reserve(rows.size());
-        for (const Row& row : rows)
-            records.append(Record::fromRow(row));
-        return records;
-    }
+    static Record toEntity(const Row& row) { return recordFromRow<Record>(row); }
+    static Record toEntity(Row&& row) { return recordFromRow<Record>(std::move(row)); }
 
 protected:
     const Table& table() const { return tableOf<Table>(*context_.database); }
@@ -159,23 +181,26 @@ protected:
     static Companion toCompanion(const Record& record, const DataContext& context)
     {
         Companion companion;
-        record.writeTo(companion);
+        writeRecord(record, companion);
         companion.updatedAt = context.tick();
         companion.deviceId = context.deviceId;
         return companion;
     }
 
     // The shared store: one insert-or-update by id. Never brings a deleted record back.
-    QCoro::Task<void> upsert(const Record& record) const
-    {
-        return detail::completion(database().into(table()).insertOnConflictUpdate(toCompanion(record)));
-    }
+    QCoro::Task<void> upsert(const Record& record) const { return store(toCompanion(record)); }
 
     // The shared restore (undo of a deletion): the store with is_deleted = false as well.
     QCoro::Task<void> restore(const Record& record) const
     {
         Companion companion = toCompanion(record);
         companion.isDeleted = false;
+        return store(companion);
+    }
+
+    // One insert-or-update by id of the values given.
+    QCoro::Task<void> store(const Companion& companion) const
+    {
         return detail::completion(database().into(table()).insertOnConflictUpdate(companion));
     }
 
@@ -186,41 +211,96 @@ protected:
         return detail::completion(database().softDelete(table(), id, context_.tick(), context_.deviceId));
     }
 
+    // The stored bytes of a table with a file's bytes; see fileBytesOf.
+    QCoro::Task<std::optional<QByteArray>> storedBytes(const QString& id) const requires TableWithFileBytes<Table>
+    {
+        return fileBytesOf(database(), table(), id);
+    }
+
     // The record with that id, deleted or not; nullopt when no row has it.
     QCoro::Task<std::optional<Record>> byId(const QString& id) const
     {
-        return mapOne(database().select(table()).where(table().id.equals(id)).getSingleOrNull());
+        if constexpr (TableWithFileBytes<Table>)
+            return mapOne(recordSelect().where(table().id.equals(id)).getSingleOrNull());
+        else
+            return mapOne(database().select(table()).where(table().id.equals(id)).getSingleOrNull());
     }
 
     // A watched list of the live rows that match, in the order given (SQLite's own when empty).
     // The records are made on the database's thread, and a re-run keeps those of unchanged rows.
     Stream<QList<Record>> watchLive(std::optional<Expression> filter, const QList<OrderingTerm>& order) const
     {
-        auto select = database().select(table());
-        select.where(filter ? live() && *filter : live()).orderBy(order);
-        return select.watchMapped([](Row&& row) { return Record::fromRow(std::move(row)); });
+        if constexpr (TableWithFileBytes<Table>) {
+            auto select = recordSelect();
+            select.where(liveAnd(std::move(filter))).orderBy(order);
+            return mapStream(
+                select.watch(), [table = Table()](const QList<TypedResult>& rows) { return fromResults(rows, table); });
+        } else {
+            auto select = database().select(table());
+            select.where(liveAnd(std::move(filter))).orderBy(order);
+            return select.watchMapped([](Row&& row) { return toEntity(std::move(row)); });
+        }
     }
 
     // One read of the live rows that match, not watched.
     QCoro::Task<QList<Record>> readLive(std::optional<Expression> filter, const QList<OrderingTerm>& order = {}) const
     {
-        auto select = database().select(table());
-        select.where(filter ? live() && *filter : live()).orderBy(order);
-        return mapAll(select.get());
+        if constexpr (TableWithFileBytes<Table>) {
+            auto select = recordSelect();
+            select.where(liveAnd(std::move(filter))).orderBy(order);
+            return mapAll(select.get());
+        } else {
+            auto select = database().select(table());
+            select.where(liveAnd(std::move(filter))).orderBy(order);
+            return mapAll(select.get());
+        }
     }
 
 private:
+    Expression liveAnd(std::optional<Expression> filter) const { return filter ? live() && *filter : live(); }
+    // A select of the record's columns only.
+    ResultSelectStatement<> recordSelect() const
+    {
+        auto select = database().selectOnly(table());
+        select.addColumns(recordColumns<Record>(table()));
+        return select;
+    }
+    static QList<Record> fromResults(const QList<TypedResult>& rows, const Table& table)
+    {
+        QList<Record> records;
+        records.reserve(rows.size());
+        for (const TypedResult& row : rows)
+            records.append(recordFromResult<Record>(row, table));
+        return records;
+    }
+
     static QCoro::Task<std::optional<Record>> mapOne(QCoro::Task<std::optional<Row>> read)
     {
         std::optional<Row> row = co_await read;
         if (!row)
             co_return std::nullopt;
-        co_return toEntity(*row);
+        co_return toEntity(std::move(*row));
+    }
+    static QCoro::Task<std::optional<Record>> mapOne(QCoro::Task<std::optional<TypedResult>> read)
+    {
+        const std::optional<TypedResult> row = co_await read;
+        if (!row)
+            co_return std::nullopt;
+        co_return recordFromResult<Record>(*row, Table());
     }
     static QCoro::Task<QList<Record>> mapAll(QCoro::Task<QList<Row>> read)
     {
-        const QList<Row> rows = co_await read;
-        co_return toEntities(rows);
+        QList<Row> rows = co_await read;
+        QList<Record> records;
+        records.reserve(rows.size());
+        for (Row& row : rows)
+            records.append(toEntity(std::move(row)));
+        co_return records;
+    }
+    static QCoro::Task<QList<Record>> mapAll(QCoro::Task<QList<TypedResult>> read)
+    {
+        const QList<TypedResult> rows = co_await read;
+        co_return fromResults(rows, Table());
     }
 
     DataContext context_;

@@ -1,26 +1,38 @@
 #pragma once
 
-// Records: the immutable values every feature keeps. A record lists its fields once, in
-// declaration order, as an X-macro of (type, name); BERVASTO_RECORD turns that list into
+// Records: the immutable values every feature keeps. A record of a table takes its fields from
+// the table's declaration (core/db/table_declarations.h), so a column is written down once:
 //
+//   struct Payment {
+//       BERVASTO_TABLE_RECORD(Payment, BERVASTO_COLUMNS_PAYMENTS)
+//       static Payment create(QString caseId, double amount); // id from newUuid(), the defaults
+//   };
+//
+// Its fields are `id`, the table's NOT NULL columns, then its nullable ones (each group in the
+// table's order, a nullable column as std::optional), then `isStarred`; `updated_at`, `device_id`
+// and `is_deleted` belong to the row only, and a file's `bytes` never enter a record (they are
+// read on demand). BERVASTO_TABLE_RECORD_UNSTARRED leaves out `isStarred` as well.
+// A record that is no table's lists its fields as an X-macro of (type, name) instead:
+//
+//   #define BERVASTO_NOTE_FIELDS(F) F(QString, id) F(std::optional<QString>, text)
+//   struct Note {
+//       BERVASTO_RECORD(Note, BERVASTO_NOTE_FIELDS)
+//   };
+//
+// Either way the record gets
 //   - the public fields (no setters: an edit makes a changed copy),
 //   - `Changes` and `copyWith(changes)`: a field not named keeps its value, an optional field may be
 //     given as `absent`:  c.copyWith({.subject = absent, .isStarred = true})
 //     (name the fields in declaration order, as C++ wants of designated initialisers),
 //   - `==` over every field in order, `qHash` over the type and every field,
 //   - `toString()`: "LegalCase(id: ..., court: Court.firstInstance, ..., isStarred: false)",
-//   - the mapping to and from the table whose row and companion have fields of the same names:
-//     `fromRow(row)`, `writeTo(companion)` (every field present, so an absent optional field
-//     writes NULL), and for chosen-column selects `columnsOf(table)` with `fromResult(result, table)`.
-//
-//   #define BERVASTO_NOTE_FIELDS(F) F(QString, id) F(std::optional<QString>, text) F(bool, isStarred)
-//   struct Note {
-//       BERVASTO_RECORD(Note, BERVASTO_NOTE_FIELDS)
-//       static Note create(); // id from newUuid(), the type's defaults
-//   };
+//   - `zipFields(a, b, fn)`: fn(name, a.field, b.field) for every field in declaration order, where
+//     b is anything with members of the same names. The data layer maps rows, companions and
+//     chosen columns with it (features/common/data/record_mapping.h); the domain knows no table.
 
-#include "core/db/columns.h"
 #include "core/db/enums.h"
+#include "core/db/table_declarations.h"
+#include "core/util/text_forms.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -68,6 +80,24 @@ public:
 private:
     std::optional<T> value_;
 };
+
+// The record field of a declared column kind, by the column's nullability:
+// recordkind::TextType::Nullable is std::optional<QString>.
+namespace recordkind {
+template <typename T> struct Kind {
+    using NotNull = T;
+    using NotNullDefaultFalse = T;
+    using Nullable = std::optional<T>;
+};
+struct TextType : Kind<QString> { };
+struct BoolType : Kind<bool> { };
+struct IntType : Kind<qint64> { };
+struct RealType : Kind<double> { };
+struct DateTimeType : Kind<QDateTime> { };
+struct BlobType : Kind<QByteArray> { };
+template <StoredEnum E> struct EnumType : Kind<E> {
+};
+} // namespace recordkind
 
 namespace recordfield {
 
@@ -177,76 +207,97 @@ inline void append(QString& out, bool& first, const char* name, const QString& v
     out += value;
 }
 
-// A record field from a chosen-column result (always optional there): a required field takes
-// the value, which its NOT NULL column always has.
-template <typename Field, typename Read> Field fromRead(Read&& read)
-{
-    if constexpr (isOptionalField<Field>)
-        return Field(std::forward<Read>(read));
-    else
-        return Field(std::forward<Read>(read).value());
-}
-
 } // namespace recordfield
 
-#define BERVASTO_RECORD_FIELD(T, name) T name {};
-#define BERVASTO_RECORD_CHANGE(T, name) ::bervasto::Change<T> name {};
-#define BERVASTO_RECORD_APPLY(T, name) changes.name.applyTo(copy.name);
-#define BERVASTO_RECORD_TEXT(T, name)                                                                                  \
-    ::bervasto::recordfield::append(recordText_, firstField_, #name, ::bervasto::recordfield::text(name));
-#define BERVASTO_RECORD_HASH(T, name)                                                                                  \
-    seed = ::bervasto::detail::hashCombine(seed, ::bervasto::recordfield::hash(record.name));
-#define BERVASTO_RECORD_FROM_ROW(T, name) .name = std::forward<Row>(row).name,
-#define BERVASTO_RECORD_WRITE(T, name) companion.name = name;
-#define BERVASTO_RECORD_COLUMN(T, name) &table.name,
-#define BERVASTO_RECORD_FROM_RESULT(T, name) .name = ::bervasto::recordfield::fromRead<T>(result.read(table.name)),
+// --- The field operations, each given (type, name) ---
+#define BERVASTO_RECORD_OP_FIELD(T, name) T name {};
+#define BERVASTO_RECORD_OP_CHANGE(T, name) ::bervasto::Change<T> name {};
+#define BERVASTO_RECORD_OP_ZIP(T, name) fn(#name, a.name, b.name);
+
+// --- A listed record: FIELDS(F) calls F(type, name) for every field ---
+#define BERVASTO_RECORD_EACH_LISTED(FIELDS, OP) FIELDS(BERVASTO_RECORD_OP_##OP)
+
+// --- A table's record: the fields come from COLUMNS(C), C(field, "sql", kind, nullability, insert) ---
+#define BERVASTO_RECORD_ARGS(...) __VA_ARGS__
+#define BERVASTO_RECORD_NONE(...)
+#define BERVASTO_RECORD_SECOND(...) BERVASTO_RECORD_SECOND_I(__VA_ARGS__, )
+#define BERVASTO_RECORD_SECOND_I(a, b, ...) b
+// The columns no record holds in the table's place: the sync columns (`id` and `isStarred` are
+// placed first and last) and a file's bytes.
+#define BERVASTO_RECORD_OMITTED_id ~, BERVASTO_RECORD_NONE
+#define BERVASTO_RECORD_OMITTED_updatedAt ~, BERVASTO_RECORD_NONE
+#define BERVASTO_RECORD_OMITTED_deviceId ~, BERVASTO_RECORD_NONE
+#define BERVASTO_RECORD_OMITTED_isDeleted ~, BERVASTO_RECORD_NONE
+#define BERVASTO_RECORD_OMITTED_isStarred ~, BERVASTO_RECORD_NONE
+#define BERVASTO_RECORD_OMITTED_bytes ~, BERVASTO_RECORD_NONE
+#define BERVASTO_RECORD_UNLESS_OMITTED(f) BERVASTO_RECORD_SECOND(BERVASTO_RECORD_OMITTED_##f, BERVASTO_RECORD_ARGS)
+// The NOT NULL columns first, then the nullable ones.
+#define BERVASTO_RECORD_REQUIRED_NotNull(...) __VA_ARGS__
+#define BERVASTO_RECORD_REQUIRED_NotNullDefaultFalse(...) __VA_ARGS__
+#define BERVASTO_RECORD_REQUIRED_Nullable(...)
+#define BERVASTO_RECORD_OPTIONAL_NotNull(...)
+#define BERVASTO_RECORD_OPTIONAL_NotNullDefaultFalse(...)
+#define BERVASTO_RECORD_OPTIONAL_Nullable(...) __VA_ARGS__
+#define BERVASTO_RECORD_COLUMN(group, OP, f, Ty, N)                                                                    \
+    BERVASTO_RECORD_##group##_##N(BERVASTO_RECORD_UNLESS_OMITTED(f)(OP(::bervasto::recordkind::Ty::N, f)))
+#define BERVASTO_RECORD_REQUIRED_FIELD(f, s, Ty, N, K)                                                                 \
+    BERVASTO_RECORD_COLUMN(REQUIRED, BERVASTO_RECORD_OP_FIELD, f, Ty, N)
+#define BERVASTO_RECORD_OPTIONAL_FIELD(f, s, Ty, N, K)                                                                 \
+    BERVASTO_RECORD_COLUMN(OPTIONAL, BERVASTO_RECORD_OP_FIELD, f, Ty, N)
+#define BERVASTO_RECORD_REQUIRED_CHANGE(f, s, Ty, N, K)                                                                \
+    BERVASTO_RECORD_COLUMN(REQUIRED, BERVASTO_RECORD_OP_CHANGE, f, Ty, N)
+#define BERVASTO_RECORD_OPTIONAL_CHANGE(f, s, Ty, N, K)                                                                \
+    BERVASTO_RECORD_COLUMN(OPTIONAL, BERVASTO_RECORD_OP_CHANGE, f, Ty, N)
+#define BERVASTO_RECORD_REQUIRED_ZIP(f, s, Ty, N, K) BERVASTO_RECORD_COLUMN(REQUIRED, BERVASTO_RECORD_OP_ZIP, f, Ty, N)
+#define BERVASTO_RECORD_OPTIONAL_ZIP(f, s, Ty, N, K) BERVASTO_RECORD_COLUMN(OPTIONAL, BERVASTO_RECORD_OP_ZIP, f, Ty, N)
+#define BERVASTO_RECORD_EACH_UNSTARRED(COLUMNS, OP)                                                                    \
+    BERVASTO_RECORD_OP_##OP(QString, id) COLUMNS(BERVASTO_RECORD_REQUIRED_##OP) COLUMNS(BERVASTO_RECORD_OPTIONAL_##OP)
+#define BERVASTO_RECORD_EACH_COLUMN(COLUMNS, OP)                                                                       \
+    BERVASTO_RECORD_EACH_UNSTARRED(COLUMNS, OP) BERVASTO_RECORD_OP_##OP(bool, isStarred)
 
 // The members of a record type; see the top of this file.
-#define BERVASTO_RECORD(Type, FIELDS)                                                                                  \
-    FIELDS(BERVASTO_RECORD_FIELD)                                                                                      \
+#define BERVASTO_RECORD_MEMBERS(Type, EACH, LIST)                                                                      \
+    EACH(LIST, FIELD)                                                                                                  \
                                                                                                                        \
     struct Changes {                                                                                                   \
-        FIELDS(BERVASTO_RECORD_CHANGE)                                                                                 \
+        EACH(LIST, CHANGE)                                                                                             \
     };                                                                                                                 \
     Type copyWith(const Changes& changes) const                                                                        \
     {                                                                                                                  \
         Type copy = *this;                                                                                             \
-        FIELDS(BERVASTO_RECORD_APPLY)                                                                                  \
+        zipFields(copy, changes, [](const char*, auto& field, const auto& change) { change.applyTo(field); });         \
         return copy;                                                                                                   \
     }                                                                                                                  \
                                                                                                                        \
     QString toString() const                                                                                           \
     {                                                                                                                  \
-        QString recordText_ = QStringLiteral(#Type "(");                                                               \
-        bool firstField_ = true;                                                                                       \
-        FIELDS(BERVASTO_RECORD_TEXT)                                                                                   \
-        recordText_ += u')';                                                                                           \
-        return recordText_;                                                                                            \
+        QString out = QStringLiteral(#Type "(");                                                                       \
+        bool first = true;                                                                                             \
+        zipFields(*this, *this, [&out, &first](const char* name, const auto& field, const auto&) {                     \
+            ::bervasto::recordfield::append(out, first, name, ::bervasto::recordfield::text(field));                   \
+        });                                                                                                            \
+        out += u')';                                                                                                   \
+        return out;                                                                                                    \
     }                                                                                                                  \
     friend bool operator==(const Type&, const Type&) = default;                                                        \
     friend size_t qHash(const Type& record, size_t seed = 0)                                                           \
     {                                                                                                                  \
         seed = ::bervasto::detail::hashCombine(seed, ::qHash(QLatin1StringView(#Type)));                               \
-        FIELDS(BERVASTO_RECORD_HASH)                                                                                   \
+        zipFields(record, record, [&seed](const char*, const auto& field, const auto&) {                               \
+            seed = ::bervasto::detail::hashCombine(seed, ::bervasto::recordfield::hash(field));                        \
+        });                                                                                                            \
         return seed;                                                                                                   \
     }                                                                                                                  \
                                                                                                                        \
-    /* From a row given as an rvalue, the fields are moved. */                                                         \
-    template <typename Row> static Type fromRow(Row&& row)                                                             \
+    /* fn(name, a.field, b.field) for every field, in declaration order. */                                            \
+    template <typename A, typename B, typename Fn> static void zipFields(A&& a, B&& b, Fn&& fn)                        \
     {                                                                                                                  \
-        return Type { FIELDS(BERVASTO_RECORD_FROM_ROW) };                                                              \
-    }                                                                                                                  \
-    template <typename Companion> void writeTo(Companion& companion) const                                             \
-    {                                                                                                                  \
-        FIELDS(BERVASTO_RECORD_WRITE)                                                                                  \
-    }                                                                                                                  \
-    template <typename Table> static QList<const ::bervasto::ColumnBase*> columnsOf(const Table& table)                \
-    {                                                                                                                  \
-        return { FIELDS(BERVASTO_RECORD_COLUMN) };                                                                     \
-    }                                                                                                                  \
-    template <typename Result, typename Table> static Type fromResult(const Result& result, const Table& table)        \
-    {                                                                                                                  \
-        return Type { FIELDS(BERVASTO_RECORD_FROM_RESULT) };                                                           \
+        EACH(LIST, ZIP)                                                                                                \
     }
+
+#define BERVASTO_RECORD(Type, FIELDS) BERVASTO_RECORD_MEMBERS(Type, BERVASTO_RECORD_EACH_LISTED, FIELDS)
+#define BERVASTO_TABLE_RECORD(Type, COLUMNS) BERVASTO_RECORD_MEMBERS(Type, BERVASTO_RECORD_EACH_COLUMN, COLUMNS)
+#define BERVASTO_TABLE_RECORD_UNSTARRED(Type, COLUMNS)                                                                 \
+    BERVASTO_RECORD_MEMBERS(Type, BERVASTO_RECORD_EACH_UNSTARRED, COLUMNS)
 
 } // namespace bervasto

@@ -69,15 +69,6 @@ CascadePlan otherPapersOfKind(const CompanyDocument& doc)
     };
 }
 
-QCoro::Task<std::optional<QByteArray>> bytesOf(QCoro::Task<std::optional<TypedResult>> read)
-{
-    const std::optional<TypedResult> row = co_await read;
-    if (!row)
-        co_return std::nullopt;
-    // A zero-length blob reads as empty, present bytes.
-    co_return row->read(CompanyDocAttachmentsTable().bytes).value_or(QByteArray());
-}
-
 constexpr int kMaxAttempts = 8;
 
 // The deletions the plan finds, then the store if given, in one transaction. Each write has
@@ -131,7 +122,7 @@ Stream<QList<CompanyDocWithClient>> CompanyDocsRepository::watchAllWithClientNam
     const CompanyDocumentsTable& docs = table();
     const ClientsTable& clients = database().clients();
     auto select = database().selectOnly(docs);
-    select.addColumns(CompanyDocument::columnsOf(docs))
+    select.addColumns(recordColumns<CompanyDocument>(docs))
         .join({ innerJoin(clients, clients.id.equalsExp(docs.clientId) && clients.isDeleted.equals(false)) })
         .addColumns({ &clients.name })
         .where(live());
@@ -141,7 +132,8 @@ Stream<QList<CompanyDocWithClient>> CompanyDocsRepository::watchAllWithClientNam
             QList<CompanyDocWithClient> out;
             out.reserve(rows.size());
             for (const TypedResult& row : rows)
-                out.append({ CompanyDocument::fromResult(row, docs), row.read(clients.name).value_or(QString()) });
+                out.append(
+                    { recordFromResult<CompanyDocument>(row, docs), row.read(clients.name).value_or(QString()) });
             return out;
         });
 }
@@ -162,27 +154,21 @@ Stream<QList<CompanyDocAttachmentMeta>> CompanyDocsRepository::watchAttachments(
 {
     const CompanyDocAttachmentsTable& attachments = database().companyDocAttachments();
     auto select = database().selectOnly(attachments);
-    select.addColumns(CompanyDocAttachmentMeta::columnsOf(attachments))
+    select.addColumns(recordColumns<CompanyDocAttachmentMeta>(attachments))
         .where(attachments.isDeleted.equals(false) && attachments.companyDocId.equals(companyDocId))
         .orderBy({ attachments.addedAt.asc() });
     return mapStream(select.watch(), [attachments = CompanyDocAttachmentsTable()](const QList<TypedResult>& rows) {
         QList<CompanyDocAttachmentMeta> out;
         out.reserve(rows.size());
         for (const TypedResult& row : rows)
-            out.append(CompanyDocAttachmentMeta::fromResult(row, attachments));
+            out.append(recordFromResult<CompanyDocAttachmentMeta>(row, attachments));
         return out;
     });
 }
 
 QCoro::Task<std::optional<QByteArray>> CompanyDocsRepository::attachmentBytes(const QString& id) const
 {
-    const CompanyDocAttachmentsTable& attachments = database().companyDocAttachments();
-    auto read = database()
-                    .selectOnly(attachments)
-                    .addColumns({ &attachments.bytes })
-                    .where(attachments.id.equals(id))
-                    .getSingleOrNull();
-    return bytesOf(std::move(read));
+    return fileBytesOf(database(), database().companyDocAttachments(), id);
 }
 
 QCoro::Task<void> CompanyDocsRepository::upsert(const CompanyDocument& doc) const
@@ -191,7 +177,7 @@ QCoro::Task<void> CompanyDocsRepository::upsert(const CompanyDocument& doc) cons
         return Repository::upsert(doc);
     // Stamped in runCascade, after the deletions.
     CompanyDocumentsCompanion values;
-    doc.writeTo(values);
+    writeRecord(doc, values);
     values.deviceId = context().deviceId;
     return runCascade(context(), otherPapersOfKind(doc), std::move(values));
 }

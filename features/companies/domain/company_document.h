@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/db/enums.h"
 #include "features/common/domain/record.h"
 
 #include <QByteArray>
@@ -11,48 +10,19 @@
 
 namespace bervasto {
 
-#define BERVASTO_COMPANY_DOCUMENT_FIELDS(F)                                                                            \
-    F(QString, id)                                                                                                     \
-    F(QString, clientId) /* the company client; a plain link */                                                        \
-    F(CompanyDocKind, kind) /* never changed after creation */                                                         \
-    F(std::optional<QString>, number)                                                                                  \
-    F(std::optional<QString>, registrationNumber)                                                                      \
-    F(std::optional<QString>, renewalNumber)                                                                           \
-    F(std::optional<QString>, issuingBody)                                                                             \
-    F(std::optional<QString>, filingCenter)                                                                            \
-    F(std::optional<QString>, court) /* free text, not the Court enum */                                               \
-    F(std::optional<QString>, name) /* trademark name */                                                               \
-    F(std::optional<QString>, category) /* trademark class */                                                          \
-    F(std::optional<QDateTime>, date)                                                                                  \
-    F(std::optional<QDateTime>, validFrom)                                                                             \
-    F(std::optional<QDateTime>, validTo) /* expiry: drives the expiry label and the reminder */                        \
-    F(std::optional<qint64>, reminderMinutesBefore) /* -1 none; absent: a month */                                     \
-    F(std::optional<QString>, notes)                                                                                   \
-    F(bool, isStarred)
-
-// One official paper of a company client (commercial register, tax card, trademark, ...).
+// One official paper of a company client (commercial register, tax card, trademark, ...). `kind`
+// never changes after creation; `court` is free text (not the Court enum); `validTo` (the expiry)
+// drives the expiry label and the reminder, whose lead is -1 for none and a month when absent.
 struct CompanyDocument {
-    BERVASTO_RECORD(CompanyDocument, BERVASTO_COMPANY_DOCUMENT_FIELDS)
+    BERVASTO_TABLE_RECORD(CompanyDocument, BERVASTO_COLUMNS_COMPANY_DOCUMENTS)
 
     // A fresh id, the given client and kind, not starred, nothing else.
     static CompanyDocument create(QString clientId, CompanyDocKind kind);
 };
 
-#define BERVASTO_COMPANY_DOC_ATTACHMENT_META_FIELDS(F)                                                                 \
-    F(QString, id)                                                                                                     \
-    F(QString, companyDocId)                                                                                           \
-    F(QString, fileName) /* as picked: the last path component */                                                      \
-    F(qint64, sizeBytes)                                                                                               \
-    F(QDateTime, addedAt)                                                                                              \
-    F(std::optional<QString>, attachmentNumber)                                                                        \
-    F(std::optional<QDateTime>, date) /* never written here */                                                         \
-    F(std::optional<QDateTime>, validFrom)                                                                             \
-    F(std::optional<QDateTime>, validTo)                                                                               \
-    F(std::optional<QString>, mimeType) /* never written here */
-
-// An attached file of a paper, without its bytes.
+// An attached file of a paper, without its bytes. `date` and `mimeType` are never written here.
 struct CompanyDocAttachmentMeta {
-    BERVASTO_RECORD(CompanyDocAttachmentMeta, BERVASTO_COMPANY_DOC_ATTACHMENT_META_FIELDS)
+    BERVASTO_TABLE_RECORD_UNSTARRED(CompanyDocAttachmentMeta, BERVASTO_COLUMNS_COMPANY_DOC_ATTACHMENTS)
 };
 
 #define BERVASTO_COMPANY_DOC_WITH_CLIENT_FIELDS(F)                                                                     \

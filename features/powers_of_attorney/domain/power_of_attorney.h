@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/db/enums.h"
 #include "features/common/domain/record.h"
 
 #include <QDateTime>
@@ -10,20 +9,10 @@
 
 namespace bervasto {
 
-#define BERVASTO_POWER_OF_ATTORNEY_FIELDS(F)                                                                           \
-    F(QString, id)                                                                                                     \
-    F(QString, clientId)                                                                                               \
-    F(PoaType, type)                                                                                                   \
-    F(std::optional<QString>, number)                                                                                  \
-    F(std::optional<QDateTime>, date) /* local midnight of the day; stored as whole seconds */                         \
-    F(std::optional<QString>, notaryOffice)                                                                            \
-    F(std::optional<QString>, caseId) /* set by no screen: carried through every edit */                               \
-    F(std::optional<QString>, notes)                                                                                   \
-    F(bool, isStarred)
-
-// The notarised mandate by which a client authorises the office's lawyer.
+// The notarised mandate by which a client authorises the office's lawyer. `date` is the local
+// midnight of its day; `caseId` is set by no screen and carried through every edit.
 struct PowerOfAttorney {
-    BERVASTO_RECORD(PowerOfAttorney, BERVASTO_POWER_OF_ATTORNEY_FIELDS)
+    BERVASTO_TABLE_RECORD(PowerOfAttorney, BERVASTO_COLUMNS_POWERS_OF_ATTORNEY)
 
     // A fresh id, the given client, general, not starred, nothing else.
     static PowerOfAttorney create(QString clientId);

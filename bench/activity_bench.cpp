@@ -1,0 +1,242 @@
+// Court sessions and case documents over a real encrypted database, through the providers the
+// screens use: 50,000 sessions over 10,000 cases, and 1,000 documents of 1 MiB in one case.
+// Goals: allSessionsProvider shows one write within 30 ms of its completion ("rerun_ms"); one
+// case's document list arrives within 16 ms ("list_ms") without reading any document's bytes.
+// The list selects no bytes, but "added_at" follows "bytes" in the row, so SQLite walks each
+// row's overflow pages to reach it: "pages_read" (and "page_mib") are the database pages the
+// listing read from the file.
+#include "benchmark_main.h"
+#include "core/db/app_database.h"
+#include "core/db/database_connection.h"
+#include "core/di/container.h"
+#include "core/providers/core_providers.h"
+#include "features/documents/application/documents_controller.h"
+#include "features/documents/application/documents_providers.h"
+#include "features/sessions/application/sessions_controller.h"
+#include "features/sessions/application/sessions_providers.h"
+#include "support/run.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace bervasto {
+namespace {
+
+constexpr int kCases = 10000;
+constexpr int kSessions = 50000;
+constexpr int kDocuments = 1000;
+constexpr qsizetype kDocumentBytes = 1 << 20;
+const QString kDevice = QStringLiteral("bench-device");
+const QString kDocumentsCase = QStringLiteral("case-documents");
+const QDateTime kStart = QDateTime(QDate(2020, 1, 4), QTime(9, 0), Qt::LocalTime);
+
+using Clock = std::chrono::steady_clock;
+using test::await;
+
+double millis(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Runs the event loop until the condition holds; fails after 60 s.
+void spinUntil(const std::function<bool()>& done)
+{
+    const auto limit = Clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (Clock::now() > limit)
+            throw std::runtime_error("timed out waiting for a list");
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+SessionsCompanion benchSession(int i)
+{
+    return SessionsCompanion::insert({ .id = QStringLiteral("session-%1").arg(i),
+        .updatedAt = QStringLiteral("%1:0:bench").arg(1000 + i),
+        .deviceId = kDevice,
+        .caseId = QStringLiteral("case-%1").arg(i % kCases),
+        // Spread over the years, in no order of the ids.
+        .date = kStart.addSecs(qint64((i * 7919) % kSessions) * 3 * 3600),
+        .decision = i % 3 ? SessionDecision::adjourned : SessionDecision::none,
+        .purpose = QStringLiteral("للإعلان وتقديم المستندات"),
+        .notes = i % 2 ? std::optional<QString>(QStringLiteral("حضر المحامي وقدم حافظة مستندات")) : std::nullopt,
+        .nextDate = kStart.addDays(i % 700),
+        .reminderMinutesBefore = qint64(1440) });
+}
+
+DocumentsCompanion benchDocument(int i)
+{
+    return DocumentsCompanion::insert({ .id = QStringLiteral("document-%1").arg(i),
+        .updatedAt = QStringLiteral("%1:0:bench").arg(1000 + i),
+        .deviceId = kDevice,
+        .caseId = kDocumentsCase,
+        .fileName = QStringLiteral("مسح-%1.png").arg(1'700'000'000'000 + i),
+        .mimeType = QStringLiteral("image/png"),
+        .sizeBytes = kDocumentBytes,
+        .bytes = QByteArray(kDocumentBytes, char('a' + i % 26)),
+        .addedAt = kStart.addSecs(qint64(i) * 60) });
+}
+
+// The database, filled once, over a connection the benchmark can ask for its page reads, and a
+// provider container wired as start-up wires it.
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<DatabaseConnection> connection;
+    std::shared_ptr<AppDatabase> database;
+    std::unique_ptr<di::ProviderContainer> container;
+
+    Fixture()
+    {
+        ConnectionOptions options;
+        options.path = QFileInfo(dir.filePath(QStringLiteral("bervasto.db"))).absoluteFilePath();
+        options.key = QByteArrayLiteral("wT0x3m9Qk0b1cZ7yR2pXv8sD4nH6jL5aE1fG3iK9uM0=");
+        options.writeAheadLog = true;
+        connection = std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, options);
+        database = std::make_shared<AppDatabase>(connection);
+        await(database->transaction([](Transaction& tx) {
+            const SessionsTable sessions;
+            for (int i = 0; i < kSessions; ++i)
+                tx.into(sessions).insertOnConflictUpdate(benchSession(i));
+        }));
+        for (int first = 0; first < kDocuments; first += 100) {
+            await(database->transaction([first](Transaction& tx) {
+                const DocumentsTable documents;
+                for (int i = first; i < first + 100; ++i)
+                    tx.into(documents).insertOnConflictUpdate(benchDocument(i));
+            }));
+        }
+        container = std::make_unique<di::ProviderContainer>();
+        container->overrideWithValue(appDatabaseProvider, database);
+        container->overrideWithValue(deviceIdProvider, kDevice);
+    }
+
+    // The pages the connection read from the file since the last call.
+    qint64 takePagesRead() const
+    {
+        return await(connection->run<qint64>([](JobContext& context) {
+            int current = 0;
+            int highwater = 0;
+            sqlite3_db_status(context.sqlite.handle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highwater, 1);
+            return qint64(current);
+        }));
+    }
+    qint64 pageSize() const
+    {
+        return await(database->directSelect(QStringLiteral("PRAGMA page_size"))).value(0).first().integer();
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// A provider's settled list, once it has one of the given size.
+template <typename P> auto waitForList(di::ProviderContainer& container, const P& provider, qsizetype size)
+{
+    spinUntil([&] {
+        const auto state = container.read(provider);
+        return !state.loading && state.value && state.value->size() == size;
+    });
+    return *container.read(provider).value;
+}
+
+// One session in the middle of the list gets a new purpose through the controller; timed until
+// allSessionsProvider shows it, from the write's completion ("rerun_ms") and from its start.
+void BM_AllSessionsRerunAfterOneWrite(benchmark::State& state)
+{
+    di::ProviderContainer& c = *fixture().container;
+    const Subscription keep = c.listen(allSessionsProvider, [](const auto&) {});
+    const QList<Session> all = waitForList(c, allSessionsProvider, kSessions);
+    const Session edited = all[kSessions / 2];
+    double rerun = 0;
+    double withWrite = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const QString purpose = QStringLiteral("تأجيل %1").arg(++i);
+        std::optional<Clock::time_point> written;
+        auto write = [&]() -> QCoro::Task<void> {
+            QCoro::Task<void> stored = c.read(sessionsControllerProvider)->add(edited.copyWith({ .purpose = purpose }));
+            co_await stored;
+            written = Clock::now();
+        };
+        const void* before = c.read(allSessionsProvider).value->constData();
+        const auto t0 = Clock::now();
+        const QCoro::Task<void> running = write();
+        std::optional<Clock::time_point> shown;
+        spinUntil([&] {
+            const auto current = c.read(allSessionsProvider);
+            if (!shown && current.value->constData() != before) {
+                before = current.value->constData();
+                if (current.value->value(kSessions / 2).purpose == purpose)
+                    shown = Clock::now();
+            }
+            return shown && written;
+        });
+        const double ms = millis(*shown - std::min(*written, *shown));
+        rerun += ms;
+        withWrite += millis(*shown - t0);
+        state.SetIterationTime(ms / 1000);
+    }
+    const double n = double(state.iterations());
+    state.counters["rerun_ms"] = benchmark::Counter(rerun / n);
+    state.counters["with_write_ms"] = benchmark::Counter(withWrite / n);
+    state.counters["rows"] = benchmark::Counter(kSessions);
+    state.counters["goal_ms"] = benchmark::Counter(30);
+}
+
+// The documents section opening: a case's document list from its first read to its value.
+void BM_CaseDocumentsList(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    di::ProviderContainer& c = *f.container;
+    const auto repository = c.read(documentsRepositoryProvider);
+    f.takePagesRead();
+    double total = 0;
+    qint64 pages = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::optional<qsizetype> size;
+        const Subscription listening
+            = repository->watchByCase(kDocumentsCase)
+                  .listen([&size](const QList<Document>& documents) { size = documents.size(); },
+                      [](std::exception_ptr) {});
+        spinUntil([&] { return size.has_value(); });
+        const auto t1 = Clock::now();
+        if (*size != kDocuments)
+            throw std::runtime_error("the document list is incomplete");
+        total += millis(t1 - t0);
+        pages += f.takePagesRead();
+        state.SetIterationTime(millis(t1 - t0) / 1000);
+    }
+    const double n = double(state.iterations());
+    state.counters["list_ms"] = benchmark::Counter(total / n);
+    state.counters["pages_read"] = benchmark::Counter(double(pages) / n);
+    state.counters["page_mib"] = benchmark::Counter(double(pages) / n * double(f.pageSize()) / double(1 << 20));
+    state.counters["documents"] = benchmark::Counter(kDocuments);
+    state.counters["goal_ms"] = benchmark::Counter(16);
+}
+
+BENCHMARK(BM_AllSessionsRerunAfterOneWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CaseDocumentsList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+} // namespace bervasto
+
+int main(int argc, char** argv)
+{
+    return bervasto::bench::runBenchmarks(argc, argv, [] { bervasto::fixture().container.reset(); });
+}
