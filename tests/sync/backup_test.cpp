@@ -5,7 +5,6 @@
 #include "features/backup/data/backup_files.h"
 #include "features/backup/domain/backup_schedule.h"
 
-#include "support/fake_clock.h"
 #include "support/memory_key_store.h"
 #include "sync_test_support.h"
 
@@ -76,8 +75,6 @@ protected:
     void SetUp() override
     {
         SyncTest::SetUp();
-        clock = std::make_shared<FakeClock>(kNow);
-        hlc = std::make_shared<Hlc>(clock, QStringLiteral("me"));
         service = std::make_shared<BackupService>(db, QStringLiteral("me"), hlc);
     }
 
@@ -108,9 +105,6 @@ protected:
         return path;
     }
 
-    static constexpr qint64 kNow = 1'741'183'629'123; // 2025-03-05 14:07:09.123 UTC
-    std::shared_ptr<FakeClock> clock;
-    std::shared_ptr<Hlc> hlc;
     std::shared_ptr<BackupService> service;
     int exports_ = 0;
 };
@@ -298,11 +292,15 @@ TEST_F(BackupTest, ANewerBackupKeepsItsVersionAndItsFile)
     EXPECT_EQ(bytesOf(picked), before);
 }
 
-TEST(ReplaceFileAtomically, ReplacesTheWholeFile)
-{
+class ReplaceFileAtomically : public ::testing::Test {
+protected:
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("new"));
     const QString target = dir.filePath(QStringLiteral("target"));
+};
+
+TEST_F(ReplaceFileAtomically, ReplacesTheWholeFile)
+{
     writeBytes(source, QByteArray(3 << 20, 'n'));
     writeBytes(target, "old");
     replaceFileAtomically(source, target);
@@ -316,11 +314,8 @@ TEST(ReplaceFileAtomically, ReplacesTheWholeFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
-TEST(ReplaceFileAtomically, AProcessKilledBeforeTheRenameLeavesTheOldTarget)
+TEST_F(ReplaceFileAtomically, AProcessKilledBeforeTheRenameLeavesTheOldTarget)
 {
-    QTemporaryDir dir;
-    const QString source = dir.filePath(QStringLiteral("new"));
-    const QString target = dir.filePath(QStringLiteral("target"));
     writeBytes(source, QByteArray(1 << 20, 'n'));
     writeBytes(target, "old backup");
     const pid_t child = fork();
@@ -473,7 +468,7 @@ class BackupDue : public BackupFlowTest, public ::testing::WithParamInterface<Du
 
 QString agoText(qint64 millis)
 {
-    return lastBackupText(QDateTime::fromMSecsSinceEpoch(1'741'183'629'123 - millis));
+    return lastBackupText(QDateTime::fromMSecsSinceEpoch(SyncTest::kNow - millis));
 }
 
 TEST_P(BackupDue, FollowsTheThirtyDayRule)

@@ -1,7 +1,6 @@
 // The merge: last writer wins by parsed stamp, one set at a time, and the clock follows what came in.
 #include "features/sync/application/sync_engine.h"
 
-#include "support/fake_clock.h"
 #include "sync_test_support.h"
 
 #include <gmock/gmock.h>
@@ -14,8 +13,6 @@ protected:
     void SetUp() override
     {
         SyncTest::SetUp();
-        clock = std::make_shared<FakeClock>(kNow);
-        hlc = std::make_shared<Hlc>(clock, QStringLiteral("me"));
         engine = std::make_unique<SyncEngine>(store, QStringLiteral("me"), hlc);
     }
     int merge(QList<RowChange> changes) const
@@ -28,9 +25,6 @@ protected:
         return found ? found->value(QStringLiteral("subject")).text() : QStringLiteral("<none>");
     }
 
-    static constexpr qint64 kNow = 1'700'000'000'000;
-    std::shared_ptr<FakeClock> clock;
-    std::shared_ptr<Hlc> hlc;
     std::unique_ptr<SyncEngine> engine;
 };
 

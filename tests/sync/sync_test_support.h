@@ -7,6 +7,7 @@
 #include "features/sync/domain/row_change.h"
 
 #include "db/db_test_support.h"
+#include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,17 @@ inline SqlRow documentValues(const QString& id, const QString& hlc, const QByteA
 }
 
 class SyncTest : public DbTest {
+public:
+    static constexpr qint64 kNow = 1'741'183'629'123; // 2025-03-05 14:07:09.123 UTC
+
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
         db = open();
         store = std::make_shared<DatabaseSyncStore>(db);
+        clock = std::make_shared<FakeClock>(kNow);
+        hlc = std::make_shared<Hlc>(clock, QStringLiteral("me"));
     }
 
     // Writes rows as they stand, with their own stamps.
@@ -118,6 +124,8 @@ protected:
 
     std::shared_ptr<AppDatabase> db;
     std::shared_ptr<DatabaseSyncStore> store;
+    std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<Hlc> hlc; // this device's, "me"
 };
 
 } // namespace bervasto::test

@@ -45,10 +45,13 @@ QCoro::Task<std::optional<QString>> exportBackup(
         const QString built = folder.filePath(name);
         co_await service->exportTo(built, password);
         const std::optional<QString> target = co_await chooseTarget(name);
+        if (target) {
+            auto saving = inBackground([built, target = *target] { replaceFileAtomically(built, target); });
+            co_await saving;
+        }
+        co_await removeInBackground(folder);
         if (!target)
             co_return std::nullopt;
-        auto saving = inBackground([built, target = *target] { replaceFileAtomically(built, target); });
-        co_await saving;
         co_await markBackedUp(container, startedAt);
         co_return kBackupSavedNote;
     } catch (...) {

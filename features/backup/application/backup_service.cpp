@@ -8,6 +8,7 @@
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -40,11 +41,21 @@ template <typename T, typename Work> QCoro::Task<T> withBackup(std::shared_ptr<A
     co_return std::move(*result);
 }
 
-const QString kOpeningQuery = QStringLiteral("PRAGMA user_version;");
+// The first statement, which opens the file. Backup files here are a private temporary file
+// (export) or a private copy (import): the export's atomic save is what reaches the disk, so
+// SQLite need not wait for the disk at each commit.
+const QString kOpeningStatement = QStringLiteral("PRAGMA synchronous = OFF;");
 const QString kBackupOrigin = QStringLiteral("backup");
 const QString kImportCopyName = QStringLiteral("import.db");
 
 } // namespace
+
+QCoro::Task<void> removeInBackground(QTemporaryDir& folder)
+{
+    folder.setAutoRemove(false);
+    auto removing = inBackground([path = folder.path()] { QDir(path).removeRecursively(); });
+    co_await removing;
+}
 
 BackupService::BackupService(std::shared_ptr<AppDatabase> database, QString deviceId, std::shared_ptr<Hlc> hlc)
     : database_(std::move(database))
@@ -63,7 +74,7 @@ QCoro::Task<void> BackupService::exportTo(QString file, QString password) const
     auto copyRows = [live](std::shared_ptr<AppDatabase> backup) -> QCoro::Task<bool> {
         // Opened before any row is copied: a new file gets its key and the schema even when
         // there is nothing to copy.
-        co_await backup->directSelect(kOpeningQuery);
+        co_await backup->directStatement(kOpeningStatement);
         DatabaseSyncStore from(live);
         DatabaseSyncStore to(backup);
         QList<RowChange> rows = co_await from.changesSince();
@@ -92,6 +103,7 @@ QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
         throw BackupFileException(QStringLiteral("The file is empty"));
     auto backup = openBackup(copy, password, cipherQuery_);
     auto mergeRows = [live, deviceId, hlc](std::shared_ptr<AppDatabase> backup) -> QCoro::Task<int> {
+        co_await backup->directStatement(kOpeningStatement);
         DatabaseSyncStore from(backup);
         ChangeSet set;
         set.originDeviceId = kBackupOrigin;
@@ -100,7 +112,9 @@ QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
         co_return co_await engine.applyRemote(std::move(set));
     };
     auto importing = withBackup<int>(std::move(backup), std::move(mergeRows));
-    co_return co_await importing;
+    const int written = co_await importing;
+    co_await removeInBackground(folder);
+    co_return written;
 }
 
 } // namespace bervasto

@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -19,7 +20,9 @@ public:
 
     // Writes a new backup at `file` (a file already there is removed first): every stamped row in
     // stamp order, in one transaction. The password reaches the cipher as its UTF-8 bytes, as
-    // typed. Fails with the failure of the step that failed; the backup file is closed either way.
+    // typed. It does not wait for the disk: put the file where it belongs with an atomic save
+    // (exportBackup does). Fails with the failure of the step that failed; the backup file is
+    // closed either way.
     QCoro::Task<void> exportTo(QString file, QString password) const;
 
     // Merges the rows of the backup at `file` into the live database, last writer wins, and gives
@@ -37,5 +40,9 @@ private:
     std::shared_ptr<Hlc> hlc_;
     QString cipherQuery_;
 };
+
+// Removes the folder with what it holds off the calling thread (a backup of documents takes a
+// while to delete) and turns the folder's own removal off. Never fails.
+QCoro::Task<void> removeInBackground(QTemporaryDir& folder);
 
 } // namespace bervasto
