@@ -47,7 +47,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
         return 1;
     window->SetExitOnClose(true);
 
-    MSG message;
+    MSG message {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
@@ -55,5 +55,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
 
     CoUninitialize();
     window.reset();
-    return 0;
+    // 0 after the window closed; the engine ends the loop with its own code when the application
+    // cannot start.
+    return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
 }

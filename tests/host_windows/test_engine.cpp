@@ -185,6 +185,9 @@ void runStep(const std::string& step)
         setLightTheme(parts.at(1));
     } else if (verb == "close") {
         PostMessageW(host, WM_CLOSE, 0, 0);
+    } else if (verb == "quit") {
+        // What the engine does when the application ends itself with a code.
+        PostQuitMessage(std::atoi(parts.at(1).c_str()));
     }
 }
 
