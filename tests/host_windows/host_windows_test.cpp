@@ -88,7 +88,8 @@ protected:
 
     // Runs bervasto.exe with `arguments` (after the program path) and the settings of the recording
     // engine; gives its exit code and its records.
-    Outcome run(const std::wstring& arguments, const std::map<std::string, std::string>& settings = {})
+    Outcome run(
+        const std::wstring& arguments, const std::map<std::string, std::string>& settings = {}, DWORD creationFlags = 0)
     {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
@@ -108,8 +109,8 @@ protected:
         PROCESS_INFORMATION process {};
         Outcome result;
         // Started from elsewhere than its own folder, as from a shortcut.
-        if (!CreateProcessW(
-                program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, temp, &startup, &process)) {
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, temp,
+                &startup, &process)) {
             ADD_FAILURE() << "bervasto.exe did not start: " << GetLastError();
             return result;
         }
@@ -258,6 +259,16 @@ INSTANTIATE_TEST_SUITE_P(Arguments, HostWindowsArgumentsTest,
         // An unpaired surrogate cannot be UTF-8: that argument comes as "", the others stay.
         ArgumentsCase { "unpaired_surrogate", L"a \xD800 b", "61,,62" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Wine gives a GUI program started from a console program that console by itself, so only the
+// other way is seen here: started without a console and without a debugger, the host makes none.
+TEST_F(HostWindowsTest, StartedWithoutAConsoleMakesNone)
+{
+    const Outcome r = run(L"", { { "BERVASTO_TEST_SCRIPT", "close" } }, DETACHED_PROCESS);
+    EXPECT_EQ(r.code, 0u) << r.text();
+    EXPECT_TRUE(r.has("console attach=0 error=6")) << r.text();
+    EXPECT_FALSE(r.has("resync_output_streams")) << r.text();
+}
 
 struct FailureCase {
     const char* name;
