@@ -23,9 +23,10 @@ void OpenDebugConsole()
 {
     if (!AllocConsole())
         return;
-    if (!std::freopen("CONOUT$", "w", stdout))
+    FILE* reopened = nullptr;
+    if (freopen_s(&reopened, "CONOUT$", "w", stdout) != 0)
         _dup2(_fileno(stdout), 1);
-    if (!std::freopen("CONOUT$", "w", stderr))
+    if (freopen_s(&reopened, "CONOUT$", "w", stderr) != 0)
         _dup2(_fileno(stdout), 2);
     std::ios::sync_with_stdio();
     bv_resync_output_streams();
