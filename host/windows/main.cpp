@@ -23,9 +23,10 @@ void OpenDebugConsole()
 {
     if (!AllocConsole())
         return;
-    if (!std::freopen("CONOUT$", "w", stdout))
+    FILE* reopened = nullptr;
+    if (freopen_s(&reopened, "CONOUT$", "w", stdout) != 0)
         _dup2(_fileno(stdout), 1);
-    if (!std::freopen("CONOUT$", "w", stderr))
+    if (freopen_s(&reopened, "CONOUT$", "w", stderr) != 0)
         _dup2(_fileno(stdout), 2);
     std::ios::sync_with_stdio();
     bv_resync_output_streams();
@@ -47,7 +48,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
         return 1;
     window->SetExitOnClose(true);
 
-    MSG message;
+    MSG message {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
@@ -55,5 +56,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
 
     CoUninitialize();
     window.reset();
-    return 0;
+    // 0 after the window closed; the engine ends the loop with its own code when the application
+    // cannot start.
+    return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
 }

@@ -43,6 +43,25 @@ struct Outcome {
     }
 };
 
+// The sizes in a "report" record: the client area and the view, which sits at the client's origin.
+struct Sizes {
+    long clientWidth = 0;
+    long clientHeight = 0;
+    long viewWidth = 0;
+    long viewHeight = 0;
+    bool viewFillsClient() const { return viewWidth == clientWidth && viewHeight == clientHeight; }
+};
+
+Sizes sizesOf(const std::string& report)
+{
+    Sizes sizes;
+    EXPECT_EQ(std::sscanf(report.c_str(), "report window=%*d,%*d %*dx%*d client=%ldx%ld view=0,0 %ldx%ld",
+                  &sizes.clientWidth, &sizes.clientHeight, &sizes.viewWidth, &sizes.viewHeight),
+        4)
+        << report;
+    return sizes;
+}
+
 std::wstring binFolder()
 {
     wchar_t path[MAX_PATH];
@@ -69,7 +88,8 @@ protected:
 
     // Runs bervasto.exe with `arguments` (after the program path) and the settings of the recording
     // engine; gives its exit code and its records.
-    Outcome run(const std::wstring& arguments, const std::map<std::string, std::string>& settings = {})
+    Outcome run(
+        const std::wstring& arguments, const std::map<std::string, std::string>& settings = {}, DWORD creationFlags = 0)
     {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
@@ -89,8 +109,8 @@ protected:
         PROCESS_INFORMATION process {};
         Outcome result;
         // Started from elsewhere than its own folder, as from a shortcut.
-        if (!CreateProcessW(
-                program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, temp, &startup, &process)) {
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags, nullptr, temp,
+                &startup, &process)) {
             ADD_FAILURE() << "bervasto.exe did not start: " << GetLastError();
             return result;
         }
@@ -140,19 +160,12 @@ TEST_F(HostWindowsTest, StartsTheEngineHiddenShowsAtTheFirstFrameAndEndsWithZero
     // The view fills the client area, is the window's child and has the focus.
     const std::vector<std::string> reports = r.all("report ");
     ASSERT_EQ(reports.size(), 1u) << r.text();
-    RECT client {};
-    long viewWidth = 0;
-    long viewHeight = 0;
-    ASSERT_EQ(std::sscanf(reports[0].c_str(), "report window=%*d,%*d %*dx%*d client=%ldx%ld view=0,0 %ldx%ld",
-                  &client.right, &client.bottom, &viewWidth, &viewHeight),
-        4)
-        << reports[0];
-    EXPECT_EQ(viewWidth, client.right);
-    EXPECT_EQ(viewHeight, client.bottom);
+    const Sizes sizes = sizesOf(reports[0]);
+    EXPECT_TRUE(sizes.viewFillsClient()) << reports[0];
     EXPECT_TRUE(reports[0].ends_with("view_parent=1 focus=1 visible=1")) << reports[0];
     // The view controller was made at the client area's size.
     EXPECT_EQ(r.log[size_t(created)],
-        "view_controller_create " + std::to_string(client.right) + "x" + std::to_string(client.bottom)
+        "view_controller_create " + std::to_string(sizes.clientWidth) + "x" + std::to_string(sizes.clientHeight)
             + " host_visible=0");
 
     // The destroy message reaches the engine first; then the view goes while the window (and so the
@@ -162,6 +175,13 @@ TEST_F(HostWindowsTest, StartsTheEngineHiddenShowsAtTheFirstFrameAndEndsWithZero
     ASSERT_GE(destroyOffered, 0) << r.text();
     EXPECT_EQ(released, destroyOffered + 1) << r.text();
     EXPECT_EQ(r.find("offer ", released + 1), -1) << r.text();
+    EXPECT_EQ(r.all("view_controller_destroy").size(), 1u) << r.text();
+}
+
+TEST_F(HostWindowsTest, EndsWithTheCodeTheEngineEndsTheLoopWithAndReleasesTheEngine)
+{
+    const Outcome r = run(L"", { { "BERVASTO_TEST_SCRIPT", "quit:1" } });
+    EXPECT_EQ(r.code, 1u) << r.text();
     EXPECT_EQ(r.all("view_controller_destroy").size(), 1u) << r.text();
 }
 
@@ -212,16 +232,8 @@ TEST_F(HostWindowsTest, ADpiChangeMovesTheWindowToTheSuggestedRectangleAndTheVie
     EXPECT_EQ(r.code, 0u) << r.text();
     const std::vector<std::string> reports = r.all("report ");
     ASSERT_EQ(reports.size(), 1u) << r.text();
-    long clientWidth = 0;
-    long clientHeight = 0;
-    long viewWidth = 0;
-    long viewHeight = 0;
-    ASSERT_EQ(std::sscanf(reports[0].c_str(), "report window=100,50 900x600 client=%ldx%ld view=0,0 %ldx%ld",
-                  &clientWidth, &clientHeight, &viewWidth, &viewHeight),
-        4)
-        << reports[0];
-    EXPECT_EQ(viewWidth, clientWidth);
-    EXPECT_EQ(viewHeight, clientHeight);
+    EXPECT_EQ(reports[0].rfind("report window=100,50 900x600 ", 0), 0u) << reports[0];
+    EXPECT_TRUE(sizesOf(reports[0]).viewFillsClient()) << reports[0];
 }
 
 struct ArgumentsCase {
@@ -247,6 +259,16 @@ INSTANTIATE_TEST_SUITE_P(Arguments, HostWindowsArgumentsTest,
         // An unpaired surrogate cannot be UTF-8: that argument comes as "", the others stay.
         ArgumentsCase { "unpaired_surrogate", L"a \xD800 b", "61,,62" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Wine gives a GUI program started from a console program that console by itself, so only the
+// other way is seen here: started without a console and without a debugger, the host makes none.
+TEST_F(HostWindowsTest, StartedWithoutAConsoleMakesNone)
+{
+    const Outcome r = run(L"", { { "BERVASTO_TEST_SCRIPT", "close" } }, DETACHED_PROCESS);
+    EXPECT_EQ(r.code, 0u) << r.text();
+    EXPECT_TRUE(r.has("console attach=0 error=6")) << r.text();
+    EXPECT_FALSE(r.has("resync_output_streams")) << r.text();
+}
 
 struct FailureCase {
     const char* name;
@@ -299,20 +321,15 @@ TEST_F(HostWindowsTest, AMessageTheEngineConsumesGetsNoHandlingOfTheWindow)
     EXPECT_EQ(r.code, 0u) << r.text();
     const std::vector<std::string> reports = r.all("report ");
     ASSERT_EQ(reports.size(), 3u) << r.text();
-    long client[3][2] {};
-    long view[3][2] {};
-    for (size_t i = 0; i < 3; ++i)
-        ASSERT_EQ(std::sscanf(reports[i].c_str(), "report window=%*d,%*d %*dx%*d client=%ldx%ld view=0,0 %ldx%ld",
-                      &client[i][0], &client[i][1], &view[i][0], &view[i][1]),
-            4)
-            << reports[i];
+    const Sizes before = sizesOf(reports[0]);
+    const Sizes consumed = sizesOf(reports[1]);
+    const Sizes after = sizesOf(reports[2]);
     EXPECT_TRUE(r.has("consumed size")) << r.text();
     // The consumed resize left the view at its old size; the next one fitted it again.
-    EXPECT_EQ(view[1][0], view[0][0]);
-    EXPECT_EQ(view[1][1], view[0][1]);
-    EXPECT_NE(client[1][0], client[0][0]);
-    EXPECT_EQ(view[2][0], client[2][0]);
-    EXPECT_EQ(view[2][1], client[2][1]);
+    EXPECT_NE(consumed.clientWidth, before.clientWidth) << r.text();
+    EXPECT_EQ(consumed.viewWidth, before.viewWidth) << r.text();
+    EXPECT_EQ(consumed.viewHeight, before.viewHeight) << r.text();
+    EXPECT_TRUE(after.viewFillsClient()) << r.text();
 }
 
 struct ThemeCase {

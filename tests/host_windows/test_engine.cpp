@@ -185,6 +185,9 @@ void runStep(const std::string& step)
         setLightTheme(parts.at(1));
     } else if (verb == "close") {
         PostMessageW(host, WM_CLOSE, 0, 0);
+    } else if (verb == "quit") {
+        // What the engine does when the application ends itself with a code.
+        PostQuitMessage(std::atoi(parts.at(1).c_str()));
     }
 }
 
@@ -277,6 +280,10 @@ BvEngineRef bv_engine_create(const BvEngineProperties* properties)
     testLog("engine_create assets=%s icu=%s module=%s entrypoint=%s args=[%s] com=%s", orNull(properties->assets_path),
         orNull(properties->icu_data_path), orNull(properties->module_path), orNull(properties->entrypoint),
         arguments.c_str(), apartment);
+    // Whether the host took its parent's console: a second attach is refused as done already (5),
+    // or for want of a console to attach to (6).
+    const BOOL attached = AttachConsole(ATTACH_PARENT_PROCESS);
+    testLog("console attach=%d error=%lu", attached ? 1 : 0, attached ? 0ul : GetLastError());
     if (!showHook)
         showHook = SetWindowsHookExW(WH_CALLWNDPROC, showProcedure, nullptr, GetCurrentThreadId());
     script = split(setting("BERVASTO_TEST_SCRIPT"), ',');

@@ -24,4 +24,5 @@ add_test(NAME host_windows_under_wine
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/host_windows/run_under_wine.sh
     ${BERVASTO_WINDOWS_BIN_DIR}/host_windows_tests.exe
     --gtest_output=xml:Z:${CMAKE_CURRENT_BINARY_DIR}/host_windows_tests.xml)
-set_tests_properties(host_windows_under_wine PROPERTIES TIMEOUT 600)
+# Alone: Wine's start-ups and a second virtual display would slow the timed end-to-end runs.
+set_tests_properties(host_windows_under_wine PROPERTIES TIMEOUT 600 RUN_SERIAL ON)

@@ -66,7 +66,8 @@ BERVASTO_ENGINE_EXPORT void bv_engine_set_next_frame_callback(
 BERVASTO_ENGINE_EXPORT void bv_engine_reload_system_fonts(BvEngineRef engine);
 
 /* Runs the engine's event loop until the application ends; returns its exit code: 0 after the last
- * window closed, or the code the module asked for. */
+ * window closed, or the code the module asked for. On Windows the host runs the message loop
+ * instead, and the engine ends it with PostQuitMessage and that code. */
 BERVASTO_ENGINE_EXPORT int bv_engine_run(BvEngineRef engine);
 
 /* View controller ---------------------------------------------------------------------------- */
@@ -145,7 +146,7 @@ BERVASTO_ENGINE_EXPORT void bv_messenger_set_callback(
 /* Process-wide ---------------------------------------------------------------------------------- */
 
 /* The DPI of a monitor (96 is a scale of 1). On Linux `monitor` is a screen number, 0 the primary
- * screen; before an engine exists the answer is 96. */
+ * screen; before an engine exists the answer is 96. On Windows it is an HMONITOR. */
 BERVASTO_ENGINE_EXPORT unsigned bv_get_dpi_for_monitor(intptr_t monitor);
 
 /* Brings the engine's output streams in step with reopened standard output and error. */
