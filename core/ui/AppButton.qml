@@ -45,6 +45,7 @@ T.Button {
     rightPadding: variant === "text" ? 12 : (_hasIcon && mirrored ? 16 : 24)
     font: Theme.labelLarge
     focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

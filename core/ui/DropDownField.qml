@@ -152,6 +152,10 @@ FieldFrame {
             keyNavigationWraps: false
             highlightMoveDuration: 0
             boundsBehavior: Flickable.StopAtBounds
+            onCurrentIndexChanged: {
+                if (menu.opened)
+                    positionViewAtIndex(currentIndex, ListView.Contain)
+            }
             Keys.onReturnPressed: field.choose(currentIndex)
             Keys.onEnterPressed: field.choose(currentIndex)
             Keys.onSpacePressed: field.choose(currentIndex)

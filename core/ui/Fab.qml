@@ -16,6 +16,7 @@ T.Button {
     rightPadding: _extended ? (mirrored ? 16 : 20) : 16
     font: Theme.labelLarge
     focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

@@ -19,6 +19,7 @@ T.Button {
         }
     }
     property string toolTip: ""
+    readonly property alias toolTipPopup: tip
 
     implicitWidth: 40
     implicitHeight: 40
@@ -30,6 +31,7 @@ T.Button {
     Keys.onEnterPressed: clicked()
 
     PlainToolTip {
+        id: tip
         text: control.toolTip
         shown: control.hovered && control.enabled
     }

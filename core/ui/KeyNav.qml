@@ -19,6 +19,13 @@ QtObject {
         const flick = flickableOf(item)
         if (!flick || !flick.interactive && flick.contentHeight <= flick.height)
             return
+        const row = flick.positionViewAtIndex !== undefined ? listRowOf(item) : null
+        if (row && row.view === flick) {
+            // A list knows its rows' places better than their estimate.
+            flick.positionViewAtIndex(row.index, ListView.Contain)
+            ensureVisible(flick)
+            return
+        }
         const top = item.mapToItem(flick.contentItem, 0, 0).y
         const bottom = top + item.height
         const viewTop = flick.contentY
