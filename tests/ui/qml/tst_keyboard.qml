@@ -34,6 +34,7 @@ Item {
                 }
             }
             FilledTextField { objectName: "number"; Layout.fillWidth: true; label: "رقم الدعوى" }
+            FilledTextArea { objectName: "subject"; Layout.fillWidth: true; label: "موضوع الدعوى" }
             DropDownField { objectName: "court"; Layout.fillWidth: true; label: "المحكمة"; model: ["أ", "ب"] }
             AppCard {
                 objectName: "card"
@@ -117,12 +118,13 @@ Item {
             waitForRendering(form)
             Tools.findOne(form, "number").forceInputFocus()
             const order = [focusedName()]
-            for (let i = 0; i < 5; ++i) {
+            for (let i = 0; i < 6; ++i) {
                 keyClick(Qt.Key_Tab)
                 order.push(focusedName())
             }
-            compare(order, ["number", "court", "card", "row", "chip", "button"])
-            for (let i = 0; i < 5; ++i)
+            compare(order, ["number", "subject", "court", "card", "row", "chip", "button"])
+            compare(Tools.findOne(root, "subject").text, "", "Tab typed nothing into the text area")
+            for (let i = 0; i < 6; ++i)
                 keyClick(Qt.Key_Backtab)
             compare(focusedName(), "number")
         }
@@ -131,6 +133,7 @@ Item {
             const form = createTemporaryObject(formComponent, root)
             waitForRendering(form)
             Tools.findOne(form, "number").forceInputFocus()
+            keyClick(Qt.Key_Tab) // the text area
             keyClick(Qt.Key_Tab) // the drop-down
             for (let i = 0; i < 3; ++i) {
                 keyClick(Qt.Key_Tab)
@@ -156,8 +159,8 @@ Item {
                 verify(!ring.visible, control.objectName + ": no ring after a click")
             }
             Tools.findOne(form, "number").forceInputFocus()
-            keyClick(Qt.Key_Tab)
-            keyClick(Qt.Key_Tab)
+            for (let i = 0; i < 3; ++i)
+                keyClick(Qt.Key_Tab)
             const card = controls[0]
             verify(card.activeFocus)
             verify(Tools.findOne(card, "focusRing").visible, "the ring with keyboard focus")
