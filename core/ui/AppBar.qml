@@ -21,7 +21,7 @@ Rectangle {
     readonly property bool scrolledUnder: scrollTarget !== null && scrollTarget.visible && !scrollTarget.atYBeginning
     readonly property real elevation: scrolledUnder ? Theme.appBarScrolledUnderElevation : 0
     // The action Ctrl+S presses: the one named "حفظ", unless the page names another.
-    property Item saveAction: _namedAction("حفظ")
+    property var saveAction: _namedAction("حفظ")
 
     signal backClicked()
 

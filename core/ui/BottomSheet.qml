@@ -17,7 +17,7 @@ T.Popup {
     property real maxSheetWidth: 640
     default property alias contentData: body.data
     property alias dragHandle: handleArea
-    property Item saveAction: null
+    property var saveAction: null
     readonly property real hostHeight: parent ? parent.height : 0
     readonly property bool dragging: handleArea.pressed
 

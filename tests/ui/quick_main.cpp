@@ -9,6 +9,8 @@
 #include <QQuickStyle>
 #include <QtQuickTest>
 
+#include <map>
+
 // Moves the theme's running colour transition to a point in its time, so that tests look at it
 // mid-way without waiting.
 class ThemeClock : public QObject {
@@ -51,24 +53,23 @@ public:
             return;
         bervasto::AppTheme light = bervasto::lightTheme();
         bervasto::AppTheme dark = bervasto::darkTheme();
-        for (bervasto::AppTheme* t : {&light, &dark}) {
-            if (name == QLatin1String("inputBorderVisible"))
-                t->inputBorderVisible = value.toBool();
-            else if (name == QLatin1String("inputDense"))
-                t->inputDense = value.toBool();
-            else if (name == QLatin1String("inputFilled"))
-                t->inputFilled = value.toBool();
-            else if (name == QLatin1String("inputLabelAtStart"))
-                t->inputLabelAtStart = value.toBool();
-            else if (name == QLatin1String("appBarCenterTitle"))
-                t->appBarCenterTitle = value.toBool();
-            else if (name == QLatin1String("appBarScrolledUnderElevation"))
-                t->appBarScrolledUnderElevation = value.toReal();
-            else if (name == QLatin1String("cardElevation"))
-                t->cardElevation = value.toReal();
-            else
-                qFatal("no theme setting %s", qPrintable(name));
-        }
+        using Setter = void (*)(bervasto::AppTheme&, const QVariant&);
+        static const std::map<QString, Setter> setters = {
+            { "inputBorderVisible",
+                [](bervasto::AppTheme& t, const QVariant& v) { t.inputBorderVisible = v.toBool(); } },
+            { "inputDense", [](bervasto::AppTheme& t, const QVariant& v) { t.inputDense = v.toBool(); } },
+            { "inputFilled", [](bervasto::AppTheme& t, const QVariant& v) { t.inputFilled = v.toBool(); } },
+            { "inputLabelAtStart", [](bervasto::AppTheme& t, const QVariant& v) { t.inputLabelAtStart = v.toBool(); } },
+            { "appBarCenterTitle", [](bervasto::AppTheme& t, const QVariant& v) { t.appBarCenterTitle = v.toBool(); } },
+            { "appBarScrolledUnderElevation",
+                [](bervasto::AppTheme& t, const QVariant& v) { t.appBarScrolledUnderElevation = v.toReal(); } },
+            { "cardElevation", [](bervasto::AppTheme& t, const QVariant& v) { t.cardElevation = v.toReal(); } },
+        };
+        const auto setter = setters.find(name);
+        if (setter == setters.end())
+            qFatal("no theme setting %s", qPrintable(name));
+        setter->second(light, value);
+        setter->second(dark, value);
         theme->setThemes(light, dark);
     }
 
@@ -93,10 +94,7 @@ class UiTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        bervasto::test::setUpQuickTestApplication();
-    }
+    void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         bervasto::setUpUiModule(*engine);

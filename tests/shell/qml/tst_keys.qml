@@ -27,6 +27,7 @@ Item {
 
         function init() {
             root.width = 1600
+            root.height = 900
             Router.go("/")
             settle()
             navigator.forceActiveFocus()
@@ -115,6 +116,38 @@ Item {
             tryCompare(Router, "depth", 1, 5000)
             settle()
             tryCompare(current().notes, "currentText", "تمت الإضافة", 5000)
+        }
+
+        // The theme's settings as the screens show them: the menu's bar keeps its colour with the
+        // rows scrolled under it and its title at the start; the editor's fields are filled, with
+        // 12 px corners and no border line, and not dense.
+        function test_screens_show_the_theme_settings() {
+            root.width = 800
+            root.height = 400
+            const shell = current()
+            shell.currentIndex = 3
+            tryVerify(() => shell.currentTab && shell.currentTab.appBar)
+            const bar = shell.currentTab.appBar
+            const title = Tools.findOne(bar, "appBarTitle")
+            compare(title.effectiveHorizontalAlignment, Text.AlignRight)
+            const list = Tools.findOne(shell.currentTab, "menuList")
+            compare(bar.scrollTarget, list)
+            list.contentY = 200
+            verify(bar.scrolledUnder)
+            compare(bar.color, Theme.surface)
+
+            Router.push("/cases/new")
+            settle()
+            const editor = current()
+            tryVerify(() => editor.editor && editor.editor.loaded, 5000)
+            const fields = Tools.findAll(editor, n => n.borderLine !== undefined && n.container !== undefined)
+            verify(fields.length >= 11, "fields: " + fields.length)
+            for (const field of fields) {
+                compare(field.container.radius, 12)
+                verify(!field.borderLine.visible)
+                compare(field.container.color, Theme.surfaceContainerHighest)
+                verify(field.container.height >= 56)
+            }
         }
 
         function test_list_cards_keep_a_readable_width_centred() {
