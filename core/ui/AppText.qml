@@ -7,7 +7,7 @@ import Bervasto.Ui
 // column on a wide window it keeps the readable width, centred, in line with the fields and rows.
 Text {
     Layout.maximumWidth: Theme.readableWidth
-    Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
+    Layout.alignment: Layout.fillWidth ? Qt.AlignHCenter | Qt.AlignVCenter : 0
     textFormat: Text.PlainText
     horizontalAlignment: Text.AlignLeft
     color: Theme.onSurface

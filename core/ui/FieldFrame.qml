@@ -44,7 +44,7 @@ Item {
 
     implicitWidth: 280
     Layout.maximumWidth: Theme.readableWidth
-    Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
+    Layout.alignment: Layout.fillWidth ? Qt.AlignHCenter | Qt.AlignVCenter : 0
     implicitHeight: container.height + (supporting.visible ? supporting.implicitHeight + 4 : 0)
 
     HoverHandler { id: hover }

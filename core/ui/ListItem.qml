@@ -36,7 +36,7 @@ T.ItemDelegate {
     implicitWidth: 360
     // In a column on a wide window the row keeps the readable width, centred.
     Layout.maximumWidth: Theme.readableWidth
-    Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
+    Layout.alignment: Layout.fillWidth ? Qt.AlignHCenter | Qt.AlignVCenter : 0
     implicitHeight: Math.max(supportingText.length > 0 ? 72 + Theme.densityOffset : 56 + Theme.densityOffset,
                              implicitContentHeight + topPadding + bottomPadding)
 

@@ -16,7 +16,7 @@ Item {
 
     implicitHeight: 40 + Theme.densityOffset
     Layout.maximumWidth: Theme.readableWidth
-    Layout.alignment: Qt.AlignHCenter | Qt.AlignVCenter
+    Layout.alignment: Layout.fillWidth ? Qt.AlignHCenter | Qt.AlignVCenter : 0
     implicitWidth: Math.max(row.implicitWidth, 120)
 
     function labelAt(i) {
