@@ -29,6 +29,8 @@ Item {
     Loader {
         anchors.fill: parent
         active: root.Window.window !== null && Rtl.apply(root.Window.window)
+        // The pages take the keyboard focus: Tab, Escape and the shortcuts start from them.
+        focus: true
         sourceComponent: AppNavigator {}
     }
 

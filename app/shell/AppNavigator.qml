@@ -29,6 +29,61 @@ StackView {
             _push(page.key, page.screenType, page.arguments, StackView.Immediate)
     }
 
+    // The theme's page transition: fade-through, the page leaving fades out over the first 30 %
+    // of the time, then the page arriving fades in while it grows from 92 % to its size. Nothing
+    // slides, in either direction.
+    readonly property bool fadeThrough: Theme.pageTransition === "fadeThrough"
+    readonly property int _outDuration: Math.round(Theme.pageTransitionDuration * 0.3)
+    readonly property int _inDuration: Theme.pageTransitionDuration - _outDuration
+
+    readonly property Transition _fadeIn: Transition {
+        SequentialAnimation {
+            PropertyAction { property: "opacity"; value: 0 }
+            PropertyAction { property: "scale"; value: 0.92 }
+            PauseAnimation { duration: navigator._outDuration }
+            ParallelAnimation {
+                NumberAnimation {
+                    property: "opacity"; to: 1; duration: navigator._inDuration
+                    easing.type: Easing.BezierSpline; easing.bezierCurve: [0.0, 0.0, 0.2, 1.0, 1.0, 1.0]
+                }
+                NumberAnimation {
+                    property: "scale"; to: 1; duration: navigator._inDuration
+                    easing.type: Easing.BezierSpline; easing.bezierCurve: [0.0, 0.0, 0.2, 1.0, 1.0, 1.0]
+                }
+            }
+        }
+    }
+    readonly property Transition _fadeOut: Transition {
+        SequentialAnimation {
+            PropertyAction { property: "scale"; value: 1 }
+            NumberAnimation {
+                property: "opacity"; to: 0; duration: navigator._outDuration
+                easing.type: Easing.BezierSpline; easing.bezierCurve: [0.4, 0.0, 1.0, 1.0, 1.0, 1.0]
+            }
+            // Held out of sight until the arriving page is in place.
+            PauseAnimation { duration: navigator._inDuration }
+        }
+    }
+    readonly property Transition _in: fadeThrough ? _fadeIn : null
+    readonly property Transition _out: fadeThrough ? _fadeOut : null
+    pushEnter: _in
+    pushExit: _out
+    popEnter: _in
+    popExit: _out
+    replaceEnter: _in
+    replaceExit: _out
+
+    // Escape goes back where the page's back button would (through its question, if it asks
+    // one); an open sheet, dialog or menu has the focus and closes on its own Escape first.
+    function goBackByKey() {
+        const page = currentItem
+        if (!page || busy)
+            return false
+        const bar = page.appBar || (page.currentTab ? page.currentTab.appBar : null)
+        return bar ? bar.goBack() : false
+    }
+    Keys.onEscapePressed: event => event.accepted = goBackByKey()
+
     focus: true
     Component.onCompleted: _rebuild(Router.stack())
 

@@ -65,6 +65,8 @@ Rectangle {
                     id: section
                     required property var modelData
                     Layout.fillWidth: true
+                    // Its rows keep the readable width: the section stays centred with them.
+                    Layout.alignment: Qt.AlignHCenter
                     spacing: 0
 
                     AppText {

@@ -2,8 +2,10 @@ import QtQuick
 import Bervasto.Ui
 import QtQuick.Layouts
 
-// A small top app bar: an optional back button, the title at the start (not centred), actions at
-// the end. It keeps its colour when content scrolls under it.
+// A small top app bar: an optional back button, the title (at the start, or centred, as the theme
+// says), actions at the end. When content scrolls under it, it takes the theme's scrolled-under
+// elevation (none: it keeps its colour). The page's save action (the action named "حفظ") also
+// runs on Ctrl+S while the bar shows.
 Rectangle {
     id: bar
 
@@ -14,12 +16,61 @@ Rectangle {
     property string backToolTip: "رجوع"
     default property alias actions: actionRow.data
     property alias leading: leadingSlot.data
+    // The content that scrolls under the bar; by default the first Flickable of the page.
+    property Flickable scrollTarget: null
+    readonly property bool scrolledUnder: scrollTarget !== null && scrollTarget.visible && !scrollTarget.atYBeginning
+    readonly property real elevation: scrolledUnder ? Theme.appBarScrolledUnderElevation : 0
+    // The action Ctrl+S presses: the one named "حفظ", unless the page names another.
+    property var saveAction: _namedAction("حفظ")
 
     signal backClicked()
 
+    // What the back button does, for a key that means back; false when the bar has none.
+    function goBack() {
+        if (!visible || !showBack)
+            return false
+        backClicked()
+        return true
+    }
+
+    function _namedAction(name) {
+        const actions = actionRow.children
+        for (let i = 0; i < actions.length; ++i) {
+            if (actions[i].toolTip === name)
+                return actions[i]
+        }
+        return null
+    }
+
+    function _firstFlickable(item) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child === bar)
+                continue
+            if (child.contentY !== undefined && child.flick !== undefined)
+                return child
+            const inner = _firstFlickable(child)
+            if (inner)
+                return inner
+        }
+        return null
+    }
+
+    Component.onCompleted: {
+        if (!scrollTarget && parent)
+            scrollTarget = _firstFlickable(parent)
+    }
+
     implicitHeight: 64
     implicitWidth: 360
-    color: Theme.surface
+    // Elevation in Material 3 is a tone, not a shadow: the container colour when raised.
+    color: elevation > 0 ? Theme.surfaceContainer : Theme.surface
+
+    Shortcut {
+        sequences: [StandardKey.Save]
+        enabled: bar.visible && bar.saveAction !== null && bar.saveAction.visible && bar.saveAction.enabled
+        onActivated: bar.saveAction.clicked()
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -41,13 +92,15 @@ Rectangle {
             implicitHeight: childrenRect.height
         }
         Text {
+            id: titleText
+            objectName: "appBarTitle"
             Layout.fillWidth: true
             Layout.leftMargin: bar.showBack || leadingSlot.visible ? 4 : 0
             text: bar.title
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignLeft
+            horizontalAlignment: Theme.appBarCenterTitle ? Text.AlignHCenter : Text.AlignLeft
             elide: Text.ElideRight
             font: Theme.titleLarge
             color: Theme.onSurface

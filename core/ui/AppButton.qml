@@ -45,6 +45,9 @@ T.Button {
     rightPadding: variant === "text" ? 12 : (_hasIcon && mirrored ? 16 : 24)
     font: Theme.labelLarge
     focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -91,6 +94,10 @@ T.Button {
             hovered: control.hovered
             pressed: control.pressed
             focused: control.visualFocus
+        }
+        FocusRing {
+            shown: control.visualFocus
+            cornerRadius: parent.radius
         }
     }
 }

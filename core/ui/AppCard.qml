@@ -2,8 +2,8 @@ import QtQuick
 import Bervasto.Ui
 import QtQuick.Templates as T
 
-// A card: the theme's tinted card colour, no elevation, 16 px corners. `clickable` adds the state
-// layer and the clicked signal.
+// A card: the theme's tinted card colour, its elevation and corners. `clickable` adds the state
+// layer and the clicked signal, and makes the card a Tab stop that Enter or Space opens.
 T.Pane {
     id: card
 
@@ -15,15 +15,38 @@ T.Pane {
     implicitWidth: Math.max(implicitBackgroundWidth, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight, contentHeight + topPadding + bottomPadding)
     hoverEnabled: clickable
+    focusPolicy: clickable ? Qt.StrongFocus : Qt.NoFocus
+    Keys.onReturnPressed: event => { event.accepted = clickable; if (clickable) clicked() }
+    Keys.onEnterPressed: event => { event.accepted = clickable; if (clickable) clicked() }
+    Keys.onSpacePressed: event => { event.accepted = clickable; if (clickable) clicked() }
+    // In a list, Tab goes from card to card in the list's order.
+    Keys.onTabPressed: event => event.accepted = KeyNav.tabInList(card, true)
+    Keys.onBacktabPressed: event => event.accepted = KeyNav.tabInList(card, false)
 
     background: Rectangle {
         radius: Theme.cardRadius
         color: card.color
+        // The theme's elevation as a soft shadow below the card (none at 0).
+        Rectangle {
+            objectName: "cardShadow"
+            visible: Theme.cardElevation > 0
+            z: -1
+            anchors.fill: parent
+            anchors.topMargin: Theme.cardElevation / 2
+            anchors.bottomMargin: -Theme.cardElevation
+            radius: parent.radius
+            color: Theme.withAlpha(Theme.shadow, 0.16)
+        }
         StateLayer {
             radius: parent.radius
             visible: card.clickable
             hovered: card.hovered
             pressed: tap.pressed
+            focused: card.visualFocus
+        }
+        FocusRing {
+            shown: card.clickable && card.visualFocus
+            cornerRadius: parent.radius
         }
     }
 

@@ -10,6 +10,8 @@ T.AbstractButton {
 
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: KeyNav.press(chip)
+    Keys.onEnterPressed: KeyNav.press(chip)
     implicitHeight: 32
     implicitWidth: content.implicitWidth + leftPadding + rightPadding
     leftPadding: iconName.length > 0 && !mirrored ? 8 : 16
@@ -50,6 +52,10 @@ T.AbstractButton {
             hovered: chip.hovered
             pressed: chip.pressed
             focused: chip.visualFocus
+        }
+        FocusRing {
+            shown: chip.visualFocus
+            cornerRadius: parent.radius
         }
     }
 }

@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 
 // A draggable modal bottom sheet. It opens at `initialFraction` of the window's height, can be
 // dragged by its handle between `minFraction` and `maxFraction`, and closes when let go below
-// `minFraction` (or on Escape, or a tap on the scrim).
+// `minFraction` (or on Escape, or a tap on the scrim). Ctrl+S presses its save button (the one
+// named "حفظ", unless `saveAction` names another).
 T.Popup {
     id: sheet
 
@@ -16,6 +17,7 @@ T.Popup {
     property real maxSheetWidth: 640
     default property alias contentData: body.data
     property alias dragHandle: handleArea
+    property var saveAction: null
     readonly property real hostHeight: parent ? parent.height : 0
     readonly property bool dragging: handleArea.pressed
 
@@ -38,6 +40,16 @@ T.Popup {
     y: Math.max(0, hostHeight - height - keyboardInset) + slide
 
     onAboutToShow: fraction = Math.max(0, Math.min(maxFraction, initialFraction))
+
+    Shortcut {
+        sequences: [StandardKey.Save]
+        enabled: sheet.opened
+        onActivated: {
+            const action = sheet.saveAction || KeyNav.findButton(body, "حفظ")
+            if (action && action.visible && action.enabled)
+                action.clicked()
+        }
+    }
 
     enter: Transition {
         NumberAnimation {

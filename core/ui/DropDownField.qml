@@ -2,7 +2,8 @@ import QtQuick
 import Bervasto.Ui
 import QtQuick.Templates as T
 
-// A filled drop-down field: shows the chosen option and opens a menu of the options below it.
+// A filled drop-down field: shows the chosen option and opens a menu of the options below it, or
+// above it when the window has more room there; the menu always stays inside the window.
 // `model` is an array of texts, or of objects whose `textRole` property is the text.
 FieldFrame {
     id: field
@@ -28,9 +29,17 @@ FieldFrame {
             menu.open()
     }
     function choose(i) {
+        if (i < 0 || i >= count)
+            return
+        closeMenu()
         currentIndex = i
-        menu.close()
         activated(i)
+    }
+    // Closes the list and gives the focus back to the field, for the keyboard's next step.
+    function closeMenu() {
+        if (menu.activeFocus)
+            field.forceActiveFocus()
+        menu.close()
     }
 
     populated: currentIndex >= 0
@@ -45,6 +54,7 @@ FieldFrame {
     onTrailingIconClicked: openMenu()
     Keys.onSpacePressed: openMenu()
     Keys.onReturnPressed: openMenu()
+    Keys.onEnterPressed: openMenu()
 
     Text {
         width: parent.width
@@ -58,18 +68,54 @@ FieldFrame {
 
     T.Popup {
         id: menu
-        // Below the whole field, not inside its text area.
+        objectName: "dropDownMenu"
+
+        readonly property real gap: 2
+        readonly property real windowMargin: 8
+        readonly property real optionHeight: 48 + Theme.densityOffset
+        readonly property real wantedHeight: Math.min(field.count * optionHeight + topPadding + bottomPadding, 320)
+        // Above the field when the window has no room for the list below it and more room above.
+        property bool above: false
+        property real room: wantedHeight
+
+        // Where the list goes, from the field's place in the window when it opens.
+        function place() {
+            const overlay = T.Overlay.overlay
+            if (!overlay)
+                return
+            const top = field.mapToItem(overlay, 0, 0).y
+            const below = overlay.height - (top + field.container.height) - gap - windowMargin
+            const upper = top - gap - windowMargin
+            above = wantedHeight > below && upper > below
+            room = Math.max(optionHeight, above ? upper : below)
+        }
+
         parent: field
         x: 0
-        y: field.height - (field.supportingText.length > 0 || field.hasError ? 20 : 0) + 2
+        y: above ? -height - gap : field.container.height + gap
         width: field.width
-        implicitHeight: Math.min(list.contentHeight + topPadding + bottomPadding, 320)
+        height: Math.min(wantedHeight, room)
+        // What the placement cannot help (a window lower than one option) Qt keeps inside.
+        margins: windowMargin
         topPadding: 8
         bottomPadding: 8
         padding: 0
         modal: false
         focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+        transformOrigin: above ? T.Popup.Bottom : T.Popup.Top
+
+        onAboutToShow: {
+            place()
+            list.currentIndex = Math.max(0, field.currentIndex)
+            list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+        }
+        onOpened: list.forceActiveFocus()
+
+        Connections {
+            target: menu.opened ? T.Overlay.overlay : null
+            function onHeightChanged() { menu.place() }
+        }
 
         enter: Transition {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.durationShort }
@@ -94,21 +140,42 @@ FieldFrame {
             }
         }
 
+        // The arrow keys move through the options, Enter or Space chooses, Escape closes; the
+        // field keeps the focus afterwards.
         contentItem: ListView {
             id: list
+            objectName: "dropDownList"
             clip: true
+            focus: true
             model: field.model
-            currentIndex: field.currentIndex
+            keyNavigationEnabled: true
+            keyNavigationWraps: false
+            highlightMoveDuration: 0
             boundsBehavior: Flickable.StopAtBounds
+            onCurrentIndexChanged: {
+                if (menu.opened)
+                    positionViewAtIndex(currentIndex, ListView.Contain)
+            }
+            Keys.onReturnPressed: field.choose(currentIndex)
+            Keys.onEnterPressed: field.choose(currentIndex)
+            Keys.onSpacePressed: field.choose(currentIndex)
+            Keys.onEscapePressed: field.closeMenu()
+            Keys.onTabPressed: event => { field.closeMenu(); event.accepted = false }
+            Keys.onBacktabPressed: event => { field.closeMenu(); event.accepted = false }
             delegate: T.ItemDelegate {
                 id: option
                 required property int index
                 width: ListView.view.width
-                implicitHeight: 48 + Theme.densityOffset
+                implicitHeight: menu.optionHeight
                 leftPadding: 12
                 rightPadding: 12
-                highlighted: index === field.currentIndex
+                hoverEnabled: true
+                focusPolicy: Qt.NoFocus
+                highlighted: ListView.isCurrentItem
+                readonly property bool chosen: index === field.currentIndex
                 Accessible.name: field.textAt(index)
+                Accessible.role: Accessible.ListItem
+                Accessible.selected: chosen
                 onClicked: field.choose(index)
                 contentItem: Text {
                     text: field.textAt(option.index)
@@ -120,8 +187,19 @@ FieldFrame {
                     color: Theme.onSurface
                 }
                 background: Rectangle {
-                    color: option.highlighted ? Theme.withAlpha(Theme.onSurface, 0.10) : "transparent"
-                    StateLayer { hovered: option.hovered; pressed: option.pressed }
+                    color: option.chosen ? Theme.withAlpha(Theme.onSurface, 0.10) : "transparent"
+                    StateLayer { hovered: option.hovered; pressed: option.pressed; focused: option.highlighted }
+                    // The option the arrow keys are on.
+                    Rectangle {
+                        objectName: "keyboardMark"
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        visible: option.highlighted && list.activeFocus
+                        color: "transparent"
+                        border.width: 2
+                        border.color: Theme.secondary
+                        radius: Theme.shapeExtraSmall
+                    }
                 }
             }
         }

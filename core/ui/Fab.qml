@@ -16,6 +16,9 @@ T.Button {
     rightPadding: _extended ? (mirrored ? 16 : 20) : 16
     font: Theme.labelLarge
     focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -66,6 +69,10 @@ T.Button {
                 pressed: control.pressed
                 focused: control.visualFocus
             }
+        }
+        FocusRing {
+            shown: control.visualFocus
+            cornerRadius: Theme.shapeLarge
         }
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import Bervasto.Ui
 import QtQuick.Templates as T
 
-// A filled, multi-line text field with a floating label; it grows with its text.
+// A filled, multi-line text field with a floating label; it grows with its text. Tab moves on to
+// the next control, as in a single-line field, rather than typing a tab.
 FieldFrame {
     id: field
 
@@ -18,6 +19,13 @@ FieldFrame {
     focused: input.activeFocus
     populated: input.text.length > 0 || input.preeditText.length > 0
     onClicked: input.forceActiveFocus()
+
+    function _tabAway(forward) {
+        const next = input.nextItemInFocusChain(forward)
+        if (next && next !== input)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+        return true
+    }
 
     T.TextArea {
         id: input
@@ -45,6 +53,8 @@ FieldFrame {
         Accessible.name: field.label.length > 0 ? field.label : placeholderHint
         implicitHeight: Math.max(contentHeight, fm.height * field.minimumLines)
         onEditingFinished: field.editingFinished()
+        Keys.onTabPressed: event => event.accepted = field._tabAway(true)
+        Keys.onBacktabPressed: event => event.accepted = field._tabAway(false)
         FontMetrics { id: fm; font: input.font }
         Text {
             anchors.fill: parent

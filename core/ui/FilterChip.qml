@@ -11,6 +11,8 @@ T.AbstractButton {
     checkable: true
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: KeyNav.press(chip)
+    Keys.onEnterPressed: KeyNav.press(chip)
     implicitHeight: 32
     implicitWidth: content.implicitWidth + leftPadding + rightPadding
     leftPadding: (checked || iconName.length > 0) && !mirrored ? 8 : 16
@@ -52,6 +54,10 @@ T.AbstractButton {
             hovered: chip.hovered
             pressed: chip.pressed
             focused: chip.visualFocus
+        }
+        FocusRing {
+            shown: chip.visualFocus
+            cornerRadius: parent.radius
         }
     }
 }

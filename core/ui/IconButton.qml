@@ -2,7 +2,8 @@ import QtQuick
 import Bervasto.Ui
 import QtQuick.Templates as T
 
-// A Material 3 icon button. `variant`: "standard", "filled", "tonal" or "outlined".
+// A Material 3 icon button. `variant`: "standard", "filled", "tonal" or "outlined". Its `toolTip`
+// names it for assistive technology and shows as a tooltip while the pointer rests on it.
 T.Button {
     id: control
 
@@ -18,12 +19,22 @@ T.Button {
         }
     }
     property string toolTip: ""
+    readonly property alias toolTipPopup: tip
 
     implicitWidth: 40
     implicitHeight: 40
     padding: 8
     focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
     Accessible.name: toolTip
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    PlainToolTip {
+        id: tip
+        text: control.toolTip
+        shown: control.hovered && control.enabled
+    }
 
     contentItem: Icon {
         name: control.iconName
@@ -49,6 +60,10 @@ T.Button {
             hovered: control.hovered
             pressed: control.pressed
             focused: control.visualFocus
+        }
+        FocusRing {
+            shown: control.visualFocus
+            cornerRadius: parent.radius
         }
     }
 }

@@ -20,6 +20,13 @@ T.ItemDelegate {
     property alias leading: leadingSlot.data
 
     hoverEnabled: true
+    // Rows take the focus by Tab and by a click, and Enter or Space opens them.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+    // In a list, Tab goes from row to row in the list's order.
+    Keys.onTabPressed: event => event.accepted = KeyNav.tabInList(item, true)
+    Keys.onBacktabPressed: event => event.accepted = KeyNav.tabInList(item, false)
     Accessible.name: headline
     Accessible.description: supportingText
     leftPadding: 16
@@ -27,6 +34,9 @@ T.ItemDelegate {
     topPadding: 8
     bottomPadding: 8
     implicitWidth: 360
+    // In a column on a wide window the row keeps the readable width, centred.
+    Layout.maximumWidth: Theme.readableWidth
+    Layout.alignment: Layout.fillWidth ? Qt.AlignHCenter | Qt.AlignVCenter : 0
     implicitHeight: Math.max(supportingText.length > 0 ? 72 + Theme.densityOffset : 56 + Theme.densityOffset,
                              implicitContentHeight + topPadding + bottomPadding)
 
@@ -95,6 +105,11 @@ T.ItemDelegate {
             hovered: item.hovered
             pressed: item.pressed
             focused: item.visualFocus
+        }
+        FocusRing {
+            shown: item.visualFocus
+            // Inside the row: rows touch, a ring around one would hide under the next.
+            anchors.margins: 2
         }
     }
 }

@@ -29,6 +29,8 @@ Rectangle {
                 height: navBar.height
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 Accessible.name: modelData.label
                 onClicked: {
                     navBar.currentIndex = index
@@ -50,6 +52,10 @@ Rectangle {
                             hovered: destination.hovered
                             pressed: destination.pressed
                             focused: destination.visualFocus
+                        }
+                        FocusRing {
+                            shown: destination.visualFocus
+                            cornerRadius: parent.radius
                         }
                         Icon {
                             anchors.centerIn: parent

@@ -41,6 +41,8 @@ Rectangle {
                 height: 56
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 Accessible.name: modelData.label
                 onClicked: {
                     rail.currentIndex = index
@@ -60,6 +62,10 @@ Rectangle {
                             hovered: destination.hovered
                             pressed: destination.pressed
                             focused: destination.visualFocus
+                        }
+                        FocusRing {
+                            shown: destination.visualFocus
+                            cornerRadius: parent.radius
                         }
                         Icon {
                             anchors.centerIn: parent

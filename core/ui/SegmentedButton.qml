@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Bervasto.Ui
 import QtQuick.Templates as T
 
@@ -14,6 +15,8 @@ Item {
     signal activated(int index)
 
     implicitHeight: 40 + Theme.densityOffset
+    Layout.maximumWidth: Theme.readableWidth
+    Layout.alignment: Layout.fillWidth ? Qt.AlignHCenter | Qt.AlignVCenter : 0
     implicitWidth: Math.max(row.implicitWidth, 120)
 
     function labelAt(i) {
@@ -45,6 +48,8 @@ Item {
                 height: group.height
                 hoverEnabled: true
                 focusPolicy: Qt.StrongFocus
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 Accessible.name: group.labelAt(index)
                 onClicked: {
                     if (group.currentIndex !== index) {
@@ -74,6 +79,11 @@ Item {
                             focused: segment.visualFocus
                         }
                     }
+                }
+                FocusRing {
+                    shown: segment.visualFocus
+                    anchors.margins: -2
+                    cornerRadius: segment.r
                 }
                 // The divider between this segment and the next.
                 Rectangle {

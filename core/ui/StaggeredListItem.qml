@@ -1,8 +1,10 @@
 import QtQuick
+import Bervasto.Ui
 
 // A list row with its entrance animation: it fades in while sliding up from 24 px below its place,
 // over 250 ms with an ease curve, starting position × 41 ms after the row is built. With a `limiter`,
-// only the rows built while the limiter is open animate; a row without one always animates.
+// only the rows built while the limiter is open animate; a row without one always animates. On a
+// wide window the row's content keeps the readable width, centred.
 Item {
     id: row
 
@@ -21,7 +23,9 @@ Item {
 
     Item {
         id: holder
-        width: row.width
+        objectName: "rowHolder"
+        width: Math.min(row.width, Theme.readableWidth)
+        x: (row.width - width) / 2
         height: row.height
         transform: Translate { id: shift }
     }

@@ -106,6 +106,15 @@ void UiTheme::step(qreal progress)
     emit colorsChanged();
 }
 
+QString UiTheme::pageTransition() const
+{
+    switch (current().pageTransition) {
+    case PageTransition::fadeThrough:
+        return QStringLiteral("fadeThrough");
+    }
+    return {};
+}
+
 QColor UiTheme::withAlpha(const QColor& color, qreal alpha) const
 {
     QColor c = color;

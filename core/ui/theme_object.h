@@ -84,6 +84,16 @@ class UiTheme : public QObject {
     Q_PROPERTY(qreal cardRadius READ cardRadius NOTIFY changed)
     Q_PROPERTY(qreal fieldRadius READ fieldRadius NOTIFY changed)
     Q_PROPERTY(qreal densityOffset READ densityOffset NOTIFY changed)
+    Q_PROPERTY(QString pageTransition READ pageTransition NOTIFY changed)
+    Q_PROPERTY(int pageTransitionDuration MEMBER pageTransitionDuration_ CONSTANT)
+    Q_PROPERTY(qreal cardElevation READ cardElevation NOTIFY changed)
+    Q_PROPERTY(bool inputFilled READ inputFilled NOTIFY changed)
+    Q_PROPERTY(bool inputBorderVisible READ inputBorderVisible NOTIFY changed)
+    Q_PROPERTY(bool inputDense READ inputDense NOTIFY changed)
+    Q_PROPERTY(bool inputLabelAtStart READ inputLabelAtStart NOTIFY changed)
+    Q_PROPERTY(bool appBarCenterTitle READ appBarCenterTitle NOTIFY changed)
+    Q_PROPERTY(qreal appBarScrolledUnderElevation READ appBarScrolledUnderElevation NOTIFY changed)
+    Q_PROPERTY(qreal readableWidth MEMBER readableWidth_ CONSTANT)
     Q_PROPERTY(qreal shapeExtraSmall MEMBER shapeExtraSmall_ CONSTANT)
     Q_PROPERTY(qreal shapeSmall MEMBER shapeSmall_ CONSTANT)
     Q_PROPERTY(qreal shapeMedium MEMBER shapeMedium_ CONSTANT)
@@ -145,6 +155,14 @@ public:
     qreal fieldRadius() const { return current().inputRadius; }
     // Compact density takes 8 logical pixels off the standard control heights.
     qreal densityOffset() const { return current().density == VisualDensity::compact ? -8 : 0; }
+    QString pageTransition() const;
+    qreal cardElevation() const { return current().cardElevation; }
+    bool inputFilled() const { return current().inputFilled; }
+    bool inputBorderVisible() const { return current().inputBorderVisible; }
+    bool inputDense() const { return current().inputDense; }
+    bool inputLabelAtStart() const { return current().inputLabelAtStart; }
+    bool appBarCenterTitle() const { return current().appBarCenterTitle; }
+    qreal appBarScrolledUnderElevation() const { return current().appBarScrolledUnderElevation; }
     QVariantList easingStandard() const { return {0.2, 0.0, 0.0, 1.0, 1.0, 1.0}; }
     QVariantList easingEmphasizedDecelerate() const { return {0.05, 0.7, 0.1, 1.0, 1.0, 1.0}; }
     QVariantList easingEmphasizedAccelerate() const { return {0.3, 0.0, 0.8, 0.15, 1.0, 1.0}; }
@@ -195,6 +213,9 @@ private:
     int durationShort_ = 150;
     int durationMedium_ = 250;
     int durationLong_ = 400;
+    int pageTransitionDuration_ = 300;
+    // The widest that forms and lists grow on a wide window; they stay centred beyond it.
+    qreal readableWidth_ = 840;
 };
 
 } // namespace bervasto

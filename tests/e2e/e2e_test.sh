@@ -3,7 +3,7 @@
 # (tests/platform/with_keyring.sh unlocked): a virtual display, the accessibility bus, and a
 # scenario (tests/e2e/scenarios.py) that finds the controls there and clicks and types with real
 # X input.
-#   e2e_test.sh records|lock SOURCE_DIR BUNDLE PROBE GRAB SHOT_DIR
+#   e2e_test.sh records|lock|keys SOURCE_DIR BUNDLE PROBE GRAB SHOT_DIR
 set -euo pipefail
 scenario=$1 source_dir=$2 bundle=$3 probe=$4 grab=$5 shots=$6
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

@@ -2,7 +2,10 @@
   records  a new user adds a client and cases, finds them by search and filter, edits a case,
            quits, and finds every change again after a restart;
   lock     with a PIN set the program starts locked, unlocks with the PIN, locks again when idle,
-           and never shows a page, sheet or note above the lock screen.
+           and never shows a page, sheet or note above the lock screen;
+  keys     the keyboard alone: Tab through the shell and the menu tab, Enter opens a row, Escape
+           goes back, a drop-down near the bottom of the window is chosen from with the arrow
+           keys, and Ctrl+S saves the form.
 Screenshots of every screen go to the shot folder as <scenario>-NN-<screen>.png."""
 
 import argparse
@@ -212,6 +215,85 @@ def edit_case(p, source, title):
     return edited
 
 
+# --- keys --------------------------------------------------------------------------------------
+
+MENU_ROWS = ["الموكلون", "الشركات", "مميزة", "التقويم", "المحاضر", "المحضرون", "التقارير",
+             "الإشعارات", "النسخ الاحتياطي", "الإعدادات", "عن البرنامج", "أبلغ عن مشكلة"]
+STATUSES = ["قيد النظر", "محكوم", "مستأنف", "منتهية", "مشطوبة"]
+
+
+def focused(p):
+    found = [n for n in p.controls() if n.focused]
+    return found[-1] if found else None
+
+
+def press_until_focused(p, key, name, role=None, most=40):
+    """Presses `key` until the control `name` has the keyboard focus; gives the names passed."""
+    passed = []
+    for _ in range(most):
+        before = focused(p)
+        p.key(key)
+        node = p.wait_for(lambda: (lambda n: n if n is not None and (before is None or n.name != before.name
+                                                                       or n.rect != before.rect) else None)(focused(p)),
+                          f"the focus to move on from {before.name if before else 'nothing'!r} by {key}")
+        passed.append(node.name)
+        if node.name == name and (role is None or node.role == role):
+            return passed
+    p.fail(f"{name!r} to take the focus by {key} (passed {passed})")
+
+
+def keys(p):
+    p.start()
+    p.wait_control("الدعاوى", "push button", what="the main shell's navigation rail")
+
+    # Tab from the start goes through the rail; Enter on "القائمة" opens the menu tab, whose rows
+    # follow in the order they show.
+    passed = press_until_focused(p, "Tab", "القائمة", "push button")
+    check(passed[-4:] == ["الرئيسية", "الدعاوى", "المهام", "القائمة"], f"Tab through the rail passed {passed}")
+    p.key("Return")
+    p.wait_control("القائمة", "label", what="the menu tab")
+    passed = press_until_focused(p, "Tab", MENU_ROWS[-1])
+    check(passed[-len(MENU_ROWS):] == MENU_ROWS, f"Tab through the menu passed {passed}")
+    p.screenshot("01-menu-focus")
+    press_until_focused(p, "shift+Tab", "الموكلون")
+    p.key("Return")
+    p.wait_control("الموكلون", "label", what="the clients list, opened by Enter")
+    p.wait_control("إضافة موكل", "push button")
+    p.key("Escape")
+    p.wait_control("القائمة", "label", what="the menu tab again after Escape")
+
+    # A new case from the keyboard: its status drop-down sits at the bottom of the form, so its
+    # list opens above it, inside the window.
+    press_until_focused(p, "shift+Tab", "الدعاوى", "push button")
+    p.key("Return")
+    p.wait_control("إضافة دعوى", "push button")
+    press_until_focused(p, "Tab", "إضافة دعوى", "push button")
+    p.key("Return")
+    p.wait_control("دعوى جديدة", "label", what="the new case form")
+    p.focus("رقم الملف")
+    p.type_text("K9")
+    press_until_focused(p, "Tab", "الحالة", "combo box")
+    p.key("space")
+    menu = p.wait_control(role="dialog", what="the status list").rect
+    window = p.window_rect()
+    combo = p.find("الحالة", "combo box").rect
+    check(window[1] <= menu[1] and menu[1] + menu[3] <= window[1] + window[3],
+          f"the status list {menu} is inside the window {window}")
+    check(menu[1] + menu[3] <= combo[1] + 4 or menu[1] >= combo[1] + combo[3] - 4,
+          f"the status list {menu} covers its field {combo}")
+    p.screenshot("02-status-list")
+    p.key("Down", "Down")
+    p.key("Return")
+    p.wait_gone(role="dialog", what="the status list to close")
+    p.wait_for(lambda: (lambda n: n is not None and n.description == STATUSES[2])(p.find("الحالة", "combo box")),
+               f"the status to read {STATUSES[2]!r}")
+    p.key("ctrl+s")
+    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after Ctrl+S')
+    p.wait_control("الدعاوى", "label", what="the cases list after the save")
+    p.screenshot("03-saved")
+    p.close()
+
+
 # --- lock --------------------------------------------------------------------------------------
 
 POLL_MS = 500  # BERVASTO_IDLE_POLL_MS: the tenth idle poll locks, after about 5 s
@@ -272,7 +354,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -286,6 +368,8 @@ def main():
     try:
         if args.scenario == "records":
             records(p, args.source)
+        elif args.scenario == "keys":
+            keys(p)
         else:
             lock(p, args.pin)
     except Failure as e:

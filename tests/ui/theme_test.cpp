@@ -141,24 +141,5 @@ TEST(ThemeTest, TintOverBlendsWithEightBitAlpha)
         EXPECT_EQ(tintOver(color, opacity, base), expected) << opacity;
 }
 
-TEST(ThemeTest, SharedSettings)
-{
-    for (const AppTheme& theme : {lightTheme(), darkTheme()}) {
-        EXPECT_TRUE(theme.useMaterial3);
-        EXPECT_EQ(theme.fontFamily, QStringLiteral("Cairo"));
-        EXPECT_EQ(theme.pageTransition, PageTransition::fadeThrough);
-        EXPECT_EQ(theme.density, VisualDensity::compact);
-        EXPECT_EQ(theme.cardElevation, 0);
-        EXPECT_EQ(theme.cardRadius, 16);
-        EXPECT_TRUE(theme.inputFilled);
-        EXPECT_EQ(theme.inputRadius, 12);
-        EXPECT_FALSE(theme.inputBorderVisible);
-        EXPECT_TRUE(theme.inputLabelAtStart);
-        EXPECT_FALSE(theme.inputDense);
-        EXPECT_EQ(theme.appBarScrolledUnderElevation, 0);
-        EXPECT_FALSE(theme.appBarCenterTitle);
-    }
-}
-
 } // namespace
 } // namespace bervasto

@@ -188,6 +188,79 @@ Item {
             verify(current() === shell)
         }
 
+        // Fade-through: the page leaving fades out first, then the page arriving fades in while
+        // it grows from 92 %; nothing slides, pushing or going back.
+        function test_pages_fade_through_data() {
+            return [{ tag: "push", push: true }, { tag: "back", push: false }]
+        }
+        function test_pages_fade_through(data) {
+            compare(Theme.pageTransition, "fadeThrough")
+            const shell = current()
+            if (!data.push) {
+                Router.push("/about")
+                settle()
+            }
+            const leaving = current()
+            const samples = []
+            let arriving = null
+            const sample = () => {
+                // A popped page goes once its transition is over.
+                if (!arriving || leaving.opacity === undefined)
+                    return
+                samples.push({ outOpacity: leaving.opacity, inOpacity: arriving.opacity,
+                               inScale: arriving.scale, inX: arriving.x, outX: leaving.x })
+            }
+            const timer = Qt.createQmlObject("import QtQuick; Timer { interval: 10; repeat: true }", root)
+            timer.triggered.connect(sample)
+            if (data.push) {
+                Router.push("/about")
+            } else {
+                Router.pop()
+            }
+            arriving = data.push ? navigator.currentItem : shell
+            verify(arriving !== leaving)
+            timer.start()
+            sample()
+            tryCompare(navigator, "busy", false)
+            timer.stop()
+            timer.destroy()
+            verify(samples.length > 5, "samples: " + samples.length)
+            for (const s of samples) {
+                compare(s.inX, 0)
+                compare(s.outX, 0)
+                // Through: never both pages showing at once.
+                verify(s.inOpacity === 0 || s.outOpacity === 0, JSON.stringify(s))
+            }
+            compare(samples[0].inOpacity, 0)
+            fuzzyCompare(samples[0].inScale, 0.92, 0.01)
+            verify(samples.some(s => s.inOpacity > 0 && s.inOpacity < 1 && s.inScale > 0.92 && s.inScale < 1),
+                   "the arriving page fades in while it grows")
+            compare(arriving.opacity, 1)
+            compare(arriving.scale, 1)
+            compare(arriving.x, 0)
+            compare(current(), arriving)
+            if (data.push)
+                verify(!leaving.visible, "the page below is hidden")
+        }
+
+        function test_escape_goes_back_where_the_back_button_would() {
+            const shell = current()
+            Router.push("/clients")
+            Router.push("/clients/c-1")
+            settle()
+            keyClick(Qt.Key_Escape)
+            settle()
+            compare(current().title, "الموكلون")
+            keyClick(Qt.Key_Escape)
+            settle()
+            verify(current() === shell)
+            // The shell has no back button: Escape leaves it as it is.
+            keyClick(Qt.Key_Escape)
+            settle()
+            verify(current() === shell)
+            compare(navigator.depth, 1)
+        }
+
         function test_popping_with_a_result_leaves_the_page() {
             Router.push("/about")
             settle()
