@@ -86,6 +86,8 @@ void registerQmlTypes()
                                                QStringLiteral("Provider handles are made in C++"));
     qmlRegisterUncreatableType<ProviderListModel>("Bervasto.Di", 1, 0, "ProviderListModel",
                                                   QStringLiteral("Provider list models are made in C++"));
+    qmlRegisterUncreatableType<FilteredListModel>(
+        "Bervasto.Di", 1, 0, "FilteredListModel", QStringLiteral("Provider list models are made in C++"));
 }
 
 } // namespace bervasto::di
