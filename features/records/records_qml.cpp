@@ -37,7 +37,8 @@ QString colorName(quint32 argb)
 const di::Provider<QVariantMap> clientNamesProvider { "clientNamesProvider",
     [](di::Ref ref) {
         QVariantMap names;
-        for (const Client& c : ref.watch(allClientsProvider).valueOr({}))
+        const QList<Client> clients = ref.watch(allClientsProvider).valueOr({});
+        for (const Client& c : clients) // const: the shared list is not copied
             names.insert(c.id, c.name);
         return names;
     } };
@@ -63,7 +64,8 @@ struct PickerRow {
 const di::Provider<QList<PickerRow>> pickerRowsProvider { "pickerRowsProvider",
     [](di::Ref ref) {
         QHash<QString, QString> names;
-        for (const Client& c : ref.watch(allClientsProvider).valueOr({}))
+        const QList<Client> clients = ref.watch(allClientsProvider).valueOr({});
+        for (const Client& c : clients)
             names.insert(c.id, c.name);
         const QList<LegalCase> cases = ref.watch(allCasesProvider).valueOr({});
         QList<PickerRow> rows;

@@ -325,5 +325,30 @@ TEST_F(ListModelTest, AFilteredModelShowsTheRowsThatMatchItsTrimmedQuery)
     pushAndCheck(list, matching(QStringLiteral("t2")));
 }
 
+test::Subject<QVariantMap>* mapSource = nullptr;
+const di::StreamProvider<QVariantMap> mapProvider { "mapProvider", [](di::Ref) { return mapSource->stream(); } };
+
+// A map reaches QML entry by entry; bindings that look entries up follow the revision.
+TEST(ProviderHandleTest, AMapValueIsReadEntryByEntryAndItsRevisionRisesWithEachNewMap)
+{
+    test::Subject<QVariantMap> subject;
+    mapSource = &subject;
+    di::ProviderContainer container;
+    std::unique_ptr<di::ProviderHandle> handle(di::makeHandle(container, mapProvider));
+    EXPECT_FALSE(handle->valueAt(QStringLiteral("a")).isValid()); // no value yet
+    subject.push({ { QStringLiteral("a"), QStringLiteral("A") } });
+    const int revision = handle->revision();
+    EXPECT_EQ(handle->valueAt(QStringLiteral("a")).toString(), QStringLiteral("A"));
+    EXPECT_FALSE(handle->valueAt(QStringLiteral("b")).isValid());
+    subject.push({ { QStringLiteral("a"), QStringLiteral("A") } });
+    EXPECT_EQ(handle->revision(), revision); // the same map
+    subject.push({ { QStringLiteral("a"), QStringLiteral("A2") }, { QStringLiteral("b"), 2 } });
+    EXPECT_GT(handle->revision(), revision);
+    EXPECT_EQ(handle->valueAt(QStringLiteral("a")).toString(), QStringLiteral("A2"));
+    EXPECT_EQ(handle->valueAt(QStringLiteral("b")).toInt(), 2);
+    handle.reset();
+    mapSource = nullptr;
+}
+
 } // namespace
 } // namespace bervasto

@@ -55,14 +55,25 @@ void ProviderHandle::update()
     hasValue_ = status.hasValue;
     loading_ = status.loading;
     error_ = error;
-    if (valueChanged)
+    if (valueChanged) {
+        ++revision_;
         emit this->valueChanged();
+    }
     if (hasValueChanged)
         emit this->hasValueChanged();
     if (loadingChanged)
         emit this->loadingChanged();
     if (errorChanged)
         emit this->errorChanged();
+}
+
+QVariant ProviderHandle::valueAt(const QString& key) const
+{
+    if (value_.metaType() == QMetaType::fromType<QVariantMap>())
+        return value_.toMap().value(key); // shared, not copied
+    if (value_.metaType() == QMetaType::fromType<QVariantHash>())
+        return value_.toHash().value(key);
+    return {};
 }
 
 QCoro::QmlTask ProviderHandle::call(const QString& operation, const QVariantList& arguments)

@@ -107,10 +107,19 @@ void ProviderListModel::syncRows()
         syncByPosition();
 }
 
-void ProviderListModel::emitChanged(int first, int last)
+void ProviderListModel::replaceChanged(int first, int end)
 {
-    if (first <= last)
-        emit dataChanged(index(first), index(last));
+    int changedFrom = -1;
+    for (int row = first; row <= end; ++row) {
+        if (row < end && !source_->same(row, row)) {
+            source_->replaceCurrent(row, row);
+            if (changedFrom < 0)
+                changedFrom = row;
+        } else if (changedFrom >= 0) {
+            emit dataChanged(index(changedFrom), index(row - 1));
+            changedFrom = -1;
+        }
+    }
 }
 
 void ProviderListModel::syncByPosition()
@@ -119,20 +128,7 @@ void ProviderListModel::syncByPosition()
     const int current = source_->currentCount();
     const int common = std::min(incoming, current);
     source_->beginEdit();
-    int changedFrom = -1;
-    for (int row = 0; row < common; ++row) {
-        if (source_->same(row, row)) {
-            if (changedFrom >= 0)
-                emitChanged(changedFrom, row - 1);
-            changedFrom = -1;
-            continue;
-        }
-        source_->replaceCurrent(row, row);
-        if (changedFrom < 0)
-            changedFrom = row;
-    }
-    if (changedFrom >= 0)
-        emitChanged(changedFrom, common - 1);
+    replaceChanged(0, common);
     if (current > incoming) {
         beginRemoveRows({}, incoming, current - 1);
         source_->removeCurrent(incoming, current - incoming);
@@ -288,21 +284,9 @@ void ProviderListModel::syncKeyed()
             source_->moveCurrentUp(from, end - at, at);
             endMoveRows();
         }
-        int changedFrom = -1;
-        for (int i = at; i < end; ++i) {
-            waiting.take(row + (i - at));
-            if (source_->same(i, i)) {
-                if (changedFrom >= 0)
-                    emitChanged(changedFrom, i - 1);
-                changedFrom = -1;
-                continue;
-            }
-            source_->replaceCurrent(i, i);
-            if (changedFrom < 0)
-                changedFrom = i;
-        }
-        if (changedFrom >= 0)
-            emitChanged(changedFrom, end - 1);
+        for (int i = row; i < row + (end - at); ++i)
+            waiting.take(i);
+        replaceChanged(at, end);
         at = end;
     }
     // The rows now equal the incoming list, row by row.

@@ -101,7 +101,8 @@ private:
     void syncRows();
     void syncKeyed();
     void syncByPosition();
-    void emitChanged(int first, int last);
+    // Rows [first, end) that differ take their incoming value, one dataChanged per run of them.
+    void replaceChanged(int first, int end);
 
     std::unique_ptr<detail::ListSource> source_;
     Subscription subscription_;

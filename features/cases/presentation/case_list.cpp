@@ -1,7 +1,9 @@
 #include "features/cases/presentation/case_list.h"
 
 #include "core/util/formats.h"
+
 #include "features/cases/application/cases_providers.h"
+#include <utility>
 
 namespace bervasto {
 
@@ -36,7 +38,7 @@ QList<LegalCase> visibleCases(const QList<LegalCase>& cases, const CaseFilter& f
     if (trimmed.isEmpty())
         return filtered;
     QList<LegalCase> out;
-    for (const LegalCase& c : filtered)
+    for (const LegalCase& c : std::as_const(filtered)) // shared with the live list: no detach
         if (holds(c.caseNumber, trimmed) || holds(c.subject, trimmed))
             out.append(c);
     return out;
