@@ -41,6 +41,7 @@
 
 #include <chrono>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <stdexcept>
 
@@ -71,9 +72,11 @@ double memoryMb(const char* field)
     return 0;
 }
 
-// Starts the peak over from the current resident memory.
+// Starts the peak over from the current resident memory, once the allocator has handed back what
+// the filling freed.
 void resetPeakMemory()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
