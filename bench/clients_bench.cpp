@@ -1,7 +1,8 @@
 // The clients list and the cases list over a real encrypted database of 10,000 clients and 20,000
-// cases, through the providers the screens use. Goals: a keystroke's search under 16 ms
-// ("keystroke_ms"), a watched list's re-run after one write under 30 ms ("rerun_ms"), whether the
-// write leaves the row in its place or moves it.
+// cases (BERVASTO_BENCH_CLIENTS and BERVASTO_BENCH_CASES choose others), through the providers the
+// screens use. Goals: a keystroke's search under 16 ms ("keystroke_ms"); a watched list's re-run
+// after one write ("rerun_ms") under 10 ms at 10,000 rows and 60 ms at 100,000, whether the write
+// leaves the row in its place or moves it.
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 #include "core/di/container.h"
@@ -33,43 +34,48 @@
 namespace bervasto {
 namespace {
 
-constexpr int kClients = 10000;
-constexpr int kCases = 20000;
+int sizeFromEnvironment(const char* name, int fallback)
+{
+    bool ok = false;
+    const int size = qEnvironmentVariableIntValue(name, &ok);
+    return ok && size > 0 ? size : fallback;
+}
+
+const int kClients = sizeFromEnvironment("BERVASTO_BENCH_CLIENTS", 10000);
+const int kCases = sizeFromEnvironment("BERVASTO_BENCH_CASES", 20000);
 const QString kDevice = QStringLiteral("bench-device");
+
+// The goal of a re-run over `rows` rows: 10 ms at 10,000, 60 ms at 100,000, in between linearly.
+double rerunGoalMs(qsizetype rows)
+{
+    return rows <= 10000 ? 10 : 10 + 50 * std::min(1.0, double(rows - 10000) / 90000);
+}
+
+QString clientId(int i)
+{
+    return QStringLiteral("client-%1").arg(i);
+}
+QString caseId(int i)
+{
+    return QStringLiteral("case-%1").arg(i);
+}
 
 using test::await;
 
-const std::array<const char*, 12> kFirstNames { "محمد", "أحمد", "محمود", "مصطفى", "علي", "حسن", "إبراهيم", "يوسف",
-    "سارة", "فاطمة", "مريم", "نور" };
-const std::array<const char*, 10> kFamilyNames { "عبد الرحمن", "السيد", "الشريف", "النجار", "حسين", "منصور", "عثمان",
-    "الجمال", "سليمان", "فهمي" };
-
 ClientsCompanion benchClient(int i)
 {
-    const QString name = QStringLiteral("%1 %2 %3")
-                             .arg(QString::fromUtf8(kFirstNames[i % kFirstNames.size()]),
-                                 QString::fromUtf8(kFirstNames[(i / 12) % kFirstNames.size()]),
-                                 QString::fromUtf8(kFamilyNames[(i / 144) % kFamilyNames.size()]));
-    return ClientsCompanion::insert({ .id = QStringLiteral("client-%1").arg(i),
-        .updatedAt = QStringLiteral("%1:0:bench").arg(1000 + i),
-        .deviceId = kDevice,
-        .name = name,
-        .nationalId = QStringLiteral("2980101%1").arg(i, 7, 10, QLatin1Char('0')),
-        .phone = QStringLiteral("010%1").arg(i * 7919 % 100000000, 8, 10, QLatin1Char('0')),
-        .address = QStringLiteral("شارع النيل، الجيزة"),
-        .type = i % 5 == 0 ? ClientType::company : ClientType::individual });
+    return bench::benchClient(i, kDevice);
 }
-
 
 double seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
 
-// Runs the event loop until the condition holds; fails after 20 s.
+// Runs the event loop until the condition holds; fails after 20 s (longer for large sets).
 void spinUntil(const std::function<bool()>& done)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20 + std::max(kClients, kCases) / 2000);
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit)
             throw std::runtime_error("timed out waiting for a list");
@@ -197,7 +203,7 @@ void rerunAfterOneWrite(benchmark::State& state, const P& provider, qsizetype si
     state.counters["rerun_ms"] = benchmark::Counter(rerun * 1000 / n);
     state.counters["with_write_ms"] = benchmark::Counter(withWrite * 1000 / n);
     state.counters["rows"] = benchmark::Counter(double(size));
-    state.counters["goal_ms"] = benchmark::Counter(30);
+    state.counters["goal_ms"] = benchmark::Counter(rerunGoalMs(size));
 }
 
 QString marker(int i)
@@ -211,7 +217,7 @@ void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
     const Client edited
         = ClientsRepository::toEntity(*await(fixture()
                                      .database->select(fixture().database->clients())
-                                     .where(fixture().database->clients().id.equals(QStringLiteral("client-5000")))
+                                     .where(fixture().database->clients().id.equals(clientId(kClients / 2)))
                                      .getSingleOrNull()));
     rerunAfterOneWrite(
         state, allClientsProvider, kClients,
@@ -220,7 +226,7 @@ void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
         },
         [](const QList<Client>& list, int i) {
             for (const Client& client : list)
-                if (client.id == QLatin1String("client-5000"))
+                if (client.id == clientId(kClients / 2))
                     return client.address == marker(i);
             return false;
         });
@@ -231,7 +237,7 @@ void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
     const LegalCase edited
         = CasesRepository::toEntity(*await(fixture()
                                         .database->select(fixture().database->cases())
-                                        .where(fixture().database->cases().id.equals(QStringLiteral("case-10000")))
+                                        .where(fixture().database->cases().id.equals(caseId(kCases / 2)))
                                         .getSingleOrNull()));
     rerunAfterOneWrite(
         state, allCasesProvider, kCases,
@@ -240,7 +246,7 @@ void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
         },
         [](const QList<LegalCase>& list, int i) {
             for (const LegalCase& legalCase : list)
-                if (legalCase.id == QLatin1String("case-10000"))
+                if (legalCase.id == caseId(kCases / 2))
                     return legalCase.subject == marker(i);
             return false;
         });
@@ -249,11 +255,11 @@ void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
 // The same with a write to the column the list is ordered by, so the row moves in the list.
 void BM_ClientsListRerunAfterOneReorderingWrite(benchmark::State& state)
 {
-    const Client edited
-        = ClientsRepository::toEntity(*await(fixture()
-                                     .database->select(fixture().database->clients())
-                                     .where(fixture().database->clients().id.equals(QStringLiteral("client-5001")))
-                                     .getSingleOrNull()));
+    const Client edited = ClientsRepository::toEntity(
+        *await(fixture()
+                   .database->select(fixture().database->clients())
+                   .where(fixture().database->clients().id.equals(clientId((kClients / 2 + 1) % kClients)))
+                   .getSingleOrNull()));
     rerunAfterOneWrite(
         state, allClientsProvider, kClients,
         [edited](di::ProviderContainer& c, int i) {
@@ -261,7 +267,7 @@ void BM_ClientsListRerunAfterOneReorderingWrite(benchmark::State& state)
         },
         [](const QList<Client>& list, int i) {
             for (const Client& client : list)
-                if (client.id == QLatin1String("client-5001"))
+                if (client.id == clientId((kClients / 2 + 1) % kClients))
                     return client.name == marker(i);
             return false;
         });
@@ -272,7 +278,7 @@ void BM_CasesListRerunAfterOneReorderingWrite(benchmark::State& state)
     const LegalCase edited
         = CasesRepository::toEntity(*await(fixture()
                                         .database->select(fixture().database->cases())
-                                        .where(fixture().database->cases().id.equals(QStringLiteral("case-10001")))
+                                        .where(fixture().database->cases().id.equals(caseId((kCases / 2 + 1) % kCases)))
                                         .getSingleOrNull()));
     rerunAfterOneWrite(
         state, allCasesProvider, kCases,
@@ -281,7 +287,7 @@ void BM_CasesListRerunAfterOneReorderingWrite(benchmark::State& state)
         },
         [](const QList<LegalCase>& list, int i) {
             for (const LegalCase& legalCase : list)
-                if (legalCase.id == QLatin1String("case-10001"))
+                if (legalCase.id == caseId((kCases / 2 + 1) % kCases))
                     return legalCase.caseNumber == QString::number(i * 7);
             return false;
         });

@@ -1,5 +1,6 @@
 // The database with 10,000 cases: each measurement runs on an encrypted file and on a file of the
-// same library without a key, side by side in one run; "ratio" is encrypted / plain.
+// same library without a key, side by side in one run, the two taking turns at going first (so
+// neither always finds the other's work in the caches); "ratio" is encrypted / plain.
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 #include "bench_support.h"
@@ -37,8 +38,8 @@ struct Fixture {
 
     Fixture()
     {
-        encrypted = openAppDatabaseAt(dir.filePath(QStringLiteral("encrypted.db")), newKey());
-        plain = openAppDatabaseAt(dir.filePath(QStringLiteral("plain.db")), QString()); // no key: no encryption
+        encrypted = openAppDatabaseAt(encryptedPath(), newKey());
+        plain = openAppDatabaseAt(plainPath(), QString()); // no key: no encryption
         for (auto* db : { &encrypted, &plain }) {
             await((*db)->transaction([](Transaction& tx) {
                 const CasesTable cases;
@@ -48,6 +49,8 @@ struct Fixture {
         }
     }
     static QString newKey() { return QStringLiteral("wT0x3m9Qk0b1cZ7yR2pXv8sD4nH6jL5aE1fG3iK9uM0="); }
+    QString encryptedPath() const { return dir.filePath(QStringLiteral("encrypted.db")); }
+    QString plainPath() const { return dir.filePath(QStringLiteral("plain.db")); }
 };
 
 Fixture& fixture()
@@ -67,6 +70,25 @@ double seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// Runs the encrypted and the plain measurement of one iteration, the first going first on even
+// iterations; adds their times (in seconds) to the totals and gives the encrypted one.
+template <typename Measure> double inTurns(int iteration, double& encrypted, double& plain, const Measure& measure)
+{
+    const bool encryptedFirst = iteration % 2 == 0;
+    double a = 0;
+    double b = 0;
+    if (encryptedFirst) {
+        a = measure(true);
+        b = measure(false);
+    } else {
+        b = measure(false);
+        a = measure(true);
+    }
+    encrypted += a;
+    plain += b;
+    return a;
+}
+
 void report(benchmark::State& state, double encrypted, double plain)
 {
     const double n = double(state.iterations());
@@ -83,15 +105,12 @@ void BM_UpsertOneByOne(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const CasesCompanion row = benchCase(i % kCases, 100000 + i);
-        ++i;
-        const auto t0 = std::chrono::steady_clock::now();
-        await(f.encrypted->into(f.encrypted->cases()).insertOnConflictUpdate(row));
-        const auto t1 = std::chrono::steady_clock::now();
-        await(f.plain->into(f.plain->cases()).insertOnConflictUpdate(row));
-        const auto t2 = std::chrono::steady_clock::now();
-        encrypted += seconds(t1 - t0);
-        plain += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t1 - t0));
+        state.SetIterationTime(inTurns(i++, encrypted, plain, [&](bool encryptedOne) {
+            AppDatabase& db = encryptedOne ? *f.encrypted : *f.plain;
+            const auto t0 = std::chrono::steady_clock::now();
+            await(db.into(db.cases()).insertOnConflictUpdate(row));
+            return seconds(std::chrono::steady_clock::now() - t0);
+        }));
     }
     report(state, encrypted, plain);
 }
@@ -101,19 +120,50 @@ void BM_ReadAllLiveCasesOrderedByNumber(benchmark::State& state)
     Fixture& f = fixture();
     double encrypted = 0;
     double plain = 0;
+    int i = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        const auto a = await(liveCasesByNumber(*f.encrypted));
-        const auto t1 = std::chrono::steady_clock::now();
-        const auto b = await(liveCasesByNumber(*f.plain));
-        const auto t2 = std::chrono::steady_clock::now();
-        if (a.size() != kCases || b.size() != kCases)
-            state.SkipWithError("wrong row count");
-        encrypted += seconds(t1 - t0);
-        plain += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t1 - t0));
+        state.SetIterationTime(inTurns(i++, encrypted, plain, [&](bool encryptedOne) {
+            const auto t0 = std::chrono::steady_clock::now();
+            const auto rows = await(liveCasesByNumber(encryptedOne ? *f.encrypted : *f.plain));
+            const double took = seconds(std::chrono::steady_clock::now() - t0);
+            if (rows.size() != kCases)
+                state.SkipWithError("wrong row count");
+            return took;
+        }));
     }
     report(state, encrypted, plain);
+}
+
+// A fresh connection to the file, as at start-up: its first statement ("open_ms": the key, the
+// checks), then the first read of every live case, which finds no page decrypted yet.
+void BM_FirstReadAfterOpening(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    double encrypted = 0;
+    double plain = 0;
+    double encryptedOpen = 0;
+    double plainOpen = 0;
+    int i = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(inTurns(i++, encrypted, plain, [&](bool encryptedOne) {
+            const auto db = openAppDatabaseAt(
+                encryptedOne ? f.encryptedPath() : f.plainPath(), encryptedOne ? Fixture::newKey() : QString());
+            const auto t0 = std::chrono::steady_clock::now();
+            await(db->directSelect(QStringLiteral("SELECT 1;")));
+            const auto t1 = std::chrono::steady_clock::now();
+            const auto rows = await(liveCasesByNumber(*db));
+            const auto t2 = std::chrono::steady_clock::now();
+            await(db->close());
+            if (rows.size() != kCases)
+                state.SkipWithError("wrong row count");
+            (encryptedOne ? encryptedOpen : plainOpen) += seconds(t1 - t0);
+            return seconds(t2 - t1);
+        }));
+    }
+    report(state, encrypted, plain);
+    const double n = double(state.iterations());
+    state.counters["encrypted_open_ms"] = benchmark::Counter(encryptedOpen * 1000 / n);
+    state.counters["plain_open_ms"] = benchmark::Counter(plainOpen * 1000 / n);
 }
 
 // One write, then the time until the watched list of every live case arrives again.
@@ -168,14 +218,12 @@ void BM_WatchedRerunAfterOneWrite(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         const CasesCompanion row = benchCase(i % kCases, 200000 + i);
-        ++i;
-        const auto [rerun, total] = encryptedList.writeAndWait(row);
-        const auto [plainRerun, plainTotal] = plainList.writeAndWait(row);
-        (void)plainTotal;
-        encrypted += rerun;
-        encryptedWithWrite += total;
-        plain += plainRerun;
-        state.SetIterationTime(rerun);
+        state.SetIterationTime(inTurns(i++, encrypted, plain, [&](bool encryptedOne) {
+            const auto [rerun, total] = (encryptedOne ? encryptedList : plainList).writeAndWait(row);
+            if (encryptedOne)
+                encryptedWithWrite += total;
+            return rerun;
+        }));
     }
     report(state, encrypted, plain);
     state.counters["with_write_ms"] = benchmark::Counter(encryptedWithWrite * 1000 / double(state.iterations()));
@@ -183,6 +231,7 @@ void BM_WatchedRerunAfterOneWrite(benchmark::State& state)
 
 BENCHMARK(BM_UpsertOneByOne)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadAllLiveCasesOrderedByNumber)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstReadAfterOpening)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WatchedRerunAfterOneWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace

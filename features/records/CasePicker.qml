@@ -10,8 +10,9 @@ BottomSheet {
     id: sheet
 
     property string query: ""
-    readonly property var rows: Records.pickerRows(sheet)
-    readonly property var matches: Records.matchingPickerRows(rows.value || [], query)
+    readonly property var matches: Records.pickerCases(sheet)
+
+    onQueryChanged: matches.query = query
 
     signal chosen(string caseId)
 
@@ -43,7 +44,7 @@ BottomSheet {
             objectName: "pickerEmpty"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: sheet.matches.length === 0
+            visible: sheet.matches.count === 0
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             text: "لا توجد دعاوى"
@@ -53,17 +54,19 @@ BottomSheet {
             objectName: "pickerList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: sheet.matches.length > 0
+            visible: sheet.matches.count > 0
             clip: true
             model: sheet.matches
             delegate: ListItem {
-                required property var modelData
+                required property string caseId
+                required property string title
+                required property string subtitle
                 objectName: "pickerRow"
                 width: ListView.view.width
                 leadingIconName: "gavel"
-                headline: modelData.title
-                supportingText: modelData.subtitle
-                onClicked: sheet.chosen(modelData.caseId)
+                headline: title
+                supportingText: subtitle
+                onClicked: sheet.chosen(caseId)
             }
         }
     }

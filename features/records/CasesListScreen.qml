@@ -22,7 +22,12 @@ Rectangle {
     readonly property var search: Records.casesSearch(screen)
     readonly property var filter: Records.casesFilter(screen)
     readonly property var clientNames: Records.clientNames(screen)
-    readonly property var names: clientNames.value || ({})
+
+    // A client's name, looked up on the C++ side (the names of all clients never reach QML).
+    function clientName(clientId) {
+        void clientNames.revision // bindings that call this follow the names
+        return clientNames.valueAt(clientId) || ""
+    }
 
     function openFilter() {
         filterSheet.open()
@@ -146,7 +151,7 @@ Rectangle {
                         status: row.status
                         courtLabel: row.courtLabel
                         caseTypeLabel: row.caseTypeLabel
-                        clientName: screen.names[row.clientId] || ""
+                        clientName: screen.clientName(row.clientId)
                         property string caseId: row.caseId
                         onClicked: Router.push("/cases/" + caseId)
                     }

@@ -21,7 +21,12 @@ Rectangle {
     readonly property var clients: Records.visibleClients(screen)
     readonly property var search: Records.clientsSearch(screen)
     readonly property var counts: Records.caseCounts(screen)
-    readonly property var countOf: counts.value || ({})
+
+    // A client's number of live cases, looked up on the C++ side.
+    function caseCountOf(clientId) {
+        void counts.revision // bindings that call this follow the counts
+        return counts.valueAt(clientId) || 0
+    }
 
     // The field starts empty, so the list does too: a kept search would hide clients unseen.
     Component.onCompleted: search.call("set", [""])
@@ -118,7 +123,7 @@ Rectangle {
                     required property string typeLabel
                     required property string phone
                     required property string phoneText
-                    readonly property int caseCount: screen.countOf[clientId] || 0
+                    readonly property int caseCount: screen.caseCountOf(clientId)
                     width: ListView.view.width
                     height: card.implicitHeight
                     position: Math.max(0, index)

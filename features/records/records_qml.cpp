@@ -37,7 +37,8 @@ QString colorName(quint32 argb)
 const di::Provider<QVariantMap> clientNamesProvider { "clientNamesProvider",
     [](di::Ref ref) {
         QVariantMap names;
-        for (const Client& c : ref.watch(allClientsProvider).valueOr({}))
+        const QList<Client> clients = ref.watch(allClientsProvider).valueOr({});
+        for (const Client& c : clients) // const: the shared list is not copied
             names.insert(c.id, c.name);
         return names;
     } };
@@ -51,22 +52,31 @@ const di::Provider<QVariantMap> caseCountsProvider { "caseCountsProvider", [](di
                                                         return out;
                                                     } };
 
-const di::Provider<QVariantList> pickerRowsProvider { "pickerRowsProvider",
+// One row of the case picker, made once per list of cases or clients, not per keystroke.
+struct PickerRow {
+    QString caseId;
+    QString title;
+    QString subtitle;
+    QString searchText;
+    friend bool operator==(const PickerRow&, const PickerRow&) = default;
+};
+
+const di::Provider<QList<PickerRow>> pickerRowsProvider { "pickerRowsProvider",
     [](di::Ref ref) {
         QHash<QString, QString> names;
-        for (const Client& c : ref.watch(allClientsProvider).valueOr({}))
+        const QList<Client> clients = ref.watch(allClientsProvider).valueOr({});
+        for (const Client& c : clients)
             names.insert(c.id, c.name);
-        QVariantList rows;
-        for (const LegalCase& c : ref.watch(allCasesProvider).valueOr({})) {
-            const QString name = c.clientId ? names.value(*c.clientId) : QString();
-            const bool named = c.clientId && names.contains(*c.clientId);
+        const QList<LegalCase> cases = ref.watch(allCasesProvider).valueOr({});
+        QList<PickerRow> rows;
+        rows.reserve(cases.size());
+        for (const LegalCase& c : cases) {
+            const auto named = c.clientId ? names.constFind(*c.clientId) : names.constEnd();
+            const QString name = named != names.constEnd() ? *named : QString();
             QString subtitle = label(c.court);
-            if (named)
+            if (named != names.constEnd())
                 subtitle += QStringLiteral(" • ") + name;
-            rows.append(QVariantMap { { QStringLiteral("caseId"), c.id }, { QStringLiteral("title"), c.displayTitle() },
-                { QStringLiteral("subtitle"), subtitle },
-                { QStringLiteral("searchText"),
-                    c.displayTitle() + u' ' + c.subject.value_or(QString()) + u' ' + name } });
+            rows.append({ c.id, c.displayTitle(), std::move(subtitle), pickerSearchText(c, name) });
         }
         return rows;
     } };
@@ -129,9 +139,14 @@ di::ProviderHandle* RecordsApi::clientNames(QObject* owner)
     return owned(di::makeHandle(container_, clientNamesProvider), owner);
 }
 
-di::ProviderHandle* RecordsApi::pickerRows(QObject* owner)
+di::FilteredListModel* RecordsApi::pickerCases(QObject* owner)
 {
-    return owned(di::makeHandle(container_, pickerRowsProvider), owner);
+    return owned(
+        di::makeFilteredListModel(container_, pickerRowsProvider,
+            { { "caseId", &PickerRow::caseId }, { "title", &PickerRow::title }, { "subtitle", &PickerRow::subtitle } },
+            &PickerRow::caseId,
+            [](const PickerRow& row, const QString& query) { return pickerTextMatches(row.searchText, query); }),
+        owner);
 }
 
 di::ProviderListModel* RecordsApi::visibleClients(QObject* owner)
@@ -177,18 +192,6 @@ ClientEditor* RecordsApi::clientEditor(QObject* owner)
 QString RecordsApi::casesLabel(int count) const
 {
     return bervasto::casesLabel(count);
-}
-
-QVariantList RecordsApi::matchingPickerRows(const QVariantList& rows, const QString& query) const
-{
-    const QString trimmed = query.trimmed();
-    if (trimmed.isEmpty())
-        return rows;
-    QVariantList out;
-    for (const QVariant& row : rows)
-        if (row.toMap().value(QStringLiteral("searchText")).toString().contains(trimmed))
-            out.append(row);
-    return out;
 }
 
 QVariantList RecordsApi::courtOptions() const

@@ -37,8 +37,8 @@ public:
     Q_INVOKABLE bervasto::di::ProviderHandle* casesFilter(QObject* owner);
     // value: client id -> name, over the live clients.
     Q_INVOKABLE bervasto::di::ProviderHandle* clientNames(QObject* owner);
-    // value: [{ caseId, title, subtitle, searchText }] of the live cases, in their order.
-    Q_INVOKABLE bervasto::di::ProviderHandle* pickerRows(QObject* owner);
+    // The picker's live cases matching its `query`: rows caseId, title, subtitle, in their order.
+    Q_INVOKABLE bervasto::di::FilteredListModel* pickerCases(QObject* owner);
     // The clients list: rows clientId, name, initial, avatarColor, typeLabel, phone, phoneText.
     Q_INVOKABLE bervasto::di::ProviderListModel* visibleClients(QObject* owner);
     Q_INVOKABLE bervasto::di::ProviderHandle* clientsSearch(QObject* owner);
@@ -50,8 +50,6 @@ public:
     Q_INVOKABLE bervasto::ClientEditor* clientEditor(QObject* owner);
 
     Q_INVOKABLE QString casesLabel(int count) const;
-    // The rows of the picker that hold the trimmed query (all for a blank one).
-    Q_INVOKABLE QVariantList matchingPickerRows(const QVariantList& rows, const QString& query) const;
 
     QVariantList courtOptions() const;
     QVariantList caseTypeOptions() const;

@@ -55,14 +55,25 @@ void ProviderHandle::update()
     hasValue_ = status.hasValue;
     loading_ = status.loading;
     error_ = error;
-    if (valueChanged)
+    if (valueChanged) {
+        ++revision_;
         emit this->valueChanged();
+    }
     if (hasValueChanged)
         emit this->hasValueChanged();
     if (loadingChanged)
         emit this->loadingChanged();
     if (errorChanged)
         emit this->errorChanged();
+}
+
+QVariant ProviderHandle::valueAt(const QString& key) const
+{
+    if (value_.metaType() == QMetaType::fromType<QVariantMap>())
+        return value_.toMap().value(key); // shared, not copied
+    if (value_.metaType() == QMetaType::fromType<QVariantHash>())
+        return value_.toHash().value(key);
+    return {};
 }
 
 QCoro::QmlTask ProviderHandle::call(const QString& operation, const QVariantList& arguments)
@@ -86,6 +97,8 @@ void registerQmlTypes()
                                                QStringLiteral("Provider handles are made in C++"));
     qmlRegisterUncreatableType<ProviderListModel>("Bervasto.Di", 1, 0, "ProviderListModel",
                                                   QStringLiteral("Provider list models are made in C++"));
+    qmlRegisterUncreatableType<FilteredListModel>(
+        "Bervasto.Di", 1, 0, "FilteredListModel", QStringLiteral("Provider list models are made in C++"));
 }
 
 } // namespace bervasto::di

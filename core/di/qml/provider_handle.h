@@ -37,6 +37,8 @@ class ProviderHandle : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    // Rises with every new value: bindings that read the value through valueAt() depend on it.
+    Q_PROPERTY(int revision READ revision NOTIFY valueChanged)
 
 public:
     explicit ProviderHandle(std::shared_ptr<detail::HandleSource> source, QObject* parent = nullptr);
@@ -47,6 +49,11 @@ public:
     bool loading() const { return loading_; }
     bool hasError() const { return !error_.isEmpty(); }
     QString error() const { return error_; }
+    int revision() const { return revision_; }
+
+    // The entry under `key` of a map value (undefined when absent), without handing QML the whole
+    // map, which it would copy into a script object at every read.
+    Q_INVOKABLE QVariant valueAt(const QString& key) const;
 
     // Calls an operation of the provider's notifier by name. The task's result is the operation's
     // (undefined for none); a failure ends it with undefined and is reported by operationFailed.
@@ -70,6 +77,7 @@ private:
     QString error_;
     bool hasValue_ = false;
     bool loading_ = false;
+    int revision_ = 0;
 };
 
 // Makes ProviderHandle, ProviderListModel and QCoro's QML task known to QML ("Bervasto.Di").

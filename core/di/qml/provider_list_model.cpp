@@ -1,6 +1,9 @@
 #include "core/di/qml/provider_list_model.h"
 
-#include <QSet>
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
 
 namespace bervasto::di {
 
@@ -12,6 +15,7 @@ ProviderListModel::ProviderListModel(std::unique_ptr<detail::ListSource> source,
     connect(this, &QAbstractItemModel::rowsRemoved, this, touched);
     connect(this, &QAbstractItemModel::rowsMoved, this, touched);
     connect(this, &QAbstractItemModel::dataChanged, this, touched);
+    connect(this, &QAbstractItemModel::modelReset, this, touched);
     subscription_ = source_->listen([this] { update(); });
     update();
 }
@@ -71,6 +75,12 @@ void ProviderListModel::update()
         source_->takeIncoming();
         syncRows();
     } catch (...) {
+        if (source_->editing()) {
+            // Stopped halfway: show the new list whole rather than a mix.
+            beginResetModel();
+            source_->adoptIncoming();
+            endResetModel();
+        }
         source_->dropIncoming();
     }
     const QString error = errorText(status.error);
@@ -95,88 +105,210 @@ void ProviderListModel::syncRows()
         syncKeyed();
     else
         syncByPosition();
-    source_->dropIncoming();
+}
+
+void ProviderListModel::replaceChanged(int first, int end)
+{
+    int changedFrom = -1;
+    for (int row = first; row <= end; ++row) {
+        if (row < end && !source_->same(row, row)) {
+            source_->replaceCurrent(row, row);
+            if (changedFrom < 0)
+                changedFrom = row;
+        } else if (changedFrom >= 0) {
+            emit dataChanged(index(changedFrom), index(row - 1));
+            changedFrom = -1;
+        }
+    }
 }
 
 void ProviderListModel::syncByPosition()
 {
     const int incoming = source_->incomingCount();
-    const int common = std::min(incoming, source_->currentCount());
-    for (int row = 0; row < common; ++row) {
-        if (!source_->same(row, row)) {
-            source_->replaceCurrent(row, row);
-            emit dataChanged(index(row), index(row));
-        }
-    }
-    if (source_->currentCount() > incoming) {
-        beginRemoveRows({}, incoming, source_->currentCount() - 1);
-        while (source_->currentCount() > incoming)
-            source_->removeCurrent(source_->currentCount() - 1);
+    const int current = source_->currentCount();
+    const int common = std::min(incoming, current);
+    source_->beginEdit();
+    replaceChanged(0, common);
+    if (current > incoming) {
+        beginRemoveRows({}, incoming, current - 1);
+        source_->removeCurrent(incoming, current - incoming);
         endRemoveRows();
     }
     if (incoming > common) {
         beginInsertRows({}, common, incoming - 1);
-        for (int row = common; row < incoming; ++row)
-            source_->insertIncoming(row, row);
+        source_->insertIncoming(common, common, incoming - common);
         endInsertRows();
     }
+    source_->adoptIncoming();
 }
+
+namespace {
+
+// Above this many inserts, removals and moves, one reset costs views less than the steps.
+constexpr int kMostSteps = 48;
+
+// How many of a set of positions are still in place, with the count of those before one.
+class PositionCounter {
+public:
+    explicit PositionCounter(int size)
+        : tree_(size_t(size) + 1, 0)
+    {
+        for (int i = 1; i <= size; ++i) {
+            tree_[size_t(i)] += 1;
+            const int parent = i + (i & -i);
+            if (parent <= size)
+                tree_[size_t(parent)] += tree_[size_t(i)];
+        }
+    }
+    int before(int position) const
+    {
+        int sum = 0;
+        for (int i = position; i > 0; i -= i & -i)
+            sum += tree_[size_t(i)];
+        return sum;
+    }
+    void take(int position)
+    {
+        for (int i = position + 1; i < int(tree_.size()); i += i & -i)
+            tree_[size_t(i)] -= 1;
+    }
+
+private:
+    std::vector<int> tree_;
+};
+
+} // namespace
 
 void ProviderListModel::syncKeyed()
 {
     const int incoming = source_->incomingCount();
-    QHash<QString, int> wanted; // key -> how many incoming rows have it
-    for (int row = 0; row < incoming; ++row)
-        ++wanted[source_->incomingKey(row)];
-
-    // 1. Rows whose key is gone (or that are surplus duplicates), from the end.
-    QHash<QString, int> kept;
-    std::vector<bool> keep(static_cast<size_t>(source_->currentCount()));
-    for (int row = 0; row < source_->currentCount(); ++row) {
-        const QString key = source_->currentKey(row);
-        keep[static_cast<size_t>(row)] = kept[key] < wanted.value(key);
-        if (keep[static_cast<size_t>(row)])
-            ++kept[key];
+    const int current = source_->currentCount();
+    if (current == 0 || incoming == 0) {
+        if (current > 0)
+            beginRemoveRows({}, 0, current - 1);
+        else if (incoming > 0)
+            beginInsertRows({}, 0, incoming - 1);
+        source_->adoptIncoming();
+        if (current > 0)
+            endRemoveRows();
+        else if (incoming > 0)
+            endInsertRows();
+        return;
     }
-    for (int row = source_->currentCount() - 1; row >= 0; --row) {
-        if (keep[static_cast<size_t>(row)])
+
+    // Each current row takes the first incoming row of its key not taken yet (duplicates pair up
+    // in order).
+    QHash<QString, int> firstOfKey;
+    firstOfKey.reserve(incoming);
+    std::vector<int> nextOfKey(size_t(incoming), -1);
+    for (int row = incoming - 1; row >= 0; --row) {
+        const QString key = source_->incomingKey(row);
+        const auto it = firstOfKey.find(key);
+        if (it == firstOfKey.end()) {
+            firstOfKey.insert(key, row);
+        } else {
+            nextOfKey[size_t(row)] = *it;
+            *it = row;
+        }
+    }
+    std::vector<int> target(size_t(current), -1); // per current row: its incoming row, or -1
+    std::vector<int> kept(size_t(incoming), -1); // per incoming row: its current row after removals
+    int matched = 0;
+    int removalRuns = 0;
+    for (int row = 0; row < current; ++row) {
+        const auto it = firstOfKey.find(source_->currentKey(row));
+        if (it == firstOfKey.end() || *it < 0) {
+            if (row == 0 || target[size_t(row - 1)] >= 0)
+                ++removalRuns;
+            continue;
+        }
+        target[size_t(row)] = *it;
+        kept[size_t(*it)] = matched++;
+        *it = nextOfKey[size_t(*it)];
+    }
+    int steps = removalRuns;
+    for (int at = 0, previous = -1; at < incoming && steps <= kMostSteps; ++at) {
+        const int row = kept[size_t(at)];
+        if (row < 0) {
+            if (at == 0 || kept[size_t(at - 1)] >= 0)
+                ++steps;
+            continue;
+        }
+        if (row != previous + 1)
+            ++steps;
+        previous = row;
+    }
+    if (steps > kMostSteps || matched * 2 < std::max(incoming, current)) {
+        beginResetModel();
+        source_->adoptIncoming();
+        endResetModel();
+        return;
+    }
+
+    source_->beginEdit();
+    // 1. Rows whose key is gone (or surplus duplicates), run by run from the end.
+    for (int row = current - 1; row >= 0; --row) {
+        if (target[size_t(row)] >= 0)
             continue;
         int first = row;
-        while (first > 0 && !keep[static_cast<size_t>(first - 1)])
+        while (first > 0 && target[size_t(first - 1)] < 0)
             --first;
         beginRemoveRows({}, first, row);
-        for (int r = row; r >= first; --r)
-            source_->removeCurrent(r);
+        source_->removeCurrent(first, row - first + 1);
         endRemoveRows();
         row = first;
     }
 
-    // 2. Walk the incoming list: keep, move up, or insert each row in place.
-    for (int at = 0; at < incoming; ++at) {
-        const QString key = source_->incomingKey(at);
-        int found = -1;
-        for (int row = at; row < source_->currentCount(); ++row) {
-            if (source_->currentKey(row) == key) {
-                found = row;
-                break;
-            }
-        }
-        if (found < 0) {
-            beginInsertRows({}, at, at);
-            source_->insertIncoming(at, at);
+    // 2. Walk the incoming list. The rows before `at` are in place; the others still stand in
+    // their old order behind them, so a kept row's place is `at` plus the kept rows not yet
+    // placed that stood before it.
+    PositionCounter waiting(matched);
+    int at = 0;
+    while (at < incoming) {
+        const int row = kept[size_t(at)];
+        int end = at + 1;
+        if (row < 0) {
+            while (end < incoming && kept[size_t(end)] < 0)
+                ++end;
+            beginInsertRows({}, at, end - 1);
+            source_->insertIncoming(at, at, end - at);
             endInsertRows();
+            at = end;
             continue;
         }
-        if (found != at) {
-            beginMoveRows({}, found, found, {}, at);
-            source_->moveCurrent(found, at);
+        while (end < incoming && kept[size_t(end)] == row + (end - at))
+            ++end;
+        const int from = at + waiting.before(row);
+        if (from != at) {
+            beginMoveRows({}, from, from + (end - at) - 1, {}, at);
+            source_->moveCurrentUp(from, end - at, at);
             endMoveRows();
         }
-        if (!source_->same(at, at)) {
-            source_->replaceCurrent(at, at);
-            emit dataChanged(index(at), index(at));
-        }
+        for (int i = row; i < row + (end - at); ++i)
+            waiting.take(i);
+        replaceChanged(at, end);
+        at = end;
     }
+    // The rows now equal the incoming list, row by row.
+    source_->adoptIncoming();
+}
+
+FilteredListModel::FilteredListModel(std::unique_ptr<detail::ListSource> source, QObject* parent)
+    : ProviderListModel(std::move(source), parent)
+{
+}
+
+void FilteredListModel::setQuery(const QString& query)
+{
+    if (query == query_)
+        return;
+    const bool sameFilter = query.trimmed() == query_.trimmed();
+    query_ = query;
+    emit queryChanged();
+    if (sameFilter)
+        return;
+    source().setQuery(query_.trimmed());
+    update();
 }
 
 } // namespace bervasto::di

@@ -11,8 +11,10 @@ namespace bervasto::di {
 
 namespace detail {
 
-// The rows behind a ProviderListModel, whatever their type (see qml_adaptors.h). The model keeps
-// the rows it shows ("current") and, during sync, the provider's new list ("incoming").
+// The rows behind a ProviderListModel, whatever their type (see qml_adaptors.h). The model shows
+// the rows it last took ("current"); during sync it also holds the provider's new list
+// ("incoming"), and an edit turns the current rows into a sequence that the model changes step by
+// step until it equals the incoming list, which it then adopts.
 class ListSource {
 public:
     virtual ~ListSource() = default;
@@ -22,9 +24,12 @@ public:
     virtual QHash<int, QByteArray> roleNames() const = 0;
     virtual QVariant data(int row, int role) const = 0;
 
-    // Takes the provider's current list as the incoming rows (none while it has no value).
+    // Takes the provider's current list (through the filter, if any) as the incoming rows (none
+    // while it has no value).
     virtual void takeIncoming() = 0;
     virtual void dropIncoming() = 0;
+    // The filter's query, trimmed; an empty one lets every row through.
+    virtual void setQuery(const QString& query) = 0;
     virtual int currentCount() const = 0;
     virtual int incomingCount() const = 0;
     // Rows are matched by key when the model has one, else by position.
@@ -32,18 +37,26 @@ public:
     virtual QString currentKey(int row) const = 0;
     virtual QString incomingKey(int row) const = 0;
     virtual bool same(int current, int incoming) const = 0;
-    virtual void removeCurrent(int row) = 0;
-    virtual void insertIncoming(int at, int incoming) = 0;
-    virtual void moveCurrent(int from, int to) = 0;
+
+    virtual void beginEdit() = 0;
+    virtual bool editing() const = 0;
+    virtual void removeCurrent(int first, int count) = 0;
+    virtual void insertIncoming(int at, int incoming, int count) = 0;
+    // Moves `count` rows from `from` up to `to` (to < from).
+    virtual void moveCurrentUp(int from, int count, int to) = 0;
     virtual void replaceCurrent(int row, int incoming) = 0;
+    // The incoming list becomes the current one, as is; ends an edit.
+    virtual void adoptIncoming() = 0;
 };
 
 } // namespace detail
 
 // A list provider seen from QML as a model with named roles. Each new list is applied as row
 // inserts, removals, moves and changes (matched by the row key), so views keep their delegates and
-// scroll position. While the provider reloads the last list stays. Made with makeListModel()
-// (core/di/qml/qml_adaptors.h).
+// scroll position; a list that shares little with the last one (or would take many steps) resets
+// the model instead. Keys are matched by hash and contiguous rows go in, out or up as one step, so
+// a sync is linear in the rows. While the provider reloads the last list stays. Made with
+// makeListModel() (core/di/qml/qml_adaptors.h).
 class ProviderListModel : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
@@ -79,11 +92,17 @@ signals:
     void statusChanged();
     void revisionChanged();
 
-private:
+protected:
+    // Takes the provider's list again (after the source's filter changed).
     void update();
+    detail::ListSource& source() const { return *source_; }
+
+private:
     void syncRows();
     void syncKeyed();
     void syncByPosition();
+    // Rows [first, end) that differ take their incoming value, one dataChanged per run of them.
+    void replaceChanged(int first, int end);
 
     std::unique_ptr<detail::ListSource> source_;
     Subscription subscription_;
@@ -92,6 +111,26 @@ private:
     bool loading_ = false;
     bool rowsTouched_ = false;
     int revision_ = 0;
+};
+
+// A ProviderListModel of the provider's rows that match `query` (trimmed; every row for a blank
+// one), filtered in C++ as the query changes, so no list reaches QML per keystroke. Made with
+// makeFilteredListModel() (core/di/qml/qml_adaptors.h).
+class FilteredListModel : public ProviderListModel {
+    Q_OBJECT
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+
+public:
+    explicit FilteredListModel(std::unique_ptr<detail::ListSource> source, QObject* parent = nullptr);
+
+    QString query() const { return query_; }
+    void setQuery(const QString& query);
+
+signals:
+    void queryChanged();
+
+private:
+    QString query_;
 };
 
 } // namespace bervasto::di

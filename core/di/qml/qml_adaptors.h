@@ -244,11 +244,19 @@ struct Role {
 
 namespace detail {
 
-template <typename Node, typename Row>
-class NodeListSource final : public ListSource {
+// The rows are the provider's list itself (a QList is shared, not copied); while the model steps
+// towards a new list, `edit_` points at the rows it shows.
+template <typename Node, typename List> class NodeListSource final : public ListSource {
 public:
-    NodeListSource(std::shared_ptr<Node> node, std::vector<Role<Row>> roles, std::function<QString(const Row&)> key)
-        : node_(node), roles_(std::move(roles)), key_(std::move(key))
+    using Row = typename List::value_type;
+    using Match = std::function<bool(const Row&, const QString&)>;
+
+    NodeListSource(std::shared_ptr<Node> node, std::vector<Role<Row>> roles, std::function<QString(const Row&)> key,
+        Match match = {})
+        : node_(node)
+        , roles_(std::move(roles))
+        , key_(std::move(key))
+        , match_(std::move(match))
     {
     }
 
@@ -272,46 +280,72 @@ public:
         const auto index = static_cast<size_t>(role - Qt::UserRole);
         if (role < Qt::UserRole || index >= roles_.size() || row < 0 || row >= currentCount())
             return {};
-        return roles_[index].value(current_[static_cast<size_t>(row)]);
+        return roles_[index].value(currentRow(row));
     }
+
+    void setQuery(const QString& query) override { query_ = query; }
 
     void takeIncoming() override
     {
-        incoming_.clear();
+        incoming_ = List();
         Node& node = lock();
         if (!node.status().hasValue)
             return;
         const auto& v = node.get();
         if constexpr (!std::is_void_v<typename AsyncValueOf<std::decay_t<decltype(v)>>::Value>)
-            incoming_.assign(v.value->begin(), v.value->end());
+            takeFrom(*v.value);
         else
-            incoming_.assign(v.begin(), v.end());
+            takeFrom(v);
     }
-    void dropIncoming() override { incoming_.clear(); }
-    int currentCount() const override { return int(current_.size()); }
-    int incomingCount() const override { return int(incoming_.size()); }
+    void dropIncoming() override
+    {
+        incoming_ = List();
+        edit_.clear();
+        editing_ = false;
+    }
+    int currentCount() const override { return int(editing_ ? edit_.size() : std::size(shown_)); }
+    int incomingCount() const override { return int(std::size(incoming_)); }
     bool keyed() const override { return static_cast<bool>(key_); }
-    QString currentKey(int row) const override { return key_(current_[static_cast<size_t>(row)]); }
-    QString incomingKey(int row) const override { return key_(incoming_[static_cast<size_t>(row)]); }
+    QString currentKey(int row) const override { return key_(currentRow(row)); }
+    QString incomingKey(int row) const override { return key_(incomingRow(row)); }
     bool same(int current, int incoming) const override
     {
-        return sameValue(current_[static_cast<size_t>(current)], incoming_[static_cast<size_t>(incoming)]);
+        const Row& a = currentRow(current);
+        const Row& b = incomingRow(incoming);
+        return &a == &b || sameValue(a, b);
     }
-    void removeCurrent(int row) override { current_.erase(current_.begin() + row); }
-    void insertIncoming(int at, int incoming) override
+    void beginEdit() override
     {
-        current_.insert(current_.begin() + at, incoming_[static_cast<size_t>(incoming)]);
+        edit_.clear();
+        edit_.reserve(std::size(shown_));
+        for (const Row& row : std::as_const(shown_))
+            edit_.push_back(&row);
+        editing_ = true;
     }
-    void moveCurrent(int from, int to) override
+    bool editing() const override { return editing_; }
+    void removeCurrent(int first, int count) override
     {
-        if (to < from)
-            std::rotate(current_.begin() + to, current_.begin() + from, current_.begin() + from + 1);
-        else
-            std::rotate(current_.begin() + from, current_.begin() + from + 1, current_.begin() + to + 1);
+        edit_.erase(edit_.begin() + first, edit_.begin() + first + count);
     }
-    void replaceCurrent(int row, int incoming) override
+    void insertIncoming(int at, int incoming, int count) override
     {
-        current_[static_cast<size_t>(row)] = incoming_[static_cast<size_t>(incoming)];
+        std::vector<const Row*> rows;
+        rows.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            rows.push_back(&incomingRow(incoming + i));
+        edit_.insert(edit_.begin() + at, rows.begin(), rows.end());
+    }
+    void moveCurrentUp(int from, int count, int to) override
+    {
+        std::rotate(edit_.begin() + to, edit_.begin() + from, edit_.begin() + from + count);
+    }
+    void replaceCurrent(int row, int incoming) override { edit_[size_t(row)] = &incomingRow(incoming); }
+    void adoptIncoming() override
+    {
+        shown_ = std::move(incoming_);
+        incoming_ = List();
+        edit_ = {};
+        editing_ = false;
     }
 
 private:
@@ -322,12 +356,28 @@ private:
             throw ProviderException(QStringLiteral("The provider container has ended"));
         return *node;
     }
+    const Row& currentRow(int row) const { return editing_ ? *edit_[size_t(row)] : *(std::cbegin(shown_) + row); }
+    const Row& incomingRow(int row) const { return *(std::cbegin(incoming_) + row); }
+    void takeFrom(const List& list)
+    {
+        if (!match_ || query_.isEmpty()) {
+            incoming_ = list;
+            return;
+        }
+        for (const Row& row : list)
+            if (match_(row, query_))
+                incoming_.push_back(row);
+    }
 
     std::weak_ptr<Node> node_;
     std::vector<Role<Row>> roles_;
     std::function<QString(const Row&)> key_;
-    std::vector<Row> current_;
-    std::vector<Row> incoming_;
+    Match match_;
+    QString query_;
+    List shown_;
+    List incoming_;
+    std::vector<const Row*> edit_;
+    bool editing_ = false;
 };
 
 } // namespace detail
@@ -341,9 +391,21 @@ ProviderListModel* makeListModel(ProviderContainer& container, const P& provider
                                  QObject* parent = nullptr)
 {
     using Node = typename detail::Kind<P>::Node;
-    return new ProviderListModel(std::make_unique<detail::NodeListSource<Node, Row>>(container.node(provider),
-                                                                                     std::move(roles), std::move(key)),
-                                 parent);
+    using Source = detail::NodeListSource<Node, detail::ListOf<P>>;
+    return new ProviderListModel(
+        std::make_unique<Source>(container.node(provider), std::move(roles), std::move(key)), parent);
+}
+
+// The same, as a FilteredListModel: the rows for which match(row, trimmedQuery) holds.
+template <typename P, typename Row = typename detail::ListOf<P>::value_type>
+FilteredListModel* makeFilteredListModel(ProviderContainer& container, const P& provider,
+    std::vector<Role<std::type_identity_t<Row>>> roles, std::function<QString(const std::type_identity_t<Row>&)> key,
+    std::function<bool(const std::type_identity_t<Row>&, const QString&)> match, QObject* parent = nullptr)
+{
+    using Node = typename detail::Kind<P>::Node;
+    using Source = detail::NodeListSource<Node, detail::ListOf<P>>;
+    return new FilteredListModel(
+        std::make_unique<Source>(container.node(provider), std::move(roles), std::move(key), std::move(match)), parent);
 }
 
 } // namespace bervasto::di

@@ -1,9 +1,9 @@
 #include "features/cases/presentation/case_list.h"
 
 #include "core/util/formats.h"
+
 #include "features/cases/application/cases_providers.h"
-#include "features/cases/data/cases_repository.h"
-#include "features/common/data/stream_map.h"
+#include <utility>
 
 namespace bervasto {
 
@@ -18,6 +18,8 @@ bool holds(const std::optional<QString>& text, const QString& query)
 
 QList<LegalCase> applyCaseFilter(const QList<LegalCase>& cases, const CaseFilter& filter)
 {
+    if (filter.isEmpty())
+        return cases; // shared, not copied row by row
     QList<LegalCase> out;
     for (const LegalCase& c : cases) {
         if (filter.court && c.court != *filter.court)
@@ -36,7 +38,7 @@ QList<LegalCase> visibleCases(const QList<LegalCase>& cases, const CaseFilter& f
     if (trimmed.isEmpty())
         return filtered;
     QList<LegalCase> out;
-    for (const LegalCase& c : filtered)
+    for (const LegalCase& c : std::as_const(filtered)) // shared with the live list: no detach
         if (holds(c.caseNumber, trimmed) || holds(c.subject, trimmed))
             out.append(c);
     return out;
@@ -61,24 +63,40 @@ QList<LegalCase> pickerMatches(
     QList<LegalCase> out;
     for (const LegalCase& c : cases) {
         const QString name = c.clientId ? clientNames.value(*c.clientId) : QString();
-        const QString text = c.displayTitle() + u' ' + c.subject.value_or(QString()) + u' ' + name;
-        if (text.contains(trimmed))
+        if (pickerTextMatches(pickerSearchText(c, name), trimmed))
             out.append(c);
     }
     return out;
 }
 
+QString pickerSearchText(const LegalCase& legalCase, const QString& clientName)
+{
+    return legalCase.displayTitle() + u' ' + legalCase.subject.value_or(QString()) + u' ' + clientName;
+}
+
+bool pickerTextMatches(const QString& searchText, const QString& trimmedQuery)
+{
+    return searchText.contains(trimmedQuery);
+}
+
 const di::NotifierProvider<CasesSearch> casesSearchProvider { "casesSearchProvider" };
 const di::NotifierProvider<CasesFilterController> casesFilterProvider { "casesFilterProvider" };
 
+// Filtered in memory from the live cases: a keystroke runs no query.
 const di::StreamProvider<QList<LegalCase>> visibleCasesProvider { "visibleCasesProvider",
     [](di::Ref ref) {
-        const auto repository = ref.watch(casesRepositoryProvider);
+        di::AsyncValue<QList<LegalCase>> all = ref.watch(allCasesProvider);
         QString query = ref.watch(casesSearchProvider);
         CaseFilter filter = ref.watch(casesFilterProvider);
-        return mapStream(repository->watchAll(), [query = std::move(query), filter](const QList<LegalCase>& cases) {
-            return visibleCases(cases, filter, query);
-        });
+        return Stream<QList<LegalCase>>(
+            [all = std::move(all), query = std::move(query), filter](
+                Stream<QList<LegalCase>>::DataFn onData, Stream<QList<LegalCase>>::ErrorFn onError) {
+                if (all.value)
+                    onData(visibleCases(*all.value, filter, query));
+                else if (all.error)
+                    onError(all.error);
+                return Subscription();
+            });
     } };
 
 } // namespace bervasto

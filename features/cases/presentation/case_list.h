@@ -35,6 +35,10 @@ QString caseCardTitle(const LegalCase& legalCase);
 // trimmed query; every case for a blank query. The order is kept.
 QList<LegalCase> pickerMatches(
     const QList<LegalCase>& cases, const QHash<QString, QString>& clientNames, const QString& query);
+// What the picker matches a case by: its title, subject and client name, joined by blanks.
+QString pickerSearchText(const LegalCase& legalCase, const QString& clientName);
+// Whether a picker search text holds the query, already trimmed (a blank one matches every case).
+bool pickerTextMatches(const QString& searchText, const QString& trimmedQuery);
 
 // The cases list's query: "" at start, the search field's raw text at every change.
 class CasesSearch : public di::Notifier<QString> {
