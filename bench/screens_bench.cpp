@@ -19,10 +19,12 @@
 #include "core/providers/core_providers.h"
 #include "core/ui/module_setup.h"
 #include "features/cases/application/cases_providers.h"
+#include "features/cases/data/cases_repository.h"
 #include "features/cases/domain/legal_case.h"
 #include "features/cases/presentation/case_list.h"
 #include "features/clients/application/clients_providers.h"
 #include "features/clients/application/clients_search.h"
+#include "features/clients/data/clients_repository.h"
 #include "features/clients/domain/client.h"
 #include "features/records/records_qml.h"
 #include "support/run.h"
@@ -155,10 +157,10 @@ public:
                 600000);
             QList<LegalCase> cases;
             for (const CaseRow& row : test::await(filling->select(filling->cases()).get(), 600000))
-                cases.append(LegalCase::fromRow(row));
+                cases.append(CasesRepository::toEntity(row));
             QList<Client> clients;
             for (const ClientRow& row : test::await(filling->select(filling->clients()).get(), 600000))
-                clients.append(Client::fromRow(row));
+                clients.append(ClientsRepository::toEntity(row));
             for (const Screen* screen : kScreens)
                 for (const QString& text : screen->texts + QStringList { QString() })
                     expected_.insert(screen->file + u'\n' + text, screen->expected(cases, clients, text));
