@@ -1,4 +1,4 @@
-#include "app/theme/theme.h"
+#include "core/ui/theme/theme.h"
 #include "ui/scheme_roles.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/logo/logo_painter.h"
+#include "core/ui/logo/logo_painter.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "app/logo/app_logo.h"
+#include "core/ui/logo/app_logo.h"
 
-#include "app/logo/logo_painter.h"
+#include "core/ui/logo/logo_painter.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "app/theme/scheme_from_seed.h"
+#include "core/ui/theme/scheme_from_seed.h"
 
-#include "app/theme/hct.h"
+#include "core/ui/theme/hct.h"
 
 #include <cmath>
 

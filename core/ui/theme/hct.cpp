@@ -1,4 +1,4 @@
-#include "app/theme/hct.h"
+#include "core/ui/theme/hct.h"
 
 #include <algorithm>
 #include <array>
