@@ -2,6 +2,8 @@
 // cases, through the providers the screens use. Goals: a keystroke's search under 16 ms
 // ("keystroke_ms"), a watched list's re-run after one write under 30 ms ("rerun_ms"), whether the
 // write leaves the row in its place or moves it.
+#include "bench_support.h"
+#include "benchmark_main.h"
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 #include "core/di/container.h"
@@ -12,8 +14,6 @@
 #include "features/clients/application/clients_controller.h"
 #include "features/clients/application/clients_providers.h"
 #include "features/clients/application/clients_search.h"
-#include "bench_support.h"
-#include "benchmark_main.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -59,7 +59,6 @@ ClientsCompanion benchClient(int i)
         .address = QStringLiteral("شارع النيل، الجيزة"),
         .type = i % 5 == 0 ? ClientType::company : ClientType::individual });
 }
-
 
 double seconds(std::chrono::steady_clock::duration d)
 {

@@ -1,9 +1,9 @@
 // The database with 10,000 cases: each measurement runs on an encrypted file and on a file of the
 // same library without a key, side by side in one run; "ratio" is encrypted / plain.
-#include "core/db/app_database.h"
-#include "core/db/open_database.h"
 #include "bench_support.h"
 #include "benchmark_main.h"
+#include "core/db/app_database.h"
+#include "core/db/open_database.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +28,6 @@ CasesCompanion benchCase(int i, qint64 millis)
 {
     return bench::benchCase(i, millis, kCases, 500);
 }
-
 
 struct Fixture {
     QTemporaryDir dir;

@@ -4,7 +4,8 @@
 
 namespace bervasto {
 
-AppRouter::AppRouter(QString initialLocation, QObject* parent) : QObject(parent)
+AppRouter::AppRouter(QString initialLocation, QObject* parent)
+    : QObject(parent)
 {
     if (!go(initialLocation))
         go(QStringLiteral("/"));
@@ -12,7 +13,7 @@ AppRouter::AppRouter(QString initialLocation, QObject* parent) : QObject(parent)
 
 AppRouter::Page AppRouter::makePage(const QString& location, const RouteMatch& match)
 {
-    return Page{nextKey_++, location, match};
+    return Page { nextKey_++, location, match };
 }
 
 QVariantMap AppRouter::arguments(const RouteMatch& match)
@@ -27,9 +28,8 @@ QVariantMap AppRouter::arguments(const RouteMatch& match)
 
 QVariantMap AppRouter::describe(const Page& page) const
 {
-    return {{QStringLiteral("key"), page.key},
-            {QStringLiteral("screenType"), screenTypeName(page.match.screen)},
-            {QStringLiteral("arguments"), arguments(page.match)}};
+    return { { QStringLiteral("key"), page.key }, { QStringLiteral("screenType"), screenTypeName(page.match.screen) },
+        { QStringLiteral("arguments"), arguments(page.match) } };
 }
 
 int AppRouter::push(const QString& location)
@@ -97,10 +97,7 @@ struct PopAwaiter {
     int key;
     QVariant result;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        waiters.insert(key, AppRouter::Waiter{handle, &result});
-    }
+    void await_suspend(std::coroutine_handle<> handle) { waiters.insert(key, AppRouter::Waiter { handle, &result }); }
     QVariant await_resume() { return std::move(result); }
 };
 } // namespace
@@ -122,7 +119,7 @@ QCoro::Task<QVariant> AppRouter::pushForResult(QString location)
     const int key = push(location);
     if (key == 0)
         co_return QVariant();
-    co_return co_await PopAwaiter{waiters_, key, {}};
+    co_return co_await PopAwaiter { waiters_, key, {} };
 }
 
 } // namespace bervasto

@@ -7,7 +7,7 @@ namespace bervasto {
 namespace {
 
 struct Location {
-    QList<QString> raw;      // as written: route words are matched here
+    QList<QString> raw; // as written: route words are matched here
     QList<QString> segments; // percent-decoded: ids are taken from here
     QUrlQuery query;
 };
@@ -46,20 +46,20 @@ struct Flat {
 };
 
 constexpr Flat kFlatRoutes[] = {
-    {u"companies", Screen::CompaniesList},
-    {u"settings", Screen::Settings},
-    {u"devices", Screen::Devices},
-    {u"help", Screen::Help},
-    {u"calendar", Screen::Calendar},
-    {u"reports", Screen::Reports},
-    {u"search", Screen::GlobalSearch},
-    {u"minutes", Screen::PoliceReports},
-    {u"process-servers", Screen::ProcessServers},
-    {u"starred", Screen::Starred},
-    {u"tasks", Screen::Tasks},
-    {u"notifications", Screen::Notifications},
-    {u"about", Screen::About},
-    {u"report-problem", Screen::ReportProblem},
+    { u"companies", Screen::CompaniesList },
+    { u"settings", Screen::Settings },
+    { u"devices", Screen::Devices },
+    { u"help", Screen::Help },
+    { u"calendar", Screen::Calendar },
+    { u"reports", Screen::Reports },
+    { u"search", Screen::GlobalSearch },
+    { u"minutes", Screen::PoliceReports },
+    { u"process-servers", Screen::ProcessServers },
+    { u"starred", Screen::Starred },
+    { u"tasks", Screen::Tasks },
+    { u"notifications", Screen::Notifications },
+    { u"about", Screen::About },
+    { u"report-problem", Screen::ReportProblem },
 };
 
 QString encodeId(const QString& id)
@@ -80,31 +80,31 @@ std::optional<RouteMatch> matchLocation(QStringView location)
     const QList<QString>& s = parsed->raw;
     const QList<QString>& decoded = parsed->segments;
     if (s.isEmpty())
-        return RouteMatch{Screen::MainShell, {}, {}};
+        return RouteMatch { Screen::MainShell, {}, {} };
 
     const bool clients = s[0] == u"clients";
     const bool cases = s[0] == u"cases";
     if (clients || cases) {
         if (s.size() == 1)
-            return RouteMatch{clients ? Screen::ClientsList : Screen::CasesList, {}, {}};
+            return RouteMatch { clients ? Screen::ClientsList : Screen::CasesList, {}, {} };
         // "new" stands before ":id".
         if (s.size() == 2 && s[1] == u"new") {
-            RouteMatch match{clients ? Screen::ClientEdit : Screen::CaseEdit, {}, {}};
+            RouteMatch match { clients ? Screen::ClientEdit : Screen::CaseEdit, {}, {} };
             if (clients && parsed->query.queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded) == u"company")
                 match.presetType = ClientType::company;
             return match;
         }
         if (s.size() == 2)
-            return RouteMatch{clients ? Screen::ClientDetail : Screen::CaseDetail, decoded[1], {}};
+            return RouteMatch { clients ? Screen::ClientDetail : Screen::CaseDetail, decoded[1], {} };
         if (s.size() == 3 && s[2] == u"edit")
-            return RouteMatch{clients ? Screen::ClientEdit : Screen::CaseEdit, decoded[1], {}};
+            return RouteMatch { clients ? Screen::ClientEdit : Screen::CaseEdit, decoded[1], {} };
         return std::nullopt;
     }
     if (s.size() != 1)
         return std::nullopt;
     for (const Flat& route : kFlatRoutes) {
         if (s[0] == QStringView(route.segment))
-            return RouteMatch{route.screen, {}, {}};
+            return RouteMatch { route.screen, {}, {} };
     }
     return std::nullopt;
 }
@@ -116,13 +116,10 @@ std::optional<QString> parentLocation(QStringView location)
         return std::nullopt;
     switch (match->screen) {
     case Screen::ClientEdit:
-    case Screen::ClientDetail:
-        return QStringLiteral("/clients");
+    case Screen::ClientDetail: return QStringLiteral("/clients");
     case Screen::CaseEdit:
-    case Screen::CaseDetail:
-        return QStringLiteral("/cases");
-    default:
-        return std::nullopt;
+    case Screen::CaseDetail: return QStringLiteral("/cases");
+    default: return std::nullopt;
     }
 }
 

@@ -37,7 +37,7 @@ enum class Screen {
 // What a location resolves to: the screen and what it takes from the location.
 struct RouteMatch {
     Screen screen = Screen::MainShell;
-    QString id;                           // record id for detail and edit screens, decoded
+    QString id; // record id for detail and edit screens, decoded
     std::optional<ClientType> presetType; // "/clients/new?type=company"
 
     friend bool operator==(const RouteMatch&, const RouteMatch&) = default;

@@ -24,10 +24,7 @@ class ShellTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        bervasto::test::setUpQuickTestApplication();
-    }
+    void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         bervasto::setUpUiModule(*engine);

@@ -37,10 +37,7 @@ class UiTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        bervasto::test::setUpQuickTestApplication();
-    }
+    void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         bervasto::setUpUiModule(*engine);

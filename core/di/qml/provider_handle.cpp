@@ -11,7 +11,7 @@ namespace bervasto::di {
 namespace {
 
 QCoro::Task<QVariant> runOperation(QPointer<ProviderHandle> handle, std::shared_ptr<detail::HandleSource> source,
-                                   QString operation, QVariantList arguments)
+    QString operation, QVariantList arguments)
 {
     std::exception_ptr failure;
     try {
@@ -28,7 +28,8 @@ QCoro::Task<QVariant> runOperation(QPointer<ProviderHandle> handle, std::shared_
 } // namespace
 
 ProviderHandle::ProviderHandle(std::shared_ptr<detail::HandleSource> source, QObject* parent)
-    : QObject(parent), source_(std::move(source))
+    : QObject(parent)
+    , source_(std::move(source))
 {
     subscription_ = source_->listen([this] { update(); });
     update();
@@ -44,7 +45,7 @@ void ProviderHandle::update()
         status = source_->status();
         value = source_->value();
     } catch (...) {
-        status = {false, false, std::current_exception()};
+        status = { false, false, std::current_exception() };
     }
     const QString error = errorText(status.error);
     const bool valueChanged = value_.metaType() != value.metaType() || value_ != value;
@@ -82,10 +83,10 @@ void ProviderHandle::invalidate()
 void registerQmlTypes()
 {
     QCoro::Qml::registerTypes();
-    qmlRegisterUncreatableType<ProviderHandle>("Bervasto.Di", 1, 0, "ProviderHandle",
-                                               QStringLiteral("Provider handles are made in C++"));
-    qmlRegisterUncreatableType<ProviderListModel>("Bervasto.Di", 1, 0, "ProviderListModel",
-                                                  QStringLiteral("Provider list models are made in C++"));
+    qmlRegisterUncreatableType<ProviderHandle>(
+        "Bervasto.Di", 1, 0, "ProviderHandle", QStringLiteral("Provider handles are made in C++"));
+    qmlRegisterUncreatableType<ProviderListModel>(
+        "Bervasto.Di", 1, 0, "ProviderListModel", QStringLiteral("Provider list models are made in C++"));
 }
 
 } // namespace bervasto::di

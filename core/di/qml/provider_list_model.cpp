@@ -5,7 +5,8 @@
 namespace bervasto::di {
 
 ProviderListModel::ProviderListModel(std::unique_ptr<detail::ListSource> source, QObject* parent)
-    : QAbstractListModel(parent), source_(std::move(source))
+    : QAbstractListModel(parent)
+    , source_(std::move(source))
 {
     const auto touched = [this] { rowsTouched_ = true; };
     connect(this, &QAbstractItemModel::rowsInserted, this, touched);
@@ -61,7 +62,7 @@ void ProviderListModel::update()
     try {
         status = source_->status();
     } catch (...) {
-        status = {false, false, std::current_exception()};
+        status = { false, false, std::current_exception() };
     }
     const int before = source_->currentCount();
     rowsTouched_ = false;

@@ -31,18 +31,17 @@ namespace bervasto::di {
 
 namespace detail {
 
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <typename T>
-struct IsSharedQObject : std::false_type {};
-template <typename T>
-struct IsSharedQObject<std::shared_ptr<T>> : std::is_base_of<QObject, std::remove_cv_t<T>> {};
-template <typename T>
-struct IsTask : std::false_type {};
-template <typename T>
-struct IsTask<QCoro::Task<T>> : std::true_type {
+template <typename T> struct IsOptional : std::false_type {
+};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {
+};
+template <typename T> struct IsSharedQObject : std::false_type {
+};
+template <typename T> struct IsSharedQObject<std::shared_ptr<T>> : std::is_base_of<QObject, std::remove_cv_t<T>> {
+};
+template <typename T> struct IsTask : std::false_type {
+};
+template <typename T> struct IsTask<QCoro::Task<T>> : std::true_type {
     using Value = T;
 };
 
@@ -50,8 +49,7 @@ struct IsTask<QCoro::Task<T>> : std::true_type {
 
 // A value as QML sees it: enums as numbers, an empty optional as undefined, a shared QObject as
 // the object, anything else through QVariant::fromValue.
-template <typename T>
-QVariant toQmlVariant(const T& value)
+template <typename T> QVariant toQmlVariant(const T& value)
 {
     if constexpr (std::is_same_v<T, QVariant>) {
         return value;
@@ -71,8 +69,7 @@ QVariant toQmlVariant(const T& value)
 
 // An argument from QML as the type an operation takes; InvalidArgumentException when it does not
 // convert.
-template <typename T>
-T fromQmlVariant(const QVariant& value, const QString& operation, int position)
+template <typename T> T fromQmlVariant(const QVariant& value, const QString& operation, int position)
 {
     if constexpr (std::is_same_v<T, QVariant>) {
         return value;
@@ -94,8 +91,7 @@ T fromQmlVariant(const QVariant& value, const QString& operation, int position)
 
 namespace detail {
 
-template <typename R>
-QCoro::Task<QVariant> resultAsVariant(R result)
+template <typename R> QCoro::Task<QVariant> resultAsVariant(R result)
 {
     if constexpr (IsTask<R>::value) {
         if constexpr (std::is_void_v<typename IsTask<R>::Value>) {
@@ -111,13 +107,13 @@ QCoro::Task<QVariant> resultAsVariant(R result)
 
 template <typename N, typename C, typename R, typename... A, std::size_t... I>
 QCoro::Task<QVariant> invokeWith(N& notifier, R (C::*function)(A...), const QVariantList& arguments,
-                                 const QString& operation, std::index_sequence<I...>)
+    const QString& operation, std::index_sequence<I...>)
 {
     if (arguments.size() != static_cast<qsizetype>(sizeof...(A)))
         throw InvalidArgumentException(
             QStringLiteral("%1 takes %2 arguments, not %3").arg(operation).arg(sizeof...(A)).arg(arguments.size()));
     // Converted first, so a wrong argument fails before the operation runs.
-    std::tuple<std::decay_t<A>...> converted{fromQmlVariant<std::decay_t<A>>(arguments[I], operation, int(I))...};
+    std::tuple<std::decay_t<A>...> converted { fromQmlVariant<std::decay_t<A>>(arguments[I], operation, int(I))... };
     C& target = notifier;
     if constexpr (std::is_void_v<R>) {
         (target.*function)(std::get<I>(std::move(converted))...);
@@ -128,24 +124,24 @@ QCoro::Task<QVariant> invokeWith(N& notifier, R (C::*function)(A...), const QVar
 }
 
 template <typename N, typename C, typename R, typename... A>
-QCoro::Task<QVariant> invokeOperation(N& notifier, R (C::*function)(A...), const QVariantList& arguments,
-                                      const QString& operation)
+QCoro::Task<QVariant> invokeOperation(
+    N& notifier, R (C::*function)(A...), const QVariantList& arguments, const QString& operation)
 {
-    return invokeWith(notifier, function, arguments, operation, std::index_sequence_for<A...>{});
+    return invokeWith(notifier, function, arguments, operation, std::index_sequence_for<A...> {});
 }
 
 template <typename N>
-QCoro::Task<QVariant> callByName(N& notifier, const QString& operation, const QVariantList& arguments,
-                                 const char* provider)
+QCoro::Task<QVariant> callByName(
+    N& notifier, const QString& operation, const QVariantList& arguments, const char* provider)
 {
     if constexpr (requires { N::operations(); }) {
         std::optional<QCoro::Task<QVariant>> task;
         std::apply(
             [&](const auto&... ops) {
                 ((!task && operation == QLatin1String(ops.name)
-                      ? (void)task.emplace(invokeOperation(notifier, ops.function, arguments, operation))
-                      : (void)0),
-                 ...);
+                         ? (void)task.emplace(invokeOperation(notifier, ops.function, arguments, operation))
+                         : (void)0),
+                    ...);
             },
             N::operations());
         if (task)
@@ -155,19 +151,19 @@ QCoro::Task<QVariant> callByName(N& notifier, const QString& operation, const QV
         QStringLiteral("%1 has no operation \"%2\"").arg(QLatin1String(provider), operation));
 }
 
-template <typename T>
-struct AsyncValueOf {
+template <typename T> struct AsyncValueOf {
     using Value = void;
 };
-template <typename T>
-struct AsyncValueOf<AsyncValue<T>> {
+template <typename T> struct AsyncValueOf<AsyncValue<T>> {
     using Value = T;
 };
 
-template <typename Node>
-class NodeHandleSource final : public HandleSource {
+template <typename Node> class NodeHandleSource final : public HandleSource {
 public:
-    explicit NodeHandleSource(std::shared_ptr<Node> node) : node_(node) {}
+    explicit NodeHandleSource(std::shared_ptr<Node> node)
+        : node_(node)
+    {
+    }
 
     Subscription listen(std::function<void()> onChange) override { return lock().addListener(std::move(onChange)); }
     NodeStatus status() override
@@ -189,7 +185,7 @@ public:
     QCoro::Task<QVariant> call(QString operation, QVariantList arguments) override
     {
         Node& node = lock();
-        if constexpr (requires(Node& n) { n.notifier(); }) {
+        if constexpr (requires(Node & n) { n.notifier(); }) {
             node.refresh();
             return callByName(node.notifier(), operation, arguments, node.name());
         } else {
@@ -223,19 +219,18 @@ namespace detail {
 
 // The list type a provider gives, whether it is plain or asynchronous.
 template <typename P>
-using ListOf = typename std::conditional_t<
-    std::is_void_v<typename AsyncValueOf<typename Kind<P>::Public>::Value>,
+using ListOf = typename std::conditional_t<std::is_void_v<typename AsyncValueOf<typename Kind<P>::Public>::Value>,
     std::type_identity<typename Kind<P>::Public>,
     std::type_identity<typename AsyncValueOf<typename Kind<P>::Public>::Value>>::type;
 
 } // namespace detail
 
 // One named role of a list model: a member, a member function or a callable of the row.
-template <typename Row>
-struct Role {
+template <typename Row> struct Role {
     template <typename F>
     Role(const char* roleName, F get)
-        : name(roleName), value([get](const Row& row) { return toQmlVariant(std::invoke(get, row)); })
+        : name(roleName)
+        , value([get](const Row& row) { return toQmlVariant(std::invoke(get, row)); })
     {
     }
     QByteArray name;
@@ -244,11 +239,12 @@ struct Role {
 
 namespace detail {
 
-template <typename Node, typename Row>
-class NodeListSource final : public ListSource {
+template <typename Node, typename Row> class NodeListSource final : public ListSource {
 public:
     NodeListSource(std::shared_ptr<Node> node, std::vector<Role<Row>> roles, std::function<QString(const Row&)> key)
-        : node_(node), roles_(std::move(roles)), key_(std::move(key))
+        : node_(node)
+        , roles_(std::move(roles))
+        , key_(std::move(key))
     {
     }
 
@@ -336,14 +332,13 @@ private:
 // by `parent`. `key` names a row across lists (its id); without one, rows are matched by position.
 template <typename P, typename Row = typename detail::ListOf<P>::value_type>
 ProviderListModel* makeListModel(ProviderContainer& container, const P& provider,
-                                 std::vector<Role<std::type_identity_t<Row>>> roles,
-                                 std::function<QString(const std::type_identity_t<Row>&)> key = {},
-                                 QObject* parent = nullptr)
+    std::vector<Role<std::type_identity_t<Row>>> roles,
+    std::function<QString(const std::type_identity_t<Row>&)> key = {}, QObject* parent = nullptr)
 {
     using Node = typename detail::Kind<P>::Node;
-    return new ProviderListModel(std::make_unique<detail::NodeListSource<Node, Row>>(container.node(provider),
-                                                                                     std::move(roles), std::move(key)),
-                                 parent);
+    return new ProviderListModel(
+        std::make_unique<detail::NodeListSource<Node, Row>>(container.node(provider), std::move(roles), std::move(key)),
+        parent);
 }
 
 } // namespace bervasto::di

@@ -6,7 +6,8 @@
 
 namespace bervasto {
 
-AppLogo::AppLogo(QQuickItem* parent) : QQuickPaintedItem(parent)
+AppLogo::AppLogo(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
 {
     setImplicitSize(88, 88);
     setAntialiasing(true);

@@ -50,7 +50,7 @@ LogoGeometry logoGeometry(QSizeF size)
     g.knobRadius = 0.05 * s;
     g.beam = QLineF(c - 0.28 * s, 0.33 * s, c + 0.28 * s, 0.33 * s);
     g.base = QLineF(c - 0.15 * s, 0.80 * s, c + 0.15 * s, 0.80 * s);
-    g.pans = {panAt(g.beam.p1(), s), panAt(g.beam.p2(), s)};
+    g.pans = { panAt(g.beam.p1(), s), panAt(g.beam.p2(), s) };
     return g;
 }
 

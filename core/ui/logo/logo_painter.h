@@ -19,7 +19,7 @@ enum class LogoVariant { monogram, balance, scalesBold };
 struct LogoPan {
     QLineF cord;
     QPointF chordStart; // where the bowl's arc starts
-    QPointF chordEnd;   // where it ends, the path closes back along the chord
+    QPointF chordEnd; // where it ends, the path closes back along the chord
     qreal arcRadius = 0;
     QPainterPath bowl;
 };
@@ -40,7 +40,7 @@ struct LogoGeometry {
 LogoGeometry logoGeometry(QSizeF size);
 
 // The gradient's colours, top-left to bottom-right, at evenly spaced stops.
-inline constexpr std::array<unsigned, 3> kLogoGradient = {0xFF3B7BD0u, 0xFF1B4D8Fu, 0xFF0E2F58u};
+inline constexpr std::array<unsigned, 3> kLogoGradient = { 0xFF3B7BD0u, 0xFF1B4D8Fu, 0xFF0E2F58u };
 
 // Paints the logo over a canvas of the given size. The picture depends only on the size and the
 // variant, so it never needs a repaint of its own.

@@ -9,6 +9,7 @@ namespace bervasto {
 
 // The Material 3 colour roles, one line each: the scheme struct, its frozen seed values and the
 // QML view of it all come from this list.
+// clang-format off
 #define BERVASTO_COLOR_ROLES(X)                                                                               \
     X(primary) X(onPrimary) X(primaryContainer) X(onPrimaryContainer) X(secondary) X(onSecondary)             \
         X(secondaryContainer) X(onSecondaryContainer) X(tertiary) X(onTertiary) X(tertiaryContainer)          \
@@ -18,6 +19,7 @@ namespace bervasto {
                         X(surfaceContainerHighest) X(outline) X(outlineVariant) X(shadow) X(scrim)            \
                             X(inverseSurface) X(onInverseSurface) X(inversePrimary) X(surfaceTint)            \
                                 X(background) X(onBackground)
+// clang-format on
 
 // A colour scheme as ARGB values. The high surface container is optional: a scheme handed in by the
 // platform may not have one.

@@ -109,7 +109,6 @@ public:
     QVariantList clientRoleOptions() const;
     QVariantList statusOptions() const;
 
-
 signals:
     void formChanged();
     void stateChanged();

@@ -71,7 +71,6 @@ public:
     Q_INVOKABLE void open(const QString& id, const QString& presetType = {});
     Q_INVOKABLE void save();
 
-
     QString name() const { return form_.name; }
     QString phone() const { return form_.phone; }
     QString nationalId() const { return form_.nationalId; }

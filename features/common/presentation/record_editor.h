@@ -50,8 +50,7 @@ QCoro::Task<void> storeFromEditor(di::ProviderContainer& container,
     }
 }
 
-template <typename Derived, typename Record, typename Form>
-class RecordEditorFlow {
+template <typename Derived, typename Record, typename Form> class RecordEditorFlow {
 public:
     bool loaded() const { return isLoaded_; }
     bool isNew() const { return !loaded_.has_value(); }
@@ -81,8 +80,7 @@ protected:
         storing_.emplace(store());
     }
 
-    template <typename T>
-    void change(T& field, T value)
+    template <typename T> void change(T& field, T value)
     {
         if (field == value)
             return;

@@ -12,7 +12,6 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
-
 namespace {
 
 // What one test file's engine runs on, and where its screenshots go.
@@ -39,10 +38,7 @@ class RecordsTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        bervasto::test::setUpQuickTestApplication();
-    }
+    void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         bervasto::di::registerQmlTypes();
