@@ -5,6 +5,7 @@
 #include "app/shell/shell_module_setup.h"
 #include "app/startup/accent_themes.h"
 #include "app/startup/bootstrap.h"
+#include "app/startup/features.h"
 #include "app/startup/startup_trace.h"
 #include "bervasto/module.h"
 #include "core/db/app_database.h"
@@ -14,7 +15,6 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/hlc_seed.h"
 #include "core/ui/theme_object.h"
-#include "features/records/records_qml.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -50,7 +50,7 @@ QCoro::Task<void> Application::run()
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
     setUpLockModule(*view->engine(), container_);
-    setUpRecordsModule(*view->engine(), container_);
+    setUpFeatures(*view->engine(), container_);
     // The root's QML compiles on the engine's loader thread while the keys are read and the window
     // draws its first frame. Nothing is made from it before start-up has succeeded.
     std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());

@@ -15,6 +15,8 @@ QCoro::Task<QVariant> runOperation(QPointer<ProviderHandle> handle, std::shared_
 {
     std::exception_ptr failure;
     try {
+        if (!source)
+            throw ProviderException(QStringLiteral("The handle has no provider yet"));
         co_return co_await source->call(operation, std::move(arguments));
     } catch (...) {
         failure = std::current_exception();
@@ -28,11 +30,32 @@ QCoro::Task<QVariant> runOperation(QPointer<ProviderHandle> handle, std::shared_
 } // namespace
 
 ProviderHandle::ProviderHandle(std::shared_ptr<detail::HandleSource> source, QObject* parent)
-    : QObject(parent)
-    , source_(std::move(source))
+    : ProviderHandle(parent)
 {
+    attach(std::move(source));
+}
+
+ProviderHandle::ProviderHandle(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ProviderHandle::attach(std::shared_ptr<detail::HandleSource> source)
+{
+    if (source_ || !source)
+        return;
+    source_ = std::move(source);
     subscription_ = source_->listen([this] { update(); });
     update();
+}
+
+void ProviderHandle::reportFailure(std::exception_ptr failure)
+{
+    const QString error = errorText(failure);
+    if (error_ == error)
+        return;
+    error_ = error;
+    emit errorChanged();
 }
 
 ProviderHandle::~ProviderHandle() = default;
@@ -74,7 +97,8 @@ QCoro::QmlTask ProviderHandle::call(const QString& operation, const QVariantList
 void ProviderHandle::invalidate()
 {
     try {
-        source_->invalidate();
+        if (source_)
+            source_->invalidate();
     } catch (...) {
         // The container has ended: nothing to rebuild.
     }

@@ -207,12 +207,19 @@ private:
 
 } // namespace detail
 
+// What a handle on a provider (or a family member) follows.
+template <typename P>
+std::shared_ptr<detail::HandleSource> makeHandleSource(ProviderContainer& container, const P& provider)
+{
+    using Node = typename detail::Kind<P>::Node;
+    return std::make_shared<detail::NodeHandleSource<Node>>(container.node(provider));
+}
+
 // A QML handle on a provider (or a family member), owned by `parent`.
 template <typename P>
 ProviderHandle* makeHandle(ProviderContainer& container, const P& provider, QObject* parent = nullptr)
 {
-    using Node = typename detail::Kind<P>::Node;
-    return new ProviderHandle(std::make_shared<detail::NodeHandleSource<Node>>(container.node(provider)), parent);
+    return new ProviderHandle(makeHandleSource(container, provider), parent);
 }
 
 namespace detail {
@@ -328,17 +335,25 @@ private:
 
 } // namespace detail
 
-// A QML list model over a provider whose value is a list (plain, future, stream or notifier), owned
-// by `parent`. `key` names a row across lists (its id); without one, rows are matched by position.
+// The rows of a list model over a provider whose value is a list (plain, future, stream or
+// notifier). `key` names a row across lists (its id); without one, rows are matched by position.
+template <typename P, typename Row = typename detail::ListOf<P>::value_type>
+std::unique_ptr<detail::ListSource> makeListSource(ProviderContainer& container, const P& provider,
+    std::vector<Role<std::type_identity_t<Row>>> roles,
+    std::function<QString(const std::type_identity_t<Row>&)> key = {})
+{
+    using Node = typename detail::Kind<P>::Node;
+    return std::make_unique<detail::NodeListSource<Node, Row>>(
+        container.node(provider), std::move(roles), std::move(key));
+}
+
+// A QML list model over such a provider, owned by `parent`.
 template <typename P, typename Row = typename detail::ListOf<P>::value_type>
 ProviderListModel* makeListModel(ProviderContainer& container, const P& provider,
     std::vector<Role<std::type_identity_t<Row>>> roles,
     std::function<QString(const std::type_identity_t<Row>&)> key = {}, QObject* parent = nullptr)
 {
-    using Node = typename detail::Kind<P>::Node;
-    return new ProviderListModel(
-        std::make_unique<detail::NodeListSource<Node, Row>>(container.node(provider), std::move(roles), std::move(key)),
-        parent);
+    return new ProviderListModel(makeListSource<P, Row>(container, provider, std::move(roles), std::move(key)), parent);
 }
 
 } // namespace bervasto::di

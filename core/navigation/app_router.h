@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/router/route_table.h"
+#include "core/navigation/route_table.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "app/router/route_table.h"
+#include "core/navigation/route_table.h"
 
 #include <QUrl>
 #include <QUrlQuery>

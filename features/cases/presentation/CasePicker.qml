@@ -2,16 +2,19 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Bervasto.Ui
-import Bervasto.Records
+import Bervasto.Cases
 
 // The sheet in which one case is chosen, with a search over title, subject and client name.
-// `chosen(caseId)` on a tap; closing it otherwise chooses nothing.
+// `chosen(caseId)` on a tap; closing it otherwise chooses nothing. A failing query shows its
+// error instead of rows.
 BottomSheet {
     id: sheet
 
     property string query: ""
-    readonly property var rows: Records.pickerRows(sheet)
-    readonly property var matches: Records.matchingPickerRows(rows.value || [], query)
+    readonly property var matches: {
+        rows.value
+        return rows.hasError ? [] : rows.matches(query)
+    }
 
     signal chosen(string caseId)
 
@@ -19,6 +22,10 @@ BottomSheet {
     minFraction: 0.72
     maxFraction: 0.72
     liftForKeyboard: true
+
+    CasePickerRows {
+        id: rows
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -40,13 +47,15 @@ BottomSheet {
             onTextChanged: sheet.query = text
         }
         AppText {
-            objectName: "pickerEmpty"
+            objectName: rows.hasError ? "pickerError" : "pickerEmpty"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: sheet.matches.length === 0
+            visible: rows.hasError || sheet.matches.length === 0
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            text: "لا توجد دعاوى"
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: rows.hasError ? rows.error : "لا توجد دعاوى"
             color: Theme.onSurfaceVariant
         }
         ListView {

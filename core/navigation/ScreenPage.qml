@@ -1,6 +1,6 @@
 import QtQuick
 import Bervasto.Ui
-import Bervasto.Shell
+import Bervasto.Navigation
 
 // A secondary screen's frame: the top bar with its title and the common back button (pop when
 // the router can, else go to `backFallback`), the body below it, and the page's own notes.

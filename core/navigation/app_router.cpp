@@ -1,4 +1,4 @@
-#include "app/router/app_router.h"
+#include "core/navigation/app_router.h"
 
 #include <QTimer>
 

@@ -2,16 +2,17 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls
 import Bervasto.Ui
-import Bervasto.Records
+import Bervasto.Cases
 
 // The cases list's filter: one chip per court and per case type, changed at once chip by chip.
 BottomSheet {
     id: sheet
 
-    // The handle of the kept filter (value: { court, caseType }, -1 for any).
-    property var filter: null
-    readonly property var value: filter && filter.value ? filter.value : ({ court: -1, caseType: -1 })
-    readonly property bool hasAny: value.court >= 0 || value.caseType >= 0
+    // The kept filter (court, caseType: -1 for any).
+    property CasesFilter filter: null
+    readonly property int court: filter ? filter.court : -1
+    readonly property int caseType: filter ? filter.caseType : -1
+    readonly property bool hasAny: court >= 0 || caseType >= 0
 
     initialFraction: 0.7
     maxFraction: 0.9
@@ -42,7 +43,7 @@ BottomSheet {
                     objectName: "filterClear"
                     visible: sheet.hasAny
                     text: "مسح"
-                    onClicked: sheet.filter.call("clear", [])
+                    onClicked: sheet.filter.clear()
                 }
             }
 
@@ -54,14 +55,14 @@ BottomSheet {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
-                    model: Records.courtOptions
+                    model: sheet.filter ? sheet.filter.courtOptions : []
                     FilterChip {
                         required property var modelData
                         objectName: "courtChip_" + modelData.value
                         checkable: false
                         text: modelData.label
-                        checked: sheet.value.court === modelData.value
-                        onClicked: sheet.filter.call("setCourt", [sheet.value.court === modelData.value ? -1 : modelData.value])
+                        checked: sheet.court === modelData.value
+                        onClicked: sheet.filter.setCourt(checked ? -1 : modelData.value)
                     }
                 }
             }
@@ -74,14 +75,14 @@ BottomSheet {
                 Layout.fillWidth: true
                 spacing: 8
                 Repeater {
-                    model: Records.caseTypeOptions
+                    model: sheet.filter ? sheet.filter.caseTypeOptions : []
                     FilterChip {
                         required property var modelData
                         objectName: "typeChip_" + modelData.value
                         checkable: false
                         text: modelData.label
-                        checked: sheet.value.caseType === modelData.value
-                        onClicked: sheet.filter.call("setCaseType", [sheet.value.caseType === modelData.value ? -1 : modelData.value])
+                        checked: sheet.caseType === modelData.value
+                        onClicked: sheet.filter.setCaseType(checked ? -1 : modelData.value)
                     }
                 }
             }
