@@ -11,8 +11,8 @@
 namespace bervasto::bench {
 
 // Case i of a set of `caseCount` cases spread over `clientCount` clients, stamped at `millis`.
-inline CasesCompanion benchCase(int i, qint64 millis, int caseCount, int clientCount,
-                                const QString& device = QStringLiteral("bench"))
+inline CasesCompanion benchCase(
+    int i, qint64 millis, int caseCount, int clientCount, const QString& device = QStringLiteral("bench"))
 {
     return CasesCompanion::insert({ .id = QStringLiteral("case-%1").arg(i),
         .updatedAt = QStringLiteral("%1:0:bench").arg(millis),

@@ -3,6 +3,8 @@
 // screens use. Goals: a keystroke's search under 16 ms ("keystroke_ms"); a watched list's re-run
 // after one write ("rerun_ms") under 10 ms at 10,000 rows and 60 ms at 100,000, whether the write
 // leaves the row in its place or moves it.
+#include "bench_support.h"
+#include "benchmark_main.h"
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 #include "core/di/container.h"
@@ -13,8 +15,6 @@
 #include "features/clients/application/clients_controller.h"
 #include "features/clients/application/clients_providers.h"
 #include "features/clients/application/clients_search.h"
-#include "bench_support.h"
-#include "benchmark_main.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -216,9 +216,9 @@ void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
     // The client in the middle of the list gets a new address.
     const Client edited
         = ClientsRepository::toEntity(*await(fixture()
-                                     .database->select(fixture().database->clients())
-                                     .where(fixture().database->clients().id.equals(clientId(kClients / 2)))
-                                     .getSingleOrNull()));
+                                                 .database->select(fixture().database->clients())
+                                                 .where(fixture().database->clients().id.equals(clientId(kClients / 2)))
+                                                 .getSingleOrNull()));
     rerunAfterOneWrite(
         state, allClientsProvider, kClients,
         [edited](di::ProviderContainer& c, int i) {
@@ -236,9 +236,9 @@ void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
 {
     const LegalCase edited
         = CasesRepository::toEntity(*await(fixture()
-                                        .database->select(fixture().database->cases())
-                                        .where(fixture().database->cases().id.equals(caseId(kCases / 2)))
-                                        .getSingleOrNull()));
+                                               .database->select(fixture().database->cases())
+                                               .where(fixture().database->cases().id.equals(caseId(kCases / 2)))
+                                               .getSingleOrNull()));
     rerunAfterOneWrite(
         state, allCasesProvider, kCases,
         [edited](di::ProviderContainer& c, int i) {
@@ -275,11 +275,11 @@ void BM_ClientsListRerunAfterOneReorderingWrite(benchmark::State& state)
 
 void BM_CasesListRerunAfterOneReorderingWrite(benchmark::State& state)
 {
-    const LegalCase edited
-        = CasesRepository::toEntity(*await(fixture()
-                                        .database->select(fixture().database->cases())
-                                        .where(fixture().database->cases().id.equals(caseId((kCases / 2 + 1) % kCases)))
-                                        .getSingleOrNull()));
+    const LegalCase edited = CasesRepository::toEntity(
+        *await(fixture()
+                   .database->select(fixture().database->cases())
+                   .where(fixture().database->cases().id.equals(caseId((kCases / 2 + 1) % kCases)))
+                   .getSingleOrNull()));
     rerunAfterOneWrite(
         state, allCasesProvider, kCases,
         [edited](di::ProviderContainer& c, int i) {

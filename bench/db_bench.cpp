@@ -1,10 +1,10 @@
 // The database with 10,000 cases: each measurement runs on an encrypted file and on a file of the
 // same library without a key, side by side in one run, the two taking turns at going first (so
 // neither always finds the other's work in the caches); "ratio" is encrypted / plain.
-#include "core/db/app_database.h"
-#include "core/db/open_database.h"
 #include "bench_support.h"
 #include "benchmark_main.h"
+#include "core/db/app_database.h"
+#include "core/db/open_database.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -29,7 +29,6 @@ CasesCompanion benchCase(int i, qint64 millis)
 {
     return bench::benchCase(i, millis, kCases, 500);
 }
-
 
 struct Fixture {
     QTemporaryDir dir;

@@ -4,9 +4,9 @@
 // display and a private keyring); directly it needs a display and a Secret Service whose keyring it
 // may write "db_key" into.
 //   startup_bench BUNDLE_DIR STARTUP_PROBE STARTUP_MINIMAL [ROUNDS]
+#include "bench_support.h"
 #include "bervasto/channels/channel_hub.h"
 #include "core/db/app_database.h"
-#include "bench_support.h"
 #include "core/db/open_database.h"
 #include "core/security/database_key.h"
 #include "core/security/secure_key_store.h"
@@ -28,7 +28,6 @@ namespace bervasto {
 namespace {
 
 constexpr int kCases = 10000;
-
 
 double msSince(std::chrono::steady_clock::time_point start)
 {

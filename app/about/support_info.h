@@ -14,7 +14,10 @@ class SupportInfo : public QObject {
     Q_PROPERTY(QString email READ email CONSTANT)
 
 public:
-    explicit SupportInfo(QObject* parent = nullptr) : QObject(parent) {}
+    explicit SupportInfo(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     static QString supportEmail();
     QString email() const { return supportEmail(); }

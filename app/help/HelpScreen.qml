@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Shell
 
 // The help screen at "/help": the five topics; a tap opens the topic's sheet.

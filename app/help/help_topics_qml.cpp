@@ -4,7 +4,8 @@
 
 namespace bervasto {
 
-HelpTopicsQml::HelpTopicsQml(QObject* parent) : QObject(parent)
+HelpTopicsQml::HelpTopicsQml(QObject* parent)
+    : QObject(parent)
 {
     for (const HelpTopic& topic : helpTopics())
         topics_ << topic.toVariantMap();

@@ -8,7 +8,6 @@
 
 #include <QEvent>
 
-
 namespace bervasto {
 
 struct AppLockGateModel::Links {

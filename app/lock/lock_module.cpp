@@ -1,5 +1,7 @@
 #include "app/lock/lock_module.h"
 
+#include "core/di/qml/qml_scope.h"
+
 #include <QPointer>
 #include <QQmlEngine>
 #include <QWindow>
@@ -8,37 +10,20 @@ extern void qml_register_types_Bervasto_Lock();
 
 namespace bervasto {
 
-namespace {
-
-// Rides on the engine, so every view model the engine makes finds the same container.
-class LockScope : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    di::ProviderContainer* container = nullptr;
-};
-
-} // namespace
-
 void setUpLockModule(QQmlEngine& engine, di::ProviderContainer& container)
 {
     // Taking the address keeps the module's registration linked in from the static library.
     static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Lock;
     (void)keepRegistration;
     engine.addImportPath(QStringLiteral("qrc:/"));
-    auto* scope = engine.findChild<LockScope*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!scope)
-        scope = new LockScope(&engine);
-    scope->container = &container;
+    di::setQmlContainer(engine, container);
 }
 
 namespace lockui {
 
 di::ProviderContainer* containerOf(const QObject* object)
 {
-    const QQmlEngine* engine = object ? qmlEngine(object) : nullptr;
-    const auto* scope = engine ? engine->findChild<LockScope*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    return scope ? scope->container : nullptr;
+    return di::qmlContainerOf(object);
 }
 
 bool isForeground(const QWindow* window)
@@ -51,5 +36,3 @@ bool isForeground(const QWindow* window)
 
 } // namespace lockui
 } // namespace bervasto
-
-#include "lock_module.moc"

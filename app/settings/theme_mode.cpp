@@ -2,7 +2,7 @@
 
 namespace bervasto {
 
-const di::NotifierProvider<ThemeModeController> themeModeProvider{"themeModeProvider"};
+const di::NotifierProvider<ThemeModeController> themeModeProvider { "themeModeProvider" };
 
 bool isDark(ThemeMode mode, bool systemDark)
 {

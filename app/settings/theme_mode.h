@@ -17,7 +17,7 @@ public:
         if (index >= 0 && index <= 2)
             set(static_cast<ThemeMode>(index));
     }
-    static auto operations() { return std::tuple{di::op("set", &ThemeModeController::setIndex)}; }
+    static auto operations() { return std::tuple { di::op("set", &ThemeModeController::setIndex) }; }
 };
 
 extern const di::NotifierProvider<ThemeModeController> themeModeProvider;

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Shell
 
 // The page stack on screen. It follows Router: one page per router entry, each made by the screen

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Shell
 
 // The shell's fourth tab: links to everything the other tabs do not show, in three sections.

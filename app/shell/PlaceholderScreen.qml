@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Shell
 
 // A screen whose feature has not landed yet: its title and, as a page of its own, a back button.

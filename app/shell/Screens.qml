@@ -1,26 +1,26 @@
 pragma Singleton
 import QtQuick
+import Bervasto.Navigation
 
-// The screen registry: which component shows each screen type the router names. A feature
-// registers its screen by giving its entry the URL of the screen's file (for example
-// "qrc:/Bervasto/Cases/CaseDetailScreen.qml"); until then the type shows as a plain page with its
-// title and a back button. A screen receives the route's arguments as initial properties:
+// The screen table: which component shows each screen type the router names. A feature registers
+// its screens' files with the screen registry (ScreenRegistry) by type name; a type no feature
+// registered shows as a plain page with its title and a back button. A screen receives the route's arguments as initial properties:
 // `recordId` (detail and edit screens) and `presetType` ("company" for "/clients/new?type=company").
 QtObject {
     id: registry
 
-    // url: the screen's file; title / titleWithRecord: the plain page's title without / with a
+    // url: the shell's own screen file; title / titleWithRecord: the plain page's title without / with a
     // recordId; back: where the back action goes when nothing can be popped ("/" unless given);
     // popOnly: a back arrow only when there is a page to pop, and it only pops.
     readonly property var entries: ({
         "MainShell": { url: Qt.resolvedUrl("MainShell.qml") },
         "HomeScreen": { title: "الرئيسية" },
-        "ClientsListScreen": { title: "الموكلون", url: "qrc:/Bervasto/Records/ClientsListScreen.qml" },
-        "ClientEditScreen": { title: "موكل جديد", titleWithRecord: "تعديل الموكل", url: "qrc:/Bervasto/Records/ClientEditScreen.qml" },
+        "ClientsListScreen": { title: "الموكلون" },
+        "ClientEditScreen": { title: "موكل جديد", titleWithRecord: "تعديل الموكل" },
         "ClientDetailScreen": { title: "الموكل", back: "/clients" },
         "CompaniesListScreen": { title: "الشركات" },
-        "CasesListScreen": { title: "الدعاوى", url: "qrc:/Bervasto/Records/CasesListScreen.qml" },
-        "CaseEditScreen": { title: "دعوى جديدة", titleWithRecord: "تعديل الدعوى", url: "qrc:/Bervasto/Records/CaseEditScreen.qml" },
+        "CasesListScreen": { title: "الدعاوى" },
+        "CaseEditScreen": { title: "دعوى جديدة", titleWithRecord: "تعديل الدعوى" },
         "CaseDetailScreen": { title: "دعوى", back: "/cases" },
         "SettingsScreen": { title: "الإعدادات" },
         "DevicesScreen": { title: "الأجهزة" },
@@ -60,10 +60,20 @@ QtObject {
         return entries[screenType] !== undefined
     }
 
+    // The file that shows the type: the shell's own, else the one a feature registered; "" for none.
+    function _url(screenType) {
+        const entry = entries[screenType]
+        if (entry === undefined)
+            return ""
+        if (entry.url)
+            return entry.url
+        const registered = ScreenRegistry.urlOf(screenType)
+        return registered.toString()
+    }
+
     // Whether the type is still shown as a plain page.
     function isPlaceholder(screenType) {
-        const entry = entries[screenType]
-        return entry !== undefined && !entry.url
+        return has(screenType) && _url(screenType) === ""
     }
 
     // { component, properties } for a page of that type with the router's arguments, or null for
@@ -73,13 +83,14 @@ QtObject {
         if (entry === undefined)
             return null
         const properties = Object.assign({}, args || {})
-        if (!entry.url) {
+        const url = _url(screenType)
+        if (!url) {
             properties.screenType = screenType
             properties.title = properties.recordId && entry.titleWithRecord ? entry.titleWithRecord : entry.title
             properties.backFallback = entry.back || "/"
             properties.popOnly = !!entry.popOnly
         }
-        const component = _component(entry.url || placeholderUrl)
+        const component = _component(url || placeholderUrl)
         return component ? { component: component, properties: properties } : null
     }
 }

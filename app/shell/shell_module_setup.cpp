@@ -1,37 +1,19 @@
 #include "app/shell/shell_module_setup.h"
 
-#include "app/router/app_router.h"
-#include "app/shell/router_qml.h"
+#include "core/navigation/router_qml.h"
 
-#include <QPointer>
 #include <QQmlEngine>
 
 extern void qml_register_types_Bervasto_Shell();
 
 namespace bervasto {
-namespace {
-
-constexpr char kRouterProperty[] = "_bervasto_router";
-
-} // namespace
 
 void setUpShellModule(QQmlEngine& engine, AppRouter& router)
 {
     // Taking the address keeps the module's registration linked in from the static library.
     static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Shell;
     (void)keepRegistration;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QJSEngine::setObjectOwnership(&router, QJSEngine::CppOwnership);
-    engine.setProperty(kRouterProperty, QVariant::fromValue(QPointer<QObject>(&router)));
-}
-
-AppRouter* RouterForeign::create(QQmlEngine* qmlEngine, QJSEngine*)
-{
-    // Without setUpShellModule the engine reports the singleton as unavailable.
-    if (!qmlEngine)
-        return nullptr;
-    const QPointer<QObject> router = qmlEngine->property(kRouterProperty).value<QPointer<QObject>>();
-    return qobject_cast<AppRouter*>(router.data());
+    setUpNavigationModule(engine, router);
 }
 
 } // namespace bervasto

@@ -1,7 +1,7 @@
 #include "app/startup/accent_themes.h"
 
-#include "app/theme/scheme_from_seed.h"
 #include "core/platform/accent_color_client.h"
+#include "core/ui/theme/scheme_from_seed.h"
 #include "core/ui/theme_object.h"
 
 namespace bervasto {

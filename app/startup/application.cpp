@@ -1,20 +1,20 @@
 #include "app/startup/application.h"
 
-#include "app/settings/theme_mode.h"
 #include "app/lock/lock_module.h"
+#include "app/settings/theme_mode.h"
 #include "app/shell/shell_module_setup.h"
 #include "app/startup/accent_themes.h"
 #include "app/startup/bootstrap.h"
+#include "app/startup/features.h"
 #include "app/startup/startup_trace.h"
 #include "bervasto/module.h"
 #include "core/db/app_database.h"
-#include "core/providers/core_providers.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/notifications/notification_scheduler.h"
 #include "core/platform/accent_color_client.h"
+#include "core/providers/core_providers.h"
 #include "core/providers/hlc_seed.h"
 #include "core/ui/theme_object.h"
-#include "features/records/records_qml.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -30,7 +30,11 @@
 
 namespace bervasto {
 
-Application::Application(engine::ModuleContext& context) : QObject(context.scope()), context_(context) {}
+Application::Application(engine::ModuleContext& context)
+    : QObject(context.scope())
+    , context_(context)
+{
+}
 
 void Application::start()
 {
@@ -46,7 +50,7 @@ QCoro::Task<void> Application::run()
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
     setUpLockModule(*view->engine(), container_);
-    setUpRecordsModule(*view->engine(), container_);
+    setUpFeatures(*view->engine(), container_);
     // The root's QML compiles on the engine's loader thread while the keys are read and the window
     // draws its first frame. Nothing is made from it before start-up has succeeded.
     std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());
@@ -66,15 +70,15 @@ QCoro::Task<void> Application::run()
     container_.overrideWithValue(appDatabaseProvider, boot.database);
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
     container_.overrideWithValue(notificationSchedulerProvider,
-                                 std::shared_ptr<NotificationScheduler>(std::make_shared<FakeNotificationScheduler>()));
+        std::shared_ptr<NotificationScheduler>(std::make_shared<FakeNotificationScheduler>()));
     // The database opens on its worker while the first screens are made.
     seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
 
     QQmlContext* context = view->rootContext();
     context->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
     // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
-    context->setContextProperty(QStringLiteral("systemDark"),
-                                QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
+    context->setContextProperty(
+        QStringLiteral("systemDark"), QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
     while (root->isLoading()) {
         auto compiled = qCoro(root.get(), &QQmlComponent::statusChanged);
         co_await compiled;
@@ -109,7 +113,7 @@ std::unique_ptr<QQmlComponent> Application::compileRootInBackground(QQmlEngine& 
                                           "import QtQuick.Layouts\n"
                                           "import QtQuick.Templates\n"
                                           "QtObject {}\n"),
-                        QUrl(QStringLiteral("qrc:/Bervasto/App/StartupImports.qml")));
+            QUrl(QStringLiteral("qrc:/Bervasto/App/StartupImports.qml")));
     }
     auto root = std::make_unique<QQmlComponent>(&engine);
     root->loadUrl(QUrl(QStringLiteral("qrc:/Bervasto/App/BervastoApp.qml")), QQmlComponent::Asynchronous);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/router/app_router.h"
 #include "core/di/container.h"
+#include "core/navigation/app_router.h"
 #include "core/platform/accent_color_client.h"
 
 #include <QObject>

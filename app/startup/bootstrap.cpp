@@ -36,7 +36,7 @@ QCoro::Task<Bootstrap> bootstrap(std::shared_ptr<KeyStore> store)
     const QString key = co_await getOrCreateDatabaseKey(*store);
     std::shared_ptr<AppDatabase> database = co_await openAppDatabase(key);
     const QString deviceId = co_await deviceIdFrom(*store, std::move(idRead));
-    co_return Bootstrap{std::move(database), deviceId};
+    co_return Bootstrap { std::move(database), deviceId };
 }
 
 QCoro::Task<Bootstrap> bootstrapAt(std::shared_ptr<KeyStore> store, QString databasePath)
@@ -45,7 +45,7 @@ QCoro::Task<Bootstrap> bootstrapAt(std::shared_ptr<KeyStore> store, QString data
     const QString key = co_await getOrCreateDatabaseKey(*store);
     std::shared_ptr<AppDatabase> database = openAppDatabaseAt(databasePath, key);
     const QString deviceId = co_await deviceIdFrom(*store, std::move(idRead));
-    co_return Bootstrap{std::move(database), deviceId};
+    co_return Bootstrap { std::move(database), deviceId };
 }
 
 } // namespace bervasto

@@ -14,7 +14,7 @@ void traceStartup(const char* step)
         return;
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     std::fprintf(stderr, "bervasto-startup %lld %s\n",
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()), step);
+        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()), step);
     std::fflush(stderr);
 }
 

@@ -17,14 +17,12 @@ bool tracksValidity(CompanyDocKind kind)
     case CompanyDocKind::importCard:
     case CompanyDocKind::exportCard:
     case CompanyDocKind::syndicateCard:
-    case CompanyDocKind::trademark:
-        return true;
+    case CompanyDocKind::trademark: return true;
     case CompanyDocKind::companyContract:
     case CompanyDocKind::incorporationDecision:
     case CompanyDocKind::incorporationCertificate:
     case CompanyDocKind::articlesOfIncorporation:
-    case CompanyDocKind::gazettePublication:
-        return false;
+    case CompanyDocKind::gazettePublication: return false;
     }
     return false;
 }
@@ -34,23 +32,17 @@ QList<CompanyDocField> fields(CompanyDocKind kind)
     using F = CompanyDocField;
     switch (kind) {
     case CompanyDocKind::commercialRegister:
-        return {F::number, F::issuingBody, F::filingCenter, F::date, F::renewalNumber, F::validTo};
-    case CompanyDocKind::taxCard:
-        return {F::number, F::registrationNumber, F::date, F::validFrom, F::validTo};
-    case CompanyDocKind::companyContract:
-        return {F::number, F::court};
+        return { F::number, F::issuingBody, F::filingCenter, F::date, F::renewalNumber, F::validTo };
+    case CompanyDocKind::taxCard: return { F::number, F::registrationNumber, F::date, F::validFrom, F::validTo };
+    case CompanyDocKind::companyContract: return { F::number, F::court };
     case CompanyDocKind::incorporationDecision:
     case CompanyDocKind::incorporationCertificate:
-    case CompanyDocKind::articlesOfIncorporation:
-        return {F::number, F::date, F::issuingBody};
-    case CompanyDocKind::gazettePublication:
-        return {F::date};
+    case CompanyDocKind::articlesOfIncorporation: return { F::number, F::date, F::issuingBody };
+    case CompanyDocKind::gazettePublication: return { F::date };
     case CompanyDocKind::importCard:
     case CompanyDocKind::exportCard:
-    case CompanyDocKind::syndicateCard:
-        return {F::number, F::date, F::validFrom, F::validTo};
-    case CompanyDocKind::trademark:
-        return {F::name, F::number, F::category, F::date, F::validTo};
+    case CompanyDocKind::syndicateCard: return { F::number, F::date, F::validFrom, F::validTo };
+    case CompanyDocKind::trademark: return { F::name, F::number, F::category, F::date, F::validTo };
     }
     return {};
 }

@@ -11,6 +11,8 @@ namespace bervasto {
 
 // The stored enums. Each is declared once as a list of value names; the C++ enum, the value order
 // and the name conversions all come from that list. Values are stored by name, never by index.
+// The value lists keep their own line breaks.
+// clang-format off
 #define BERVASTO_ENUM_COURT(X) X(partial) X(firstInstance) X(appeal) X(cassation) X(stateCouncil) X(family) X(economic)
 #define BERVASTO_ENUM_CASE_TYPE(X)                                                                             \
     X(civilFull) X(civilFullGov) X(civilPartial) X(civilPartialGov) X(civilAppealed) X(rentals) X(misdemeanors) \
@@ -57,20 +59,20 @@ namespace bervasto {
     E(CompanyDocKind, BERVASTO_ENUM_COMPANY_DOC_KIND) \
     E(CompanyDocField, BERVASTO_ENUM_COMPANY_DOC_FIELD)
 
-template <typename E>
-struct EnumTraits; // specialised for every stored enum below
+// clang-format on
+
+template <typename E> struct EnumTraits; // specialised for every stored enum below
 
 #define BERVASTO_ENUM_VALUE(v) v,
 #define BERVASTO_ENUM_NAME(v) std::string_view(#v),
 #define BERVASTO_ENUM_QUALIFIED(v) Type::v,
-#define BERVASTO_DECLARE_ENUM(Name, VALUES)                                                       \
-    enum class Name { VALUES(BERVASTO_ENUM_VALUE) };                                              \
-    template <>                                                                                   \
-    struct EnumTraits<Name> {                                                                     \
-        using Type = Name;                                                                        \
-        static constexpr std::string_view typeName = #Name;                                       \
-        static constexpr std::array names = {VALUES(BERVASTO_ENUM_NAME)};                          \
-        static constexpr std::array<Name, names.size()> values = {VALUES(BERVASTO_ENUM_QUALIFIED)}; \
+#define BERVASTO_DECLARE_ENUM(Name, VALUES)                                                                            \
+    enum class Name { VALUES(BERVASTO_ENUM_VALUE) };                                                                   \
+    template <> struct EnumTraits<Name> {                                                                              \
+        using Type = Name;                                                                                             \
+        static constexpr std::string_view typeName = #Name;                                                            \
+        static constexpr std::array names = { VALUES(BERVASTO_ENUM_NAME) };                                            \
+        static constexpr std::array<Name, names.size()> values = { VALUES(BERVASTO_ENUM_QUALIFIED) };                  \
     };
 
 BERVASTO_STORED_ENUMS(BERVASTO_DECLARE_ENUM)
@@ -81,32 +83,31 @@ BERVASTO_STORED_ENUMS(BERVASTO_DECLARE_ENUM)
 #undef BERVASTO_ENUM_VALUE
 
 template <typename E>
-concept StoredEnum = requires { EnumTraits<E>::names; };
+concept StoredEnum = requires
+{
+    EnumTraits<E>::names;
+};
 
 // All values in declaration order.
-template <StoredEnum E>
-constexpr const auto& enumValues()
+template <StoredEnum E> constexpr const auto& enumValues()
 {
     return EnumTraits<E>::values;
 }
 
-template <StoredEnum E>
-constexpr int enumIndex(E value)
+template <StoredEnum E> constexpr int enumIndex(E value)
 {
     return static_cast<int>(value);
 }
 
 // The stored name, exactly as declared ("firstInstance").
-template <StoredEnum E>
-QString enumName(E value)
+template <StoredEnum E> QString enumName(E value)
 {
     const std::string_view name = EnumTraits<E>::names[static_cast<size_t>(value)];
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 // The text form used by row and companion text forms ("Court.partial").
-template <StoredEnum E>
-QString enumText(E value)
+template <StoredEnum E> QString enumText(E value)
 {
     const std::string_view type = EnumTraits<E>::typeName;
     return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size())) + u'.' + enumName(value);
@@ -116,8 +117,7 @@ QString enumText(E value)
 
 // Exact, case-sensitive lookup of a stored name; throws InvalidArgumentException
 // "No enum value with that name" for any other text.
-template <StoredEnum E>
-E enumFromName(QStringView name)
+template <StoredEnum E> E enumFromName(QStringView name)
 {
     const auto& names = EnumTraits<E>::names;
     for (size_t i = 0; i < names.size(); ++i) {

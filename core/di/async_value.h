@@ -12,8 +12,7 @@ namespace bervasto::di {
 // The state of an asynchronous provider. A reload keeps the last value (and error) visible and
 // only sets `loading`; a failure keeps the last value too. So "no value" means: still loading for
 // the first time, or failed before any value arrived.
-template <typename T>
-struct AsyncValue {
+template <typename T> struct AsyncValue {
     std::optional<T> value;
     std::exception_ptr error;
     bool loading = true;
@@ -23,7 +22,7 @@ struct AsyncValue {
     // The value, or `fallback` when there is none.
     T valueOr(T fallback) const { return value ? *value : std::move(fallback); }
 
-    static AsyncValue data(T v) { return AsyncValue{std::optional<T>(std::move(v)), nullptr, false}; }
+    static AsyncValue data(T v) { return AsyncValue { std::optional<T>(std::move(v)), nullptr, false }; }
 
     friend bool operator==(const AsyncValue& a, const AsyncValue& b)
     {

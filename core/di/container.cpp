@@ -83,7 +83,9 @@ Registry& registry()
 
 } // namespace
 
-NodeBase::NodeBase(ProviderContainer& container, const char* name) : container_(&container), name_(name)
+NodeBase::NodeBase(ProviderContainer& container, const char* name)
+    : container_(&container)
+    , name_(name)
 {
     Registry& r = registry();
     if (r.free.empty()) {
@@ -176,7 +178,7 @@ void NodeBase::dependOn(NodeBase& dependency, bool futureOnly)
             return;
         }
     }
-    dependency.dependents_.push_back({this, futureOnly});
+    dependency.dependents_.push_back({ this, futureOnly });
     deps_.push_back(&dependency);
 }
 
@@ -184,8 +186,8 @@ void NodeBase::detachDependencies()
 {
     for (NodeBase* dependency : deps_) {
         auto& edges = dependency->dependents_;
-        edges.erase(std::remove_if(edges.begin(), edges.end(), [this](const Edge& e) { return e.node == this; }),
-                    edges.end());
+        edges.erase(
+            std::remove_if(edges.begin(), edges.end(), [this](const Edge& e) { return e.node == this; }), edges.end());
     }
     deps_.clear();
 }
@@ -226,7 +228,10 @@ void NodeBase::changed(bool valueChanged, bool futureChanged)
 
 // ---- ProviderContainer --------------------------------------------------------------------------
 
-ProviderContainer::ProviderContainer() : flushContext_(std::make_unique<QObject>()) {}
+ProviderContainer::ProviderContainer()
+    : flushContext_(std::make_unique<QObject>())
+{
+}
 
 ProviderContainer::~ProviderContainer()
 {
@@ -325,7 +330,8 @@ void ProviderContainer::scheduleFlush()
     if (flushScheduled_ || !canFlushNow())
         return;
     flushScheduled_ = true;
-    QMetaObject::invokeMethod(flushContext_.get(), [this] { flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        flushContext_.get(), [this] { flush(); }, Qt::QueuedConnection);
 }
 
 bool ProviderContainer::alive(detail::NodeBase& node, quint64 mark)

@@ -42,12 +42,9 @@ class ProviderContainer;
 
 namespace detail {
 class NodeBase;
-template <typename T>
-class AsyncNode;
-template <typename T>
-class SettledAwaiter;
-template <typename P>
-struct Kind;
+template <typename T> class AsyncNode;
+template <typename T> class SettledAwaiter;
+template <typename P> struct Kind;
 } // namespace detail
 
 // What a build (or a notifier) uses to reach other providers. A small, trivially copied handle,
@@ -59,35 +56,33 @@ public:
     // The provider's value, and a dependency: this build is redone when that value changes.
     // Provider<T>: T (rethrows its build error); asynchronous kinds: AsyncValue<T>; notifiers:
     // their state.
-    template <typename P>
-    auto watch(const P& provider) const;
+    template <typename P> auto watch(const P& provider) const;
     // The value without a dependency.
-    template <typename P>
-    auto read(const P& provider) const;
+    template <typename P> auto read(const P& provider) const;
     // For asynchronous kinds: co_await gives the next settled value (or throws its error). The
     // dependency redoes this build only when that provider starts over or its settled value is
     // replaced, not when the awaited load completes.
-    template <typename P>
-    auto watchFuture(const P& provider) const;
-    template <typename P>
-    auto readFuture(const P& provider) const;
+    template <typename P> auto watchFuture(const P& provider) const;
+    template <typename P> auto readFuture(const P& provider) const;
     // The notifier object of a NotifierProvider or AsyncNotifierProvider, for its operations.
-    template <typename P>
-    auto& notifier(const P& provider) const;
+    template <typename P> auto& notifier(const P& provider) const;
     // Calls onChange(value) on every change of the provider until this build is replaced.
-    template <typename P, typename F>
-    void listen(const P& provider, F onChange) const;
+    template <typename P, typename F> void listen(const P& provider, F onChange) const;
     // Runs when this build is replaced or the container ends.
     void onDispose(std::function<void()> callback) const;
-    template <typename P>
-    void invalidate(const P& provider) const;
+    template <typename P> void invalidate(const P& provider) const;
     void invalidateSelf() const;
     // Whether this build is still the current one.
     bool mounted() const;
 
 private:
     friend class detail::NodeBase;
-    Ref(quint32 slot, quint32 serial, quint64 generation) : slot_(slot), serial_(serial), generation_(generation) {}
+    Ref(quint32 slot, quint32 serial, quint64 generation)
+        : slot_(slot)
+        , serial_(serial)
+        , generation_(generation)
+    {
+    }
     detail::NodeBase& self() const;
 
     quint32 slot_;
@@ -97,15 +92,13 @@ private:
 
 // A named operation of a notifier, for callers that know it only by name (QML handles):
 //     static auto operations() { return std::tuple{di::op("set", &SyncEnabledController::set)}; }
-template <typename F>
-struct Operation {
+template <typename F> struct Operation {
     const char* name;
     F function;
 };
-template <typename F>
-constexpr Operation<F> op(const char* name, F function)
+template <typename F> constexpr Operation<F> op(const char* name, F function)
 {
-    return {name, function};
+    return { name, function };
 }
 
 namespace detail {
@@ -141,7 +134,7 @@ public:
 protected:
     virtual void rebuild() = 0;
     // The container is ending: stop any production in flight.
-    virtual void cancel() {}
+    virtual void cancel() { }
 
     void beginBuild();
     void endBuild();
@@ -188,8 +181,7 @@ private:
     bool disposed_ = false;
 };
 
-template <typename T>
-inline constexpr bool sameValue(const T& a, const T& b)
+template <typename T> inline constexpr bool sameValue(const T& a, const T& b)
 {
     if constexpr (std::equality_comparable<T>)
         return a == b;
@@ -198,16 +190,16 @@ inline constexpr bool sameValue(const T& a, const T& b)
 }
 
 // A synchronously built value (also the state of a Notifier).
-template <typename T>
-class ValueNode : public NodeBase {
+template <typename T> class ValueNode : public NodeBase {
 public:
     using Build = std::function<T(Ref)>;
     ValueNode(ProviderContainer& container, const char* name, Build build)
-        : NodeBase(container, name), build_(std::move(build))
+        : NodeBase(container, name)
+        , build_(std::move(build))
     {
     }
 
-    NodeStatus status() const override { return {value_.has_value(), false, error_}; }
+    NodeStatus status() const override { return { value_.has_value(), false, error_ }; }
 
     const T& get() const
     {
@@ -257,13 +249,12 @@ private:
 };
 
 // An asynchronously produced value (future, stream, async notifier).
-template <typename T>
-class AsyncNode : public NodeBase {
+template <typename T> class AsyncNode : public NodeBase {
 public:
     using ValueType = T;
     using NodeBase::NodeBase;
 
-    NodeStatus status() const override { return {state_.hasValue(), state_.loading, state_.error}; }
+    NodeStatus status() const override { return { state_.hasValue(), state_.loading, state_.error }; }
     const AsyncValue<T>& get() const { return state_; }
     bool settled() const { return !state_.loading; }
 
@@ -328,8 +319,7 @@ protected:
     }
 
 private:
-    template <typename>
-    friend class SettledAwaiter;
+    template <typename> friend class SettledAwaiter;
 
     struct Waiter {
         std::coroutine_handle<> handle;
@@ -364,10 +354,12 @@ private:
 };
 
 // co_await gives the node's next settled value or throws its error.
-template <typename T>
-class SettledAwaiter {
+template <typename T> class SettledAwaiter {
 public:
-    explicit SettledAwaiter(std::shared_ptr<AsyncNode<T>> node) : node_(std::move(node)) {}
+    explicit SettledAwaiter(std::shared_ptr<AsyncNode<T>> node)
+        : node_(std::move(node))
+    {
+    }
 
     bool await_ready()
     {
@@ -379,7 +371,7 @@ public:
         }
         return false;
     }
-    void await_suspend(std::coroutine_handle<> handle) { node_->waiters_.push_back({handle, &result_}); }
+    void await_suspend(std::coroutine_handle<> handle) { node_->waiters_.push_back({ handle, &result_ }); }
     T await_resume()
     {
         if (!result_)
@@ -396,8 +388,7 @@ private:
     std::optional<AsyncValue<T>> result_;
 };
 
-template <typename T>
-QCoro::Task<void> settleFrom(std::weak_ptr<AsyncNode<T>> node, quint64 token, QCoro::Task<T> task)
+template <typename T> QCoro::Task<void> settleFrom(std::weak_ptr<AsyncNode<T>> node, quint64 token, QCoro::Task<T> task)
 {
     std::optional<T> value;
     std::exception_ptr error;
@@ -410,12 +401,12 @@ QCoro::Task<void> settleFrom(std::weak_ptr<AsyncNode<T>> node, quint64 token, QC
         n->settle(token, std::move(value), error);
 }
 
-template <typename T>
-class FutureNode final : public AsyncNode<T> {
+template <typename T> class FutureNode final : public AsyncNode<T> {
 public:
     using Build = std::function<QCoro::Task<T>(Ref)>;
     FutureNode(ProviderContainer& container, const char* name, Build build)
-        : AsyncNode<T>(container, name), build_(std::move(build))
+        : AsyncNode<T>(container, name)
+        , build_(std::move(build))
     {
     }
 
@@ -426,12 +417,12 @@ private:
     Build build_;
 };
 
-template <typename T>
-class StreamNode final : public AsyncNode<T> {
+template <typename T> class StreamNode final : public AsyncNode<T> {
 public:
     using Build = std::function<Stream<T>(Ref)>;
     StreamNode(ProviderContainer& container, const char* name, Build build)
-        : AsyncNode<T>(container, name), build_(std::move(build))
+        : AsyncNode<T>(container, name)
+        , build_(std::move(build))
     {
     }
 
@@ -457,18 +448,15 @@ private:
     Build build_;
 };
 
-template <typename N>
-class NotifierNode;
-template <typename N>
-class AsyncNotifierNode;
+template <typename N> class NotifierNode;
+template <typename N> class AsyncNotifierNode;
 
 } // namespace detail
 
 // Base of a notifier: a state with operations. Subclasses give build() (the first state, and the
 // state after each rebuild) and their operations, which change the state with setState().
 // Listeners and dependents hear of setState() only when the new state differs.
-template <typename S>
-class Notifier {
+template <typename S> class Notifier {
 public:
     using State = S;
     Notifier() = default;
@@ -485,15 +473,13 @@ protected:
     Ref ref() const { return node_->currentRef(); }
 
 private:
-    template <typename>
-    friend class detail::NotifierNode;
+    template <typename> friend class detail::NotifierNode;
     detail::ValueNode<S>* node_ = nullptr;
 };
 
 // Base of an asynchronous notifier: build() loads the first state; setState() replaces it at once
 // (and a load still running is dropped).
-template <typename S>
-class AsyncNotifier {
+template <typename S> class AsyncNotifier {
 public:
     using State = S;
     AsyncNotifier() = default;
@@ -509,19 +495,18 @@ protected:
     Ref ref() const { return node_->currentRef(); }
 
 private:
-    template <typename>
-    friend class detail::AsyncNotifierNode;
+    template <typename> friend class detail::AsyncNotifierNode;
     detail::AsyncNode<S>* node_ = nullptr;
 };
 
 namespace detail {
 
-template <typename N>
-class NotifierNode final : public ValueNode<typename N::State> {
+template <typename N> class NotifierNode final : public ValueNode<typename N::State> {
 public:
     using Make = std::function<std::unique_ptr<N>()>;
     NotifierNode(ProviderContainer& container, const char* name, Make make)
-        : ValueNode<typename N::State>(container, name, {}), make_(std::move(make))
+        : ValueNode<typename N::State>(container, name, {})
+        , make_(std::move(make))
     {
     }
     N& notifier()
@@ -541,12 +526,12 @@ private:
     std::unique_ptr<N> notifier_;
 };
 
-template <typename N>
-class AsyncNotifierNode final : public AsyncNode<typename N::State> {
+template <typename N> class AsyncNotifierNode final : public AsyncNode<typename N::State> {
 public:
     using Make = std::function<std::unique_ptr<N>()>;
     AsyncNotifierNode(ProviderContainer& container, const char* name, Make make)
-        : AsyncNode<typename N::State>(container, name), make_(std::move(make))
+        : AsyncNode<typename N::State>(container, name)
+        , make_(std::move(make))
     {
     }
     N& notifier()
@@ -569,24 +554,21 @@ private:
     std::unique_ptr<N> notifier_;
 };
 
-template <typename T>
-using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+template <typename T> using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
-template <typename T, typename F>
-std::function<Stored<T>(Ref)> storedBuild(F build)
+template <typename T, typename F> std::function<Stored<T>(Ref)> storedBuild(F build)
 {
     if constexpr (std::is_void_v<T>)
         return [build = std::move(build)](Ref ref) {
             build(ref);
-            return std::monostate{};
+            return std::monostate {};
         };
     else
         return build;
 }
 
 // Per kind of definition: the node type, what watch() gives, and the override's signature.
-template <typename T>
-struct Kind<Provider<T>> {
+template <typename T> struct Kind<Provider<T>> {
     using Node = ValueNode<Stored<T>>;
     using Public = T;
     using Override = std::function<T(Ref)>;
@@ -596,8 +578,7 @@ struct Kind<Provider<T>> {
     }
 };
 
-template <typename T>
-struct Kind<FutureProvider<T>> {
+template <typename T> struct Kind<FutureProvider<T>> {
     using Node = FutureNode<T>;
     using Public = AsyncValue<T>;
     using Override = std::function<QCoro::Task<T>(Ref)>;
@@ -607,8 +588,7 @@ struct Kind<FutureProvider<T>> {
     }
 };
 
-template <typename T>
-struct Kind<StreamProvider<T>> {
+template <typename T> struct Kind<StreamProvider<T>> {
     using Node = StreamNode<T>;
     using Public = AsyncValue<T>;
     using Override = std::function<Stream<T>(Ref)>;
@@ -618,8 +598,7 @@ struct Kind<StreamProvider<T>> {
     }
 };
 
-template <typename N>
-struct Kind<NotifierProvider<N>> {
+template <typename N> struct Kind<NotifierProvider<N>> {
     using Node = NotifierNode<N>;
     using Public = typename N::State;
     using Override = std::function<std::unique_ptr<N>()>;
@@ -629,8 +608,7 @@ struct Kind<NotifierProvider<N>> {
     }
 };
 
-template <typename N>
-struct Kind<AsyncNotifierProvider<N>> {
+template <typename N> struct Kind<AsyncNotifierProvider<N>> {
     using Node = AsyncNotifierNode<N>;
     using Public = AsyncValue<typename N::State>;
     using Override = std::function<std::unique_ptr<N>()>;
@@ -640,78 +618,67 @@ struct Kind<AsyncNotifierProvider<N>> {
     }
 };
 
-template <typename T, typename A>
-struct Kind<ProviderFamily<T, A>> {
+template <typename T, typename A> struct Kind<ProviderFamily<T, A>> {
     using Override = std::function<T(Ref, const A&)>;
 };
-template <typename T, typename A>
-struct Kind<FutureProviderFamily<T, A>> {
+template <typename T, typename A> struct Kind<FutureProviderFamily<T, A>> {
     using Override = std::function<QCoro::Task<T>(Ref, A)>;
 };
-template <typename T, typename A>
-struct Kind<StreamProviderFamily<T, A>> {
+template <typename T, typename A> struct Kind<StreamProviderFamily<T, A>> {
     using Override = std::function<Stream<T>(Ref, const A&)>;
 };
 
-template <typename T, typename A>
-struct Kind<FamilyMember<ProviderFamily<T, A>>> {
+template <typename T, typename A> struct Kind<FamilyMember<ProviderFamily<T, A>>> {
     using Node = ValueNode<Stored<T>>;
     using Public = T;
     using Override = typename Kind<ProviderFamily<T, A>>::Override;
-    static std::shared_ptr<Node> make(ProviderContainer& c, const FamilyMember<ProviderFamily<T, A>>& m,
-                                      const Override* o)
+    static std::shared_ptr<Node> make(
+        ProviderContainer& c, const FamilyMember<ProviderFamily<T, A>>& m, const Override* o)
     {
-        return std::make_shared<Node>(
-            c, m.family->name(),
-            storedBuild<T>([build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) {
-                return build(ref, arg);
-            }));
+        return std::make_shared<Node>(c, m.family->name(),
+            storedBuild<T>(
+                [build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) { return build(ref, arg); }));
     }
 };
 
-template <typename T, typename A>
-struct Kind<FamilyMember<FutureProviderFamily<T, A>>> {
+template <typename T, typename A> struct Kind<FamilyMember<FutureProviderFamily<T, A>>> {
     using Node = FutureNode<T>;
     using Public = AsyncValue<T>;
     using Override = typename Kind<FutureProviderFamily<T, A>>::Override;
-    static std::shared_ptr<Node> make(ProviderContainer& c, const FamilyMember<FutureProviderFamily<T, A>>& m,
-                                      const Override* o)
+    static std::shared_ptr<Node> make(
+        ProviderContainer& c, const FamilyMember<FutureProviderFamily<T, A>>& m, const Override* o)
     {
-        return std::make_shared<Node>(c, m.family->name(),
-                                      [build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) {
-                                          return build(std::move(ref), arg);
-                                      });
+        return std::make_shared<Node>(
+            c, m.family->name(), [build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) {
+                return build(std::move(ref), arg);
+            });
     }
 };
 
-template <typename T, typename A>
-struct Kind<FamilyMember<StreamProviderFamily<T, A>>> {
+template <typename T, typename A> struct Kind<FamilyMember<StreamProviderFamily<T, A>>> {
     using Node = StreamNode<T>;
     using Public = AsyncValue<T>;
     using Override = typename Kind<StreamProviderFamily<T, A>>::Override;
-    static std::shared_ptr<Node> make(ProviderContainer& c, const FamilyMember<StreamProviderFamily<T, A>>& m,
-                                      const Override* o)
+    static std::shared_ptr<Node> make(
+        ProviderContainer& c, const FamilyMember<StreamProviderFamily<T, A>>& m, const Override* o)
     {
-        return std::make_shared<Node>(c, m.family->name(),
-                                      [build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) {
-                                          return build(std::move(ref), arg);
-                                      });
+        return std::make_shared<Node>(
+            c, m.family->name(), [build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) {
+                return build(std::move(ref), arg);
+            });
     }
 };
 
-template <typename P>
-inline const void* definitionOf(const P& provider)
+template <typename P> inline const void* definitionOf(const P& provider)
 {
     return &provider;
 }
-template <typename F>
-inline const void* definitionOf(const FamilyMember<F>& member)
+template <typename F> inline const void* definitionOf(const FamilyMember<F>& member)
 {
     return member.family;
 }
 
-template <typename P>
-typename Kind<P>::Public valueOf(typename Kind<P>::Node& node)
+template <typename P> typename Kind<P>::Public valueOf(typename Kind<P>::Node& node)
 {
     if constexpr (std::is_void_v<typename Kind<P>::Public>)
         node.get();
@@ -725,8 +692,7 @@ public:
     virtual std::vector<NodeBase*> members() const = 0;
 };
 
-template <typename A>
-class FamilyMembers final : public FamilyMembersBase {
+template <typename A> class FamilyMembers final : public FamilyMembersBase {
 public:
     std::map<A, std::shared_ptr<NodeBase>> byArg;
     std::vector<NodeBase*> members() const override
@@ -752,19 +718,14 @@ public:
     // Overrides take effect for the whole life of the container and must be installed before the
     // provider's first read (else ProviderException). `build` has the provider's build signature
     // (for families, with the argument; for notifiers, a factory of the notifier) and may capture.
-    template <typename P, typename F>
-    void overrideWith(const P& provider, F build);
+    template <typename P, typename F> void overrideWith(const P& provider, F build);
     // A Provider<T> or FutureProvider<T> replaced by a fixed value.
-    template <typename P, typename V>
-    void overrideWithValue(const P& provider, V value);
+    template <typename P, typename V> void overrideWithValue(const P& provider, V value);
 
-    template <typename P>
-    auto read(const P& provider);
+    template <typename P> auto read(const P& provider);
     // co_await gives the provider's next settled value (asynchronous kinds).
-    template <typename P>
-    auto readFuture(const P& provider);
-    template <typename P>
-    auto& notifier(const P& provider);
+    template <typename P> auto readFuture(const P& provider);
+    template <typename P> auto& notifier(const P& provider);
     // Calls onChange(value) after every change until the subscription ends (onChange() for a
     // provider of void). With fireImmediately it is called once with the current value first.
     // While listened to, the provider is kept up to date eagerly.
@@ -772,12 +733,10 @@ public:
     [[nodiscard]] Subscription listen(const P& provider, F onChange, bool fireImmediately = false);
     // Marks the provider (or every member of a family) to be built again; the new build runs at
     // the end of this event-loop turn if something listens to it, else at its next read.
-    template <typename P>
-    void invalidate(const P& provider);
+    template <typename P> void invalidate(const P& provider);
 
     // The node behind a provider, for adaptors that need it without its type (QML handles).
-    template <typename P>
-    std::shared_ptr<typename detail::Kind<P>::Node> node(const P& provider);
+    template <typename P> std::shared_ptr<typename detail::Kind<P>::Node> node(const P& provider);
 
     // Does now the eager rebuilds this event-loop turn would do at its end.
     void flush();
@@ -786,16 +745,11 @@ private:
     friend class detail::NodeBase;
     friend class Ref;
 
-    template <typename P>
-    typename detail::Kind<P>::Node& nodeFor(const P& provider);
-    template <typename P>
-    std::shared_ptr<detail::NodeBase>& slotFor(const P& provider);
-    template <typename F>
-    std::shared_ptr<detail::NodeBase>& slotFor(const FamilyMember<F>& member);
-    template <typename P>
-    detail::NodeBase* existing(const P& provider);
-    template <typename F>
-    detail::NodeBase* existing(const FamilyMember<F>& member);
+    template <typename P> typename detail::Kind<P>::Node& nodeFor(const P& provider);
+    template <typename P> std::shared_ptr<detail::NodeBase>& slotFor(const P& provider);
+    template <typename F> std::shared_ptr<detail::NodeBase>& slotFor(const FamilyMember<F>& member);
+    template <typename P> detail::NodeBase* existing(const P& provider);
+    template <typename F> detail::NodeBase* existing(const FamilyMember<F>& member);
     void checkOverridable(const void* definition, const char* name) const;
 
     void ensureFresh(detail::NodeBase& node);
@@ -824,33 +778,31 @@ private:
 
 namespace detail {
 
-template <typename T>
-QCoro::Task<T> ready(T value)
+template <typename T> QCoro::Task<T> ready(T value)
 {
     co_return value;
 }
 
-template <typename Node>
-auto settledAwaiter(Node& node)
+template <typename Node> auto settledAwaiter(Node& node)
 {
     using T = typename Node::ValueType;
     static_assert(std::is_base_of_v<AsyncNode<T>, Node>, "only asynchronous providers can be awaited");
     return SettledAwaiter<T>(std::static_pointer_cast<AsyncNode<T>>(node.shared_from_this()));
 }
 
-template <typename P>
-inline constexpr bool isFamily = requires { typename P::Arg; };
+template <typename P> inline constexpr bool isFamily = requires
+{
+    typename P::Arg;
+};
 
 } // namespace detail
 
-template <typename P>
-std::shared_ptr<detail::NodeBase>& ProviderContainer::slotFor(const P& provider)
+template <typename P> std::shared_ptr<detail::NodeBase>& ProviderContainer::slotFor(const P& provider)
 {
     return nodes_[&provider];
 }
 
-template <typename F>
-std::shared_ptr<detail::NodeBase>& ProviderContainer::slotFor(const FamilyMember<F>& member)
+template <typename F> std::shared_ptr<detail::NodeBase>& ProviderContainer::slotFor(const FamilyMember<F>& member)
 {
     auto& members = families_[member.family];
     if (!members)
@@ -858,15 +810,13 @@ std::shared_ptr<detail::NodeBase>& ProviderContainer::slotFor(const FamilyMember
     return static_cast<detail::FamilyMembers<typename F::Arg>&>(*members).byArg[member.arg];
 }
 
-template <typename P>
-detail::NodeBase* ProviderContainer::existing(const P& provider)
+template <typename P> detail::NodeBase* ProviderContainer::existing(const P& provider)
 {
     const auto it = nodes_.find(&provider);
     return it == nodes_.end() ? nullptr : it->second.get();
 }
 
-template <typename F>
-detail::NodeBase* ProviderContainer::existing(const FamilyMember<F>& member)
+template <typename F> detail::NodeBase* ProviderContainer::existing(const FamilyMember<F>& member)
 {
     const auto it = families_.find(member.family);
     if (it == families_.end())
@@ -876,8 +826,7 @@ detail::NodeBase* ProviderContainer::existing(const FamilyMember<F>& member)
     return found == byArg.end() ? nullptr : found->second.get();
 }
 
-template <typename P>
-typename detail::Kind<P>::Node& ProviderContainer::nodeFor(const P& provider)
+template <typename P> typename detail::Kind<P>::Node& ProviderContainer::nodeFor(const P& provider)
 {
     using K = detail::Kind<P>;
     if (ended_)
@@ -885,24 +834,22 @@ typename detail::Kind<P>::Node& ProviderContainer::nodeFor(const P& provider)
     auto& slot = slotFor(provider);
     if (!slot) {
         const auto it = overrides_.find(detail::definitionOf(provider));
-        const auto* custom =
-            it == overrides_.end() ? nullptr : static_cast<const typename K::Override*>(it->second.get());
+        const auto* custom
+            = it == overrides_.end() ? nullptr : static_cast<const typename K::Override*>(it->second.get());
         slot = K::make(*this, provider, custom);
         adopt(slot);
     }
     return static_cast<typename K::Node&>(*slot);
 }
 
-template <typename P, typename F>
-void ProviderContainer::overrideWith(const P& provider, F build)
+template <typename P, typename F> void ProviderContainer::overrideWith(const P& provider, F build)
 {
     using Override = typename detail::Kind<P>::Override;
     checkOverridable(&provider, provider.name());
     overrides_[&provider] = std::make_shared<Override>(Override(std::move(build)));
 }
 
-template <typename P, typename V>
-void ProviderContainer::overrideWithValue(const P& provider, V value)
+template <typename P, typename V> void ProviderContainer::overrideWithValue(const P& provider, V value)
 {
     using T = typename P::Value;
     if constexpr (std::is_same_v<P, Provider<T>>)
@@ -913,24 +860,21 @@ void ProviderContainer::overrideWithValue(const P& provider, V value)
         static_assert(std::is_same_v<P, Provider<T>>, "overrideWithValue takes a Provider or a FutureProvider");
 }
 
-template <typename P>
-auto ProviderContainer::read(const P& provider)
+template <typename P> auto ProviderContainer::read(const P& provider)
 {
     auto& node = nodeFor(provider);
     ensureFresh(node);
     return detail::valueOf<P>(node);
 }
 
-template <typename P>
-auto ProviderContainer::readFuture(const P& provider)
+template <typename P> auto ProviderContainer::readFuture(const P& provider)
 {
     auto& node = nodeFor(provider);
     ensureFresh(node);
     return detail::settledAwaiter(node);
 }
 
-template <typename P>
-auto& ProviderContainer::notifier(const P& provider)
+template <typename P> auto& ProviderContainer::notifier(const P& provider)
 {
     auto& node = nodeFor(provider);
     ensureFresh(node);
@@ -965,8 +909,7 @@ Subscription ProviderContainer::listen(const P& provider, F onChange, bool fireI
     return node.addListener(std::move(notify));
 }
 
-template <typename P>
-void ProviderContainer::invalidate(const P& provider)
+template <typename P> void ProviderContainer::invalidate(const P& provider)
 {
     if constexpr (detail::isFamily<P>) {
         const auto it = families_.find(&provider);
@@ -978,15 +921,13 @@ void ProviderContainer::invalidate(const P& provider)
     }
 }
 
-template <typename P>
-std::shared_ptr<typename detail::Kind<P>::Node> ProviderContainer::node(const P& provider)
+template <typename P> std::shared_ptr<typename detail::Kind<P>::Node> ProviderContainer::node(const P& provider)
 {
     auto& n = nodeFor(provider);
     return std::static_pointer_cast<typename detail::Kind<P>::Node>(n.shared_from_this());
 }
 
-template <typename P>
-auto Ref::watch(const P& provider) const
+template <typename P> auto Ref::watch(const P& provider) const
 {
     detail::NodeBase& me = self();
     ProviderContainer& c = *me.container_;
@@ -997,14 +938,12 @@ auto Ref::watch(const P& provider) const
     return detail::valueOf<P>(node);
 }
 
-template <typename P>
-auto Ref::read(const P& provider) const
+template <typename P> auto Ref::read(const P& provider) const
 {
     return self().container_->read(provider);
 }
 
-template <typename P>
-auto Ref::watchFuture(const P& provider) const
+template <typename P> auto Ref::watchFuture(const P& provider) const
 {
     detail::NodeBase& me = self();
     ProviderContainer& c = *me.container_;
@@ -1015,28 +954,24 @@ auto Ref::watchFuture(const P& provider) const
     return detail::settledAwaiter(node);
 }
 
-template <typename P>
-auto Ref::readFuture(const P& provider) const
+template <typename P> auto Ref::readFuture(const P& provider) const
 {
     return self().container_->readFuture(provider);
 }
 
-template <typename P>
-auto& Ref::notifier(const P& provider) const
+template <typename P> auto& Ref::notifier(const P& provider) const
 {
     return self().container_->notifier(provider);
 }
 
-template <typename P, typename F>
-void Ref::listen(const P& provider, F onChange) const
+template <typename P, typename F> void Ref::listen(const P& provider, F onChange) const
 {
     detail::NodeBase& me = self();
     auto subscription = std::make_shared<Subscription>(me.container_->listen(provider, std::move(onChange)));
     me.addDisposer([subscription] { subscription->cancel(); });
 }
 
-template <typename P>
-void Ref::invalidate(const P& provider) const
+template <typename P> void Ref::invalidate(const P& provider) const
 {
     self().container_->invalidate(provider);
 }

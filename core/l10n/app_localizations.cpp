@@ -23,8 +23,8 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QLocale& locale)
 {
     if (AppLocalizationsDelegate::isSupported(locale))
         return std::make_unique<AppLocalizationsAr>();
-    throw InvalidArgumentException(QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\".")
-                                       .arg(locale.name()));
+    throw InvalidArgumentException(
+        QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\".").arg(locale.name()));
 }
 
 } // namespace bervasto

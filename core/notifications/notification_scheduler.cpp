@@ -13,8 +13,9 @@ QCoro::Task<void> FakeNotificationScheduler::reconcile(QList<Reminder> reminders
     co_return;
 }
 
-const di::Provider<std::shared_ptr<NotificationScheduler>> notificationSchedulerProvider{
+const di::Provider<std::shared_ptr<NotificationScheduler>> notificationSchedulerProvider {
     "notificationSchedulerProvider",
-    [](di::Ref) -> std::shared_ptr<NotificationScheduler> { return std::make_shared<FakeNotificationScheduler>(); }};
+    [](di::Ref) -> std::shared_ptr<NotificationScheduler> { return std::make_shared<FakeNotificationScheduler>(); }
+};
 
 } // namespace bervasto

@@ -9,7 +9,10 @@ namespace bervasto::platform {
 
 namespace proto = plugins::protocol::windows_hello;
 
-WindowsHelloClient::WindowsHelloClient() : WindowsHelloClient(appMessenger()) {}
+WindowsHelloClient::WindowsHelloClient()
+    : WindowsHelloClient(appMessenger())
+{
+}
 
 WindowsHelloClient::WindowsHelloClient(channels::BinaryMessenger& messenger)
     : channel_(messenger, QString::fromLatin1(proto::channel))

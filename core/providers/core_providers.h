@@ -21,7 +21,7 @@ class KeyStore;
 
 // The program's version information.
 struct PackageInfo {
-    QString version;     // "1.0.0"
+    QString version; // "1.0.0"
     QString buildNumber; // "1"
 
     friend bool operator==(const PackageInfo&, const PackageInfo&) = default;

@@ -32,7 +32,11 @@ int HlcTimestamp::compareTo(const HlcTimestamp& other) const
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-Hlc::Hlc(std::shared_ptr<const Clock> clock, QString nodeId) : clock_(std::move(clock)), nodeId_(std::move(nodeId)) {}
+Hlc::Hlc(std::shared_ptr<const Clock> clock, QString nodeId)
+    : clock_(std::move(clock))
+    , nodeId_(std::move(nodeId))
+{
+}
 
 qint64 Hlc::wallMillis() const
 {

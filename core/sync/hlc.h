@@ -15,7 +15,11 @@ namespace bervasto {
 class HlcTimestamp {
 public:
     HlcTimestamp(qint64 millis, qint64 counter, QString node)
-        : millis_(millis), counter_(counter), node_(std::move(node)) {}
+        : millis_(millis)
+        , counter_(counter)
+        , node_(std::move(node))
+    {
+    }
 
     qint64 millis() const { return millis_; }
     qint64 counter() const { return counter_; }
@@ -32,7 +36,10 @@ public:
     friend bool operator==(const HlcTimestamp&, const HlcTimestamp&) = default;
     friend auto operator<=>(const HlcTimestamp& a, const HlcTimestamp& b) { return a.compareTo(b) <=> 0; }
     // A hidden friend, so that it does not hide Qt's qHash overloads inside our namespace.
-    friend size_t qHash(const HlcTimestamp& stamp, size_t seed = 0) { return qHashMulti(seed, stamp.millis_, stamp.counter_, stamp.node_); }
+    friend size_t qHash(const HlcTimestamp& stamp, size_t seed = 0)
+    {
+        return qHashMulti(seed, stamp.millis_, stamp.counter_, stamp.node_);
+    }
 
 private:
     qint64 millis_;
@@ -71,7 +78,6 @@ private:
 
 } // namespace bervasto
 
-template <>
-struct std::hash<bervasto::HlcTimestamp> {
+template <> struct std::hash<bervasto::HlcTimestamp> {
     size_t operator()(const bervasto::HlcTimestamp& stamp) const noexcept { return qHash(stamp); }
 };

@@ -13,7 +13,10 @@ class UiClipboard : public QObject {
     QML_SINGLETON
 
 public:
-    explicit UiClipboard(QObject* parent = nullptr) : QObject(parent) {}
+    explicit UiClipboard(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     // Replaces the clipboard's content by the text alone (text/plain, no other format).
     Q_INVOKABLE void setText(const QString& text);

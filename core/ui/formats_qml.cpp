@@ -13,7 +13,11 @@ QDateTime localDateTime(const QVariant& value)
 
 } // namespace
 
-UiFormats::UiFormats(QObject* parent) : QObject(parent), dates_(ArabicDateFormatter::systemUses24HourClock()) {}
+UiFormats::UiFormats(QObject* parent)
+    : QObject(parent)
+    , dates_(ArabicDateFormatter::systemUses24HourClock())
+{
+}
 
 void UiFormats::setUse24HourClock(bool value)
 {

@@ -16,7 +16,10 @@ class Haptics : public QObject {
     Q_PROPERTY(int count READ count NOTIFY performed)
 
 public:
-    explicit Haptics(QObject* parent = nullptr) : QObject(parent) {}
+    explicit Haptics(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     // After a record is stored: a light impact.
     Q_INVOKABLE void saved() { perform(QStringLiteral("lightImpact")); }

@@ -6,7 +6,8 @@
 namespace bervasto {
 
 UiLocalizations::UiLocalizations(QObject* parent)
-    : QObject(parent), texts_(lookupAppLocalizations(QLocale(QLocale::Arabic)))
+    : QObject(parent)
+    , texts_(lookupAppLocalizations(QLocale(QLocale::Arabic)))
 {
 }
 

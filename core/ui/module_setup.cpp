@@ -23,7 +23,7 @@ void setUpUiModule(QQmlEngine& engine)
 void loadAppFonts(const QString& assetDirectory)
 {
     const QDir dir(assetDirectory);
-    for (const char* name : {"fonts/Cairo.ttf", "fonts/MaterialSymbolsOutlined.ttf"}) {
+    for (const char* name : { "fonts/Cairo.ttf", "fonts/MaterialSymbolsOutlined.ttf" }) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         if (QFontDatabase::addApplicationFont(path) < 0)
             throw AppException(QStringLiteral("Cannot load the font ") + path);

@@ -31,8 +31,8 @@ UiTheme::UiTheme(QObject* parent)
     transition_.setStartValue(0.0);
     transition_.setEndValue(1.0);
     transition_.setEasingCurve(QEasingCurve::Linear);
-    connect(&transition_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { step(value.toReal()); });
+    connect(
+        &transition_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) { step(value.toReal()); });
     connect(&transition_, &QVariantAnimation::finished, this, [this] { step(1.0); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/theme.h"
+#include "core/ui/theme/theme.h"
 
 #include <QColor>
 #include <QFont>
@@ -24,8 +24,8 @@ class UiTheme : public QObject {
     QML_NAMED_ELEMENT(Theme)
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY changed)
-    Q_PROPERTY(int transitionDuration READ transitionDuration WRITE setTransitionDuration NOTIFY
-                   transitionDurationChanged)
+    Q_PROPERTY(
+        int transitionDuration READ transitionDuration WRITE setTransitionDuration NOTIFY transitionDurationChanged)
     Q_PROPERTY(QColor primary READ primary NOTIFY colorsChanged)
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY colorsChanged)
     Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY colorsChanged)
@@ -125,47 +125,146 @@ public:
     void setThemes(const AppTheme& light, const AppTheme& dark);
     const AppTheme& current() const { return dark_ ? darkTheme_ : lightTheme_; }
 
-#define BERVASTO_ROLE_GETTER(role)                                                                             \
-    QColor role() const { return QColor::fromRgba(shown_[slot_##role]); }
+#define BERVASTO_ROLE_GETTER(role)                                                                                     \
+    QColor role() const                                                                                                \
+    {                                                                                                                  \
+        return QColor::fromRgba(shown_[slot_##role]);                                                                  \
+    }
     BERVASTO_COLOR_ROLES(BERVASTO_ROLE_GETTER)
 #undef BERVASTO_ROLE_GETTER
     // Without a high container in the scheme, components use the plain container level.
-    QColor surfaceContainerHigh() const { return QColor::fromRgba(shown_[slotSurfaceContainerHigh]); }
-    QColor cardColor() const { return QColor::fromRgba(shown_[slotCardColor]); }
+    QColor surfaceContainerHigh() const
+    {
+        return QColor::fromRgba(shown_[slotSurfaceContainerHigh]);
+    }
+    QColor cardColor() const
+    {
+        return QColor::fromRgba(shown_[slotCardColor]);
+    }
 
-    QString fontFamily() const { return current().fontFamily; }
-    QString iconFamily() const { return QStringLiteral("Material Symbols Outlined"); }
-    QFont displayLarge() const { return font(57, 400); }
-    QFont displayMedium() const { return font(45, 400); }
-    QFont displaySmall() const { return font(36, 400); }
-    QFont headlineLarge() const { return font(32, 400); }
-    QFont headlineMedium() const { return font(28, 400); }
-    QFont headlineSmall() const { return font(24, 400); }
-    QFont titleLarge() const { return font(22, 400); }
-    QFont titleMedium() const { return font(16, 500); }
-    QFont titleSmall() const { return font(14, 500); }
-    QFont bodyLarge() const { return font(16, 400); }
-    QFont bodyMedium() const { return font(14, 400); }
-    QFont bodySmall() const { return font(12, 400); }
-    QFont labelLarge() const { return font(14, 500); }
-    QFont labelMedium() const { return font(12, 500); }
-    QFont labelSmall() const { return font(11, 500); }
+    QString fontFamily() const
+    {
+        return current().fontFamily;
+    }
+    QString iconFamily() const
+    {
+        return QStringLiteral("Material Symbols Outlined");
+    }
+    QFont displayLarge() const
+    {
+        return font(57, 400);
+    }
+    QFont displayMedium() const
+    {
+        return font(45, 400);
+    }
+    QFont displaySmall() const
+    {
+        return font(36, 400);
+    }
+    QFont headlineLarge() const
+    {
+        return font(32, 400);
+    }
+    QFont headlineMedium() const
+    {
+        return font(28, 400);
+    }
+    QFont headlineSmall() const
+    {
+        return font(24, 400);
+    }
+    QFont titleLarge() const
+    {
+        return font(22, 400);
+    }
+    QFont titleMedium() const
+    {
+        return font(16, 500);
+    }
+    QFont titleSmall() const
+    {
+        return font(14, 500);
+    }
+    QFont bodyLarge() const
+    {
+        return font(16, 400);
+    }
+    QFont bodyMedium() const
+    {
+        return font(14, 400);
+    }
+    QFont bodySmall() const
+    {
+        return font(12, 400);
+    }
+    QFont labelLarge() const
+    {
+        return font(14, 500);
+    }
+    QFont labelMedium() const
+    {
+        return font(12, 500);
+    }
+    QFont labelSmall() const
+    {
+        return font(11, 500);
+    }
 
-    qreal cardRadius() const { return current().cardRadius; }
-    qreal fieldRadius() const { return current().inputRadius; }
+    qreal cardRadius() const
+    {
+        return current().cardRadius;
+    }
+    qreal fieldRadius() const
+    {
+        return current().inputRadius;
+    }
     // Compact density takes 8 logical pixels off the standard control heights.
-    qreal densityOffset() const { return current().density == VisualDensity::compact ? -8 : 0; }
+    qreal densityOffset() const
+    {
+        return current().density == VisualDensity::compact ? -8 : 0;
+    }
     QString pageTransition() const;
-    qreal cardElevation() const { return current().cardElevation; }
-    bool inputFilled() const { return current().inputFilled; }
-    bool inputBorderVisible() const { return current().inputBorderVisible; }
-    bool inputDense() const { return current().inputDense; }
-    bool inputLabelAtStart() const { return current().inputLabelAtStart; }
-    bool appBarCenterTitle() const { return current().appBarCenterTitle; }
-    qreal appBarScrolledUnderElevation() const { return current().appBarScrolledUnderElevation; }
-    QVariantList easingStandard() const { return {0.2, 0.0, 0.0, 1.0, 1.0, 1.0}; }
-    QVariantList easingEmphasizedDecelerate() const { return {0.05, 0.7, 0.1, 1.0, 1.0, 1.0}; }
-    QVariantList easingEmphasizedAccelerate() const { return {0.3, 0.0, 0.8, 0.15, 1.0, 1.0}; }
+    qreal cardElevation() const
+    {
+        return current().cardElevation;
+    }
+    bool inputFilled() const
+    {
+        return current().inputFilled;
+    }
+    bool inputBorderVisible() const
+    {
+        return current().inputBorderVisible;
+    }
+    bool inputDense() const
+    {
+        return current().inputDense;
+    }
+    bool inputLabelAtStart() const
+    {
+        return current().inputLabelAtStart;
+    }
+    bool appBarCenterTitle() const
+    {
+        return current().appBarCenterTitle;
+    }
+    qreal appBarScrolledUnderElevation() const
+    {
+        return current().appBarScrolledUnderElevation;
+    }
+    QVariantList easingStandard() const
+    {
+        return { 0.2, 0.0, 0.0, 1.0, 1.0, 1.0 };
+    }
+    QVariantList easingEmphasizedDecelerate() const
+    {
+        return { 0.05, 0.7, 0.1, 1.0, 1.0, 1.0 };
+    }
+    QVariantList easingEmphasizedAccelerate() const
+    {
+        return { 0.3, 0.0, 0.8, 0.15, 1.0, 1.0 };
+    }
 
     Q_INVOKABLE QColor withAlpha(const QColor& color, qreal alpha) const;
 

@@ -13,8 +13,14 @@ class AsyncMutex {
 public:
     class Guard {
     public:
-        explicit Guard(AsyncMutex* mutex) : mutex_(mutex) {}
-        Guard(Guard&& other) noexcept : mutex_(std::exchange(other.mutex_, nullptr)) {}
+        explicit Guard(AsyncMutex* mutex)
+            : mutex_(mutex)
+        {
+        }
+        Guard(Guard&& other) noexcept
+            : mutex_(std::exchange(other.mutex_, nullptr))
+        {
+        }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
         Guard& operator=(Guard&&) = delete;
@@ -41,7 +47,7 @@ public:
         Guard await_resume() const noexcept { return Guard(mutex); }
     };
 
-    Awaiter lock() { return Awaiter{this}; }
+    Awaiter lock() { return Awaiter { this }; }
     bool isLocked() const { return locked_; }
 
 private:

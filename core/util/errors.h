@@ -11,7 +11,11 @@ namespace bervasto {
 // carries a key, a password, a PIN or a bound value.
 class AppException : public std::exception {
 public:
-    explicit AppException(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    explicit AppException(QString message)
+        : message_(std::move(message))
+        , utf8_(message_.toUtf8())
+    {
+    }
     const QString& message() const noexcept { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 

@@ -60,7 +60,8 @@ std::optional<double> parseAmount(QStringView text)
 }
 
 ArabicDateFormatter::ArabicDateFormatter(bool use24HourClock)
-    : names_(QLocale::Arabic, QLocale::Egypt), use24Hour_(use24HourClock)
+    : names_(QLocale::Arabic, QLocale::Egypt)
+    , use24Hour_(use24HourClock)
 {
 }
 

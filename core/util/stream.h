@@ -11,8 +11,14 @@ namespace bervasto {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
-    Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
+    explicit Subscription(std::function<void()> cancel)
+        : cancel_(std::move(cancel))
+    {
+    }
+    Subscription(Subscription&& other) noexcept
+        : cancel_(std::exchange(other.cancel_, nullptr))
+    {
+    }
     Subscription& operator=(Subscription&& other) noexcept
     {
         if (this != &other) {
@@ -39,15 +45,17 @@ private:
 // A cold stream of values: each listen() starts its own production, which goes on until the
 // returned Subscription ends. Values and errors are delivered on the thread that called listen()
 // (the UI thread), never after the subscription has ended, and never an older value after a newer.
-template <typename T>
-class Stream {
+template <typename T> class Stream {
 public:
     using DataFn = std::function<void(const T&)>;
     using ErrorFn = std::function<void(std::exception_ptr)>;
     using ListenFn = std::function<Subscription(DataFn, ErrorFn)>;
 
     Stream() = default;
-    explicit Stream(ListenFn listen) : listen_(std::make_shared<ListenFn>(std::move(listen))) {}
+    explicit Stream(ListenFn listen)
+        : listen_(std::make_shared<ListenFn>(std::move(listen)))
+    {
+    }
 
     Subscription listen(DataFn onData, ErrorFn onError = {}) const
     {

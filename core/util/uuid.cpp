@@ -8,9 +8,9 @@ namespace bervasto {
 
 QString newUuid()
 {
-    std::array<quint32, 4> words{};
+    std::array<quint32, 4> words {};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
-    std::array<unsigned char, 16> bytes{};
+    std::array<unsigned char, 16> bytes {};
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(words[i / 4] >> (8 * (i % 4)));
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);

@@ -19,7 +19,7 @@ struct TickCase {
     std::vector<std::pair<qint64, qint64>> expected;
 };
 
-class HlcTickTest : public ::testing::TestWithParam<TickCase> {};
+class HlcTickTest : public ::testing::TestWithParam<TickCase> { };
 
 TEST_P(HlcTickTest, StampsFollowTheWallClockAndNeverGoBack)
 {
@@ -35,15 +35,15 @@ TEST_P(HlcTickTest, StampsFollowTheWallClockAndNeverGoBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HlcTickTest,
-    ::testing::Values(
-        TickCase{"SameMillisecond", {5000, 5000}, {{5000, 0}, {5000, 1}}},
-        TickCase{"ClockGoesBack", {1000, 900, 1001}, {{1000, 0}, {1000, 1}, {1001, 0}}},
-        TickCase{"CounterResetsOnNewMillisecond", {7, 7, 7, 8, 8}, {{7, 0}, {7, 1}, {7, 2}, {8, 0}, {8, 1}}},
-        TickCase{"LongStandstillThenCatchUp", {50, 10, 20, 30, 50, 51}, {{50, 0}, {50, 1}, {50, 2}, {50, 3}, {50, 4}, {51, 0}}},
-        TickCase{"AtEpoch", {0, 0, 0}, {{0, 1}, {0, 2}, {0, 3}}},
-        TickCase{"BeforeEpoch", {-5000, -1}, {{0, 1}, {0, 2}}}),
+INSTANTIATE_TEST_SUITE_P(Cases, HlcTickTest,
+    ::testing::Values(TickCase { "SameMillisecond", { 5000, 5000 }, { { 5000, 0 }, { 5000, 1 } } },
+        TickCase { "ClockGoesBack", { 1000, 900, 1001 }, { { 1000, 0 }, { 1000, 1 }, { 1001, 0 } } },
+        TickCase {
+            "CounterResetsOnNewMillisecond", { 7, 7, 7, 8, 8 }, { { 7, 0 }, { 7, 1 }, { 7, 2 }, { 8, 0 }, { 8, 1 } } },
+        TickCase { "LongStandstillThenCatchUp", { 50, 10, 20, 30, 50, 51 },
+            { { 50, 0 }, { 50, 1 }, { 50, 2 }, { 50, 3 }, { 50, 4 }, { 51, 0 } } },
+        TickCase { "AtEpoch", { 0, 0, 0 }, { { 0, 1 }, { 0, 2 }, { 0, 3 } } },
+        TickCase { "BeforeEpoch", { -5000, -1 }, { { 0, 1 }, { 0, 2 } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HlcTest, StampsOfOneClockStrictlyIncrease)
@@ -51,11 +51,12 @@ TEST(HlcTest, StampsOfOneClockStrictlyIncrease)
     auto clock = std::make_shared<FakeClock>(100);
     Hlc hlc(clock, QStringLiteral("n"));
     HlcTimestamp previous = hlc.tick();
-    const qint64 walk[] = {100, 99, 100, 101, 101, 50, 102, 103, 103};
+    const qint64 walk[] = { 100, 99, 100, 101, 101, 50, 102, 103, 103 };
     for (qint64 m : walk) {
         clock->setMillis(m);
         const HlcTimestamp next = hlc.tick();
-        EXPECT_LT(previous.compareTo(next), 0) << previous.toString().toStdString() << " vs " << next.toString().toStdString();
+        EXPECT_LT(previous.compareTo(next), 0)
+            << previous.toString().toStdString() << " vs " << next.toString().toStdString();
         previous = next;
     }
 }
@@ -65,7 +66,7 @@ struct ParseError {
     const char* message;
 };
 
-class HlcParseErrorTest : public ::testing::TestWithParam<ParseError> {};
+class HlcParseErrorTest : public ::testing::TestWithParam<ParseError> { };
 
 TEST_P(HlcParseErrorTest, FailsWithItsMessage)
 {
@@ -77,19 +78,14 @@ TEST_P(HlcParseErrorTest, FailsWithItsMessage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HlcParseErrorTest,
-    ::testing::Values(ParseError{"12:3", "Invalid HLC timestamp: 12:3"},
-                      ParseError{"1:2:3:4", "Invalid HLC timestamp: 1:2:3:4"},
-                      ParseError{"", "Invalid HLC timestamp: "},
-                      ParseError{"12", "Invalid HLC timestamp: 12"},
-                      ParseError{"a:0:n", "Invalid integer: a"},
-                      ParseError{"1:x:n", "Invalid integer: x"},
-                      ParseError{":0:n", "Invalid integer: "},
-                      ParseError{"1 :0:n", "Invalid integer: 1 "},
-                      ParseError{"1.5:0:n", "Invalid integer: 1.5"},
-                      ParseError{"99999999999999999999:0:n", "Invalid integer: 99999999999999999999"},
-                      ParseError{"١٢:0:n", "Invalid integer: ١٢"}),
+INSTANTIATE_TEST_SUITE_P(Cases, HlcParseErrorTest,
+    ::testing::Values(ParseError { "12:3", "Invalid HLC timestamp: 12:3" },
+        ParseError { "1:2:3:4", "Invalid HLC timestamp: 1:2:3:4" }, ParseError { "", "Invalid HLC timestamp: " },
+        ParseError { "12", "Invalid HLC timestamp: 12" }, ParseError { "a:0:n", "Invalid integer: a" },
+        ParseError { "1:x:n", "Invalid integer: x" }, ParseError { ":0:n", "Invalid integer: " },
+        ParseError { "1 :0:n", "Invalid integer: 1 " }, ParseError { "1.5:0:n", "Invalid integer: 1.5" },
+        ParseError { "99999999999999999999:0:n", "Invalid integer: 99999999999999999999" },
+        ParseError { "١٢:0:n", "Invalid integer: ١٢" }),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(HlcParseTest, ReadsTheThreeParts)
@@ -104,16 +100,16 @@ TEST(HlcParseTest, ReadsTheThreeParts)
     EXPECT_EQ(empty, HlcTimestamp(5, 6, QString()));
 
     EXPECT_EQ(HlcTimestamp::parse(u"-9223372036854775808:9223372036854775807:n"),
-              HlcTimestamp(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), QStringLiteral("n")));
+        HlcTimestamp(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), QStringLiteral("n")));
 }
 
 TEST(HlcParseTest, TextRoundTrips)
 {
     const HlcTimestamp stamps[] = {
-        {0, 0, QStringLiteral("a")},
-        {1700000000123, 7, QStringLiteral("3f2b1c0e-8a4d-4b6f-9c1e-2d3f4a5b6c7d")},
-        {10, 0, QString()},
-        {-3, 12, QStringLiteral("x")},
+        { 0, 0, QStringLiteral("a") },
+        { 1700000000123, 7, QStringLiteral("3f2b1c0e-8a4d-4b6f-9c1e-2d3f4a5b6c7d") },
+        { 10, 0, QString() },
+        { -3, 12, QStringLiteral("x") },
     };
     for (const auto& stamp : stamps) {
         EXPECT_EQ(HlcTimestamp::parse(stamp.toString()), stamp) << stamp.toString().toStdString();
@@ -130,21 +126,22 @@ struct Order {
 TEST(HlcCompareTest, MillisThenCounterThenNodeCodeUnits)
 {
     const Order cases[] = {
-        {{5, 9, "b"}, {6, 0, "a"}, -1},
-        {{6, 0, "a"}, {6, 0, "b"}, -1},
-        {{6, 1, "a"}, {6, 0, "z"}, 1},
+        { { 5, 9, "b" }, { 6, 0, "a" }, -1 },
+        { { 6, 0, "a" }, { 6, 0, "b" }, -1 },
+        { { 6, 1, "a" }, { 6, 0, "z" }, 1 },
         // Text order would put "10:..." before "9:...".
-        {{9, 0, "n"}, {10, 0, "n"}, -1},
-        {{1, 9, "n"}, {1, 10, "n"}, -1},
+        { { 9, 0, "n" }, { 10, 0, "n" }, -1 },
+        { { 1, 9, "n" }, { 1, 10, "n" }, -1 },
         // Ordinal and case-sensitive: "B" (0x42) before "a" (0x61).
-        {{1, 1, "B"}, {1, 1, "a"}, -1},
-        {{1, 1, "ab"}, {1, 1, "a"}, 1},
-        {{1, 1, "n"}, {1, 1, "n"}, 0},
+        { { 1, 1, "B" }, { 1, 1, "a" }, -1 },
+        { { 1, 1, "ab" }, { 1, 1, "a" }, 1 },
+        { { 1, 1, "n" }, { 1, 1, "n" }, 0 },
     };
     for (const auto& c : cases) {
         const int ab = c.a.compareTo(c.b);
         const int ba = c.b.compareTo(c.a);
-        EXPECT_EQ((ab > 0) - (ab < 0), c.sign) << c.a.toString().toStdString() << " vs " << c.b.toString().toStdString();
+        EXPECT_EQ((ab > 0) - (ab < 0), c.sign)
+            << c.a.toString().toStdString() << " vs " << c.b.toString().toStdString();
         EXPECT_EQ((ba > 0) - (ba < 0), -c.sign);
         EXPECT_EQ(c.a == c.b, c.sign == 0);
     }
@@ -156,11 +153,12 @@ TEST(HlcCompareTest, EqualStampsHashAlike)
     const HlcTimestamp b = HlcTimestamp::parse(u"12:3:dev");
     EXPECT_EQ(a, b);
     EXPECT_EQ(qHash(a), qHash(b));
-    EXPECT_EQ(std::hash<HlcTimestamp>{}(a), std::hash<HlcTimestamp>{}(b));
+    EXPECT_EQ(std::hash<HlcTimestamp> {}(a), std::hash<HlcTimestamp> {}(b));
 
-    QSet<HlcTimestamp> set{a, b, HlcTimestamp(12, 3, QStringLiteral("other")), HlcTimestamp(12, 4, QStringLiteral("dev"))};
+    QSet<HlcTimestamp> set { a, b, HlcTimestamp(12, 3, QStringLiteral("other")),
+        HlcTimestamp(12, 4, QStringLiteral("dev")) };
     EXPECT_EQ(set.size(), 3);
-    std::unordered_set<HlcTimestamp> stdSet{a, b, HlcTimestamp(13, 3, QStringLiteral("dev"))};
+    std::unordered_set<HlcTimestamp> stdSet { a, b, HlcTimestamp(13, 3, QStringLiteral("dev")) };
     EXPECT_EQ(stdSet.size(), 2u);
 }
 

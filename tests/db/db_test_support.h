@@ -34,7 +34,6 @@ inline void PrintTo(const SqlValue& value, std::ostream* os)
 
 namespace bervasto::test {
 
-
 // Every emission of a stream: a value or an error message.
 template <typename T> class Recorder {
 public:

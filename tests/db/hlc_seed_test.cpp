@@ -7,7 +7,7 @@
 namespace bervasto {
 namespace {
 
-class HlcSeedTest : public test::DbTest {};
+class HlcSeedTest : public test::DbTest { };
 
 TEST_F(HlcSeedTest, ARowStampedInTheFutureRaisesTheNextLocalStamp)
 {

@@ -20,7 +20,10 @@ struct Db {
     Db(const Db&) = delete;
     Db& operator=(const Db&) = delete;
 
-    void key(const std::string& key) { ASSERT_EQ(sqlite3_key_v2(handle, "main", key.data(), static_cast<int>(key.size())), SQLITE_OK); }
+    void key(const std::string& key)
+    {
+        ASSERT_EQ(sqlite3_key_v2(handle, "main", key.data(), static_cast<int>(key.size())), SQLITE_OK);
+    }
 
     // Runs sql; returns the error text, or "" on success. Collects the first column of each row.
     std::string exec(const char* sql, std::vector<std::string>* rows = nullptr)
@@ -67,7 +70,7 @@ TEST(Sqlite3mcTest, KeyedFileOpensOnlyWithItsKey)
         db.key(right);
         std::vector<std::string> rows;
         ASSERT_EQ(db.exec("SELECT x FROM t;", &rows), "");
-        EXPECT_EQ(rows, std::vector<std::string>{"hello"});
+        EXPECT_EQ(rows, std::vector<std::string> { "hello" });
     }
     {
         Db db(path);
@@ -105,7 +108,8 @@ TEST(Sqlite3mcTest, TemporaryStoreStaysInMemory)
     // SQLITE_TEMP_STORE=3 forces memory whatever the pragma says; the compile option shows it.
     rows.clear();
     ASSERT_EQ(db.exec("PRAGMA compile_options;", &rows), "");
-    const auto has = [&](const std::string& option) { return std::find(rows.begin(), rows.end(), option) != rows.end(); };
+    const auto has
+        = [&](const std::string& option) { return std::find(rows.begin(), rows.end(), option) != rows.end(); };
     EXPECT_TRUE(has("TEMP_STORE=3"));
     EXPECT_TRUE(has("THREADSAFE=1"));
     EXPECT_TRUE(has("OMIT_LOAD_EXTENSION"));

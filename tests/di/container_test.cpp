@@ -66,86 +66,87 @@ struct Resource {
 };
 
 // Definitions are constants, initialised before anything runs (constinit checks it).
-constinit const NotifierProvider<Counter> counterProvider{"counterProvider"};
-const NotifierProvider<Offset> offsetProvider{"offsetProvider"};
-const AsyncNotifierProvider<Flag> flagProvider{"flagProvider"};
+constinit const NotifierProvider<Counter> counterProvider { "counterProvider" };
+const NotifierProvider<Offset> offsetProvider { "offsetProvider" };
+const AsyncNotifierProvider<Flag> flagProvider { "flagProvider" };
 
-constinit const Provider<int> sumProvider{"sumProvider", [](Ref ref) {
-    built("sum");
-    return ref.watch(counterProvider) + ref.watch(offsetProvider);
-}};
-const Provider<int> doubledProvider{"doubledProvider", [](Ref ref) {
-    built("doubled");
-    return 2 * ref.watch(sumProvider);
-}};
+constinit const Provider<int> sumProvider { "sumProvider", [](Ref ref) {
+                                               built("sum");
+                                               return ref.watch(counterProvider) + ref.watch(offsetProvider);
+                                           } };
+const Provider<int> doubledProvider { "doubledProvider", [](Ref ref) {
+                                         built("doubled");
+                                         return 2 * ref.watch(sumProvider);
+                                     } };
 
 // A diamond: counter -> left, right -> bottom.
-const Provider<int> leftProvider{"leftProvider", [](Ref ref) { return ref.watch(counterProvider) + 1; }};
-const Provider<int> rightProvider{"rightProvider", [](Ref ref) { return ref.watch(counterProvider) * 10; }};
-const Provider<int> bottomProvider{"bottomProvider", [](Ref ref) {
-    built("bottom");
-    return ref.watch(leftProvider) + ref.watch(rightProvider);
-}};
+const Provider<int> leftProvider { "leftProvider", [](Ref ref) { return ref.watch(counterProvider) + 1; } };
+const Provider<int> rightProvider { "rightProvider", [](Ref ref) { return ref.watch(counterProvider) * 10; } };
+const Provider<int> bottomProvider { "bottomProvider", [](Ref ref) {
+                                        built("bottom");
+                                        return ref.watch(leftProvider) + ref.watch(rightProvider);
+                                    } };
 
-const Provider<void> runnerProvider{"runnerProvider", [](Ref ref) {
-    built("runner");
-    ref.watch(counterProvider);
-}};
+const Provider<void> runnerProvider { "runnerProvider", [](Ref ref) {
+                                         built("runner");
+                                         ref.watch(counterProvider);
+                                     } };
 
-const Provider<std::shared_ptr<Resource>> resourceProvider{"resourceProvider", [](Ref ref) {
-    ref.watch(counterProvider);
-    auto resource = std::make_shared<Resource>(Resource{++probe->nextResource});
-    ref.onDispose([id = resource->id] { probe->disposed.push_back(id); });
-    return resource;
-}};
+const Provider<std::shared_ptr<Resource>> resourceProvider { "resourceProvider",
+    [](Ref ref) {
+        ref.watch(counterProvider);
+        auto resource = std::make_shared<Resource>(Resource { ++probe->nextResource });
+        ref.onDispose([id = resource->id] { probe->disposed.push_back(id); });
+        return resource;
+    } };
 
-constinit const FutureProvider<int> slowProvider{"slowProvider", [](Ref ref) -> QCoro::Task<int> {
-    built("slow");
-    const int base = ref.watch(counterProvider);
-    const int released = co_await probe->gate.wait();
-    co_return base * 100 + released;
-}};
+constinit const FutureProvider<int> slowProvider { "slowProvider", [](Ref ref) -> QCoro::Task<int> {
+                                                      built("slow");
+                                                      const int base = ref.watch(counterProvider);
+                                                      const int released = co_await probe->gate.wait();
+                                                      co_return base * 100 + released;
+                                                  } };
 
-const FutureProvider<int> awaitingProvider{"awaitingProvider", [](Ref ref) -> QCoro::Task<int> {
-    built("awaiting");
-    const int slow = co_await ref.watchFuture(slowProvider);
-    co_return slow + 1;
-}};
+const FutureProvider<int> awaitingProvider { "awaitingProvider", [](Ref ref) -> QCoro::Task<int> {
+                                                built("awaiting");
+                                                const int slow = co_await ref.watchFuture(slowProvider);
+                                                co_return slow + 1;
+                                            } };
 
-constinit const StreamProvider<int> numbersProvider{"numbersProvider", [](Ref) {
-    built("numbers");
-    return probe->numbers.stream();
-}};
+constinit const StreamProvider<int> numbersProvider { "numbersProvider", [](Ref) {
+                                                         built("numbers");
+                                                         return probe->numbers.stream();
+                                                     } };
 
-constinit const ProviderFamily<QString, QString> greetingFamily{"greetingFamily", [](Ref, const QString& name) {
-    built("greeting " + name.toStdString());
-    return QStringLiteral("hello ") + name;
-}};
+constinit const ProviderFamily<QString, QString> greetingFamily { "greetingFamily", [](Ref, const QString& name) {
+                                                                     built("greeting " + name.toStdString());
+                                                                     return QStringLiteral("hello ") + name;
+                                                                 } };
 
-const FutureProviderFamily<int, int> squareFamily{"squareFamily", [](Ref, int n) -> QCoro::Task<int> {
-    built("square " + std::to_string(n));
-    co_return n * n;
-}};
+const FutureProviderFamily<int, int> squareFamily { "squareFamily", [](Ref, int n) -> QCoro::Task<int> {
+                                                       built("square " + std::to_string(n));
+                                                       co_return n* n;
+                                                   } };
 
-const StreamProviderFamily<int, int> offsetNumbersFamily{"offsetNumbersFamily", [](Ref, const int& offset) {
-    built("offsetNumbers");
-    return Stream<int>([offset](auto onData, auto onError) {
-        return probe->numbers.stream().listen([onData, offset](const int& v) { onData(v + offset); }, onError);
-    });
-}};
+const StreamProviderFamily<int, int> offsetNumbersFamily { "offsetNumbersFamily",
+    [](Ref, const int& offset) {
+        built("offsetNumbers");
+        return Stream<int>([offset](auto onData, auto onError) {
+            return probe->numbers.stream().listen([onData, offset](const int& v) { onData(v + offset); }, onError);
+        });
+    } };
 
 extern const Provider<int> cycleBProvider;
-const Provider<int> cycleAProvider{"cycleAProvider", [](Ref ref) { return ref.watch(cycleBProvider) + 1; }};
-const Provider<int> cycleBProvider{"cycleBProvider", [](Ref ref) { return ref.watch(cycleAProvider) + 1; }};
+const Provider<int> cycleAProvider { "cycleAProvider", [](Ref ref) { return ref.watch(cycleBProvider) + 1; } };
+const Provider<int> cycleBProvider { "cycleBProvider", [](Ref ref) { return ref.watch(cycleAProvider) + 1; } };
 
-const Provider<int> failingProvider{"failingProvider", [](Ref) -> int {
-    throw FormatException(QStringLiteral("no number here"));
-}};
+const Provider<int> failingProvider { "failingProvider",
+    [](Ref) -> int { throw FormatException(QStringLiteral("no number here")); } };
 
-const FutureProvider<int> refKeepingProvider{"refKeepingProvider", [](Ref ref) -> QCoro::Task<int> {
-    probe->savedRef = ref;
-    co_return co_await probe->gate.wait();
-}};
+const FutureProvider<int> refKeepingProvider { "refKeepingProvider", [](Ref ref) -> QCoro::Task<int> {
+                                                  probe->savedRef = ref;
+                                                  co_return co_await probe->gate.wait();
+                                              } };
 
 class ContainerTest : public ::testing::Test {
 protected:
@@ -176,12 +177,12 @@ struct RebuildCase {
     const char* name;
     bool listened;
     std::vector<int> sets; // counter values set within one turn
-    int buildsAfterTurn;   // of sumProvider, the first build included
+    int buildsAfterTurn; // of sumProvider, the first build included
     std::vector<int> heard;
     friend void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RebuildTest : public ContainerTest, public ::testing::WithParamInterface<RebuildCase> {};
+class RebuildTest : public ContainerTest, public ::testing::WithParamInterface<RebuildCase> { };
 
 // Something listened to follows its dependencies by itself, once per turn however many changed;
 // what nobody listens to waits for its next read.
@@ -203,13 +204,12 @@ TEST_P(RebuildTest, ListenedNodesRebuildEagerlyOncePerTurnOthersAtTheirNextRead)
     EXPECT_EQ(c.read(sumProvider), p.sets.empty() ? 0 : p.sets.back());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RebuildTest,
-    ::testing::Values(RebuildCase{"ListenedOneChange", true, {4}, 2, {4}},
-                      RebuildCase{"ListenedThreeChangesOneRebuild", true, {1, 2, 3}, 2, {3}},
-                      RebuildCase{"ListenedChangedBackToEqual", true, {5, 0}, 2, {}},
-                      RebuildCase{"ListenedNoChange", true, {}, 1, {}},
-                      RebuildCase{"NotListenedWaitsForItsRead", false, {1, 2}, 1, {}}),
+INSTANTIATE_TEST_SUITE_P(Cases, RebuildTest,
+    ::testing::Values(RebuildCase { "ListenedOneChange", true, { 4 }, 2, { 4 } },
+        RebuildCase { "ListenedThreeChangesOneRebuild", true, { 1, 2, 3 }, 2, { 3 } },
+        RebuildCase { "ListenedChangedBackToEqual", true, { 5, 0 }, 2, {} },
+        RebuildCase { "ListenedNoChange", true, {}, 1, {} },
+        RebuildCase { "NotListenedWaitsForItsRead", false, { 1, 2 }, 1, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContainerTest, NotListenedNodeIsRebuiltAtItsNextRead)
@@ -233,7 +233,7 @@ TEST_F(ContainerTest, WhatALiveNodeWatchesIsKeptUpToDateToo)
     c.notifier(counterProvider).set(2);
     c.notifier(offsetProvider).set(1);
     turn();
-    EXPECT_EQ(heard, std::vector<int>{6});
+    EXPECT_EQ(heard, std::vector<int> { 6 });
     EXPECT_EQ(builds("sum"), 2);
     EXPECT_EQ(builds("doubled"), 2);
 }
@@ -247,7 +247,7 @@ TEST_F(ContainerTest, ADiamondRebuildsItsJoinOnceAndNeverSeesAHalfUpdatedPair)
     turn();
     c.notifier(counterProvider).set(2);
     turn();
-    EXPECT_EQ(heard, (std::vector<int>{12, 23}));
+    EXPECT_EQ(heard, (std::vector<int> { 12, 23 }));
     EXPECT_EQ(builds("bottom"), 3);
 }
 
@@ -272,7 +272,7 @@ struct NotifyCase {
     friend void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class NotifierTest : public ContainerTest, public ::testing::WithParamInterface<NotifyCase> {};
+class NotifierTest : public ContainerTest, public ::testing::WithParamInterface<NotifyCase> { };
 
 TEST_P(NotifierTest, NotifiesOnlyWhenTheStateChanges)
 {
@@ -292,12 +292,10 @@ TEST_P(NotifierTest, NotifiesOnlyWhenTheStateChanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NotifierTest,
-                         ::testing::Values(NotifyCase{"EqualToTheFirstState", {0}, 0, 1, 0},
-                                           NotifyCase{"OneChange", {1}, 1, 2, 1},
-                                           NotifyCase{"SameValueTwice", {1, 1}, 1, 2, 1},
-                                           NotifyCase{"ChangeAndBack", {1, 0}, 2, 3, 2},
-                                           NotifyCase{"Three", {1, 2, 2, 3}, 3, 4, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(NotifyCase { "EqualToTheFirstState", { 0 }, 0, 1, 0 }, NotifyCase { "OneChange", { 1 }, 1, 2, 1 },
+        NotifyCase { "SameValueTwice", { 1, 1 }, 1, 2, 1 }, NotifyCase { "ChangeAndBack", { 1, 0 }, 2, 3, 2 },
+        NotifyCase { "Three", { 1, 2, 2, 3 }, 3, 4, 3 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContainerTest, ARebuiltValueEqualToTheOldOneNotifiesNobody)
 {
@@ -371,8 +369,7 @@ protected:
         else
             probe_.numbers.push(value);
     }
-    template <typename F>
-    Subscription listen(ProviderContainer& c, F f)
+    template <typename F> Subscription listen(ProviderContainer& c, F f)
     {
         if (GetParam().kind == AsyncKind::Future)
             return c.listen(slowProvider, f);
@@ -417,9 +414,8 @@ TEST_P(ReloadTest, InvalidateKeepsThePreviousValueVisibleWhileTheNewOneLoads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReloadTest,
-                         ::testing::Values(ReloadCase{"Future", AsyncKind::Future},
-                                           ReloadCase{"Stream", AsyncKind::Stream}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ReloadCase { "Future", AsyncKind::Future }, ReloadCase { "Stream", AsyncKind::Stream }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContainerTest, TheResultOfASupersededLoadIsDropped)
 {
@@ -442,19 +438,19 @@ TEST_F(ContainerTest, ARebuildDisposesWhatTheOldValueOwnedAndNothingElse)
     {
         ProviderContainer c;
         std::vector<int> heard;
-        const auto subscription =
-            c.listen(resourceProvider, [&](const std::shared_ptr<Resource>& r) { heard.push_back(r->id); });
+        const auto subscription
+            = c.listen(resourceProvider, [&](const std::shared_ptr<Resource>& r) { heard.push_back(r->id); });
         first = c.read(resourceProvider);
         c.notifier(counterProvider).set(1);
         turn();
-        EXPECT_EQ(heard, std::vector<int>{2});
-        EXPECT_EQ(probe_.disposed, std::vector<int>{1});
+        EXPECT_EQ(heard, std::vector<int> { 2 });
+        EXPECT_EQ(probe_.disposed, std::vector<int> { 1 });
         EXPECT_TRUE(first.expired()) << "the container still holds the replaced value";
         c.invalidate(resourceProvider);
         turn();
-        EXPECT_EQ(probe_.disposed, (std::vector<int>{1, 2}));
+        EXPECT_EQ(probe_.disposed, (std::vector<int> { 1, 2 }));
     }
-    EXPECT_EQ(probe_.disposed, (std::vector<int>{1, 2, 3})); // the container's end disposes the rest
+    EXPECT_EQ(probe_.disposed, (std::vector<int> { 1, 2, 3 })); // the container's end disposes the rest
 }
 
 TEST_F(ContainerTest, NothingIsDroppedForLackOfListeners)
@@ -567,7 +563,7 @@ struct OverrideCase {
     friend void PrintTo(const OverrideCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class OverrideTest : public ContainerTest, public ::testing::WithParamInterface<OverrideCase> {};
+class OverrideTest : public ContainerTest, public ::testing::WithParamInterface<OverrideCase> { };
 
 TEST_P(OverrideTest, OverridesAreInstalledBeforeTheFirstRead)
 {
@@ -594,9 +590,9 @@ TEST_P(OverrideTest, OverridesAreInstalledBeforeTheFirstRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OverrideTest,
-                         ::testing::Values(OverrideCase{"BeforeTheFirstRead", false, true},
-                                           OverrideCase{"AfterTheFirstRead", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        OverrideCase { "BeforeTheFirstRead", false, true }, OverrideCase { "AfterTheFirstRead", true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContainerTest, ARefOfAReplacedBuildIsRefused)
 {

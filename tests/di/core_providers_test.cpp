@@ -3,8 +3,8 @@
 #include "core/di/container.h"
 #include "core/sync/hlc.h"
 #include "core/util/clock.h"
-#include "support/memory_key_store.h"
 #include "support/fake_clock.h"
+#include "support/memory_key_store.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ using test::FakeClock;
 class StampingRepository {
 public:
     StampingRepository(std::shared_ptr<Hlc> hlc, QString deviceId)
-        : hlc_(std::move(hlc)), deviceId_(std::move(deviceId))
+        : hlc_(std::move(hlc))
+        , deviceId_(std::move(deviceId))
     {
     }
     HlcTimestamp write() { return hlc_->tick(); }
@@ -41,20 +42,17 @@ class TodosRepository : public StampingRepository {
     using StampingRepository::StampingRepository;
 };
 
-const di::Provider<std::shared_ptr<NotesRepository>> notesRepositoryProvider{
-    "notesRepositoryProvider",
-    [](Ref ref) { return std::make_shared<NotesRepository>(ref.watch(hlcProvider), ref.watch(deviceIdProvider)); }};
-const di::Provider<std::shared_ptr<TodosRepository>> todosRepositoryProvider{
-    "todosRepositoryProvider",
-    [](Ref ref) { return std::make_shared<TodosRepository>(ref.watch(hlcProvider), ref.watch(deviceIdProvider)); }};
+const di::Provider<std::shared_ptr<NotesRepository>> notesRepositoryProvider { "notesRepositoryProvider",
+    [](Ref ref) { return std::make_shared<NotesRepository>(ref.watch(hlcProvider), ref.watch(deviceIdProvider)); } };
+const di::Provider<std::shared_ptr<TodosRepository>> todosRepositoryProvider { "todosRepositoryProvider",
+    [](Ref ref) { return std::make_shared<TodosRepository>(ref.watch(hlcProvider), ref.watch(deviceIdProvider)); } };
 
 QString device()
 {
     return QStringLiteral("2b0c4c7e-8a6e-4f7e-9d1e-7f1a3c5b9e20");
 }
 
-template <typename T>
-T settled(ProviderContainer& c, const di::FutureProvider<T>& provider)
+template <typename T> T settled(ProviderContainer& c, const di::FutureProvider<T>& provider)
 {
     return QCoro::waitFor(c.readFuture(provider));
 }
@@ -66,7 +64,7 @@ struct MissingOverrideCase {
     friend void PrintTo(const MissingOverrideCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class MissingOverrideTest : public ::testing::TestWithParam<MissingOverrideCase> {};
+class MissingOverrideTest : public ::testing::TestWithParam<MissingOverrideCase> { };
 
 TEST_P(MissingOverrideTest, ReadingWithoutTheOverrideFailsWithItsText)
 {
@@ -80,18 +78,16 @@ TEST_P(MissingOverrideTest, ReadingWithoutTheOverrideFailsWithItsText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MissingOverrideTest,
-    ::testing::Values(
-        MissingOverrideCase{"Database", [](ProviderContainer& c) { c.read(appDatabaseProvider); },
-                            "appDatabaseProvider must be overridden"},
-        MissingOverrideCase{"DeviceId", [](ProviderContainer& c) { c.read(deviceIdProvider); },
-                            "deviceIdProvider must be overridden"},
+INSTANTIATE_TEST_SUITE_P(Cases, MissingOverrideTest,
+    ::testing::Values(MissingOverrideCase { "Database", [](ProviderContainer& c) { c.read(appDatabaseProvider); },
+                          "appDatabaseProvider must be overridden" },
+        MissingOverrideCase {
+            "DeviceId", [](ProviderContainer& c) { c.read(deviceIdProvider); }, "deviceIdProvider must be overridden" },
         // What watches the device id fails with its text too.
-        MissingOverrideCase{"HlcWithoutDeviceId", [](ProviderContainer& c) { c.read(hlcProvider); },
-                            "deviceIdProvider must be overridden"},
-        MissingOverrideCase{"RepositoryWithoutDeviceId", [](ProviderContainer& c) { c.read(notesRepositoryProvider); },
-                            "deviceIdProvider must be overridden"}),
+        MissingOverrideCase { "HlcWithoutDeviceId", [](ProviderContainer& c) { c.read(hlcProvider); },
+            "deviceIdProvider must be overridden" },
+        MissingOverrideCase { "RepositoryWithoutDeviceId",
+            [](ProviderContainer& c) { c.read(notesRepositoryProvider); }, "deviceIdProvider must be overridden" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoreProvidersTest, AnOverriddenDeviceIdIsWhatEveryReaderGets)
@@ -141,7 +137,7 @@ struct SeedCase {
     friend void PrintTo(const SeedCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class HlcSeedTest : public ::testing::TestWithParam<SeedCase> {};
+class HlcSeedTest : public ::testing::TestWithParam<SeedCase> { };
 
 // A restarted device starts above the newest stamp it already holds, even when its own clock is
 // behind (within the 24 h cap).
@@ -157,17 +153,15 @@ TEST_P(HlcSeedTest, TheSharedHlcStartsAboveItsSeed)
 
 constexpr qint64 kDay = Hlc::kMaxAheadMillis;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HlcSeedTest,
-    ::testing::Values(SeedCase{"NoSeed", std::nullopt, 1000, HlcTimestamp(1000, 0, device())},
-                      SeedCase{"SeedBehindTheClock", HlcTimestamp(900, 7, QStringLiteral("peer")), 1000,
-                               HlcTimestamp(1000, 0, device())},
-                      SeedCase{"SeedAheadOfTheClock", HlcTimestamp(5000, 3, QStringLiteral("peer")), 1000,
-                               HlcTimestamp(5000, 4, device())},
-                      SeedCase{"SeedInTheSameMillisecond", HlcTimestamp(1000, 2, device()), 1000,
-                               HlcTimestamp(1000, 3, device())},
-                      SeedCase{"SeedFarInTheFutureIsCapped", HlcTimestamp(1000 + 3 * kDay, 9, QStringLiteral("peer")),
-                               1000, HlcTimestamp(1000 + kDay, 1, device())}),
+INSTANTIATE_TEST_SUITE_P(Cases, HlcSeedTest,
+    ::testing::Values(SeedCase { "NoSeed", std::nullopt, 1000, HlcTimestamp(1000, 0, device()) },
+        SeedCase {
+            "SeedBehindTheClock", HlcTimestamp(900, 7, QStringLiteral("peer")), 1000, HlcTimestamp(1000, 0, device()) },
+        SeedCase { "SeedAheadOfTheClock", HlcTimestamp(5000, 3, QStringLiteral("peer")), 1000,
+            HlcTimestamp(5000, 4, device()) },
+        SeedCase { "SeedInTheSameMillisecond", HlcTimestamp(1000, 2, device()), 1000, HlcTimestamp(1000, 3, device()) },
+        SeedCase { "SeedFarInTheFutureIsCapped", HlcTimestamp(1000 + 3 * kDay, 9, QStringLiteral("peer")), 1000,
+            HlcTimestamp(1000 + kDay, 1, device()) }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoreProvidersTest, TheKeyStoreIsOneSharedInstance)
@@ -198,20 +192,19 @@ struct SplitCase {
     friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.text; }
 };
 
-class SplitProductVersionTest : public ::testing::TestWithParam<SplitCase> {};
+class SplitProductVersionTest : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(SplitProductVersionTest, SplitsAtThePlus)
 {
     const auto& p = GetParam();
     EXPECT_EQ(splitProductVersion(QString::fromUtf8(p.text)),
-              (PackageInfo{QString::fromUtf8(p.version), QString::fromUtf8(p.build)}));
+        (PackageInfo { QString::fromUtf8(p.version), QString::fromUtf8(p.build) }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitProductVersionTest,
-                         ::testing::Values(SplitCase{"1.0.0+1", "1.0.0", "1"}, SplitCase{"2.3.4+57", "2.3.4", "57"},
-                                           SplitCase{"1.0.0", "1.0.0", ""}, SplitCase{"1.0.0+", "1.0.0", ""},
-                                           SplitCase{"+7", "", "7"}, SplitCase{"", "", ""},
-                                           SplitCase{"1.0+2+3", "1.0", "2+3"}));
+    ::testing::Values(SplitCase { "1.0.0+1", "1.0.0", "1" }, SplitCase { "2.3.4+57", "2.3.4", "57" },
+        SplitCase { "1.0.0", "1.0.0", "" }, SplitCase { "1.0.0+", "1.0.0", "" }, SplitCase { "+7", "", "7" },
+        SplitCase { "", "", "" }, SplitCase { "1.0+2+3", "1.0", "2+3" }));
 
 struct BuildNumberCase {
     const char* text;
@@ -219,7 +212,7 @@ struct BuildNumberCase {
     friend void PrintTo(const BuildNumberCase& c, std::ostream* os) { *os << c.text; }
 };
 
-class BuildNumberTest : public ::testing::TestWithParam<BuildNumberCase> {};
+class BuildNumberTest : public ::testing::TestWithParam<BuildNumberCase> { };
 
 TEST_P(BuildNumberTest, ReadsAWholeNumberElseZero)
 {
@@ -227,12 +220,10 @@ TEST_P(BuildNumberTest, ReadsAWholeNumberElseZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BuildNumberTest,
-                         ::testing::Values(BuildNumberCase{"1", 1}, BuildNumberCase{"42", 42}, BuildNumberCase{"0", 0},
-                                           BuildNumberCase{"", 0}, BuildNumberCase{"abc", 0},
-                                           BuildNumberCase{"1.5", 0}, BuildNumberCase{" 1", 0},
-                                           BuildNumberCase{"1 ", 0}, BuildNumberCase{"2+3", 0},
-                                           BuildNumberCase{"99999999999999999999", 0},
-                                           BuildNumberCase{"\xd9\xa3", 0})); // an Arabic-Indic 3
+    ::testing::Values(BuildNumberCase { "1", 1 }, BuildNumberCase { "42", 42 }, BuildNumberCase { "0", 0 },
+        BuildNumberCase { "", 0 }, BuildNumberCase { "abc", 0 }, BuildNumberCase { "1.5", 0 },
+        BuildNumberCase { " 1", 0 }, BuildNumberCase { "1 ", 0 }, BuildNumberCase { "2+3", 0 },
+        BuildNumberCase { "99999999999999999999", 0 }, BuildNumberCase { "\xd9\xa3", 0 })); // an Arabic-Indic 3
 
 struct AppBuildCase {
     const char* name;
@@ -241,27 +232,27 @@ struct AppBuildCase {
     friend void PrintTo(const AppBuildCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class AppBuildTest : public ::testing::TestWithParam<AppBuildCase> {};
+class AppBuildTest : public ::testing::TestWithParam<AppBuildCase> { };
 
 TEST_P(AppBuildTest, IsTheBuildNumberOfThePackageInfo)
 {
     ProviderContainer c;
-    c.overrideWithValue(packageInfoProvider,
-                        PackageInfo{QStringLiteral("1.0.0"), QString::fromUtf8(GetParam().buildNumber)});
+    c.overrideWithValue(
+        packageInfoProvider, PackageInfo { QStringLiteral("1.0.0"), QString::fromUtf8(GetParam().buildNumber) });
     EXPECT_EQ(settled(c, appBuildProvider), GetParam().build);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppBuildTest,
-                         ::testing::Values(AppBuildCase{"Number", "1", 1}, AppBuildCase{"Larger", "310", 310},
-                                           AppBuildCase{"Missing", "", 0}, AppBuildCase{"NotANumber", "beta", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(AppBuildCase { "Number", "1", 1 }, AppBuildCase { "Larger", "310", 310 },
+        AppBuildCase { "Missing", "", 0 }, AppBuildCase { "NotANumber", "beta", 0 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoreProvidersTest, AFailedVersionReadLeavesBothInTheirErrorState)
 {
     ProviderContainer c;
     c.overrideWith(packageInfoProvider, [](Ref) -> QCoro::Task<PackageInfo> {
         throw FormatException(QStringLiteral("no version resource"));
-        co_return PackageInfo{};
+        co_return PackageInfo {};
     });
     const auto build = c.read(appBuildProvider);
     EXPECT_FALSE(build.loading);

@@ -14,8 +14,7 @@ namespace bervasto::test {
 // A hot source of values the test pushes by hand, seen as a Stream. It counts how often it was
 // listened to and how many listeners it has now. With replay on, a new listener gets the latest
 // value at once (as a watched query delivers its current result).
-template <typename T>
-class Subject {
+template <typename T> class Subject {
 public:
     explicit Subject(bool replay = false) { state_->replay = replay; }
 
@@ -24,7 +23,7 @@ public:
         return Stream<T>([state = state_](typename Stream<T>::DataFn onData, typename Stream<T>::ErrorFn onError) {
             const int id = ++state->nextId;
             ++state->listens;
-            state->listeners.emplace(id, Listener{onData, std::move(onError)});
+            state->listeners.emplace(id, Listener { onData, std::move(onError) });
             if (state->replay && state->latest)
                 onData(*state->latest);
             return Subscription([weak = std::weak_ptr<State>(state), id] {
@@ -71,14 +70,16 @@ private:
 
 // Asynchronous results the test releases by hand: `co_await gate.wait()` suspends until release()
 // or fail() resumes the oldest waiter.
-template <typename T>
-class Gate {
+template <typename T> class Gate {
 public:
     class Awaiter {
     public:
-        explicit Awaiter(Gate* gate) : gate_(gate) {}
+        explicit Awaiter(Gate* gate)
+            : gate_(gate)
+        {
+        }
         bool await_ready() const { return false; }
-        void await_suspend(std::coroutine_handle<> handle) { gate_->waiters_.push_back({handle, this}); }
+        void await_suspend(std::coroutine_handle<> handle) { gate_->waiters_.push_back({ handle, this }); }
         T await_resume()
         {
             if (error_)

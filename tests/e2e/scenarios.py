@@ -184,8 +184,14 @@ def records(p, source):
 
 
 def detail_screen_registered(source):
-    with open(os.path.join(source, "app", "shell", "Screens.qml")) as f:
-        return re.search(r'"CaseDetailScreen":\s*\{[^}]*\burl:', f.read()) is not None
+    """Whether a feature registers the case detail screen with the screen registry."""
+    for folder, _, files in os.walk(os.path.join(source, "features")):
+        for name in files:
+            if name.endswith(".cpp"):
+                with open(os.path.join(folder, name), encoding="utf-8") as f:
+                    if re.search(r'registerModuleScreens\([^;]*"CaseDetailScreen"', f.read(), re.S):
+                        return True
+    return False
 
 
 def edit_case(p, source, title):

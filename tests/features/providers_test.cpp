@@ -156,6 +156,20 @@ TEST_F(FeatureProvidersTest, VisibleClientsFollowTheSearchTextAndWrites)
     EXPECT_TRUE(eventually(visibleClientsProvider, [](const QList<Client>& v) { return v.size() == 2; }));
 }
 
+// A failure of the clients' query after a list reaches the filtered list too, instead of the old
+// rows.
+TEST_F(FeatureProvidersTest, VisibleClientsShowAFailureOfTheClientsQuery)
+{
+    container->overrideWith(allClientsProvider, [](di::Ref) {
+        return Stream<QList<Client>>([](Stream<QList<Client>>::DataFn onData, Stream<QList<Client>>::ErrorFn onError) {
+            onData({ Client::create(QStringLiteral("سارة")) });
+            onError(std::make_exception_ptr(AppException(QStringLiteral("no such table: clients"))));
+            return Subscription();
+        });
+    });
+    EXPECT_TRUE(test::spinUntil([&] { return container->read(visibleClientsProvider).error != nullptr; }));
+}
+
 TEST_F(FeatureProvidersTest, ADeletedClientLeavesEveryListButIsFoundById)
 {
     const Client c = addClient(QStringLiteral("شركة"), ClientType::company);

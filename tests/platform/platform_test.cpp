@@ -89,9 +89,9 @@ TEST_F(PlatformTest, ThisPlatformHasNoWindowsHello)
 TEST_F(PlatformTest, WindowsHelloOutcomesAndTheReasonCrossTheChannel)
 {
     using C = WindowsHelloService::Confirmation;
-    const std::pair<QVariant, C> cases[] = {
-        {QStringLiteral("success"), C::Success}, {QStringLiteral("failed"), C::Failed},
-        {QStringLiteral("cancelled"), C::Cancelled}, {QStringLiteral("other"), C::Error}, {QVariant(), C::Error}};
+    const std::pair<QVariant, C> cases[] = { { QStringLiteral("success"), C::Success },
+        { QStringLiteral("failed"), C::Failed }, { QStringLiteral("cancelled"), C::Cancelled },
+        { QStringLiteral("other"), C::Error }, { QVariant(), C::Error } };
     for (const auto& [answer, expected] : cases) {
         QString reason;
         MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::windows_hello::channel))
@@ -99,7 +99,8 @@ TEST_F(PlatformTest, WindowsHelloOutcomesAndTheReasonCrossTheChannel)
                 reason = call.arguments.toMap().value(QStringLiteral("reason")).toString();
                 reply.success(answer);
             });
-        EXPECT_EQ(await(platform::WindowsHelloClient(hub.module()).confirmUser(QStringLiteral("افتح Bervasto"))), expected);
+        EXPECT_EQ(
+            await(platform::WindowsHelloClient(hub.module()).confirmUser(QStringLiteral("افتح Bervasto"))), expected);
         EXPECT_EQ(reason, QStringLiteral("افتح Bervasto"));
     }
 }

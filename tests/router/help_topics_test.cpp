@@ -18,9 +18,9 @@ TEST(HelpTopicsTest, FiveTopicsInOrderWithTheirSteps)
         EXPECT_FALSE(topic.title.isEmpty());
         EXPECT_FALSE(topic.icon.isEmpty());
     }
-    EXPECT_EQ(ids, (QStringList{"sync", "backup", "scan", "lock", "reminders"}));
-    EXPECT_EQ(stepCounts, (QList<int>{5, 4, 4, 3, 3}));
-    EXPECT_EQ(notes, (QList<bool>{true, true, false, true, false}));
+    EXPECT_EQ(ids, (QStringList { "sync", "backup", "scan", "lock", "reminders" }));
+    EXPECT_EQ(stepCounts, (QList<int> { 5, 4, 4, 3, 3 }));
+    EXPECT_EQ(notes, (QList<bool> { true, true, false, true, false }));
 }
 
 TEST(HelpTopicsTest, LookupById)
@@ -29,10 +29,10 @@ TEST(HelpTopicsTest, LookupById)
     ASSERT_TRUE(sync);
     EXPECT_EQ(sync->title, QStringLiteral("المزامنة وإضافة جهاز"));
     EXPECT_EQ(sync->steps.last(),
-              QStringLiteral("بعد نجاح الاقتران تتم المزامنة تلقائيًا في الخلفية كلما كان الجهازان على نفس الشبكة."));
+        QStringLiteral("بعد نجاح الاقتران تتم المزامنة تلقائيًا في الخلفية كلما كان الجهازان على نفس الشبكة."));
     EXPECT_EQ(helpTopicById(QStringLiteral("lock"))->note,
-              QStringLiteral("إذا نسيت الرقم السري فلن تتمكن من فتح التطبيق — احفظه جيدًا."));
-    for (const char* missing : {"", "Sync", "sync ", "devices"})
+        QStringLiteral("إذا نسيت الرقم السري فلن تتمكن من فتح التطبيق — احفظه جيدًا."));
+    for (const char* missing : { "", "Sync", "sync ", "devices" })
         EXPECT_FALSE(helpTopicById(QString::fromLatin1(missing))) << missing;
 
     const QVariantMap scan = helpTopicById(QStringLiteral("scan"))->toVariantMap();

@@ -293,7 +293,7 @@ TEST(AppLockTest, AJoinedCheckSharesTheFailureOfTheStore)
 
 TEST(AppLockBiometricsTest, Table)
 {
-    for (const bool async : {false, true}) {
+    for (const bool async : { false, true }) {
         SCOPED_TRACE(async ? "async" : "sync");
         {
             Fixture f(false);
@@ -318,7 +318,7 @@ TEST(AppLockBiometricsTest, Table)
                 await(f.lock.verifyPin(QStringLiteral("0000")));
             EXPECT_TRUE(await(f.lock.isLockedOut()));
             EXPECT_TRUE(await(f.lock.unlockWithBiometrics()));
-            EXPECT_EQ(f.biometrics->reasons, QStringList{QStringLiteral("افتح Bervasto")});
+            EXPECT_EQ(f.biometrics->reasons, QStringList { QStringLiteral("افتح Bervasto") });
             EXPECT_EQ(f.attempts(), QStringLiteral("5"));
             f.biometrics->confirms = false; // cancelled
             EXPECT_FALSE(await(f.lock.unlockWithBiometrics()));

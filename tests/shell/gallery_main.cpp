@@ -1,6 +1,6 @@
 // The shell's screens, light and dark; each scene gets a fresh engine and router.
-#include "app/router/app_router.h"
 #include "app/shell/shell_module_setup.h"
+#include "core/navigation/app_router.h"
 #include "support/gallery.h"
 
 int main(int argc, char** argv)

@@ -1,7 +1,7 @@
-#include "app/router/app_router.h"
 #include "app/shell/shell_module_setup.h"
 #include "core/di/qml/provider_handle.h"
-#include "features/records/records_qml.h"
+#include "core/navigation/app_router.h"
+#include "support/quick_features.h"
 #include "support/quick_records.h"
 #include "support/quick_setup.h"
 
@@ -24,10 +24,7 @@ class ShellTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        bervasto::test::setUpQuickTestApplication();
-    }
+    void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         bervasto::setUpUiModule(*engine);
@@ -37,7 +34,7 @@ public slots:
         // Kept past the engine: the view models it feeds end with the engine's items.
         // The record screens the navigator shows need a container over a real database.
         auto* records = new RecordsHolder(QCoreApplication::instance());
-        bervasto::setUpRecordsModule(*engine, records->records.container);
+        bervasto::test::setUpQuickFeatures(*engine, records->records.container);
     }
 };
 

@@ -47,16 +47,16 @@ int runGallery(int argc, char** argv, const char* program, int settleMs, const G
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     int failures = 0;
-    const QStringList files = scenes.entryList({QStringLiteral("Scene*.qml")}, QDir::Files, QDir::Name);
+    const QStringList files = scenes.entryList({ QStringLiteral("Scene*.qml") }, QDir::Files, QDir::Name);
     for (const QString& file : files) {
-        for (const bool dark : {false, true}) {
+        for (const bool dark : { false, true }) {
             QQmlApplicationEngine engine;
             bervasto::setUpUiModule(engine);
             const std::shared_ptr<void> keep = setUp ? setUp(engine) : nullptr;
-            engine.setInitialProperties({{QStringLiteral("dark"), dark}});
+            engine.setInitialProperties({ { QStringLiteral("dark"), dark } });
             engine.load(QUrl::fromLocalFile(scenes.filePath(file)));
-            auto* window = engine.rootObjects().isEmpty() ? nullptr
-                                                          : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+            auto* window
+                = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
             if (!window) {
                 std::fprintf(stderr, "%s did not load\n", qPrintable(file));
                 ++failures;

@@ -3,11 +3,11 @@
 // keeps the seed's themes.
 
 #include "app/startup/accent_themes.h"
-#include "app/theme/scheme_from_seed.h"
 #include "bervasto/channels/channel_hub.h"
 #include "bervasto/channels/method_channel.h"
 #include "bervasto/plugins/protocol.h"
 #include "core/platform/accent_color_client.h"
+#include "core/ui/theme/scheme_from_seed.h"
 #include "core/ui/theme_object.h"
 #include "support/run.h"
 

@@ -20,14 +20,14 @@ struct TextCase {
 TEST(ToArabicDigitsTest, ReplacesOnlyAsciiDigits)
 {
     const TextCase cases[] = {
-        {"2024-05-07", "٢٠٢٤-٠٥-٠٧"},
-        {"12.50 ج.م", "١٢.٥٠ ج.م"},
-        {"بلا أرقام", "بلا أرقام"},
-        {"", ""},
-        {"0123456789", "٠١٢٣٤٥٦٧٨٩"},
-        {"-1,234.5", "-١,٢٣٤.٥"},
-        {"٣ and 3", "٣ and ٣"},
-        {"a1b2", "a١b٢"},
+        { "2024-05-07", "٢٠٢٤-٠٥-٠٧" },
+        { "12.50 ج.م", "١٢.٥٠ ج.م" },
+        { "بلا أرقام", "بلا أرقام" },
+        { "", "" },
+        { "0123456789", "٠١٢٣٤٥٦٧٨٩" },
+        { "-1,234.5", "-١,٢٣٤.٥" },
+        { "٣ and 3", "٣ and ٣" },
+        { "a1b2", "a١b٢" },
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(toArabicDigits(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
@@ -36,12 +36,12 @@ TEST(ToArabicDigitsTest, ReplacesOnlyAsciiDigits)
 TEST(ArabicNumberTest, PlainDecimalWithoutGrouping)
 {
     const std::pair<qint64, const char*> cases[] = {
-        {0, "٠"},
-        {-15, "-١٥"},
-        {1000, "١٠٠٠"},
-        {1234567, "١٢٣٤٥٦٧"},
-        {std::numeric_limits<qint64>::max(), "٩٢٢٣٣٧٢٠٣٦٨٥٤٧٧٥٨٠٧"},
-        {std::numeric_limits<qint64>::min(), "-٩٢٢٣٣٧٢٠٣٦٨٥٤٧٧٥٨٠٨"},
+        { 0, "٠" },
+        { -15, "-١٥" },
+        { 1000, "١٠٠٠" },
+        { 1234567, "١٢٣٤٥٦٧" },
+        { std::numeric_limits<qint64>::max(), "٩٢٢٣٣٧٢٠٣٦٨٥٤٧٧٥٨٠٧" },
+        { std::numeric_limits<qint64>::min(), "-٩٢٢٣٣٧٢٠٣٦٨٥٤٧٧٥٨٠٨" },
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(arabicNumber(value), QString::fromUtf8(expected)) << value;
@@ -50,18 +50,18 @@ TEST(ArabicNumberTest, PlainDecimalWithoutGrouping)
 TEST(MoneyTextTest, WholeAmountsWithoutDecimalsOthersWithTwo)
 {
     const std::pair<double, const char*> cases[] = {
-        {12.5, "١٢.٥٠ ج.م"},
-        {-20.0, "-٢٠ ج.م"},
-        {0.0, "٠ ج.م"},
-        {-0.0, "٠ ج.م"},
-        {1000000.0, "١٠٠٠٠٠٠ ج.م"},
-        {1e15, "١٠٠٠٠٠٠٠٠٠٠٠٠٠٠٠ ج.م"},
-        {0.5, "٠.٥٠ ج.م"},
-        {-12.5, "-١٢.٥٠ ج.م"},
-        {-0.25, "-٠.٢٥ ج.م"},
-        {1234.56, "١٢٣٤.٥٦ ج.م"},
-        {0.1 + 0.2, "٠.٣٠ ج.م"},
-        {99.999, "١٠٠.٠٠ ج.م"},
+        { 12.5, "١٢.٥٠ ج.م" },
+        { -20.0, "-٢٠ ج.م" },
+        { 0.0, "٠ ج.م" },
+        { -0.0, "٠ ج.م" },
+        { 1000000.0, "١٠٠٠٠٠٠ ج.م" },
+        { 1e15, "١٠٠٠٠٠٠٠٠٠٠٠٠٠٠٠ ج.م" },
+        { 0.5, "٠.٥٠ ج.م" },
+        { -12.5, "-١٢.٥٠ ج.م" },
+        { -0.25, "-٠.٢٥ ج.م" },
+        { 1234.56, "١٢٣٤.٥٦ ج.م" },
+        { 0.1 + 0.2, "٠.٣٠ ج.م" },
+        { 99.999, "١٠٠.٠٠ ج.م" },
     };
     for (const auto& [amount, expected] : cases)
         EXPECT_EQ(moneyText(amount), QString::fromUtf8(expected)) << amount;
@@ -70,28 +70,28 @@ TEST(MoneyTextTest, WholeAmountsWithoutDecimalsOthersWithTwo)
 TEST(ParseAmountTest, AcceptsOnlyFiniteDecimalNumbers)
 {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"12.5", 12.5},
-        {" 20 ", 20.0},
-        {"-3", -3.0},
-        {"+4", 4.0},
-        {".5", 0.5},
-        {"5.", 5.0},
-        {"1e3", 1000.0},
-        {"0", 0.0},
-        {"inf", std::nullopt},
-        {"-inf", std::nullopt},
-        {"nan", std::nullopt},
-        {"Infinity", std::nullopt},
-        {"١٢", std::nullopt},
-        {"12,5", std::nullopt},
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {"1e400", std::nullopt},
-        {"0x10", std::nullopt},
-        {"12.5.1", std::nullopt},
-        {"12 ج.م", std::nullopt},
-        {".", std::nullopt},
-        {"-", std::nullopt},
+        { "12.5", 12.5 },
+        { " 20 ", 20.0 },
+        { "-3", -3.0 },
+        { "+4", 4.0 },
+        { ".5", 0.5 },
+        { "5.", 5.0 },
+        { "1e3", 1000.0 },
+        { "0", 0.0 },
+        { "inf", std::nullopt },
+        { "-inf", std::nullopt },
+        { "nan", std::nullopt },
+        { "Infinity", std::nullopt },
+        { "١٢", std::nullopt },
+        { "12,5", std::nullopt },
+        { "", std::nullopt },
+        { "   ", std::nullopt },
+        { "1e400", std::nullopt },
+        { "0x10", std::nullopt },
+        { "12.5.1", std::nullopt },
+        { "12 ج.م", std::nullopt },
+        { ".", std::nullopt },
+        { "-", std::nullopt },
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parseAmount(QString::fromUtf8(text)), expected) << text;
@@ -109,12 +109,12 @@ TEST(ArabicDateFormatterTest, DatesInArabicWithArabicIndicDigits)
 {
     const ArabicDateFormatter f;
     const DateCase cases[] = {
-        {QDate(2024, 5, 7), "الثلاثاء، ٧ مايو", "الثلاثاء، ٧ مايو ٢٠٢٤", "٧/٥/٢٠٢٤", "مايو ٢٠٢٤"},
-        {QDate(2025, 3, 14), "الجمعة، ١٤ مارس", "الجمعة، ١٤ مارس ٢٠٢٥", "١٤/٣/٢٠٢٥", "مارس ٢٠٢٥"},
-        {QDate(2000, 1, 1), "السبت، ١ يناير", "السبت، ١ يناير ٢٠٠٠", "١/١/٢٠٠٠", "يناير ٢٠٠٠"},
-        {QDate(2100, 12, 31), "الجمعة، ٣١ ديسمبر", "الجمعة، ٣١ ديسمبر ٢١٠٠", "٣١/١٢/٢١٠٠", "ديسمبر ٢١٠٠"},
-        {QDate(2024, 4, 26), "الجمعة، ٢٦ أبريل", "الجمعة، ٢٦ أبريل ٢٠٢٤", "٢٦/٤/٢٠٢٤", "أبريل ٢٠٢٤"},
-        {QDate(), "", "", "", ""},
+        { QDate(2024, 5, 7), "الثلاثاء، ٧ مايو", "الثلاثاء، ٧ مايو ٢٠٢٤", "٧/٥/٢٠٢٤", "مايو ٢٠٢٤" },
+        { QDate(2025, 3, 14), "الجمعة، ١٤ مارس", "الجمعة، ١٤ مارس ٢٠٢٥", "١٤/٣/٢٠٢٥", "مارس ٢٠٢٥" },
+        { QDate(2000, 1, 1), "السبت، ١ يناير", "السبت، ١ يناير ٢٠٠٠", "١/١/٢٠٠٠", "يناير ٢٠٠٠" },
+        { QDate(2100, 12, 31), "الجمعة، ٣١ ديسمبر", "الجمعة، ٣١ ديسمبر ٢١٠٠", "٣١/١٢/٢١٠٠", "ديسمبر ٢١٠٠" },
+        { QDate(2024, 4, 26), "الجمعة، ٢٦ أبريل", "الجمعة، ٢٦ أبريل ٢٠٢٤", "٢٦/٤/٢٠٢٤", "أبريل ٢٠٢٤" },
+        { QDate(), "", "", "", "" },
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
@@ -130,13 +130,13 @@ TEST(ArabicDateFormatterTest, TimeOfDayOnBothClocks)
     const ArabicDateFormatter twelve(false);
     const ArabicDateFormatter twentyFour(true);
     const std::tuple<QTime, const char*, const char*> cases[] = {
-        {QTime(0, 0), "١٢:٠٠ ص", "٠٠:٠٠"},
-        {QTime(0, 7), "١٢:٠٧ ص", "٠٠:٠٧"},
-        {QTime(9, 5), "٩:٠٥ ص", "٠٩:٠٥"},
-        {QTime(11, 59), "١١:٥٩ ص", "١١:٥٩"},
-        {QTime(12, 30), "١٢:٣٠ م", "١٢:٣٠"},
-        {QTime(21, 5), "٩:٠٥ م", "٢١:٠٥"},
-        {QTime(23, 59, 59), "١١:٥٩ م", "٢٣:٥٩"},
+        { QTime(0, 0), "١٢:٠٠ ص", "٠٠:٠٠" },
+        { QTime(0, 7), "١٢:٠٧ ص", "٠٠:٠٧" },
+        { QTime(9, 5), "٩:٠٥ ص", "٠٩:٠٥" },
+        { QTime(11, 59), "١١:٥٩ ص", "١١:٥٩" },
+        { QTime(12, 30), "١٢:٣٠ م", "١٢:٣٠" },
+        { QTime(21, 5), "٩:٠٥ م", "٢١:٠٥" },
+        { QTime(23, 59, 59), "١١:٥٩ م", "٢٣:٥٩" },
     };
     for (const auto& [time, h12, h24] : cases) {
         EXPECT_EQ(twelve.timeOfDay(time), QString::fromUtf8(h12)) << time.toString().toStdString();
@@ -186,11 +186,11 @@ TEST_F(CairoTimeTest, InstantsAroundTheClockChangesShowTheirLocalDay)
 {
     const ArabicDateFormatter f(false);
     const std::tuple<qint64, const char*, const char*> cases[] = {
-        {1714082340, "الخميس، ٢٥ أبريل ٢٠٢٤", "١١:٥٩ م"}, // last minute before the jump
-        {1714082400, "الجمعة، ٢٦ أبريل ٢٠٢٤", "١:٠٠ ص"},   // midnight is skipped: 01:00 summer time
-        {1719869400, "الثلاثاء، ٢ يوليو ٢٠٢٤", "١٢:٣٠ ص"}, // summer time, one hour past a fixed +2
-        {1730410200, "الخميس، ٣١ أكتوبر ٢٠٢٤", "١١:٣٠ م"}, // the repeated hour after summer ends
-        {1730412000, "الجمعة، ١ نوفمبر ٢٠٢٤", "١٢:٠٠ ص"},
+        { 1714082340, "الخميس، ٢٥ أبريل ٢٠٢٤", "١١:٥٩ م" }, // last minute before the jump
+        { 1714082400, "الجمعة، ٢٦ أبريل ٢٠٢٤", "١:٠٠ ص" }, // midnight is skipped: 01:00 summer time
+        { 1719869400, "الثلاثاء، ٢ يوليو ٢٠٢٤", "١٢:٣٠ ص" }, // summer time, one hour past a fixed +2
+        { 1730410200, "الخميس، ٣١ أكتوبر ٢٠٢٤", "١١:٣٠ م" }, // the repeated hour after summer ends
+        { 1730412000, "الجمعة، ١ نوفمبر ٢٠٢٤", "١٢:٠٠ ص" },
     };
     for (const auto& [seconds, date, time] : cases) {
         const QDateTime instant = QDateTime::fromSecsSinceEpoch(seconds);

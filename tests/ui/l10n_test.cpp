@@ -17,7 +17,13 @@ TEST(AppLocalizationsTest, ArabicTexts)
 TEST(AppLocalizationsTest, SupportsExactlyArabic)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"ar", true}, {"ar_EG", true}, {"ar_SA", true}, {"en", false}, {"en_US", false}, {"fr", false}, {"C", false},
+        { "ar", true },
+        { "ar_EG", true },
+        { "ar_SA", true },
+        { "en", false },
+        { "en_US", false },
+        { "fr", false },
+        { "C", false },
     };
     for (const auto& [name, supported] : cases) {
         const QLocale locale(QString::fromLatin1(name));
@@ -26,7 +32,7 @@ TEST(AppLocalizationsTest, SupportsExactlyArabic)
             EXPECT_NE(AppLocalizationsDelegate::load(locale), nullptr) << name;
         }
     }
-    EXPECT_FALSE(AppLocalizationsDelegate::shouldReload(AppLocalizationsDelegate{}));
+    EXPECT_FALSE(AppLocalizationsDelegate::shouldReload(AppLocalizationsDelegate {}));
 }
 
 TEST(AppLocalizationsTest, OtherLanguagesFailNamingTheLocale)

@@ -1,10 +1,10 @@
-#include "app/logo/logo_painter.h"
+#include "core/ui/logo/logo_painter.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 
 namespace bervasto {
 namespace {
@@ -29,7 +29,7 @@ TEST(LogoGeometryTest, At88Pixels)
     EXPECT_NEAR(g.base.x2(), 44 + 13.2, kEps);
     EXPECT_NEAR(g.base.y1(), 70.4, kEps);
 
-    const double hooks[] = {44 - 24.64, 44 + 24.64};
+    const double hooks[] = { 44 - 24.64, 44 + 24.64 };
     for (int i = 0; i < 2; ++i) {
         const LogoPan& pan = g.pans[i];
         SCOPED_TRACE(i);
@@ -88,11 +88,12 @@ TEST_F(LogoPaintTest, DrawsTheScalesInWhiteOverTheGradient)
     EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
     EXPECT_EQ(qAlpha(image.pixel(86, 86)), 0);
     // White strokes and fills.
-    const QPoint white[] = {{44, 45}, {44, 19}, {30, 29}, {58, 29}, {40, 70}, {19, 38}, {19, 51}, {69, 51}};
+    const QPoint white[]
+        = { { 44, 45 }, { 44, 19 }, { 30, 29 }, { 58, 29 }, { 40, 70 }, { 19, 38 }, { 19, 51 }, { 69, 51 } };
     for (const QPoint& p : white)
         EXPECT_TRUE(isWhite(image.pixel(p))) << p.x() << "," << p.y();
     // The gradient between and below them, lighter at the top-left than at the bottom-right.
-    const QPoint blue[] = {{19, 60}, {69, 60}, {30, 50}, {12, 20}, {76, 76}};
+    const QPoint blue[] = { { 19, 60 }, { 69, 60 }, { 30, 50 }, { 12, 20 }, { 76, 76 } };
     for (const QPoint& p : blue) {
         const QRgb c = image.pixel(p);
         EXPECT_EQ(qAlpha(c), 255) << p.x() << "," << p.y();

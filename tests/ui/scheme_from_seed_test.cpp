@@ -1,5 +1,5 @@
-#include "app/theme/hct.h"
-#include "app/theme/scheme_from_seed.h"
+#include "core/ui/theme/hct.h"
+#include "core/ui/theme/scheme_from_seed.h"
 #include "ui/scheme_roles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme/theme.h"
+#include "core/ui/theme/theme.h"
 
 #include <map>
 #include <string>

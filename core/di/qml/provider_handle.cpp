@@ -11,10 +11,12 @@ namespace bervasto::di {
 namespace {
 
 QCoro::Task<QVariant> runOperation(QPointer<ProviderHandle> handle, std::shared_ptr<detail::HandleSource> source,
-                                   QString operation, QVariantList arguments)
+    QString operation, QVariantList arguments)
 {
     std::exception_ptr failure;
     try {
+        if (!source)
+            throw ProviderException(QStringLiteral("The handle has no provider yet"));
         co_return co_await source->call(operation, std::move(arguments));
     } catch (...) {
         failure = std::current_exception();
@@ -28,10 +30,32 @@ QCoro::Task<QVariant> runOperation(QPointer<ProviderHandle> handle, std::shared_
 } // namespace
 
 ProviderHandle::ProviderHandle(std::shared_ptr<detail::HandleSource> source, QObject* parent)
-    : QObject(parent), source_(std::move(source))
+    : ProviderHandle(parent)
 {
+    attach(std::move(source));
+}
+
+ProviderHandle::ProviderHandle(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ProviderHandle::attach(std::shared_ptr<detail::HandleSource> source)
+{
+    if (source_ || !source)
+        return;
+    source_ = std::move(source);
     subscription_ = source_->listen([this] { update(); });
     update();
+}
+
+void ProviderHandle::reportFailure(std::exception_ptr failure)
+{
+    const QString error = errorText(failure);
+    if (error_ == error)
+        return;
+    error_ = error;
+    emit errorChanged();
 }
 
 ProviderHandle::~ProviderHandle() = default;
@@ -44,7 +68,7 @@ void ProviderHandle::update()
         status = source_->status();
         value = source_->value();
     } catch (...) {
-        status = {false, false, std::current_exception()};
+        status = { false, false, std::current_exception() };
     }
     const QString error = errorText(status.error);
     const bool valueChanged = value_.metaType() != value.metaType() || value_ != value;
@@ -84,7 +108,8 @@ QCoro::QmlTask ProviderHandle::call(const QString& operation, const QVariantList
 void ProviderHandle::invalidate()
 {
     try {
-        source_->invalidate();
+        if (source_)
+            source_->invalidate();
     } catch (...) {
         // The container has ended: nothing to rebuild.
     }
@@ -93,10 +118,10 @@ void ProviderHandle::invalidate()
 void registerQmlTypes()
 {
     QCoro::Qml::registerTypes();
-    qmlRegisterUncreatableType<ProviderHandle>("Bervasto.Di", 1, 0, "ProviderHandle",
-                                               QStringLiteral("Provider handles are made in C++"));
-    qmlRegisterUncreatableType<ProviderListModel>("Bervasto.Di", 1, 0, "ProviderListModel",
-                                                  QStringLiteral("Provider list models are made in C++"));
+    qmlRegisterUncreatableType<ProviderHandle>(
+        "Bervasto.Di", 1, 0, "ProviderHandle", QStringLiteral("Provider handles are made in C++"));
+    qmlRegisterUncreatableType<ProviderListModel>(
+        "Bervasto.Di", 1, 0, "ProviderListModel", QStringLiteral("Provider list models are made in C++"));
     qmlRegisterUncreatableType<FilteredListModel>(
         "Bervasto.Di", 1, 0, "FilteredListModel", QStringLiteral("Provider list models are made in C++"));
 }

@@ -61,6 +61,15 @@ public:
     // Builds the provider again; its last value stays visible while it reloads.
     Q_INVOKABLE void invalidate();
 
+protected:
+    // A handle that gets its source later (a QML element, once it finds the container).
+    explicit ProviderHandle(QObject* parent = nullptr);
+    // Takes the source and follows it; once only.
+    void attach(std::shared_ptr<detail::HandleSource> source);
+    bool attached() const { return source_ != nullptr; }
+    // Shows `failure` as the handle's error, without a value.
+    void reportFailure(std::exception_ptr failure);
+
 signals:
     void valueChanged();
     void hasValueChanged();

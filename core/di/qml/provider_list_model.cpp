@@ -8,7 +8,13 @@
 namespace bervasto::di {
 
 ProviderListModel::ProviderListModel(std::unique_ptr<detail::ListSource> source, QObject* parent)
-    : QAbstractListModel(parent), source_(std::move(source))
+    : ProviderListModel(parent)
+{
+    attach(std::move(source));
+}
+
+ProviderListModel::ProviderListModel(QObject* parent)
+    : QAbstractListModel(parent)
 {
     const auto touched = [this] { rowsTouched_ = true; };
     connect(this, &QAbstractItemModel::rowsInserted, this, touched);
@@ -16,33 +22,54 @@ ProviderListModel::ProviderListModel(std::unique_ptr<detail::ListSource> source,
     connect(this, &QAbstractItemModel::rowsMoved, this, touched);
     connect(this, &QAbstractItemModel::dataChanged, this, touched);
     connect(this, &QAbstractItemModel::modelReset, this, touched);
+}
+
+void ProviderListModel::attach(std::unique_ptr<detail::ListSource> source)
+{
+    if (source_ || !source)
+        return;
+    // The roles are the source's: views that read them before see them anew.
+    beginResetModel();
+    source_ = std::move(source);
+    endResetModel();
     subscription_ = source_->listen([this] { update(); });
     update();
+}
+
+void ProviderListModel::reportFailure(std::exception_ptr failure)
+{
+    const QString error = errorText(failure);
+    if (error_ == error && !hasValue_)
+        return;
+    error_ = error;
+    hasValue_ = false;
+    loading_ = false;
+    emit statusChanged();
 }
 
 ProviderListModel::~ProviderListModel() = default;
 
 int ProviderListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : source_->currentCount();
+    return parent.isValid() || !source_ ? 0 : source_->currentCount();
 }
 
 QVariant ProviderListModel::data(const QModelIndex& index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!source_ || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     return source_->data(index.row(), role);
 }
 
 QHash<int, QByteArray> ProviderListModel::roleNames() const
 {
-    return source_->roleNames();
+    return source_ ? source_->roleNames() : QHash<int, QByteArray>();
 }
 
 QVariantMap ProviderListModel::get(int row) const
 {
     QVariantMap out;
-    if (row < 0 || row >= source_->currentCount())
+    if (!source_ || row < 0 || row >= source_->currentCount())
         return out;
     const auto names = source_->roleNames();
     for (auto it = names.cbegin(); it != names.cend(); ++it)
@@ -53,7 +80,8 @@ QVariantMap ProviderListModel::get(int row) const
 void ProviderListModel::invalidate()
 {
     try {
-        source_->invalidate();
+        if (source_)
+            source_->invalidate();
     } catch (...) {
         // The container has ended: nothing to rebuild.
     }
@@ -65,7 +93,7 @@ void ProviderListModel::update()
     try {
         status = source_->status();
     } catch (...) {
-        status = {false, false, std::current_exception()};
+        status = { false, false, std::current_exception() };
     }
     const int before = source_->currentCount();
     rowsTouched_ = false;

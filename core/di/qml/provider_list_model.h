@@ -87,6 +87,15 @@ public:
     Q_INVOKABLE QVariantMap get(int row) const;
     Q_INVOKABLE void invalidate();
 
+protected:
+    // A model that gets its source later (a QML element, once it finds the container).
+    explicit ProviderListModel(QObject* parent = nullptr);
+    // Takes the source and shows its rows; once only.
+    void attach(std::unique_ptr<detail::ListSource> source);
+    bool attached() const { return source_ != nullptr; }
+    // Shows `failure` as the model's error, without rows.
+    void reportFailure(std::exception_ptr failure);
+
 signals:
     void countChanged();
     void statusChanged();

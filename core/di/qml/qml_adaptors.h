@@ -31,18 +31,17 @@ namespace bervasto::di {
 
 namespace detail {
 
-template <typename T>
-struct IsOptional : std::false_type {};
-template <typename T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <typename T>
-struct IsSharedQObject : std::false_type {};
-template <typename T>
-struct IsSharedQObject<std::shared_ptr<T>> : std::is_base_of<QObject, std::remove_cv_t<T>> {};
-template <typename T>
-struct IsTask : std::false_type {};
-template <typename T>
-struct IsTask<QCoro::Task<T>> : std::true_type {
+template <typename T> struct IsOptional : std::false_type {
+};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {
+};
+template <typename T> struct IsSharedQObject : std::false_type {
+};
+template <typename T> struct IsSharedQObject<std::shared_ptr<T>> : std::is_base_of<QObject, std::remove_cv_t<T>> {
+};
+template <typename T> struct IsTask : std::false_type {
+};
+template <typename T> struct IsTask<QCoro::Task<T>> : std::true_type {
     using Value = T;
 };
 
@@ -50,8 +49,7 @@ struct IsTask<QCoro::Task<T>> : std::true_type {
 
 // A value as QML sees it: enums as numbers, an empty optional as undefined, a shared QObject as
 // the object, anything else through QVariant::fromValue.
-template <typename T>
-QVariant toQmlVariant(const T& value)
+template <typename T> QVariant toQmlVariant(const T& value)
 {
     if constexpr (std::is_same_v<T, QVariant>) {
         return value;
@@ -71,8 +69,7 @@ QVariant toQmlVariant(const T& value)
 
 // An argument from QML as the type an operation takes; InvalidArgumentException when it does not
 // convert.
-template <typename T>
-T fromQmlVariant(const QVariant& value, const QString& operation, int position)
+template <typename T> T fromQmlVariant(const QVariant& value, const QString& operation, int position)
 {
     if constexpr (std::is_same_v<T, QVariant>) {
         return value;
@@ -94,8 +91,7 @@ T fromQmlVariant(const QVariant& value, const QString& operation, int position)
 
 namespace detail {
 
-template <typename R>
-QCoro::Task<QVariant> resultAsVariant(R result)
+template <typename R> QCoro::Task<QVariant> resultAsVariant(R result)
 {
     if constexpr (IsTask<R>::value) {
         if constexpr (std::is_void_v<typename IsTask<R>::Value>) {
@@ -111,13 +107,13 @@ QCoro::Task<QVariant> resultAsVariant(R result)
 
 template <typename N, typename C, typename R, typename... A, std::size_t... I>
 QCoro::Task<QVariant> invokeWith(N& notifier, R (C::*function)(A...), const QVariantList& arguments,
-                                 const QString& operation, std::index_sequence<I...>)
+    const QString& operation, std::index_sequence<I...>)
 {
     if (arguments.size() != static_cast<qsizetype>(sizeof...(A)))
         throw InvalidArgumentException(
             QStringLiteral("%1 takes %2 arguments, not %3").arg(operation).arg(sizeof...(A)).arg(arguments.size()));
     // Converted first, so a wrong argument fails before the operation runs.
-    std::tuple<std::decay_t<A>...> converted{fromQmlVariant<std::decay_t<A>>(arguments[I], operation, int(I))...};
+    std::tuple<std::decay_t<A>...> converted { fromQmlVariant<std::decay_t<A>>(arguments[I], operation, int(I))... };
     C& target = notifier;
     if constexpr (std::is_void_v<R>) {
         (target.*function)(std::get<I>(std::move(converted))...);
@@ -128,24 +124,24 @@ QCoro::Task<QVariant> invokeWith(N& notifier, R (C::*function)(A...), const QVar
 }
 
 template <typename N, typename C, typename R, typename... A>
-QCoro::Task<QVariant> invokeOperation(N& notifier, R (C::*function)(A...), const QVariantList& arguments,
-                                      const QString& operation)
+QCoro::Task<QVariant> invokeOperation(
+    N& notifier, R (C::*function)(A...), const QVariantList& arguments, const QString& operation)
 {
-    return invokeWith(notifier, function, arguments, operation, std::index_sequence_for<A...>{});
+    return invokeWith(notifier, function, arguments, operation, std::index_sequence_for<A...> {});
 }
 
 template <typename N>
-QCoro::Task<QVariant> callByName(N& notifier, const QString& operation, const QVariantList& arguments,
-                                 const char* provider)
+QCoro::Task<QVariant> callByName(
+    N& notifier, const QString& operation, const QVariantList& arguments, const char* provider)
 {
     if constexpr (requires { N::operations(); }) {
         std::optional<QCoro::Task<QVariant>> task;
         std::apply(
             [&](const auto&... ops) {
                 ((!task && operation == QLatin1String(ops.name)
-                      ? (void)task.emplace(invokeOperation(notifier, ops.function, arguments, operation))
-                      : (void)0),
-                 ...);
+                         ? (void)task.emplace(invokeOperation(notifier, ops.function, arguments, operation))
+                         : (void)0),
+                    ...);
             },
             N::operations());
         if (task)
@@ -155,19 +151,19 @@ QCoro::Task<QVariant> callByName(N& notifier, const QString& operation, const QV
         QStringLiteral("%1 has no operation \"%2\"").arg(QLatin1String(provider), operation));
 }
 
-template <typename T>
-struct AsyncValueOf {
+template <typename T> struct AsyncValueOf {
     using Value = void;
 };
-template <typename T>
-struct AsyncValueOf<AsyncValue<T>> {
+template <typename T> struct AsyncValueOf<AsyncValue<T>> {
     using Value = T;
 };
 
-template <typename Node>
-class NodeHandleSource final : public HandleSource {
+template <typename Node> class NodeHandleSource final : public HandleSource {
 public:
-    explicit NodeHandleSource(std::shared_ptr<Node> node) : node_(node) {}
+    explicit NodeHandleSource(std::shared_ptr<Node> node)
+        : node_(node)
+    {
+    }
 
     Subscription listen(std::function<void()> onChange) override { return lock().addListener(std::move(onChange)); }
     NodeStatus status() override
@@ -189,7 +185,7 @@ public:
     QCoro::Task<QVariant> call(QString operation, QVariantList arguments) override
     {
         Node& node = lock();
-        if constexpr (requires(Node& n) { n.notifier(); }) {
+        if constexpr (requires(Node & n) { n.notifier(); }) {
             node.refresh();
             return callByName(node.notifier(), operation, arguments, node.name());
         } else {
@@ -211,31 +207,37 @@ private:
 
 } // namespace detail
 
+// What a handle on a provider (or a family member) follows.
+template <typename P>
+std::shared_ptr<detail::HandleSource> makeHandleSource(ProviderContainer& container, const P& provider)
+{
+    using Node = typename detail::Kind<P>::Node;
+    return std::make_shared<detail::NodeHandleSource<Node>>(container.node(provider));
+}
+
 // A QML handle on a provider (or a family member), owned by `parent`.
 template <typename P>
 ProviderHandle* makeHandle(ProviderContainer& container, const P& provider, QObject* parent = nullptr)
 {
-    using Node = typename detail::Kind<P>::Node;
-    return new ProviderHandle(std::make_shared<detail::NodeHandleSource<Node>>(container.node(provider)), parent);
+    return new ProviderHandle(makeHandleSource(container, provider), parent);
 }
 
 namespace detail {
 
 // The list type a provider gives, whether it is plain or asynchronous.
 template <typename P>
-using ListOf = typename std::conditional_t<
-    std::is_void_v<typename AsyncValueOf<typename Kind<P>::Public>::Value>,
+using ListOf = typename std::conditional_t<std::is_void_v<typename AsyncValueOf<typename Kind<P>::Public>::Value>,
     std::type_identity<typename Kind<P>::Public>,
     std::type_identity<typename AsyncValueOf<typename Kind<P>::Public>::Value>>::type;
 
 } // namespace detail
 
 // One named role of a list model: a member, a member function or a callable of the row.
-template <typename Row>
-struct Role {
+template <typename Row> struct Role {
     template <typename F>
     Role(const char* roleName, F get)
-        : name(roleName), value([get](const Row& row) { return toQmlVariant(std::invoke(get, row)); })
+        : name(roleName)
+        , value([get](const Row& row) { return toQmlVariant(std::invoke(get, row)); })
     {
     }
     QByteArray name;
@@ -382,18 +384,26 @@ private:
 
 } // namespace detail
 
-// A QML list model over a provider whose value is a list (plain, future, stream or notifier), owned
-// by `parent`. `key` names a row across lists (its id); without one, rows are matched by position.
+// The rows of a list model over a provider whose value is a list (plain, future, stream or
+// notifier). `key` names a row across lists (its id); without one, rows are matched by position.
+// With `match`, only the rows for which match(row, trimmedQuery) holds (a FilteredListModel's).
 template <typename P, typename Row = typename detail::ListOf<P>::value_type>
-ProviderListModel* makeListModel(ProviderContainer& container, const P& provider,
-                                 std::vector<Role<std::type_identity_t<Row>>> roles,
-                                 std::function<QString(const std::type_identity_t<Row>&)> key = {},
-                                 QObject* parent = nullptr)
+std::unique_ptr<detail::ListSource> makeListSource(ProviderContainer& container, const P& provider,
+    std::vector<Role<std::type_identity_t<Row>>> roles, std::function<QString(const std::type_identity_t<Row>&)> key = {},
+    std::function<bool(const std::type_identity_t<Row>&, const QString&)> match = {})
 {
     using Node = typename detail::Kind<P>::Node;
     using Source = detail::NodeListSource<Node, detail::ListOf<P>>;
-    return new ProviderListModel(
-        std::make_unique<Source>(container.node(provider), std::move(roles), std::move(key)), parent);
+    return std::make_unique<Source>(container.node(provider), std::move(roles), std::move(key), std::move(match));
+}
+
+// A QML list model over such a provider, owned by `parent`.
+template <typename P, typename Row = typename detail::ListOf<P>::value_type>
+ProviderListModel* makeListModel(ProviderContainer& container, const P& provider,
+    std::vector<Role<std::type_identity_t<Row>>> roles,
+    std::function<QString(const std::type_identity_t<Row>&)> key = {}, QObject* parent = nullptr)
+{
+    return new ProviderListModel(makeListSource<P, Row>(container, provider, std::move(roles), std::move(key)), parent);
 }
 
 // The same, as a FilteredListModel: the rows for which match(row, trimmedQuery) holds.
@@ -402,10 +412,8 @@ FilteredListModel* makeFilteredListModel(ProviderContainer& container, const P& 
     std::vector<Role<std::type_identity_t<Row>>> roles, std::function<QString(const std::type_identity_t<Row>&)> key,
     std::function<bool(const std::type_identity_t<Row>&, const QString&)> match, QObject* parent = nullptr)
 {
-    using Node = typename detail::Kind<P>::Node;
-    using Source = detail::NodeListSource<Node, detail::ListOf<P>>;
     return new FilteredListModel(
-        std::make_unique<Source>(container.node(provider), std::move(roles), std::move(key), std::move(match)), parent);
+        makeListSource<P, Row>(container, provider, std::move(roles), std::move(key), std::move(match)), parent);
 }
 
 } // namespace bervasto::di

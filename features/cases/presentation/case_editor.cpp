@@ -19,22 +19,6 @@ std::optional<QString> nullify(const QString& text)
     return trimmed;
 }
 
-template <typename E> QVariantList optionsOf(const QList<E>& values)
-{
-    QVariantList out;
-    for (E value : values)
-        out.append(QVariantMap { { QStringLiteral("value"), int(value) }, { QStringLiteral("label"), label(value) } });
-    return out;
-}
-
-template <typename E> QList<E> allOf()
-{
-    QList<E> out;
-    for (E value : enumValues<E>())
-        out.append(value);
-    return out;
-}
-
 } // namespace
 
 CaseForm caseFormOf(const LegalCase& c)
@@ -83,45 +67,36 @@ QList<CaseType> caseTypeChoices(CaseType chosen)
     return out;
 }
 
-CaseEditor::CaseEditor(di::ProviderContainer& container, QObject* parent)
-    : QObject(parent)
-    , container_(container)
+CaseEditor::CaseEditor(QObject* parent)
+    : RecordEditorFlow(parent)
 {
 }
 
-CaseEditor::~CaseEditor() = default;
+CaseEditor::CaseEditor(di::ProviderContainer& container, QObject* parent)
+    : RecordEditorFlow(container, parent)
+{
+}
 
 QVariantList CaseEditor::caseTypeOptions() const
 {
-    return optionsOf(caseTypeChoices(form_.caseType));
+    return enumOptions(caseTypeChoices(form_.caseType));
 }
 QVariantList CaseEditor::courtOptions() const
 {
-    return optionsOf(allOf<Court>());
+    return enumOptions<Court>();
 }
 QVariantList CaseEditor::clientRoleOptions() const
 {
-    return optionsOf(allOf<ClientRole>());
+    return enumOptions<ClientRole>();
 }
 QVariantList CaseEditor::statusOptions() const
 {
-    return optionsOf(allOf<CaseStatus>());
-}
-
-void CaseEditor::open(const QString& id)
-{
-    openRecord(id);
-}
-
-void CaseEditor::save()
-{
-    if (canSave())
-        startStore();
+    return enumOptions<CaseStatus>();
 }
 
 QCoro::Task<std::optional<LegalCase>> CaseEditor::readRecord(QString id)
 {
-    return readForEditing<LegalCase>(container_, casesRepositoryProvider, std::move(id));
+    return readForEditing<LegalCase>(container(), casesRepositoryProvider, std::move(id));
 }
 
 CaseForm CaseEditor::formOf(const LegalCase& record)
@@ -136,13 +111,7 @@ LegalCase CaseEditor::recordToStore() const
 
 QCoro::Task<void> CaseEditor::writeRecord(LegalCase record)
 {
-    return storeFromEditor(container_, casesControllerProvider, caseByIdProvider, std::move(record));
-}
-
-void CaseEditor::afterStore(bool wasNew, const LegalCase&)
-{
-    emit stateChanged();
-    emit saved(wasNew);
+    return storeFromEditor(container(), casesControllerProvider, caseByIdProvider, std::move(record));
 }
 
 } // namespace bervasto

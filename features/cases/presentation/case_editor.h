@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-
 #include "core/di/container.h"
 #include "features/cases/domain/legal_case.h"
 #include "features/common/presentation/record_editor.h"
@@ -9,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -42,15 +41,18 @@ LegalCase caseToStore(const std::optional<LegalCase>& loaded, const CaseForm& fo
 // it is one of the two older types.
 QList<CaseType> caseTypeChoices(CaseType chosen);
 
-// The case editor behind the case form: loads the case once, keeps the form, stores it.
-class CaseEditor : public QObject, public RecordEditorFlow<CaseEditor, LegalCase, CaseForm> {
+// The case editor behind the case form: loads the case once, keeps the form, stores it. In QML,
+// `CaseEditor { recordId: ... }`.
+class CaseEditor : public RecordEditorFlow<CaseEditor, LegalCase, CaseForm> {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString fileNumber READ fileNumber WRITE setFileNumber NOTIFY formChanged)
     Q_PROPERTY(QString caseNumber READ caseNumber WRITE setCaseNumber NOTIFY formChanged)
     Q_PROPERTY(QString year READ year WRITE setYear NOTIFY formChanged)
     Q_PROPERTY(QString circuit READ circuit WRITE setCircuit NOTIFY formChanged)
     Q_PROPERTY(QString subject READ subject WRITE setSubject NOTIFY formChanged)
     Q_PROPERTY(QString opponentName READ opponentName WRITE setOpponentName NOTIFY formChanged)
+    // The stored enums as their whole numbers; a number that names no value is ignored.
     Q_PROPERTY(int court READ court WRITE setCourt NOTIFY formChanged)
     Q_PROPERTY(int caseType READ caseType WRITE setCaseType NOTIFY formChanged)
     Q_PROPERTY(int clientRole READ clientRole WRITE setClientRole NOTIFY formChanged)
@@ -61,20 +63,12 @@ class CaseEditor : public QObject, public RecordEditorFlow<CaseEditor, LegalCase
     Q_PROPERTY(QVariantList courtOptions READ courtOptions CONSTANT)
     Q_PROPERTY(QVariantList clientRoleOptions READ clientRoleOptions CONSTANT)
     Q_PROPERTY(QVariantList statusOptions READ statusOptions CONSTANT)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
-    Q_PROPERTY(bool isNew READ isNew NOTIFY stateChanged)
-    Q_PROPERTY(bool dirty READ dirty NOTIFY stateChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
 
 public:
+    // For QML: the container comes from the engine's scope.
+    explicit CaseEditor(QObject* parent = nullptr);
+    // Over `container`; open() starts it.
     explicit CaseEditor(di::ProviderContainer& container, QObject* parent = nullptr);
-    ~CaseEditor() override;
-
-    // Starts the editor: at once for a new case, after the read for an id.
-    Q_INVOKABLE void open(const QString& id);
-    // Stores the form; `saved` or `saveFailed` follows.
-    Q_INVOKABLE void save();
 
     const std::optional<LegalCase>& loadedCase() const { return loaded_; }
 
@@ -95,10 +89,10 @@ public:
     void setCircuit(const QString& v) { change(form_.circuit, v); }
     void setSubject(const QString& v) { change(form_.subject, v); }
     void setOpponentName(const QString& v) { change(form_.opponentName, v); }
-    void setCourt(int v) { change(form_.court, static_cast<Court>(v)); }
-    void setCaseType(int v) { change(form_.caseType, static_cast<CaseType>(v)); }
-    void setClientRole(int v) { change(form_.clientRole, static_cast<ClientRole>(v)); }
-    void setStatus(int v) { change(form_.status, static_cast<CaseStatus>(v)); }
+    void setCourt(int v) { changeEnum(form_.court, v); }
+    void setCaseType(int v) { changeEnum(form_.caseType, v); }
+    void setClientRole(int v) { changeEnum(form_.clientRole, v); }
+    void setStatus(int v) { changeEnum(form_.status, v); }
     void setClientId(const QString& v)
     {
         change(form_.clientId, v.isEmpty() ? std::nullopt : std::optional<QString>(v));
@@ -109,23 +103,13 @@ public:
     QVariantList clientRoleOptions() const;
     QVariantList statusOptions() const;
 
-
-signals:
-    void formChanged();
-    void stateChanged();
-    // After a store: wasNew says whether no case had been loaded.
-    void saved(bool wasNew);
-    void saveFailed(const QString& error);
-
 private:
     friend class RecordEditorFlow<CaseEditor, LegalCase, CaseForm>;
     QCoro::Task<std::optional<LegalCase>> readRecord(QString id);
     static CaseForm formOf(const LegalCase& record);
     LegalCase recordToStore() const;
     QCoro::Task<void> writeRecord(LegalCase record);
-    void afterStore(bool wasNew, const LegalCase& stored);
-
-    di::ProviderContainer& container_;
+    static QString idOf(const LegalCase& record) { return record.id; }
 };
 
 } // namespace bervasto

@@ -2,6 +2,7 @@
 
 #include "core/di/container.h"
 #include "features/cases/domain/legal_case.h"
+#include "features/common/presentation/record_editor.h"
 
 #include <QHash>
 #include <QList>
@@ -54,17 +55,17 @@ public:
     CaseFilter build(di::Ref) override { return {}; }
     void clear() { setState({}); }
     void setFilter(CaseFilter filter) { setState(filter); }
-    // A court of -1 or a type of -1 removes it.
+    // A number that names no court (or type), -1 among them, removes it.
     void setCourt(int court)
     {
         CaseFilter next = state();
-        next.court = court < 0 ? std::nullopt : std::optional(static_cast<Court>(court));
+        next.court = enumFromInt<Court>(court);
         setState(next);
     }
     void setCaseType(int caseType)
     {
         CaseFilter next = state();
-        next.caseType = caseType < 0 ? std::nullopt : std::optional(static_cast<CaseType>(caseType));
+        next.caseType = enumFromInt<CaseType>(caseType);
         setState(next);
     }
     static auto operations()

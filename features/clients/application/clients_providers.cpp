@@ -21,10 +21,11 @@ const di::StreamProvider<QList<Client>> visibleClientsProvider { "visibleClients
         QString text = ref.watch(clientsSearchProvider).trimmed();
         return Stream<QList<Client>>([all = std::move(all), text = std::move(text)](
                                          Stream<QList<Client>>::DataFn onData, Stream<QList<Client>>::ErrorFn onError) {
-            if (all.value)
-                onData(searchClients(*all.value, text));
-            else if (all.error)
+            // A failure counts even when an older list is kept: the screen shows it instead.
+            if (all.error)
                 onError(all.error);
+            else if (all.value)
+                onData(searchClients(*all.value, text));
             return Subscription();
         });
     } };

@@ -59,46 +59,64 @@ Client clientToStore(const std::optional<Client>& loaded, const ClientForm& form
     return out;
 }
 
-ClientEditor::ClientEditor(di::ProviderContainer& container, QObject* parent)
-    : QObject(parent)
-    , container_(container)
+ClientEditor::ClientEditor(QObject* parent)
+    : RecordEditorFlow(parent)
 {
 }
 
-ClientEditor::~ClientEditor() = default;
+ClientEditor::ClientEditor(di::ProviderContainer& container, QObject* parent)
+    : RecordEditorFlow(container, parent)
+{
+}
 
 QVariantList ClientEditor::companyFormOptions() const
 {
-    QVariantList out;
-    for (CompanyForm value : enumValues<CompanyForm>())
-        out.append(QVariantMap { { QStringLiteral("value"), int(value) }, { QStringLiteral("label"), label(value) } });
-    return out;
+    return enumOptions<CompanyForm>();
 }
 
-void ClientEditor::open(const QString& id, const QString& presetType)
+void ClientEditor::setName(const QString& v)
 {
-    if (presetType == QLatin1String("company"))
-        form_.type = ClientType::company;
-    emit formChanged();
-    openRecord(id);
-}
-
-void ClientEditor::save()
-{
-    if (!canSave())
+    if (form_.name == v)
         return;
+    change(form_.name, v);
+    // The error goes as soon as the user types.
+    if (!nameError_.isEmpty()) {
+        nameError_.clear();
+        emit stateChanged();
+    }
+}
+
+void ClientEditor::setCompanyForm(int v)
+{
+    if (v < 0)
+        change(form_.companyForm, std::optional<CompanyForm>());
+    else if (const std::optional<CompanyForm> checked = enumFromInt<CompanyForm>(v))
+        change(form_.companyForm, checked);
+}
+
+void ClientEditor::presetForm(const QString& preset)
+{
+    if (preset == QLatin1String("company"))
+        form_.type = ClientType::company;
+}
+
+bool ClientEditor::validate()
+{
     if (!clientFormValid(form_)) {
         nameError_ = QStringLiteral("الاسم مطلوب");
         emit stateChanged();
-        return;
+        return false;
     }
-    nameError_.clear();
-    startStore();
+    if (!nameError_.isEmpty()) {
+        nameError_.clear();
+        emit stateChanged();
+    }
+    return true;
 }
 
 QCoro::Task<std::optional<Client>> ClientEditor::readRecord(QString id)
 {
-    return readForEditing<Client>(container_, clientsRepositoryProvider, std::move(id));
+    return readForEditing<Client>(container(), clientsRepositoryProvider, std::move(id));
 }
 
 ClientForm ClientEditor::formOf(const Client& record)
@@ -113,13 +131,7 @@ Client ClientEditor::recordToStore() const
 
 QCoro::Task<void> ClientEditor::writeRecord(Client record)
 {
-    return storeFromEditor(container_, clientsControllerProvider, clientByIdProvider, std::move(record));
-}
-
-void ClientEditor::afterStore(bool wasNew, const Client& stored)
-{
-    emit stateChanged();
-    emit saved(wasNew, stored.id);
+    return storeFromEditor(container(), clientsControllerProvider, clientByIdProvider, std::move(record));
 }
 
 } // namespace bervasto

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-
 #include "core/di/container.h"
 #include "features/clients/domain/client.h"
 #include "features/common/presentation/record_editor.h"
@@ -9,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -40,9 +39,11 @@ bool clientFormValid(const ClientForm& form);
 // the star stay the base's.
 Client clientToStore(const std::optional<Client>& loaded, const ClientForm& form);
 
-// The client editor behind the client form.
-class ClientEditor : public QObject, public RecordEditorFlow<ClientEditor, Client, ClientForm> {
+// The client editor behind the client form. In QML, `ClientEditor { recordId: ...; presetType: ... }`;
+// presetType "company" starts a new client as a company.
+class ClientEditor : public RecordEditorFlow<ClientEditor, Client, ClientForm> {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged)
     Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY formChanged)
     Q_PROPERTY(QString nationalId READ nationalId WRITE setNationalId NOTIFY formChanged)
@@ -52,25 +53,17 @@ class ClientEditor : public QObject, public RecordEditorFlow<ClientEditor, Clien
     Q_PROPERTY(QString contactPerson READ contactPerson WRITE setContactPerson NOTIFY formChanged)
     Q_PROPERTY(QString contactPhone READ contactPhone WRITE setContactPhone NOTIFY formChanged)
     Q_PROPERTY(bool isCompany READ isCompany WRITE setIsCompany NOTIFY formChanged)
-    // -1 for none.
+    // -1 for none; another number that names no company form is ignored.
     Q_PROPERTY(int companyForm READ companyForm WRITE setCompanyForm NOTIFY formChanged)
     Q_PROPERTY(QVariantList companyFormOptions READ companyFormOptions CONSTANT)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
-    Q_PROPERTY(bool isNew READ isNew NOTIFY stateChanged)
-    Q_PROPERTY(bool dirty READ dirty NOTIFY stateChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
-    // "الاسم مطلوب" after a save attempt with a blank name, else "".
+    // "الاسم مطلوب" after a save attempt with a blank name, until the name changes; else "".
     Q_PROPERTY(QString nameError READ nameError NOTIFY stateChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
 
 public:
+    // For QML: the container comes from the engine's scope.
+    explicit ClientEditor(QObject* parent = nullptr);
+    // Over `container`; open() starts it.
     explicit ClientEditor(di::ProviderContainer& container, QObject* parent = nullptr);
-    ~ClientEditor() override;
-
-    // presetType "company" starts the form as a company.
-    Q_INVOKABLE void open(const QString& id, const QString& presetType = {});
-    Q_INVOKABLE void save();
-
 
     QString name() const { return form_.name; }
     QString phone() const { return form_.phone; }
@@ -82,7 +75,7 @@ public:
     QString contactPhone() const { return form_.contactPhone; }
     bool isCompany() const { return form_.type == ClientType::company; }
     int companyForm() const { return form_.companyForm ? int(*form_.companyForm) : -1; }
-    void setName(const QString& v) { change(form_.name, v); }
+    void setName(const QString& v);
     void setPhone(const QString& v) { change(form_.phone, v); }
     void setNationalId(const QString& v) { change(form_.nationalId, v); }
     void setEmail(const QString& v) { change(form_.email, v); }
@@ -91,29 +84,23 @@ public:
     void setContactPerson(const QString& v) { change(form_.contactPerson, v); }
     void setContactPhone(const QString& v) { change(form_.contactPhone, v); }
     void setIsCompany(bool v) { change(form_.type, v ? ClientType::company : ClientType::individual); }
-    void setCompanyForm(int v)
-    {
-        change(form_.companyForm, v < 0 ? std::nullopt : std::optional(static_cast<CompanyForm>(v)));
-    }
+    void setCompanyForm(int v);
     QVariantList companyFormOptions() const;
 
     QString nameError() const { return nameError_; }
 
-signals:
-    void formChanged();
-    void stateChanged();
-    void saved(bool wasNew, const QString& clientId);
-    void saveFailed(const QString& error);
+protected:
+    bool validate() override;
 
 private:
     friend class RecordEditorFlow<ClientEditor, Client, ClientForm>;
+    void presetForm(const QString& preset);
     QCoro::Task<std::optional<Client>> readRecord(QString id);
     static ClientForm formOf(const Client& record);
     Client recordToStore() const;
     QCoro::Task<void> writeRecord(Client record);
-    void afterStore(bool wasNew, const Client& stored);
+    static QString idOf(const Client& record) { return record.id; }
 
-    di::ProviderContainer& container_;
     QString nameError_;
 };
 

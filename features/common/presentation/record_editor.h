@@ -1,26 +1,240 @@
 #pragma once
 
-// The flow every record editor shares: open (at once for a new record, after a read for an id),
-// the dirty flag, one save at a time, and failures that leave the form as it was instead of
-// reaching the event loop. A QObject editor derives from it (CRTP) and supplies:
+// The editor every record form shares. RecordEditor holds the state QML reads (loaded, isNew,
+// dirty, saving, loadError), the signals and the guarded save; RecordEditorFlow adds the flow over
+// one record type: open (at once for a new record, after a read for an id), one save at a time,
+// and failures that leave the form as it was instead of reaching the event loop. A QObject editor
+// derives from RecordEditorFlow (CRTP) and supplies:
 //     QCoro::Task<std::optional<Record>> readRecord(QString id);   // the record to edit, if any
 //     Form formOf(const Record&);                                  // the form of a loaded record
 //     Record recordToStore();                                      // from loaded_ and form_
 //     QCoro::Task<void> writeRecord(Record record);                // the store itself
-//     void afterStore(bool wasNew, const Record& stored);          // lookups, `saved` signal
-// and the signals formChanged(), stateChanged() and saveFailed(QString).
+//     QString idOf(const Record&);                                 // for `saved`
+// and may override presetForm(preset) and validate().
+//
+// In QML an editor is an element with the input properties `recordId` and `presetType`; it finds
+// the provider container through the engine's scope and opens when complete.
 
+#include "core/db/enums.h"
 #include "core/di/async_value.h"
 #include "core/di/container.h"
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
 
 namespace bervasto {
+
+// The value of a stored enum that QML passed as a whole number; nothing when it names none.
+template <typename E> std::optional<E> enumFromInt(int value)
+{
+    for (E candidate : enumValues<E>())
+        if (int(candidate) == value)
+            return candidate;
+    return std::nullopt;
+}
+
+// The choices of a drop-down or chip row: [{ value, label }] in the given order.
+template <typename E> QVariantList enumOptions(const QList<E>& values)
+{
+    QVariantList out;
+    for (E value : values)
+        out.append(QVariantMap { { QStringLiteral("value"), int(value) }, { QStringLiteral("label"), label(value) } });
+    return out;
+}
+
+template <typename E> QVariantList enumOptions()
+{
+    QList<E> values;
+    for (E value : enumValues<E>())
+        values.append(value);
+    return enumOptions(values);
+}
+
+class RecordEditor : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    // The record to edit; "" for a new one. Read when the element is complete.
+    Q_PROPERTY(QString recordId READ recordId WRITE setRecordId NOTIFY inputChanged)
+    // A preset for a new record ("company" for a new company client).
+    Q_PROPERTY(QString presetType READ presetType WRITE setPresetType NOTIFY inputChanged)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
+    Q_PROPERTY(bool isNew READ isNew NOTIFY stateChanged)
+    Q_PROPERTY(bool dirty READ dirty NOTIFY stateChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
+
+public:
+    // For QML: the container comes from the engine when the element is complete.
+    explicit RecordEditor(QObject* parent = nullptr);
+    // Over `container`; nothing opens until open().
+    explicit RecordEditor(di::ProviderContainer& container, QObject* parent = nullptr);
+
+    QString recordId() const { return recordId_; }
+    void setRecordId(const QString& id);
+    QString presetType() const { return presetType_; }
+    void setPresetType(const QString& preset);
+
+    bool loaded() const { return isLoaded_; }
+    bool isNew() const { return !hasRecord_; }
+    bool dirty() const { return dirty_; }
+    bool saving() const { return saving_; }
+    QString loadError() const { return loadError_; }
+
+    void classBegin() override { }
+    void componentComplete() override;
+
+    // Starts the editor: at once for a new record, after the read for an id.
+    Q_INVOKABLE void open(const QString& id, const QString& presetType = {});
+    // Stores the form when it is loaded, valid and no other save runs; `saved` or `saveFailed`
+    // follows.
+    Q_INVOKABLE void save();
+
+signals:
+    void inputChanged();
+    void formChanged();
+    void stateChanged();
+    // After a store: wasNew says whether no record had been loaded.
+    void saved(bool wasNew, const QString& recordId);
+    void saveFailed(const QString& error);
+
+protected:
+    virtual void startOpen(const QString& id, const QString& presetType) = 0;
+    virtual void startStore() = 0;
+    // Whether the form may be stored; may set the fields' error texts.
+    virtual bool validate() { return true; }
+
+    // Throws when the editor has none (made by QML outside a scope).
+    di::ProviderContainer& container() const;
+
+    bool isLoaded_ = false;
+    bool hasRecord_ = false;
+    bool dirty_ = false;
+    bool saving_ = false;
+    QString loadError_;
+
+private:
+    di::ProviderContainer* container_ = nullptr;
+    QString recordId_;
+    QString presetType_;
+    bool opened_ = false;
+};
+
+template <typename Derived, typename Record, typename Form> class RecordEditorFlow : public RecordEditor {
+public:
+    using RecordEditor::RecordEditor;
+
+    const Form& form() const { return form_; }
+
+protected:
+    // The form of a new record for a preset; the default form by default.
+    void presetForm(const QString&) { }
+
+    void startOpen(const QString& id, const QString& presetType) override
+    {
+        if (id.isEmpty()) {
+            self().presetForm(presetType);
+            isLoaded_ = true;
+            emit formChanged();
+            emit stateChanged();
+            return;
+        }
+        loading_.emplace(load(id));
+    }
+
+    void startStore() override
+    {
+        saving_ = true;
+        emit stateChanged();
+        storing_.emplace(store());
+    }
+
+    template <typename T> void change(T& field, T value)
+    {
+        if (field == value)
+            return;
+        field = std::move(value);
+        const bool wasDirty = dirty_;
+        dirty_ = true;
+        emit formChanged();
+        if (!wasDirty)
+            emit stateChanged();
+    }
+
+    // For a whole number from QML: ignored unless it names a value of E.
+    template <typename E> void changeEnum(E& field, int value)
+    {
+        if (const std::optional<E> checked = enumFromInt<E>(value))
+            change(field, *checked);
+    }
+
+    Form form_;
+    std::optional<Record> loaded_;
+
+private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+
+    QCoro::Task<void> load(QString id)
+    {
+        QPointer<Derived> guard(&self());
+        std::optional<Record> found;
+        try {
+            auto read = self().readRecord(id);
+            found = co_await std::move(read);
+        } catch (...) {
+            if (guard) {
+                loadError_ = di::errorText(std::current_exception());
+                emit stateChanged();
+            }
+            co_return;
+        }
+        if (!guard)
+            co_return;
+        if (found) {
+            loaded_ = found;
+            hasRecord_ = true;
+            form_ = self().formOf(*found);
+            emit formChanged();
+        }
+        isLoaded_ = true;
+        emit stateChanged();
+    }
+
+    QCoro::Task<void> store()
+    {
+        QPointer<Derived> guard(&self());
+        std::optional<Record> record;
+        try {
+            record = self().recordToStore();
+            auto write = self().writeRecord(*record);
+            co_await std::move(write);
+        } catch (...) {
+            const QString error = di::errorText(std::current_exception());
+            if (guard) {
+                saving_ = false;
+                emit stateChanged();
+                emit saveFailed(error);
+            }
+            co_return;
+        }
+        if (!guard)
+            co_return;
+        const bool wasNew = !loaded_;
+        saving_ = false;
+        emit stateChanged();
+        emit saved(wasNew, self().idOf(*record));
+    }
+
+    std::optional<QCoro::Task<void>> loading_;
+    std::optional<QCoro::Task<void>> storing_;
+};
 
 // readRecord for an editor whose feature has a repository with byId.
 template <typename Record, typename Repository>
@@ -49,111 +263,5 @@ QCoro::Task<void> storeFromEditor(di::ProviderContainer& container,
         // The detail screen then shows the old values until it reads again.
     }
 }
-
-template <typename Derived, typename Record, typename Form>
-class RecordEditorFlow {
-public:
-    bool loaded() const { return isLoaded_; }
-    bool isNew() const { return !loaded_.has_value(); }
-    bool dirty() const { return dirty_; }
-    bool saving() const { return saving_; }
-    QString loadError() const { return loadError_; }
-    const Form& form() const { return form_; }
-
-protected:
-    void openRecord(const QString& id)
-    {
-        if (id.isEmpty()) {
-            isLoaded_ = true;
-            emit self().stateChanged();
-            return;
-        }
-        loading_.emplace(load(id));
-    }
-
-    // Whether a save may start now: the form is loaded and no other save runs.
-    bool canSave() const { return !saving_ && isLoaded_; }
-
-    void startStore()
-    {
-        saving_ = true;
-        emit self().stateChanged();
-        storing_.emplace(store());
-    }
-
-    template <typename T>
-    void change(T& field, T value)
-    {
-        if (field == value)
-            return;
-        field = std::move(value);
-        const bool wasDirty = dirty_;
-        dirty_ = true;
-        emit self().formChanged();
-        if (!wasDirty)
-            emit self().stateChanged();
-    }
-
-    Form form_;
-    std::optional<Record> loaded_;
-
-private:
-    Derived& self() { return static_cast<Derived&>(*this); }
-
-    QCoro::Task<void> load(QString id)
-    {
-        QPointer<Derived> guard(&self());
-        std::optional<Record> found;
-        try {
-            auto read = self().readRecord(id);
-            found = co_await std::move(read);
-        } catch (...) {
-            if (guard) {
-                loadError_ = di::errorText(std::current_exception());
-                emit self().stateChanged();
-            }
-            co_return;
-        }
-        if (!guard)
-            co_return;
-        if (found) {
-            loaded_ = found;
-            form_ = self().formOf(*found);
-            emit self().formChanged();
-        }
-        isLoaded_ = true;
-        emit self().stateChanged();
-    }
-
-    QCoro::Task<void> store()
-    {
-        QPointer<Derived> guard(&self());
-        const Record record = self().recordToStore();
-        const bool wasNew = !loaded_;
-        try {
-            auto write = self().writeRecord(record);
-            co_await std::move(write);
-        } catch (...) {
-            const QString error = di::errorText(std::current_exception());
-            if (guard) {
-                saving_ = false;
-                emit self().stateChanged();
-                emit self().saveFailed(error);
-            }
-            co_return;
-        }
-        if (!guard)
-            co_return;
-        saving_ = false;
-        self().afterStore(wasNew, record);
-    }
-
-    bool isLoaded_ = false;
-    bool dirty_ = false;
-    bool saving_ = false;
-    QString loadError_;
-    std::optional<QCoro::Task<void>> loading_;
-    std::optional<QCoro::Task<void>> storing_;
-};
 
 } // namespace bervasto

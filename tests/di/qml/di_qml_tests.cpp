@@ -42,18 +42,18 @@ public:
 
     static auto operations()
     {
-        return std::tuple{di::op("setMode", &ModeController::setMode), di::op("save", &ModeController::save),
-                          di::op("fail", &ModeController::fail)};
+        return std::tuple { di::op("setMode", &ModeController::setMode), di::op("save", &ModeController::save),
+            di::op("fail", &ModeController::fail) };
     }
 };
 
-const di::StreamProvider<int> numbersProvider{"numbersProvider", [](di::Ref) { return feed->numbers.stream(); }};
-const di::StreamProvider<QList<Item>> itemsProvider{"itemsProvider", [](di::Ref) { return feed->items.stream(); }};
-const di::NotifierProvider<ModeController> modeProvider{"modeProvider"};
-const di::FutureProvider<int> brokenProvider{"brokenProvider", [](di::Ref) -> QCoro::Task<int> {
-    throw FormatException(QStringLiteral("feed unreachable"));
-    co_return 0;
-}};
+const di::StreamProvider<int> numbersProvider { "numbersProvider", [](di::Ref) { return feed->numbers.stream(); } };
+const di::StreamProvider<QList<Item>> itemsProvider { "itemsProvider", [](di::Ref) { return feed->items.stream(); } };
+const di::NotifierProvider<ModeController> modeProvider { "modeProvider" };
+const di::FutureProvider<int> brokenProvider { "brokenProvider", [](di::Ref) -> QCoro::Task<int> {
+                                                  throw FormatException(QStringLiteral("feed unreachable"));
+                                                  co_return 0;
+                                              } };
 
 } // namespace
 
@@ -67,7 +67,7 @@ void Feeder::pushItems(const QVariantList& rows)
     QList<Item> items;
     for (const QVariant& row : rows) {
         const QVariantMap m = row.toMap();
-        items.append({m.value(QStringLiteral("id")).toString(), m.value(QStringLiteral("title")).toString()});
+        items.append({ m.value(QStringLiteral("id")).toString(), m.value(QStringLiteral("title")).toString() });
     }
     feed->items.push(items);
 }
@@ -88,7 +88,10 @@ struct Setup::World {
     Feeder feeder;
 };
 
-Setup::Setup() : world_(std::make_unique<World>()) {}
+Setup::Setup()
+    : world_(std::make_unique<World>())
+{
+}
 
 Setup::~Setup() = default;
 
@@ -99,9 +102,8 @@ void Setup::qmlEngineAvailable(QQmlEngine* engine)
     di::registerQmlTypes();
     QQmlContext* context = engine->rootContext();
     context->setContextProperty(QStringLiteral("numbers"), di::makeHandle(c, numbersProvider, this));
-    context->setContextProperty(
-        QStringLiteral("items"),
-        di::makeListModel(c, itemsProvider, {{"itemId", &Item::id}, {"title", &Item::title}}, &Item::id, this));
+    context->setContextProperty(QStringLiteral("items"),
+        di::makeListModel(c, itemsProvider, { { "itemId", &Item::id }, { "title", &Item::title } }, &Item::id, this));
     context->setContextProperty(QStringLiteral("mode"), di::makeHandle(c, modeProvider, this));
     context->setContextProperty(QStringLiteral("broken"), di::makeHandle(c, brokenProvider, this));
     context->setContextProperty(QStringLiteral("feed"), &world_->feeder);

@@ -134,6 +134,10 @@ TEST(CaseFilterControllerTest, ChipsReplaceAndRemove)
     EXPECT_EQ(container.read(casesFilterProvider), (CaseFilter { Court::stateCouncil, CaseType::labor }));
     filter.setCourt(-1);
     EXPECT_EQ(container.read(casesFilterProvider), (CaseFilter { std::nullopt, CaseType::labor }));
+    // A number past the last court names none.
+    filter.setCourt(int(Court::stateCouncil));
+    filter.setCourt(int(enumValues<Court>().size()));
+    EXPECT_EQ(container.read(casesFilterProvider), (CaseFilter { std::nullopt, CaseType::labor }));
     filter.clear();
     EXPECT_TRUE(container.read(casesFilterProvider).isEmpty());
 }
@@ -268,6 +272,25 @@ TEST_F(CaseEditorTest, UnknownIdOpensANewCaseUnderAFreshId)
     const auto cases = settled(allCasesProvider);
     ASSERT_EQ(cases.size(), 1);
     EXPECT_NE(cases.first().id, QStringLiteral("no-such-id"));
+}
+
+// Whole numbers from QML that name no value leave the form as it was, so no unreadable value is
+// ever stored.
+TEST_F(CaseEditorTest, OutOfRangeEnumNumbersAreIgnored)
+{
+    CaseEditor editor(*container);
+    editor.open(QString());
+    editor.setCourt(int(Court::cassation));
+    for (int bad : { -1, 99, 1000 }) {
+        editor.setCourt(bad);
+        editor.setCaseType(bad);
+        editor.setClientRole(bad);
+        editor.setStatus(bad);
+    }
+    EXPECT_EQ(editor.form().court, Court::cassation);
+    EXPECT_EQ(editor.form().caseType, CaseForm {}.caseType);
+    EXPECT_EQ(editor.form().clientRole, CaseForm {}.clientRole);
+    EXPECT_EQ(editor.form().status, CaseForm {}.status);
 }
 
 TEST_F(CaseEditorTest, FailedStoreKeepsTheFormAndAllowsAnotherTry)

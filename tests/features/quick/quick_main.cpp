@@ -1,36 +1,62 @@
-#include "app/router/app_router.h"
 #include "app/shell/shell_module_setup.h"
 #include "core/di/qml/provider_handle.h"
-#include "features/records/records_qml.h"
+#include "core/di/qml/qml_scope.h"
+#include "core/navigation/app_router.h"
+#include "support/quick_features.h"
 #include "support/quick_records.h"
 #include "support/quick_setup.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDir>
 #include <QObject>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
+#include <memory>
+#include <vector>
 
 namespace {
 
-// What one test file's engine runs on, and where its screenshots go.
+// What one test file's engine runs on, and where its screenshots go. freshDatabase() gives the
+// elements made after it an empty database of their own, so each test sets up what it needs.
 class RecordsHarness : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
 
 public:
-    explicit RecordsHarness(QObject* parent)
+    RecordsHarness(QQmlEngine* engine, QObject* parent)
         : QObject(parent)
+        , engine_(engine)
     {
         QDir().mkpath(screenshotDir());
+        freshDatabase();
     }
-    bervasto::di::ProviderContainer& container() { return records_.container; }
+    bervasto::di::ProviderContainer& container() { return records_.back()->container; }
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
 
+    Q_INVOKABLE void freshDatabase()
+    {
+        // The earlier ones stay until the harness ends: elements of a finished test may still
+        // be on their way out.
+        records_.push_back(
+            std::make_unique<bervasto::test::QuickRecords>(QStringLiteral("records-%1").arg(records_.size())));
+        if (engine_)
+            bervasto::di::setQmlContainer(*engine_, container());
+    }
+
+    // Drops a table behind the program's back, so the next query over it fails.
+    Q_INVOKABLE void dropTable(const QString& table)
+    {
+        drops_.push_back(records_.back()->database->directStatement(QStringLiteral("DROP TABLE %1").arg(table)));
+    }
+
 private:
-    bervasto::test::QuickRecords records_ { QStringLiteral("records") };
+    QPointer<QQmlEngine> engine_;
+    std::vector<QCoro::Task<void>> drops_;
+    std::vector<std::unique_ptr<bervasto::test::QuickRecords>> records_;
 };
 
 } // namespace
@@ -39,10 +65,7 @@ class RecordsTestSetup : public QObject {
     Q_OBJECT
 
 public slots:
-    void applicationAvailable()
-    {
-        bervasto::test::setUpQuickTestApplication();
-    }
+    void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         bervasto::di::registerQmlTypes();
@@ -50,8 +73,8 @@ public slots:
         auto* router = new bervasto::AppRouter(QStringLiteral("/"), engine);
         bervasto::setUpShellModule(*engine, *router);
         // Kept past the engine: the view models it feeds end with the engine's items.
-        auto* harness = new RecordsHarness(QCoreApplication::instance());
-        bervasto::setUpRecordsModule(*engine, harness->container());
+        auto* harness = new RecordsHarness(engine, QCoreApplication::instance());
+        bervasto::test::setUpQuickFeatures(*engine, harness->container());
         engine->rootContext()->setContextProperty(QStringLiteral("harness"), harness);
     }
 };

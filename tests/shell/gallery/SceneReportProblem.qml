@@ -1,5 +1,6 @@
 import QtQuick
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Shell
 
 AppWindow {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Shell
 import "../../support/qml/Tools.js" as Tools
 

@@ -2,10 +2,12 @@ import QtQuick
 import QtTest
 import Bervasto.Ui
 import Bervasto.Shell
-import Bervasto.Records
+import Bervasto.Cases
+import Bervasto.Clients
+import Bervasto.Navigation
 import "../../../support/qml/Tools.js" as Tools
 
-// The case list, editor and picker over one database; the tests build on each other in order.
+// The case list, editor and picker; each test starts on an empty database of its own.
 Item {
     id: root
     width: 412
@@ -14,6 +16,7 @@ Item {
     Component { id: listScreen; CasesListScreen { anchors.fill: parent } }
     Component { id: editScreen; CaseEditScreen { anchors.fill: parent } }
     Component { id: clientScreen; ClientEditScreen { anchors.fill: parent } }
+    Component { id: clientChoices; ClientChoices {} }
     Item { id: host; anchors.fill: parent }
 
     TestCase {
@@ -28,6 +31,7 @@ Item {
 
         function init() {
             Theme.dark = false
+            harness.freshDatabase()
         }
 
         function shoot(item, name) {
@@ -58,6 +62,24 @@ Item {
             mouseClick(Tools.findOne(screen, "saveButton"))
             tryCompare(screen.notes, "currentText", "تمت الإضافة", 5000)
             return screen
+        }
+
+        // The four cases the list, search, filter and picker tests look for.
+        function addFourCases() {
+            addCase({ fileNumber: "45", caseNumber: " 123 ", year: "2019", subject: "إيجار شقة" }).destroy()
+            addCase({ caseNumber: "512", court: 3, caseType: 18 }).destroy()
+            addCase({ subject: "نزاع 12", court: 4 }).destroy()
+            addCase({ caseNumber: "77", subject: "بيع" }).destroy()
+        }
+
+        // Stores a client through its editor.
+        function addClient(name) {
+            const form = createTemporaryObject(clientScreen, host, { recordId: "" })
+            tryVerify(() => form.editor.loaded, 5000)
+            Tools.findOne(form, "nameField").text = name
+            mouseClick(Tools.findOne(form, "saveButton"))
+            tryCompare(form.notes, "currentText", "تمت الإضافة", 5000)
+            form.destroy()
         }
 
         function cardTitles(screen) {
@@ -93,9 +115,7 @@ Item {
         }
 
         function test_3_search_and_filter() {
-            addCase({ caseNumber: "512", court: 3, caseType: 18 }).destroy()
-            addCase({ subject: "نزاع 12", court: 4 }).destroy()
-            addCase({ caseNumber: "77", subject: "بيع" }).destroy()
+            addFourCases()
             const screen = createTemporaryObject(listScreen, host)
             const count = Tools.findOne(screen, "casesCount")
             tryCompare(count, "text", "٤ دعوى", 5000)
@@ -136,6 +156,7 @@ Item {
         }
 
         function test_4_edit_shows_the_saved_note() {
+            addFourCases()
             const list = createTemporaryObject(listScreen, host)
             tryVerify(() => list.cases.count === 4, 5000)
             const id = list.cases.get(0).caseId
@@ -168,6 +189,7 @@ Item {
         }
 
         function test_6_picker_returns_a_case_or_nothing() {
+            addFourCases()
             let result = "unset"
             CasePicking.pickCase(host).then(id => { result = id })
             const overlay = root.Window.window.contentItem
@@ -200,6 +222,7 @@ Item {
         }
     
         function test_7_kept_query_shows_in_the_field() {
+            addFourCases()
             const first = createTemporaryObject(listScreen, host)
             Tools.findOne(first, "casesSearchField").text = "512"
             tryCompare(Tools.findOne(first, "casesCount"), "text", "١ دعوى", 5000)
@@ -223,7 +246,7 @@ Item {
                 form.destroy()
             }
             saveClient("", "Nour")
-            const clients = Records.allClients(host)
+            const clients = createTemporaryObject(clientChoices, host)
             const idOf = name => {
                 for (let i = 0; i < clients.count; ++i)
                     if (clients.get(i).name === name)
@@ -239,6 +262,90 @@ Item {
             tryVerify(() => optionLabels(editor).indexOf("Nour Two") >= 0, 5000)
             compare(editor.clientOptions.length, count)
             verify(optionLabels(editor).indexOf("Nour") < 0)
+        }
+
+        // The drop-down shows the client that will be saved, also after a pick and after the list
+        // of clients changes; an id no live client has shows no selection.
+        function test_9_client_choice_shows_what_is_saved() {
+            addClient("Bassem")
+            const editor = openEditor("")
+            const field = Tools.findOne(editor, "clientField")
+            tryVerify(() => field.count === 2, 5000)
+            field.choose(1)
+            const chosen = editor.editor.clientId
+            verify(chosen.length > 0)
+            compare(field.currentText, "Bassem")
+            // "Adel" sorts before "Bassem": the rows move under the drop-down.
+            addClient("Adel")
+            tryVerify(() => field.count === 3, 5000)
+            compare(editor.editor.clientId, chosen)
+            compare(field.currentText, "Bassem")
+            editor.editor.clientId = "gone"
+            compare(field.currentIndex, -1)
+            compare(field.currentText, "")
+        }
+
+        // A number that names no court leaves the stored court as it was.
+        function test_10_out_of_range_court_is_ignored() {
+            const editor = openEditor("")
+            editor.editor.court = 3
+            editor.editor.court = 99
+            compare(editor.editor.court, 3)
+        }
+
+        // A card opens the case's encoded location, not a joined string.
+        function test_11_card_opens_the_encoded_location() {
+            addCase({ caseNumber: "9" }).destroy()
+            const screen = createTemporaryObject(listScreen, host)
+            tryVerify(() => Tools.findAll(screen, n => n.objectName === "caseCard" && n.visible).length === 1, 5000)
+            const card = Tools.findAll(screen, n => n.objectName === "caseCard" && n.visible)[0]
+            card.clicked()
+            compare(Router.location, Locations.caseDetail(card.caseId))
+            Router.go("/")
+        }
+
+        // Rows built after the list's first frame (scrolled into view) appear at once.
+        function test_12_rows_scrolled_into_view_appear_at_once() {
+            for (let i = 0; i < 14; ++i)
+                addCase({ caseNumber: String(100 + i) }).destroy()
+            const screen = createTemporaryObject(listScreen, host)
+            const list = Tools.findOne(screen, "casesListView")
+            tryVerify(() => list.count === 14 && list.visible, 5000)
+            verify(list.itemAtIndex(13) === null)
+            wait(50)
+            list.positionViewAtEnd()
+            const last = list.itemAtIndex(13)
+            verify(last)
+            verify(!last.animates)
+            verify(!last.running)
+        }
+
+        // Closing the window with changes asks first; "متابعة التعديل" keeps the window open.
+        function test_13_closing_the_window_asks_first() {
+            const editor = openEditor("")
+            Tools.findOne(editor, "opponentField").text = "x"
+            const window = root.Window.window
+            window.close()
+            verify(window.visible)
+            verify(editor.discardOpen)
+            const dialog = Tools.findAll(window.contentItem, n => n.title === "تجاهل التغييرات؟")[0]
+            tryVerify(() => dialog.visible)
+            Tools.findAll(dialog, n => n.text === "متابعة التعديل")[0].clicked()
+            tryVerify(() => !editor.discardOpen)
+            verify(window.visible)
+        }
+
+        // A failing query replaces the list with its error, also after a list was shown.
+        function test_14_failure_replaces_a_shown_list() {
+            addFourCases()
+            const screen = createTemporaryObject(listScreen, host)
+            tryCompare(Tools.findOne(screen, "casesCount"), "text", "٤ دعوى", 5000)
+            harness.dropTable("cases")
+            Tools.findOne(screen, "casesSearchField").text = "1"
+            const error = Tools.findOne(screen, "casesError")
+            tryVerify(() => error.visible && error.text.length > 0, 5000)
+            verify(!Tools.findOne(screen, "casesListView").visible)
+            verify(!Tools.findOne(screen, "casesCount").visible)
         }
     }
 }

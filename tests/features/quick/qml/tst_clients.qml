@@ -2,10 +2,11 @@ import QtQuick
 import QtTest
 import Bervasto.Ui
 import Bervasto.Shell
-import Bervasto.Records
+import Bervasto.Cases
+import Bervasto.Clients
 import "../../../support/qml/Tools.js" as Tools
 
-// The clients list and editor over one database; the tests build on each other in order.
+// The clients list and editor; each test starts on an empty database of its own.
 Item {
     id: root
     width: 412
@@ -23,6 +24,10 @@ Item {
         // Right to left on the window, as the program's window is, so sheets and dialogs mirror.
         function initTestCase() {
             verify(Rtl.apply(root.Window.window))
+        }
+
+        function init() {
+            harness.freshDatabase()
         }
 
         function shoot(item, name) {
@@ -67,7 +72,19 @@ Item {
             shoot(editor, "client-edit-name-required")
         }
 
-        function test_3_company_from_the_preset() {
+        // The error goes as soon as the name is typed.
+        function test_2b_name_error_clears_while_typing() {
+            const editor = openEditor("")
+            mouseClick(Tools.findOne(editor, "saveButton"))
+            const name = Tools.findOne(editor, "nameField")
+            compare(name.errorText, "الاسم مطلوب")
+            name.forceInputFocus()
+            keyClick("a")
+            compare(name.errorText, "")
+        }
+
+        // The company of test_3, stored through the editor.
+        function addCompany() {
             const editor = openEditor("", "company")
             compare(Tools.findOne(editor, "typeField").currentIndex, 1)
             verify(Tools.findOne(editor, "companyFormField").visible)
@@ -81,7 +98,10 @@ Item {
             mouseClick(Tools.findOne(editor, "saveButton"))
             tryCompare(editor.notes, "currentText", "تمت الإضافة", 5000)
             editor.destroy()
+        }
 
+        function test_3_company_from_the_preset() {
+            addCompany()
             const screen = createTemporaryObject(listScreen, host)
             tryCompare(Tools.findOne(screen, "clientsCount"), "text", "١ موكل", 5000)
             tryVerify(() => cards(screen).length === 1, 5000)
@@ -93,6 +113,7 @@ Item {
         }
 
         function test_4_cases_count_search_and_edit() {
+            addCompany()
             const first = createTemporaryObject(listScreen, host)
             tryVerify(() => first.clients.count === 1, 5000)
             const clientId = first.clients.get(0).clientId
@@ -150,6 +171,19 @@ Item {
             mouseClick(Tools.findOne(editor, "saveButton"))
             tryCompare(editor.notes, "currentText", "تم الحفظ", 5000)
             shoot(editor, "client-edit-existing")
+        }
+
+        // The kept search text is not cleared by opening the list again.
+        function test_4b_kept_search_shows_in_the_field() {
+            addCompany()
+            const first = createTemporaryObject(listScreen, host)
+            tryCompare(Tools.findOne(first, "clientsCount"), "text", "١ موكل", 5000)
+            Tools.findOne(first, "clientsSearchField").text = "لا أحد"
+            tryCompare(Tools.findOne(first, "clientsCount"), "text", "٠ موكل", 5000)
+            first.destroy()
+            const again = createTemporaryObject(listScreen, host)
+            compare(Tools.findOne(again, "clientsSearchField").text, "لا أحد")
+            tryCompare(Tools.findOne(again, "clientsCount"), "text", "٠ موكل", 5000)
         }
 
         function test_5_back_with_changes_asks_first() {

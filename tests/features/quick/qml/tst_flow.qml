@@ -1,8 +1,10 @@
 import QtQuick
 import QtTest
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Shell
-import Bervasto.Records
+import Bervasto.Cases
+import Bervasto.Clients
 import "../../../support/qml/Tools.js" as Tools
 
 // A new user's way through the navigator: a client, a case for that client, found by search and

@@ -1,0 +1,68 @@
+#pragma once
+
+// Bases of the QML elements over providers: a list model or a handle that a screen declares
+// (`CasesList { id: cases }`) and that finds the provider container through the engine's scope
+// (qml_scope.h) as soon as the engine makes it. A feature derives one per provider and says which
+// provider and which roles in makeSource():
+//
+//     class CasesList : public di::QmlListModel {
+//         Q_OBJECT
+//         QML_ELEMENT
+//         std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& c) override
+//         {
+//             return di::makeListSource(c, visibleCasesProvider, {{"caseId", &LegalCase::id}}, &LegalCase::id);
+//         }
+//     };
+
+#include "core/di/qml/provider_handle.h"
+#include "core/di/qml/provider_list_model.h"
+
+#include <QQmlParserStatus>
+
+#include <memory>
+
+namespace bervasto::di {
+
+class QmlListModel : public ProviderListModel, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+
+public:
+    explicit QmlListModel(QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override;
+
+    // Attaches at once over `container` (for C++ users and tests).
+    void attachTo(ProviderContainer& container);
+    bool isAttached() const { return attached(); }
+    void fail(std::exception_ptr failure) { reportFailure(failure); }
+
+protected:
+    virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
+};
+
+class QmlHandle : public ProviderHandle, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+
+public:
+    explicit QmlHandle(QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override;
+
+    void attachTo(ProviderContainer& container);
+    bool isAttached() const { return attached(); }
+    void fail(std::exception_ptr failure) { reportFailure(failure); }
+
+protected:
+    virtual std::shared_ptr<detail::HandleSource> makeSource(ProviderContainer& container) = 0;
+    // The container the handle is attached to; null before.
+    ProviderContainer* container() const { return container_; }
+
+private:
+    ProviderContainer* container_ = nullptr;
+};
+
+} // namespace bervasto::di

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Bervasto.Ui
+import Bervasto.Navigation
+
+// A list screen's frame: the top bar, the busy state until the first list, the failure text that
+// replaces the body whenever the query fails (also after a list was shown), the header (a search
+// field), the count, the empty state, the list whose rows animate only with its first frame
+// (rows scrolled into view later appear at once), and the add button. A screen gives its model
+// (a provider list model), its texts and its row delegate; the delegate's StaggeredListItem takes
+// `limiter`.
+Rectangle {
+    id: page
+
+    property string title
+    // hasValue, hasError, error, count.
+    property QtObject model: null
+    property string countText
+    property string emptyMessage
+    property string emptyIconName
+    property string addText
+    // objectNames of the parts, for tests and accessibility tools: <prefix>Error, <prefix>Count,
+    // <prefix>Empty, <prefix>EmptyAdd, <prefix>ListView.
+    property string namePrefix
+    property string addButtonName
+    property Component delegate
+    property alias header: headerSlot.data
+    property alias actions: bar.actions
+    property alias listView: rowsView
+    property alias limiter: rowLimiter
+    property alias notes: noteHost
+    property alias appBar: bar
+    readonly property bool inStack: StackView.view !== null
+    readonly property bool failed: model !== null && model.hasError
+    readonly property bool showsList: model !== null && model.hasValue && !failed
+
+    signal addClicked()
+
+    color: Theme.surface
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    AppBar {
+        id: bar
+        objectName: "appBar"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: page.title
+        showBack: page.inStack
+        onBackClicked: Router.back("/")
+    }
+
+    Item {
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: visible
+            visible: page.model !== null && !page.model.hasValue && !page.failed
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 16
+            spacing: 8
+            // The header stays while a list was shown, so a new search can follow a failure.
+            visible: page.model !== null && page.model.hasValue
+
+            ColumnLayout {
+                id: headerSlot
+                Layout.fillWidth: true
+                spacing: 8
+            }
+
+            AppText {
+                objectName: page.namePrefix + "Count"
+                Layout.fillWidth: true
+                visible: page.showsList
+                text: page.countText
+                color: Theme.outline
+            }
+
+            EmptyState {
+                objectName: page.namePrefix + "Empty"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: page.showsList && page.model.count === 0
+                message: page.emptyMessage
+                iconName: page.emptyIconName
+                action: Component {
+                    FilledButton {
+                        objectName: page.namePrefix + "EmptyAdd"
+                        iconName: "add"
+                        text: page.addText
+                        onClicked: page.addClicked()
+                    }
+                }
+            }
+
+            ListView {
+                id: rowsView
+                objectName: page.namePrefix + "ListView"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: page.showsList && page.model.count > 0
+                clip: true
+                spacing: 12
+                bottomMargin: 88
+                model: page.model
+                delegate: page.delegate
+
+                StaggerLimiter {
+                    id: rowLimiter
+                    list: rowsView
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: page.failed
+            }
+        }
+
+        AppText {
+            objectName: page.namePrefix + "Error"
+            anchors.centerIn: parent
+            width: parent.width - 32
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            visible: page.failed
+            text: page.model ? page.model.error : ""
+        }
+    }
+
+    Fab {
+        objectName: page.addButtonName
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        iconName: "add"
+        ToolTip.text: page.addText
+        Accessible.name: ToolTip.text
+        ToolTip.visible: hovered
+        onClicked: page.addClicked()
+    }
+
+    NoteHost {
+        id: noteHost
+        anchors.fill: parent
+        z: 10
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import Bervasto.Ui
+import Bervasto.Navigation
+
+// A secondary screen's frame: the top bar with its title and the common back button (pop when
+// the router can, else go to `backFallback`), the body below it, and the page's own notes.
+Rectangle {
+    id: page
+
+    property string title
+    property bool showBack: true
+    property string backFallback: "/"
+    default property alias content: body.data
+    property alias appBar: bar
+    property alias notes: noteHost
+
+    color: Theme.surface
+
+    function goBack() {
+        Router.back(backFallback)
+    }
+
+    AppBar {
+        id: bar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: page.title
+        showBack: page.showBack
+        onBackClicked: page.goBack()
+    }
+
+    Item {
+        id: body
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+
+    NoteHost {
+        id: noteHost
+        anchors.fill: parent
+        z: 10
+    }
+}

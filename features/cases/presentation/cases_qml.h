@@ -1,0 +1,99 @@
+#pragma once
+
+// The QML elements of Bervasto.Cases over the cases' providers. Each finds the provider container
+// through the engine's scope when the screen makes it.
+
+#include "core/di/qml/qml_elements.h"
+
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+namespace bervasto {
+
+// The cases list through the kept query and filter: rows caseId, title, courtLabel,
+// caseTypeLabel, status, clientId.
+class CasesListModel : public di::QmlListModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CasesList)
+
+protected:
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// The cases list's kept query.
+class CasesSearchHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CasesSearch)
+    Q_PROPERTY(QString text READ text NOTIFY valueChanged)
+
+public:
+    QString text() const { return value().toString(); }
+    Q_INVOKABLE void set(const QString& text);
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// The cases list's kept filter, -1 for any court or type.
+class CasesFilterHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CasesFilter)
+    Q_PROPERTY(int court READ court NOTIFY valueChanged)
+    Q_PROPERTY(int caseType READ caseType NOTIFY valueChanged)
+    Q_PROPERTY(QVariantList courtOptions READ courtOptions CONSTANT)
+    Q_PROPERTY(QVariantList caseTypeOptions READ caseTypeOptions CONSTANT)
+
+public:
+    int court() const;
+    int caseType() const;
+    QVariantList courtOptions() const;
+    QVariantList caseTypeOptions() const;
+
+    Q_INVOKABLE void clear();
+    // A value that names no court (or type), -1 among them, removes that part of the filter.
+    Q_INVOKABLE void setCourt(int court);
+    Q_INVOKABLE void setCaseType(int caseType);
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// value: client id -> name over the live clients.
+class ClientNamesHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ClientNames)
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// The live clients a case can be given: rows clientId, name.
+class ClientChoicesModel : public di::QmlListModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ClientChoices)
+
+protected:
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// The case picker's rows. `matches(query)` gives [{ caseId, title, subtitle }] of the live cases
+// that pickerMatches() keeps for the query, in their order; bindings that call it depend on
+// `value`. A failing query gives no rows and the error.
+class CasePickerRows : public di::QmlHandle {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    Q_INVOKABLE QVariantList matches(const QString& query) const;
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// Makes Bervasto.Cases known to the engine and registers its screens with the screen registry.
+void setUpCasesFeature(QQmlEngine& engine);
+
+} // namespace bervasto

@@ -1,0 +1,79 @@
+#include "features/clients/presentation/clients_qml.h"
+
+#include "core/di/qml/qml_adaptors.h"
+#include "core/navigation/screen_registry.h"
+#include "core/util/formats.h"
+#include "features/cases/application/cases_providers.h"
+#include "features/cases/domain/legal_case.h"
+#include "features/clients/application/clients_providers.h"
+#include "features/clients/application/clients_search.h"
+#include "features/clients/presentation/client_list.h"
+
+#include <QColor>
+#include <QQmlEngine>
+
+extern void qml_register_types_Bervasto_Clients();
+
+namespace bervasto {
+
+namespace {
+
+QString colorName(quint32 argb)
+{
+    return QColor::fromRgba(argb).name(QColor::HexArgb);
+}
+
+const di::Provider<QVariantMap> caseCountsProvider { "caseCountsProvider", [](di::Ref ref) {
+                                                        QVariantMap out;
+                                                        const auto counts
+                                                            = caseCounts(ref.watch(allCasesProvider).valueOr({}));
+                                                        for (auto it = counts.begin(); it != counts.end(); ++it)
+                                                            out.insert(it.key(), it.value());
+                                                        return out;
+                                                    } };
+
+} // namespace
+
+std::unique_ptr<di::detail::ListSource> ClientsListModel::makeSource(di::ProviderContainer& container)
+{
+    return di::makeListSource(container, visibleClientsProvider,
+        { { "clientId", &Client::id }, { "name", &Client::name },
+            { "initial", [](const Client& c) { return initialOf(c.name); } },
+            { "avatarColor", [](const Client& c) { return colorName(avatarColor(c.name)); } },
+            { "typeLabel", [](const Client& c) { return bervasto::label(c.type); } },
+            { "phone", [](const Client& c) { return c.phone.value_or(QString()); } },
+            { "phoneText", [](const Client& c) { return toArabicDigits(c.phone.value_or(QString())); } } },
+        &Client::id);
+}
+
+void ClientsSearchHandle::set(const QString& text)
+{
+    if (di::ProviderContainer* c = container())
+        c->notifier(clientsSearchProvider).set(text);
+}
+
+std::shared_ptr<di::detail::HandleSource> ClientsSearchHandle::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, clientsSearchProvider);
+}
+
+QString CaseCountsHandle::label(const QString& clientId) const
+{
+    return casesLabel(value().toMap().value(clientId).toInt());
+}
+
+std::shared_ptr<di::detail::HandleSource> CaseCountsHandle::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, caseCountsProvider);
+}
+
+void setUpClientsFeature(QQmlEngine& engine)
+{
+    // Taking the address keeps the module's registration linked in from the static library.
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Clients;
+    (void)keepRegistration;
+    registerModuleScreens(engine, QStringLiteral("Bervasto.Clients"),
+        { QStringLiteral("ClientsListScreen"), QStringLiteral("ClientEditScreen") });
+}
+
+} // namespace bervasto

@@ -1,0 +1,55 @@
+#pragma once
+
+// The QML elements of Bervasto.Clients over the clients' providers. Each finds the provider
+// container through the engine's scope when the screen makes it.
+
+#include "core/di/qml/qml_elements.h"
+
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+namespace bervasto {
+
+// The clients list through the kept search text: rows clientId, name, initial, avatarColor,
+// typeLabel, phone, phoneText.
+class ClientsListModel : public di::QmlListModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ClientsList)
+
+protected:
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// The clients list's kept search text; nothing clears it.
+class ClientsSearchHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ClientsSearch)
+    Q_PROPERTY(QString text READ text NOTIFY valueChanged)
+
+public:
+    QString text() const { return value().toString(); }
+    Q_INVOKABLE void set(const QString& text);
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// value: client id -> number of live cases. `label(id)` gives "لا توجد دعاوى", "دعوى واحدة", ...;
+// bindings that call it depend on `value`.
+class CaseCountsHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CaseCounts)
+
+public:
+    Q_INVOKABLE QString label(const QString& clientId) const;
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// Makes Bervasto.Clients known to the engine and registers its screens with the screen registry.
+void setUpClientsFeature(QQmlEngine& engine);
+
+} // namespace bervasto
