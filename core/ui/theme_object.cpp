@@ -109,8 +109,7 @@ void UiTheme::step(qreal progress)
 QString UiTheme::pageTransition() const
 {
     switch (current().pageTransition) {
-    case PageTransition::fadeThrough:
-        return QStringLiteral("fadeThrough");
+    case PageTransition::fadeThrough: return QStringLiteral("fadeThrough");
     }
     return {};
 }

@@ -389,7 +389,8 @@ private:
 // With `match`, only the rows for which match(row, trimmedQuery) holds (a FilteredListModel's).
 template <typename P, typename Row = typename detail::ListOf<P>::value_type>
 std::unique_ptr<detail::ListSource> makeListSource(ProviderContainer& container, const P& provider,
-    std::vector<Role<std::type_identity_t<Row>>> roles, std::function<QString(const std::type_identity_t<Row>&)> key = {},
+    std::vector<Role<std::type_identity_t<Row>>> roles,
+    std::function<QString(const std::type_identity_t<Row>&)> key = {},
     std::function<bool(const std::type_identity_t<Row>&, const QString&)> match = {})
 {
     using Node = typename detail::Kind<P>::Node;

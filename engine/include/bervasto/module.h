@@ -64,6 +64,5 @@ using ModuleEntry = int (*)(ModuleContext& context);
 #endif
 
 #define BERVASTO_MODULE_ENTRY                                                                                          \
-    extern "C" BERVASTO_MODULE_EXPORT int bervasto_module_main_v1(                                                     \
-        ::bervasto::engine::ModuleContext& context);                                                                   \
+    extern "C" BERVASTO_MODULE_EXPORT int bervasto_module_main_v1(::bervasto::engine::ModuleContext& context);         \
     extern "C" int bervasto_module_main_v1(::bervasto::engine::ModuleContext& context)
