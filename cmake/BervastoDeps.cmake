@@ -55,6 +55,13 @@ target_compile_definitions(sqlite3mc
     SQLITE_TEMP_STORE=3
     SQLITE_DQS=0
     SQLITE_OMIT_LOAD_EXTENSION)
-target_compile_options(sqlite3mc PRIVATE -O2 -w)
+if(MSVC)
+  target_compile_options(sqlite3mc PRIVATE /O2 /w)
+else()
+  target_compile_options(sqlite3mc PRIVATE -O2 -w)
+endif()
 find_package(Threads REQUIRED)
-target_link_libraries(sqlite3mc PUBLIC Threads::Threads m)
+target_link_libraries(sqlite3mc PUBLIC Threads::Threads)
+if(UNIX)
+  target_link_libraries(sqlite3mc PUBLIC m)
+endif()

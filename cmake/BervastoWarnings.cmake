@@ -1,4 +1,10 @@
-# Our own code builds warning-free with -Wall -Wextra; third-party code does not get these flags.
+# Our own code builds warning-free with -Wall -Wextra (MSVC: /W4); third-party code does not get
+# these flags.
 function(bervasto_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(MSVC)
+    # The sources are UTF-8 (Arabic texts); MSVC would read them in the system's code page.
+    target_compile_options(${target} PRIVATE /W4 /utf-8)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  endif()
 endfunction()

@@ -458,6 +458,25 @@ Join innerJoin(const TableInfo& table, const Expression& on)
         table.actualTableName(), detail::keyedSelectList(table) };
 }
 
+void Transaction::Prepared::run(const QList<SqlValue>& args, const std::function<void(const SqliteStatement&)>& onRow)
+{
+    statement_.reset();
+    statement_.bindAll(args);
+    context_->sqlite.startRecordingWrites();
+    try {
+        while (statement_.step()) {
+            if (onRow)
+                onRow(statement_);
+        }
+    } catch (...) {
+        context_->remoteWrites.unite(context_->sqlite.takeRecordedWrites());
+        statement_.reset();
+        throw;
+    }
+    context_->remoteWrites.unite(context_->sqlite.takeRecordedWrites());
+    statement_.reset();
+}
+
 // --- AppDatabase ---
 
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection)

@@ -541,6 +541,26 @@ public:
         detail::directStatement(*runner_.context, sql, args);
     }
 
+    // One direct statement prepared for many runs in this transaction (the sync store's merges):
+    // each run binds new arguments; what it writes is announced as remote, like directStatement's.
+    class Prepared {
+    public:
+        Prepared(JobContext& context, const QString& sql)
+            : context_(&context)
+            , statement_(context.sqlite.prepare(sql))
+        {
+        }
+        // Runs it with these arguments; calls onRow for every result row.
+        void run(const QList<SqlValue>& args, const std::function<void(const SqliteStatement&)>& onRow = {});
+
+    private:
+        JobContext* context_;
+        SqliteStatement statement_;
+    };
+    Prepared prepare(const QString& sql) const { return Prepared(*runner_.context, sql); }
+    // False once SQLite itself has rolled the transaction back (a full disk, an I/O error).
+    bool active() const { return runner_.context->sqlite.inTransaction(); }
+
 private:
     detail::SyncRunner runner_;
 };

@@ -40,7 +40,7 @@ std::shared_ptr<AppDatabase> openAppDatabaseAt(const QString& path, const QStrin
 }
 
 std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(
-    const QString& file, const QString& key, const QString& cipherQuery)
+    const QString& file, const QString& key, const QString& cipherQuery, DatabaseConnection::Thread thread)
 {
     ConnectionOptions options;
     options.path = QFileInfo(file).absoluteFilePath();
@@ -49,7 +49,7 @@ std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(
     options.cipherQuery = cipherQuery;
     // A backup is one file: the rollback journal leaves nothing beside it once closed.
     options.writeAheadLog = false;
-    return std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::caller, std::move(options));
+    return std::make_shared<DatabaseConnection>(thread, std::move(options));
 }
 
 } // namespace bervasto

@@ -24,9 +24,10 @@ QCoro::Task<std::shared_ptr<AppDatabase>> openAppDatabase(QString key);
 std::shared_ptr<AppDatabase> openAppDatabaseAt(
     const QString& path, const QString& key, const QString& cipherQuery = kCipherQuery);
 
-// A connection to a backup file, run on the calling thread and opened at its first statement;
-// wrap it in an AppDatabase and close that when done.
-std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(
-    const QString& file, const QString& key, const QString& cipherQuery = kCipherQuery);
+// A connection to a backup file, opened at its first statement; wrap it in an AppDatabase and
+// close that when done. It runs on the calling thread unless told to take a worker of its own
+// (the backup service does, so a file of large documents never holds up the UI thread).
+std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(const QString& file, const QString& key,
+    const QString& cipherQuery = kCipherQuery, DatabaseConnection::Thread thread = DatabaseConnection::Thread::caller);
 
 } // namespace bervasto

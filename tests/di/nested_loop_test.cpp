@@ -153,6 +153,8 @@ TEST_P(NestedLoopCases, ListenersHearOfEveryValueReadShows)
         const auto heard = [&](const std::vector<qsizetype>& values) {
             return std::find(values.begin(), values.end(), shown) != values.end();
         };
+        // A loaded machine may take a while to deliver; what matters is that nothing is skipped.
+        spinUntil([&] { return heard(listSizes) && heard(counts) && heard(countValues); }, 5000);
         if (!heard(listSizes))
             failures.push_back(when + ": the list listener never heard of " + std::to_string(shown));
         if (!heard(counts))

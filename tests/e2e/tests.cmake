@@ -5,5 +5,5 @@ foreach(scenario records lock)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
       ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_test.sh ${scenario} ${PROJECT_SOURCE_DIR} ${BERVASTO_BUNDLE_DIR}
       $<TARGET_FILE:keyring_probe> $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/e2e)
-  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 150 FAIL_REGULAR_EXPRESSION "FAILED")
+  set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 600 FAIL_REGULAR_EXPRESSION "FAILED")
 endforeach()

@@ -57,7 +57,13 @@ using ModuleEntry = int (*)(ModuleContext& context);
 // The default entry point's symbol; the number is the version of this interface.
 #define BERVASTO_MODULE_ENTRY_NAME "bervasto_module_main_v1"
 
+#if defined(_WIN32)
+#define BERVASTO_MODULE_EXPORT __declspec(dllexport)
+#else
+#define BERVASTO_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
+
 #define BERVASTO_MODULE_ENTRY                                                                                          \
-    extern "C" __attribute__((visibility("default"))) int bervasto_module_main_v1(                                     \
+    extern "C" BERVASTO_MODULE_EXPORT int bervasto_module_main_v1(                                                     \
         ::bervasto::engine::ModuleContext& context);                                                                   \
     extern "C" int bervasto_module_main_v1(::bervasto::engine::ModuleContext& context)

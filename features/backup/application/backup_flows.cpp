@@ -1,0 +1,77 @@
+#include "features/backup/application/backup_flows.h"
+
+#include "features/backup/application/backup_providers.h"
+#include "features/backup/application/backup_service.h"
+#include "features/backup/data/backup_files.h"
+#include "features/backup/domain/backup_schedule.h"
+#include "features/sync/application/background.h"
+
+#include "core/di/container.h"
+#include "core/providers/core_providers.h"
+#include "core/security/key_store.h"
+#include "core/util/clock.h"
+#include "core/util/formats.h"
+
+#include <QTemporaryDir>
+
+namespace bervasto {
+
+namespace {
+const QString kLastBackupKey = QStringLiteral("last_backup_at");
+} // namespace
+
+QString backupImportedNote(int count)
+{
+    return QStringLiteral("تم استيراد ") + arabicNumber(count) + QStringLiteral(" عنصر");
+}
+
+std::optional<QString> acceptedBackupPassword(const std::optional<QString>& typed)
+{
+    if (!typed || typed->isEmpty())
+        return std::nullopt;
+    return typed;
+}
+
+QCoro::Task<std::optional<QString>> exportBackup(
+    di::ProviderContainer& container, QString password, ChooseBackupTarget chooseTarget)
+{
+    try {
+        const QDateTime startedAt = container.read(clockProvider)->now();
+        const QString name = backupFileName(startedAt.date());
+        const auto service = container.read(backupServiceProvider);
+        QTemporaryDir folder; // readable by this user only
+        if (!folder.isValid())
+            throw BackupFileException(QStringLiteral("No private temporary folder can be made"));
+        const QString built = folder.filePath(name);
+        co_await service->exportTo(built, password);
+        const std::optional<QString> target = co_await chooseTarget(name);
+        if (!target)
+            co_return std::nullopt;
+        auto saving = inBackground([built, target = *target] { replaceFileAtomically(built, target); });
+        co_await saving;
+        co_await markBackedUp(container, startedAt);
+        co_return kBackupSavedNote;
+    } catch (...) {
+        co_return kBackupNotSavedNote;
+    }
+}
+
+QCoro::Task<QString> importBackup(di::ProviderContainer& container, QString file, QString password)
+{
+    try {
+        const auto service = container.read(backupServiceProvider);
+        const int count = co_await service->importFrom(file, password);
+        co_return backupImportedNote(count);
+    } catch (...) {
+        co_return kBackupImportFailedNote;
+    }
+}
+
+QCoro::Task<void> markBackedUp(di::ProviderContainer& container, QDateTime at)
+{
+    const auto store = container.read(keyStoreProvider);
+    co_await store->write(kLastBackupKey, lastBackupText(at));
+    container.invalidate(lastBackupAtProvider);
+}
+
+} // namespace bervasto

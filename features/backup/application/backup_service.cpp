@@ -1,0 +1,106 @@
+#include "features/backup/application/backup_service.h"
+
+#include "features/backup/data/backup_files.h"
+#include "features/sync/application/background.h"
+#include "features/sync/application/sync_engine.h"
+#include "features/sync/data/database_sync_store.h"
+
+#include "core/db/app_database.h"
+#include "core/db/open_database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace bervasto {
+
+namespace {
+
+// The backup's own connection, on a worker of its own: a backup of large documents must not hold
+// up the UI thread.
+std::shared_ptr<AppDatabase> openBackup(const QString& file, const QString& password, const QString& cipherQuery)
+{
+    return std::make_shared<AppDatabase>(
+        encryptedNativeDatabase(file, password, cipherQuery, DatabaseConnection::Thread::worker));
+}
+
+// Runs work on the backup database, then closes it on every path; the work's failure comes after.
+template <typename T, typename Work> QCoro::Task<T> withBackup(std::shared_ptr<AppDatabase> backup, Work work)
+{
+    std::exception_ptr failure;
+    std::optional<T> result;
+    try {
+        result.emplace(co_await work(backup));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await backup->close();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*result);
+}
+
+const QString kOpeningQuery = QStringLiteral("PRAGMA user_version;");
+const QString kBackupOrigin = QStringLiteral("backup");
+const QString kImportCopyName = QStringLiteral("import.db");
+
+} // namespace
+
+BackupService::BackupService(std::shared_ptr<AppDatabase> database, QString deviceId, std::shared_ptr<Hlc> hlc)
+    : database_(std::move(database))
+    , deviceId_(std::move(deviceId))
+    , hlc_(std::move(hlc))
+    , cipherQuery_(kCipherQuery)
+{
+}
+
+QCoro::Task<void> BackupService::exportTo(QString file, QString password) const
+{
+    const auto live = database_;
+    if (QFileInfo::exists(file) && !QFile::remove(file))
+        throw BackupFileException(QStringLiteral("The old file cannot be removed"));
+    auto backup = openBackup(file, password, cipherQuery_);
+    auto copyRows = [live](std::shared_ptr<AppDatabase> backup) -> QCoro::Task<bool> {
+        // Opened before any row is copied: a new file gets its key and the schema even when
+        // there is nothing to copy.
+        co_await backup->directSelect(kOpeningQuery);
+        DatabaseSyncStore from(live);
+        DatabaseSyncStore to(backup);
+        QList<RowChange> rows = co_await from.changesSince();
+        co_await to.applyAll(std::move(rows));
+        co_return true;
+    };
+    auto exporting = withBackup<bool>(std::move(backup), std::move(copyRows));
+    co_await exporting;
+}
+
+QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
+{
+    const auto live = database_;
+    const QString deviceId = deviceId_;
+    const auto hlc = hlc_;
+    // The user's file is never opened for writing: opening may migrate it, so the merge reads a
+    // private copy, removed with its folder on every path.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw BackupFileException(QStringLiteral("No private temporary folder can be made"));
+    const QString copy = folder.filePath(kImportCopyName);
+    auto copying = inBackground([file, copy] { copyIntoPrivateFile(file, copy); });
+    co_await copying;
+    // SQLite would take an empty file for a new database and merge nothing from it.
+    if (QFileInfo(copy).size() == 0)
+        throw BackupFileException(QStringLiteral("The file is empty"));
+    auto backup = openBackup(copy, password, cipherQuery_);
+    auto mergeRows = [live, deviceId, hlc](std::shared_ptr<AppDatabase> backup) -> QCoro::Task<int> {
+        DatabaseSyncStore from(backup);
+        ChangeSet set;
+        set.originDeviceId = kBackupOrigin;
+        set.changes = co_await from.changesSince();
+        const SyncEngine engine(std::make_shared<DatabaseSyncStore>(live), deviceId, hlc);
+        co_return co_await engine.applyRemote(std::move(set));
+    };
+    auto importing = withBackup<int>(std::move(backup), std::move(mergeRows));
+    co_return co_await importing;
+}
+
+} // namespace bervasto

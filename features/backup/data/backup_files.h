@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/util/errors.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace bervasto {
+
+// A backup file that cannot be read, copied or written.
+class BackupFileException : public AppException {
+public:
+    using AppException::AppException;
+};
+
+// Copies the file into a new file at `to` (which must not exist), readable and writable by this
+// user only. Throws BackupFileException.
+void copyIntoPrivateFile(const QString& from, const QString& to);
+
+// Puts a copy of `from` at `target` atomically: the target is either as it was or the whole new
+// file, also when the program dies in between. `beforeCommit` runs after the bytes are written,
+// before they replace the target. Throws BackupFileException.
+void replaceFileAtomically(const QString& from, const QString& target, const std::function<void()>& beforeCommit = {});
+
+} // namespace bervasto

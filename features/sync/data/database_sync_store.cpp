@@ -1,0 +1,281 @@
+#include "features/sync/data/database_sync_store.h"
+
+#include "core/db/app_database.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <map>
+
+namespace bervasto {
+
+namespace {
+
+const QString kIdColumn = QStringLiteral("id");
+const QString kStampColumn = QStringLiteral("updated_at");
+
+// A merge's transaction ends after this long, so a local edit waits at most about as much.
+constexpr qint64 kBatchMillis = 20;
+
+const QSet<QString>* columnsOf(const DatabaseSyncStore::Columns& columns, const QString& table)
+{
+    for (const auto& entry : columns) {
+        if (entry.first == table)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+// The whole-row writes of one transaction, each column list's statement prepared once.
+class RowWriter {
+public:
+    RowWriter(const Transaction& tx, const DatabaseSyncStore::Columns& columns)
+        : tx_(tx)
+        , columns_(columns)
+    {
+    }
+
+    // Writes the row over its table's declared columns; does nothing for an unknown table, values
+    // without "id", or a declared column whose value could not be read.
+    void write(const RowChange& change)
+    {
+        const QSet<QString>* declared = columnsOf(columns_, change.table);
+        if (!declared)
+            return;
+        for (const QString& key : change.unusable) {
+            if (declared->contains(key))
+                return;
+        }
+        QString names;
+        QList<SqlValue> args;
+        args.reserve(change.values.size());
+        bool hasId = false;
+        // Keys that are no column of ours (a peer of a newer schema) are left out.
+        for (auto it = change.values.cbegin(); it != change.values.cend(); ++it) {
+            const auto column = declared->constFind(it.key());
+            if (column == declared->cend())
+                continue;
+            hasId = hasId || *column == kIdColumn;
+            if (!names.isEmpty())
+                names += QStringLiteral(", ");
+            names += quoteIdentifier(*column);
+            args.append(it.value());
+        }
+        if (!hasId)
+            return;
+        const QString key = change.table + u'\n' + names;
+        auto found = statements_.find(key);
+        if (found == statements_.end()) {
+            QString marks;
+            for (qsizetype i = 0; i < args.size(); ++i)
+                marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+            const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3);")
+                                    .arg(quoteIdentifier(change.table), names, marks);
+            found = statements_.emplace(key, tx_.prepare(sql)).first;
+        }
+        found->second.run(args);
+    }
+
+    // The stamp text of the local row with that id, or none when there is no such row. A stamp
+    // that is not text reads as the empty text, which no stamp parses from.
+    std::optional<QString> localStamp(const QString& table, const QString& id)
+    {
+        auto found = lookups_.find(table);
+        if (found == lookups_.end()) {
+            const QString sql
+                = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?;")
+                      .arg(quoteIdentifier(kStampColumn), quoteIdentifier(table), quoteIdentifier(kIdColumn));
+            found = lookups_.emplace(table, tx_.prepare(sql)).first;
+        }
+        std::optional<QString> stamp;
+        found->second.run({ SqlValue(id) }, [&](const SqliteStatement& statement) {
+            const SqliteCell cell = statement.cell(0);
+            stamp = cell.type() == SqlValue::Type::text ? cell.text() : QString();
+        });
+        return stamp;
+    }
+
+private:
+    const Transaction& tx_;
+    const DatabaseSyncStore::Columns& columns_;
+    std::map<QString, Transaction::Prepared> statements_;
+    std::map<QString, Transaction::Prepared> lookups_;
+};
+
+// A change whose values carry another id or stamp than the change itself says would be judged by
+// one stamp and written with another.
+bool carriesItsOwnKey(const RowChange& change)
+{
+    const SqlValue id = change.values.value(kIdColumn);
+    const SqlValue stamp = change.values.value(kStampColumn);
+    return id.type() == SqlValue::Type::text && id.text() == change.id && stamp.type() == SqlValue::Type::text
+        && stamp.text() == change.hlc;
+}
+
+struct Batch {
+    qsizetype next = 0;
+    int written = 0;
+    std::optional<HlcTimestamp> newest;
+    std::exception_ptr failure;
+};
+
+Batch mergeBatch(
+    const Transaction& tx, const DatabaseSyncStore::Columns& columns, const QList<RowChange>& changes, qsizetype from)
+{
+    Batch batch;
+    RowWriter writer(tx, columns);
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype i = from;
+    try {
+        for (; i < changes.size(); ++i) {
+            if (i > from && timer.elapsed() >= kBatchMillis)
+                break;
+            const RowChange& change = changes[i];
+            std::optional<HlcTimestamp> stamp;
+            try {
+                stamp = change.timestamp();
+            } catch (const FormatException&) {
+                continue;
+            }
+            if (!carriesItsOwnKey(change) || !change.unusable.isEmpty())
+                continue;
+            if (columnsOf(columns, change.table)) {
+                const std::optional<QString> local = writer.localStamp(change.table, change.id);
+                // On equal stamps the local row stays. A local stamp that does not parse fails.
+                if (local && stamp->compareTo(HlcTimestamp::parse(*local)) <= 0)
+                    continue;
+                writer.write(change);
+            }
+            ++batch.written;
+            if (!batch.newest || stamp->compareTo(*batch.newest) > 0)
+                batch.newest = std::move(stamp);
+        }
+    } catch (...) {
+        // SQLite itself rolled back (a full disk, an I/O error): nothing of this batch stays.
+        if (!tx.active())
+            throw;
+        // Otherwise the writes before the failure stay: the batch commits them.
+        batch.failure = std::current_exception();
+        i = changes.size();
+    }
+    batch.next = i;
+    return batch;
+}
+
+QString rowByIdSql(const QString& table)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 = ?;").arg(quoteIdentifier(table), quoteIdentifier(kIdColumn));
+}
+
+// One lock per database, shared by every store over it.
+std::shared_ptr<AsyncMutex> mergeLockFor(const AppDatabase* database)
+{
+    static std::map<const AppDatabase*, std::weak_ptr<AsyncMutex>> locks;
+    std::erase_if(locks, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<AsyncMutex>& slot = locks[database];
+    std::shared_ptr<AsyncMutex> lock = slot.lock();
+    if (!lock) {
+        lock = std::make_shared<AsyncMutex>();
+        slot = lock;
+    }
+    return lock;
+}
+
+} // namespace
+
+DatabaseSyncStore::DatabaseSyncStore(std::shared_ptr<AppDatabase> database)
+    : database_(std::move(database))
+    , mergeLock_(mergeLockFor(database_.get()))
+{
+    auto columns = std::make_shared<Columns>();
+    for (const TableInfo* table : database_->allTables()) {
+        const QStringList names = table->columnNames();
+        columns->emplace_back(table->actualTableName(), QSet<QString>(names.begin(), names.end()));
+    }
+    columns_ = std::move(columns);
+}
+
+QCoro::Task<QList<RowChange>> DatabaseSyncStore::changesSince()
+{
+    // One read of every table in one transaction, sorted on the database's thread.
+    return database_->transaction([columns = columns_](Transaction& tx) {
+        QList<RowChange> rows;
+        for (const auto& table : *columns) {
+            const QList<SqlRow> found
+                = tx.directSelect(QStringLiteral("SELECT * FROM %1;").arg(quoteIdentifier(table.first)));
+            for (const SqlRow& row : found) {
+                if (!row.value(kStampColumn).isNull())
+                    rows.append(RowChange::fromRow(table.first, row));
+            }
+        }
+        std::vector<std::pair<HlcTimestamp, qsizetype>> order;
+        order.reserve(size_t(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            order.emplace_back(rows[i].timestamp(), i);
+        std::stable_sort(
+            order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first.compareTo(b.first) < 0; });
+        QList<RowChange> sorted;
+        sorted.reserve(rows.size());
+        for (const auto& entry : order)
+            sorted.append(std::move(rows[entry.second]));
+        return sorted;
+    });
+}
+
+QCoro::Task<std::optional<RowChange>> DatabaseSyncStore::get(QString table, QString id)
+{
+    if (!columnsOf(*columns_, table))
+        co_return std::nullopt;
+    QString sql = rowByIdSql(table);
+    QList<SqlValue> args;
+    args.append(SqlValue(id));
+    const QList<SqlRow> rows = co_await database_->directSelect(std::move(sql), std::move(args));
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return RowChange::fromRow(table, rows.front());
+}
+
+QCoro::Task<void> DatabaseSyncStore::apply(RowChange change)
+{
+    return applyAll({ std::move(change) });
+}
+
+QCoro::Task<void> DatabaseSyncStore::applyAll(QList<RowChange> changes)
+{
+    return database_->transaction([columns = columns_, changes = std::move(changes)](Transaction& tx) {
+        RowWriter writer(tx, *columns);
+        for (const RowChange& change : changes)
+            writer.write(change);
+    });
+}
+
+QCoro::Task<MergeOutcome> DatabaseSyncStore::mergeNewer(QList<RowChange> changes)
+{
+    const auto database = database_;
+    const auto columns = columns_;
+    MergeOutcome outcome;
+    qsizetype next = 0;
+    while (next < changes.size()) {
+        Batch batch;
+        try {
+            auto job = [columns, changes, next](Transaction& tx) { return mergeBatch(tx, *columns, changes, next); };
+            auto running = database->transaction(std::move(job));
+            batch = co_await running;
+        } catch (...) {
+            outcome.failure = std::current_exception();
+            break;
+        }
+        outcome.written += batch.written;
+        if (batch.newest && (!outcome.newest || batch.newest->compareTo(*outcome.newest) > 0))
+            outcome.newest = std::move(batch.newest);
+        if (batch.failure) {
+            outcome.failure = batch.failure;
+            break;
+        }
+        next = batch.next;
+    }
+    co_return outcome;
+}
+
+} // namespace bervasto

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "features/sync/data/sync_store.h"
+
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace bervasto {
+
+class AppDatabase;
+
+// The sync store over one AppDatabase. Its SQL names only the tables and columns the database
+// declares; its writes are direct statements, announced as remote (lists refresh, no push starts).
+class DatabaseSyncStore final : public SyncStore {
+public:
+    explicit DatabaseSyncStore(std::shared_ptr<AppDatabase> database);
+
+    QCoro::Task<QList<RowChange>> changesSince() override;
+    QCoro::Task<std::optional<RowChange>> get(QString table, QString id) override;
+    QCoro::Task<void> apply(RowChange change) override;
+    // The changes written in order in one transaction, as apply() writes each (a new backup).
+    QCoro::Task<void> applyAll(QList<RowChange> changes);
+    // Skips, and does not count, a change whose stamp does not parse, whose values' "id" or
+    // "updated_at" is not its own id or stamp, or whose values hold something no column can.
+    // Runs in transactions of a few milliseconds each, so local edits are not held up.
+    QCoro::Task<MergeOutcome> mergeNewer(QList<RowChange> changes) override;
+    AsyncMutex& mergeLock() override { return *mergeLock_; }
+
+    // Table name to its declared columns, in the database's table order.
+    using Columns = std::vector<std::pair<QString, QSet<QString>>>;
+    const Columns& columns() const { return *columns_; }
+
+private:
+    std::shared_ptr<AppDatabase> database_;
+    std::shared_ptr<const Columns> columns_;
+    std::shared_ptr<AsyncMutex> mergeLock_;
+};
+
+} // namespace bervasto

@@ -1,0 +1,513 @@
+// Backups on real files: export, import, the files the user picks, and what a failure leaves.
+#include "features/backup/application/backup_flows.h"
+#include "features/backup/application/backup_providers.h"
+#include "features/backup/application/backup_service.h"
+#include "features/backup/data/backup_files.h"
+#include "features/backup/domain/backup_schedule.h"
+
+#include "support/fake_clock.h"
+#include "support/memory_key_store.h"
+#include "sync_test_support.h"
+
+#include "features/cases/application/cases_providers.h"
+#include "features/cases/domain/legal_case.h"
+#include "features/clients/application/clients_providers.h"
+#include "features/clients/domain/client.h"
+
+#include "core/db/schema.h"
+#include "core/db/sqlite.h"
+#include "core/di/container.h"
+#include "core/providers/core_providers.h"
+
+#include <gmock/gmock.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bervasto::test {
+namespace {
+
+const QString kPassword = QStringLiteral("it's a secret ");
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QList<RowChange> rowsOf(std::shared_ptr<AppDatabase> database)
+{
+    return await(DatabaseSyncStore(std::move(database)).changesSince());
+}
+
+// A backup file opened as the backup service opens it, for a look inside; closed when done.
+QList<RowChange> rowsOfBackup(const QString& file, const QString& password)
+{
+    auto backup = std::make_shared<AppDatabase>(encryptedNativeDatabase(file, password));
+    std::exception_ptr failure;
+    QList<RowChange> rows;
+    try {
+        rows = rowsOf(backup);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    await(backup->close());
+    if (failure)
+        std::rethrow_exception(failure);
+    return rows;
+}
+
+class BackupTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        clock = std::make_shared<FakeClock>(kNow);
+        hlc = std::make_shared<Hlc>(clock, QStringLiteral("me"));
+        service = std::make_shared<BackupService>(db, QStringLiteral("me"), hlc);
+    }
+
+    // Clients, cases (one deleted) and documents, one of them large and one empty.
+    void populate() const
+    {
+        put(QStringLiteral("clients"),
+            { { QStringLiteral("id"), QStringLiteral("c1") },
+                { QStringLiteral("updated_at"), QStringLiteral("30:0:a") },
+                { QStringLiteral("device_id"), QStringLiteral("a") },
+                { QStringLiteral("name"), QStringLiteral("عميل") },
+                { QStringLiteral("type"), QStringLiteral("company") } });
+        put(QStringLiteral("cases"), caseValues(QStringLiteral("k1"), QStringLiteral("10:0:a"), QStringLiteral("one")));
+        put(QStringLiteral("cases"),
+            caseValues(QStringLiteral("k2"), QStringLiteral("9:0:b"), QStringLiteral("gone"), /*deleted=*/true));
+        QByteArray large(300 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char((i * 7) ^ (i >> 8));
+        put(QStringLiteral("documents"), documentValues(QStringLiteral("d1"), QStringLiteral("11:0:a"), large));
+        put(QStringLiteral("documents"),
+            documentValues(QStringLiteral("d2"), QStringLiteral("12:0:a"), QByteArray("")));
+    }
+
+    QString exported(const QString& password = kPassword)
+    {
+        const QString path = file(QStringLiteral("backup-%1.db").arg(++exports_));
+        await(service->exportTo(path, password));
+        return path;
+    }
+
+    static constexpr qint64 kNow = 1'741'183'629'123; // 2025-03-05 14:07:09.123 UTC
+    std::shared_ptr<FakeClock> clock;
+    std::shared_ptr<Hlc> hlc;
+    std::shared_ptr<BackupService> service;
+    int exports_ = 0;
+};
+
+TEST_F(BackupTest, RoundTripKeepsEveryRowWithItsStampAndFlag)
+{
+    populate();
+    const QString backup = exported();
+    const QList<RowChange> live = rowsOf(db);
+    ASSERT_EQ(live.size(), 5);
+
+    auto fresh = open(QStringLiteral("fresh.db"));
+    BackupService freshService(fresh, QStringLiteral("other"), hlc);
+    EXPECT_EQ(await(freshService.importFrom(backup, kPassword)), 5);
+    EXPECT_EQ(rowsOf(fresh), live);
+    // Again, and into the database it came from: nothing is newer.
+    EXPECT_EQ(await(freshService.importFrom(backup, kPassword)), 0);
+    EXPECT_EQ(await(service->importFrom(backup, kPassword)), 0);
+
+    EXPECT_EQ(rowsOfBackup(backup, kPassword), live);
+}
+
+TEST_F(BackupTest, AnEmptyDatabaseGivesABackupWithTheSchemaAndNoRows)
+{
+    const QString backup = exported();
+    EXPECT_TRUE(rowsOfBackup(backup, kPassword).isEmpty());
+    SqliteConnection raw = SqliteConnection::open(backup);
+    raw.key(kPassword.toUtf8());
+    EXPECT_EQ(
+        raw.query(QStringLiteral("PRAGMA user_version;")).row(0)[0], SqlValue(qint64(AppDatabase::schemaVersion)));
+    EXPECT_EQ(raw.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table';")).rowCount(), 12);
+}
+
+TEST_F(BackupTest, ImportMergesByStampAndRemovesNothing)
+{
+    populate();
+    const QString backup = exported();
+    // After the backup: one case edited, one deleted, one added here.
+    put(QStringLiteral("cases"), caseValues(QStringLiteral("k1"), QStringLiteral("50:0:a"), QStringLiteral("edited")));
+    put(QStringLiteral("clients"),
+        { { QStringLiteral("id"), QStringLiteral("c1") }, { QStringLiteral("updated_at"), QStringLiteral("51:0:a") },
+            { QStringLiteral("device_id"), QStringLiteral("a") }, { QStringLiteral("name"), QStringLiteral("عميل") },
+            { QStringLiteral("type"), QStringLiteral("company") }, { QStringLiteral("is_deleted"), qint64(1) } });
+    put(QStringLiteral("cases"), caseValues(QStringLiteral("k3"), QStringLiteral("52:0:a"), QStringLiteral("new")));
+    // One row only the backup still has.
+    await(db->directStatement(QStringLiteral("DELETE FROM documents WHERE id = 'd2';")));
+
+    EXPECT_EQ(await(service->importFrom(backup, kPassword)), 1);
+    EXPECT_EQ(row(QStringLiteral("cases"), QStringLiteral("k1"))->value(QStringLiteral("subject")),
+        SqlValue(QStringLiteral("edited")));
+    EXPECT_EQ(
+        row(QStringLiteral("clients"), QStringLiteral("c1"))->value(QStringLiteral("is_deleted")), SqlValue(qint64(1)));
+    EXPECT_TRUE(row(QStringLiteral("cases"), QStringLiteral("k3")));
+    EXPECT_TRUE(row(QStringLiteral("documents"), QStringLiteral("d2")));
+}
+
+TEST_F(BackupTest, APasswordIsTakenAsTypedQuotesAndBlanksIncluded)
+{
+    populate();
+    const QString backup = exported(kPassword);
+    auto fresh = open(QStringLiteral("fresh.db"));
+    BackupService freshService(fresh, QStringLiteral("other"));
+    EXPECT_NE(failureOf(freshService.importFrom(backup, kPassword.trimmed())), QString());
+    EXPECT_EQ(await(freshService.importFrom(backup, kPassword)), 5);
+}
+
+TEST_F(BackupTest, ImportRaisesTheClockToTheNewestRow)
+{
+    put(QStringLiteral("cases"),
+        caseValues(QStringLiteral("k1"), QStringLiteral("%1:0:a").arg(kNow + 60'000), QStringLiteral("s")));
+    const QString backup = exported();
+    auto fresh = open(QStringLiteral("fresh.db"));
+    const auto freshClock = std::make_shared<Hlc>(clock, QStringLiteral("other"));
+    EXPECT_EQ(await(BackupService(fresh, QStringLiteral("other"), freshClock).importFrom(backup, kPassword)), 1);
+    EXPECT_GT(freshClock->tick().millis(), kNow + 59'999);
+}
+
+struct BadFile {
+    const char* name;
+    // Makes the file to import, given a good backup made with kPassword.
+    std::function<void(const QString& path, const QString& good)> make;
+    QString password = kPassword;
+};
+
+class ImportRefusal : public BackupTest, public ::testing::WithParamInterface<BadFile> { };
+
+TEST_P(ImportRefusal, GivesTheNoteAndWritesNothing)
+{
+    // Every row of the good backup would be new here, were the file read.
+    populate();
+    const QString good = exported();
+    for (const auto& table : store->columns())
+        await(db->directStatement(QStringLiteral("DELETE FROM %1;").arg(quoteIdentifier(table.first))));
+    const QList<RowChange> before = rowsOf(db);
+    const QString picked = file(QStringLiteral("picked.db"));
+    GetParam().make(picked, good);
+    const QByteArray pickedBytes = bytesOf(picked);
+
+    EXPECT_NE(failureOf(service->importFrom(picked, GetParam().password)), QString());
+    EXPECT_EQ(rowsOf(db), before);
+    EXPECT_EQ(bytesOf(picked), pickedBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ImportRefusal,
+    ::testing::Values(
+        BadFile { "wrongPassword", [](const QString& path, const QString& good) { QFile::copy(good, path); },
+            QStringLiteral("not it") },
+        BadFile { "zeroBytes", [](const QString& path, const QString&) { writeBytes(path, {}); } },
+        BadFile { "plainSqlite",
+            [](const QString& path, const QString&) {
+                SqliteConnection plain = SqliteConnection::open(path);
+                plain.execScript(QStringLiteral("CREATE TABLE cases (id TEXT); INSERT INTO cases VALUES ('x');"));
+            } },
+        BadFile { "truncated",
+            [](const QString& path, const QString& good) {
+                const QByteArray bytes = bytesOf(good);
+                writeBytes(path, bytes.left(bytes.size() / 2));
+            } },
+        BadFile {
+            "notADatabase", [](const QString& path, const QString&) { writeBytes(path, QByteArray(8192, 'x')); } },
+        BadFile { "missing", [](const QString&, const QString&) {} }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A backup of the cases table of schema version 9, written as that version wrote it.
+void writeVersion9Backup(const QString& path, const QString& password)
+{
+    SqliteConnection raw = SqliteConnection::open(path);
+    raw.key(password.toUtf8());
+    for (const TableInfo* table : schema::tables()) {
+        const QString name = table->actualTableName();
+        if (name == QStringLiteral("police_reports") || name.startsWith(QStringLiteral("company_")))
+            continue;
+        if (name == QStringLiteral("clients")) {
+            raw.execScript(QStringLiteral(
+                "CREATE TABLE \"clients\" (\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" TEXT NOT "
+                "NULL, \"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), \"is_starred\" "
+                "INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), \"name\" TEXT NOT NULL, \"national_id\" "
+                "TEXT NULL, \"phone\" TEXT NULL, \"email\" TEXT NULL, \"address\" TEXT NULL, \"type\" TEXT NOT NULL, "
+                "\"notes\" TEXT NULL, PRIMARY KEY (\"id\"));"));
+        } else if (name == QStringLiteral("cases")) {
+            raw.execScript(QStringLiteral(
+                "CREATE TABLE \"cases\" (\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" TEXT NOT "
+                "NULL, \"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), \"is_starred\" "
+                "INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), \"file_number\" TEXT NULL, "
+                "\"case_number\" TEXT NULL, \"year\" INTEGER NULL, \"circuit\" TEXT NULL, \"court\" TEXT NOT NULL, "
+                "\"case_type\" TEXT NOT NULL, \"subject\" TEXT NULL, \"client_id\" TEXT NULL, \"client_role\" TEXT NOT "
+                "NULL, \"opponent_name\" TEXT NULL, \"opponent_role\" TEXT NULL, \"status\" TEXT NOT NULL, "
+                "\"fee_amount\" REAL NULL, PRIMARY KEY (\"id\"));"));
+        } else {
+            raw.execScript(table->createStatement());
+        }
+    }
+    raw.execute(QStringLiteral("INSERT INTO clients (id, updated_at, device_id, name, type) VALUES "
+                               "('c9', '5:0:old', 'old', 'Client', 'individual');"));
+    raw.execute(
+        QStringLiteral("INSERT INTO cases (id, updated_at, device_id, year, court, case_type, client_role, "
+                       "status) VALUES ('k9', '6:0:old', 'old', 2019, 'appeal', 'civil', 'plaintiff', 'judged');"));
+    raw.execScript(QStringLiteral("PRAGMA user_version = 9;"));
+}
+
+TEST_F(BackupTest, AnOlderBackupIsMigratedInACopyAndMerged)
+{
+    const QString picked = file(QStringLiteral("v9.db"));
+    writeVersion9Backup(picked, kPassword);
+    const QByteArray before = bytesOf(picked);
+    EXPECT_EQ(await(service->importFrom(picked, kPassword)), 2);
+    EXPECT_EQ(bytesOf(picked), before);
+    EXPECT_EQ(row(QStringLiteral("cases"), QStringLiteral("k9"))->value(QStringLiteral("year")),
+        SqlValue(QStringLiteral("2019")));
+    EXPECT_TRUE(row(QStringLiteral("clients"), QStringLiteral("c9")));
+}
+
+TEST_F(BackupTest, ANewerBackupKeepsItsVersionAndItsFile)
+{
+    populate();
+    const QString picked = exported();
+    {
+        SqliteConnection raw = SqliteConnection::open(picked);
+        raw.key(kPassword.toUtf8());
+        raw.execScript(QStringLiteral("ALTER TABLE cases ADD COLUMN later_column TEXT; PRAGMA user_version = 13;"));
+    }
+    const QByteArray before = bytesOf(picked);
+    auto fresh = open(QStringLiteral("fresh.db"));
+    EXPECT_EQ(await(BackupService(fresh, QStringLiteral("o")).importFrom(picked, kPassword)), 5);
+    EXPECT_EQ(bytesOf(picked), before);
+}
+
+TEST(ReplaceFileAtomically, ReplacesTheWholeFile)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("new"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    writeBytes(source, QByteArray(3 << 20, 'n'));
+    writeBytes(target, "old");
+    replaceFileAtomically(source, target);
+    EXPECT_EQ(bytesOf(target), bytesOf(source));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    // A failure before the bytes replace the target leaves it as it was, and no stray file.
+    writeBytes(target, "old");
+    EXPECT_THROW(replaceFileAtomically(source, target, [] { throw BackupFileException(QStringLiteral("stop")); }),
+        BackupFileException);
+    EXPECT_EQ(bytesOf(target), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST(ReplaceFileAtomically, AProcessKilledBeforeTheRenameLeavesTheOldTarget)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("new"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    writeBytes(source, QByteArray(1 << 20, 'n'));
+    writeBytes(target, "old backup");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            replaceFileAtomically(source, target, [] { raise(SIGKILL); });
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(bytesOf(target), QByteArray("old backup"));
+}
+
+// --- The flows the settings screen runs ---
+
+class BackupFlowTest : public BackupTest {
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        ASSERT_TRUE(temp.isValid());
+        oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toUtf8());
+        keys = std::make_shared<MemoryKeyStore>();
+        container = std::make_unique<di::ProviderContainer>();
+        container->overrideWithValue(appDatabaseProvider, db);
+        container->overrideWithValue(deviceIdProvider, QStringLiteral("me"));
+        container->overrideWith(clockProvider, [c = clock](di::Ref) -> std::shared_ptr<const Clock> { return c; });
+        container->overrideWithValue(keyStoreProvider, std::shared_ptr<KeyStore>(keys));
+    }
+    void TearDown() override
+    {
+        container.reset();
+        qputenv("TMPDIR", oldTemp);
+    }
+
+    // What the save dialog answers.
+    ChooseBackupTarget answering(std::optional<QString> path)
+    {
+        return [this, path](QString proposed) -> QCoro::Task<std::optional<QString>> {
+            proposedName = proposed;
+            co_return path;
+        };
+    }
+    QStringList leftInTemp() const { return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir temp;
+    QByteArray oldTemp;
+    std::shared_ptr<MemoryKeyStore> keys;
+    std::unique_ptr<di::ProviderContainer> container;
+    QString proposedName;
+};
+
+TEST_F(BackupFlowTest, ExportSavesTheFileWhereChosenAndRecordsWhenItStarted)
+{
+    populate();
+    const QString target = file(QStringLiteral("chosen.db"));
+    EXPECT_EQ(await(exportBackup(*container, kPassword, answering(target))), kBackupSavedNote);
+    EXPECT_EQ(proposedName,
+        QStringLiteral("bervasto-backup-%1.db")
+            .arg(QDateTime::fromMSecsSinceEpoch(kNow).date().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_EQ(rowsOfBackup(target, kPassword), rowsOf(db));
+    EXPECT_EQ(keys->values.value(QStringLiteral("last_backup_at")),
+        QDateTime::fromMSecsSinceEpoch(kNow).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    EXPECT_TRUE(leftInTemp().isEmpty()) << leftInTemp().join(u' ').toStdString();
+    ASSERT_TRUE(spinUntil([&] { return !container->read(lastBackupAtProvider).loading; }));
+    EXPECT_EQ(container->read(lastBackupAtProvider).value,
+        std::optional(std::optional(QDateTime::fromMSecsSinceEpoch(kNow))));
+}
+
+TEST_F(BackupFlowTest, AnExistingTargetIsReplacedWhole)
+{
+    populate();
+    const QString target = file(QStringLiteral("existing.db"));
+    writeBytes(target, QByteArray(100'000, 'o'));
+    EXPECT_EQ(await(exportBackup(*container, kPassword, answering(target))), kBackupSavedNote);
+    EXPECT_EQ(rowsOfBackup(target, kPassword).size(), 5);
+    // Nothing of the save is left beside it.
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
+        EXPECT_FALSE(name.startsWith(QStringLiteral("existing.db."))) << name.toStdString();
+}
+
+TEST_F(BackupFlowTest, CancellingTheSaveDialogRecordsNothingAndLeavesNothing)
+{
+    EXPECT_EQ(await(exportBackup(*container, kPassword, answering(std::nullopt))), std::nullopt);
+    EXPECT_FALSE(keys->values.contains(QStringLiteral("last_backup_at")));
+    EXPECT_TRUE(leftInTemp().isEmpty());
+}
+
+TEST_F(BackupFlowTest, AFailureGivesTheNoteAndKeepsTheLastBackupTime)
+{
+    keys->values.insert(QStringLiteral("last_backup_at"), QStringLiteral("2025-01-01T10:00:00.000"));
+    const QString unreachable = file(QStringLiteral("no-such-folder/backup.db"));
+    EXPECT_EQ(await(exportBackup(*container, kPassword, answering(unreachable))), kBackupNotSavedNote);
+    EXPECT_EQ(keys->values.value(QStringLiteral("last_backup_at")), QStringLiteral("2025-01-01T10:00:00.000"));
+    EXPECT_TRUE(leftInTemp().isEmpty());
+    // A key store that fails on the record is a failure too.
+    keys->failure = QStringLiteral("keyring locked");
+    EXPECT_EQ(await(exportBackup(*container, kPassword, answering(file(QStringLiteral("b.db"))))), kBackupNotSavedNote);
+}
+
+TEST_F(BackupFlowTest, ImportGivesTheCountOrTheOneFailureNote)
+{
+    populate();
+    const QString backup = exported();
+    auto fresh = open(QStringLiteral("fresh.db"));
+    container.reset();
+    container = std::make_unique<di::ProviderContainer>();
+    container->overrideWithValue(appDatabaseProvider, fresh);
+    container->overrideWithValue(deviceIdProvider, QStringLiteral("other"));
+    EXPECT_EQ(await(importBackup(*container, backup, kPassword)), QStringLiteral("تم استيراد ٥ عنصر"));
+    EXPECT_EQ(await(importBackup(*container, backup, kPassword)), QStringLiteral("تم استيراد ٠ عنصر"));
+    EXPECT_EQ(await(importBackup(*container, backup, QStringLiteral("wrong"))), kBackupImportFailedNote);
+    EXPECT_TRUE(leftInTemp().isEmpty());
+}
+
+TEST(BackupPassword, AnEmptyAnswerIsACancel)
+{
+    EXPECT_EQ(acceptedBackupPassword(std::nullopt), std::nullopt);
+    EXPECT_EQ(acceptedBackupPassword(QString()), std::nullopt);
+    EXPECT_EQ(acceptedBackupPassword(QStringLiteral("")), std::nullopt);
+    EXPECT_EQ(acceptedBackupPassword(QStringLiteral(" ")), std::optional(QStringLiteral(" ")));
+}
+
+TEST(BackupSchedule, FileNameAndStoredTime)
+{
+    EXPECT_EQ(backupFileName(QDate(2025, 3, 5)), QStringLiteral("bervasto-backup-2025-03-05.db"));
+    EXPECT_EQ(backupFileName(QDate(987, 11, 23)), QStringLiteral("bervasto-backup-987-11-23.db"));
+    const QDateTime at(QDate(2025, 3, 5), QTime(14, 7, 9, 123), Qt::LocalTime);
+    EXPECT_EQ(lastBackupText(at), QStringLiteral("2025-03-05T14:07:09.123"));
+    EXPECT_EQ(lastBackupText(at.addMSecs(-123)), QStringLiteral("2025-03-05T14:07:09.000"));
+    EXPECT_EQ(parseLastBackup(lastBackupText(at)), at);
+    EXPECT_EQ(parseLastBackup(u"yesterday"), std::nullopt);
+    EXPECT_EQ(parseLastBackup(u""), std::nullopt);
+}
+
+struct DueCase {
+    const char* name;
+    bool withCase;
+    bool withSessionOnly;
+    std::optional<QString> stored; // "last_backup_at"
+    bool due;
+};
+
+class BackupDue : public BackupFlowTest, public ::testing::WithParamInterface<DueCase> { };
+
+QString agoText(qint64 millis)
+{
+    return lastBackupText(QDateTime::fromMSecsSinceEpoch(1'741'183'629'123 - millis));
+}
+
+TEST_P(BackupDue, FollowsTheThirtyDayRule)
+{
+    const DueCase& c = GetParam();
+    if (c.withCase)
+        put(QStringLiteral("cases"), caseValues(QStringLiteral("k1"), QStringLiteral("1:0:a"), QStringLiteral("s")));
+    if (c.withSessionOnly)
+        put(QStringLiteral("sessions"),
+            { { QStringLiteral("id"), QStringLiteral("s1") }, { QStringLiteral("updated_at"), QStringLiteral("1:0:a") },
+                { QStringLiteral("device_id"), QStringLiteral("a") },
+                { QStringLiteral("case_id"), QStringLiteral("k") }, { QStringLiteral("date"), qint64(1) },
+                { QStringLiteral("decision"), QStringLiteral("none") } });
+    if (c.stored)
+        keys->values.insert(QStringLiteral("last_backup_at"), *c.stored);
+    ASSERT_TRUE(spinUntil([&] {
+        container->read(backupDueProvider);
+        return !container->read(allCasesProvider).loading && !container->read(allClientsProvider).loading
+            && !container->read(lastBackupAtProvider).loading;
+    }));
+    EXPECT_EQ(container->read(backupDueProvider), c.due);
+}
+
+constexpr qint64 kThirtyDays = 30LL * 24 * 60 * 60 * 1000;
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackupDue,
+    ::testing::Values(DueCase { "nothingNeverBackedUp", false, false, std::nullopt, false },
+        DueCase { "onlySessions", false, true, std::nullopt, false },
+        DueCase { "casesNeverBackedUp", true, false, std::nullopt, true },
+        DueCase { "casesUnreadableTime", true, false, QStringLiteral("soon"), true },
+        DueCase { "exactlyThirtyDays", true, false, agoText(kThirtyDays), false },
+        DueCase { "thirtyDaysAndAMoment", true, false, agoText(kThirtyDays + 1), true },
+        DueCase { "yesterday", true, false, agoText(24 * 60 * 60 * 1000), false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace bervasto::test
