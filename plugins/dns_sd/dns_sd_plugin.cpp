@@ -215,6 +215,7 @@ DnsSdPlugin::~DnsSdPlugin()
     browsers_.clear();
     if (client_)
         avahi_client_free(client_);
+    freeRetired();
 }
 
 AvahiClient* DnsSdPlugin::client()
@@ -274,10 +275,17 @@ void DnsSdPlugin::dropClient(const QString& reason)
         if (browser->sink)
             browser->sink->error(key(proto::unavailable), reason);
     }
-    AvahiClient* gone = std::exchange(client_, nullptr);
-    // Not freed from inside its own callback.
-    if (gone)
-        QTimer::singleShot(0, context_.get(), [gone] { avahi_client_free(gone); });
+    // Not freed from inside its own callback: a moment later, or with the plug-in.
+    if (AvahiClient* gone = std::exchange(client_, nullptr)) {
+        retired_.push_back(gone);
+        QTimer::singleShot(0, context_.get(), [this] { freeRetired(); });
+    }
+}
+
+void DnsSdPlugin::freeRetired()
+{
+    for (AvahiClient* gone : std::exchange(retired_, {}))
+        avahi_client_free(gone);
 }
 
 void DnsSdPlugin::announce(Registration& registration)

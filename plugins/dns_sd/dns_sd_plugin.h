@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct AvahiClient;
 
@@ -37,6 +38,7 @@ private:
     AvahiClient* client();
     void onClientState(AvahiClient* client, int state);
     void dropClient(const QString& reason);
+    void freeRetired();
     void announce(Registration& registration);
     void onGroupState(Registration& registration, int state);
     void deliver(Browser& browser, const QVariant& event);
@@ -49,6 +51,7 @@ private:
     channels::MethodChannel channel_;
     std::unique_ptr<QtAvahiPoll> poll_;
     AvahiClient* client_ = nullptr;
+    std::vector<AvahiClient*> retired_;
     std::map<qint64, std::unique_ptr<Registration>> registrations_;
     std::map<qint64, std::unique_ptr<Browser>> browsers_;
     qint64 lastHandle_ = 0;

@@ -8,6 +8,9 @@
 #include "features/sync/application/dns_sd_discovery.h"
 #include "support/run.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -316,6 +319,32 @@ TEST(DnsSdPluginTest, RefusesMalformedCalls)
     for (const char* method : { proto::unregisterService, proto::stopDiscovery })
         EXPECT_NO_THROW(test::await(channel.call(key(method), QVariantMap { { key(proto::handle), qint64(99) } })));
     EXPECT_THROW(test::await(channel.call(QStringLiteral("resolve"))), MissingPluginException);
+}
+
+TEST(DnsSdPluginTest, NoDaemonIsAnError)
+{
+    // A system bus that is not there: the plug-in cannot reach any DNS-SD daemon.
+    const QTemporaryDir folder;
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + QFile::encodeName(folder.filePath(QStringLiteral("no-bus"))));
+    ChannelHub hub;
+    plugins::DnsSdPlugin plugin(hub.platform(), nullptr);
+    DnsSdDiscovery discovery { platform::DnsSdClient(hub.module()) };
+    try {
+        test::await(discovery.start(QStringLiteral("own-id"), QString(), 4711));
+        ADD_FAILURE() << "started";
+    } catch (const PlatformException& e) {
+        EXPECT_EQ(e.code(), key(proto::unavailable));
+    }
+    const MethodChannel channel(hub.module(), key(proto::channel));
+    try {
+        test::await(
+            channel.call(key(proto::startDiscovery), QVariantMap { { key(proto::type), QStringLiteral("_x._tcp") } }));
+        ADD_FAILURE() << "browsing";
+    } catch (const PlatformException& e) {
+        EXPECT_EQ(e.code(), key(proto::unavailable));
+    }
+    EXPECT_NO_THROW(test::await(discovery.stop()));
+    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 } // namespace
