@@ -13,13 +13,14 @@ struct Plugin {
 };
 
 // The order is fixed: accent colours, file selection, protected storage, local time zone,
-// biometric unlock, then (when they exist on this platform) DNS-SD and printing, and URL launching.
+// biometric unlock, DNS-SD, then (when it exists on this platform) printing, and URL launching.
 inline constexpr Plugin kPlugins[] = {
     { BERVASTO_ACCENT_COLOR_PLUGIN, AccentColorPluginRegisterWithRegistrar },
     { BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar },
     { BERVASTO_SECURE_STORAGE_PLUGIN, SecureStoragePluginRegisterWithRegistrar },
     { BERVASTO_TIME_ZONE_PLUGIN, TimeZonePluginRegisterWithRegistrar },
     { BERVASTO_WINDOWS_HELLO_PLUGIN, WindowsHelloPluginRegisterWithRegistrar },
+    { BERVASTO_DNS_SD_PLUGIN, DnsSdPluginRegisterWithRegistrar },
     { BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar },
 };
 

@@ -92,7 +92,7 @@ TEST_F(HostTest, RegistersThePluginsInOrderAndTheModuleReachesThem)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_THAT(r.out,
         HasSubstr("registrars=[[\"AccentColorPlugin\",\"FileSelectorPlugin\",\"SecureStoragePlugin\","
-                  "\"TimeZonePlugin\",\"WindowsHelloPlugin\",\"UrlLauncherPlugin\"]]"));
+                  "\"TimeZonePlugin\",\"WindowsHelloPlugin\",\"DnsSdPlugin\",\"UrlLauncherPlugin\"]]"));
     EXPECT_THAT(r.out, HasSubstr("accent_color=[null]"));
     EXPECT_THAT(r.out, HasSubstr("launch_refused=[false]"));
     EXPECT_THAT(r.out, HasSubstr("unknown_channel=missing"));

@@ -70,6 +70,38 @@ inline constexpr char cancelled[] = "cancelled";
 inline constexpr char notAvailable[] = "not_available";
 } // namespace windows_hello
 
+namespace dns_sd {
+inline constexpr char channel[] = "bervasto/dns_sd";
+// {name, type, port, txt: {key: bytes}} -> the registration's handle (an integer), once the
+// service is announced. A name taken on the network is replaced by the system's alternative; the
+// TXT record stays as given.
+inline constexpr char registerService[] = "register";
+// {handle} -> null; withdraws the service. An unknown handle does nothing.
+inline constexpr char unregisterService[] = "unregister";
+// {type} -> the browsing handle (an integer). Each service found is resolved (IPv4 only) and its
+// events go out on the event channel eventsPrefix + handle, held until someone listens there:
+// {status, service: {name, type, domain, host?, port?, addresses: [text], txt: {key: bytes or null}}}.
+inline constexpr char startDiscovery[] = "startDiscovery";
+// {handle} -> null; ends the browsing and its event stream. An unknown handle does nothing.
+inline constexpr char stopDiscovery[] = "stopDiscovery";
+inline constexpr char eventsPrefix[] = "bervasto/dns_sd/discovery/";
+inline constexpr char name[] = "name";
+inline constexpr char type[] = "type";
+inline constexpr char port[] = "port";
+inline constexpr char txt[] = "txt";
+inline constexpr char handle[] = "handle";
+inline constexpr char status[] = "status";
+inline constexpr char service[] = "service";
+inline constexpr char domain[] = "domain";
+inline constexpr char host[] = "host";
+inline constexpr char addresses[] = "addresses";
+inline constexpr char found[] = "found";
+inline constexpr char lost[] = "lost";
+// Errors: no DNS-SD service on this machine; the service refused or failed.
+inline constexpr char unavailable[] = "unavailable";
+inline constexpr char failed[] = "failed";
+} // namespace dns_sd
+
 namespace url_launcher {
 inline constexpr char channel[] = "bervasto/url_launcher";
 // {url} -> whether the system opened it. Only http, https, mailto and file URLs of existing

@@ -1,0 +1,124 @@
+#include "core/platform/dns_sd_client.h"
+
+#include "bervasto/plugins/protocol.h"
+#include "core/platform/app_messenger.h"
+
+namespace bervasto::platform {
+
+namespace proto = plugins::protocol::dns_sd;
+
+namespace {
+
+QString key(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+qint64 handleFrom(const QVariant& answer)
+{
+    if (answer.typeId() != QMetaType::LongLong)
+        throw channels::CodecException(QStringLiteral("The DNS-SD handle is not a number"));
+    return answer.toLongLong();
+}
+
+QString textOf(const QVariantMap& map, const char* name)
+{
+    const QVariant value = map.value(key(name));
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+// Built outside the coroutines: g++ 12 cannot take these braced lists inside one.
+QVariantMap registerArguments(const QString& name, const QString& type, quint16 port, const QVariantMap& txt)
+{
+    return { { key(proto::name), name }, { key(proto::type), type }, { key(proto::port), qint64(port) },
+        { key(proto::txt), txt } };
+}
+
+QVariantMap handleArgument(qint64 handle)
+{
+    return { { key(proto::handle), handle } };
+}
+
+QVariantMap typeArgument(const QString& type)
+{
+    return { { key(proto::type), type } };
+}
+
+} // namespace
+
+DnsSdClient::DnsSdClient()
+    : DnsSdClient(appMessenger())
+{
+}
+
+DnsSdClient::DnsSdClient(channels::BinaryMessenger& messenger)
+    : messenger_(&messenger)
+    , channel_(messenger, key(proto::channel))
+{
+}
+
+QCoro::Task<qint64> DnsSdClient::registerService(
+    QString name, QString type, quint16 port, QMap<QString, QByteArray> txt) const
+{
+    QVariantMap record;
+    for (auto it = txt.cbegin(); it != txt.cend(); ++it)
+        record.insert(it.key(), it.value());
+    const QVariantMap arguments = registerArguments(name, type, port, record);
+    const QVariant answer = co_await channel_.call(key(proto::registerService), arguments);
+    co_return handleFrom(answer);
+}
+
+QCoro::Task<void> DnsSdClient::unregisterService(qint64 handle) const
+{
+    co_await channel_.call(key(proto::unregisterService), handleArgument(handle));
+}
+
+QCoro::Task<qint64> DnsSdClient::startDiscovery(QString type) const
+{
+    const QVariant answer = co_await channel_.call(key(proto::startDiscovery), typeArgument(type));
+    co_return handleFrom(answer);
+}
+
+Stream<DnsSdEvent> DnsSdClient::events(qint64 handle) const
+{
+    const channels::EventChannel events(*messenger_, key(proto::eventsPrefix) + QString::number(handle));
+    const Stream<QVariant> raw = events.receiveStream();
+    return Stream<DnsSdEvent>([raw](Stream<DnsSdEvent>::DataFn onData, Stream<DnsSdEvent>::ErrorFn onError) {
+        return raw.listen([onData](const QVariant& event) { onData(readDnsSdEvent(event)); }, onError);
+    });
+}
+
+QCoro::Task<void> DnsSdClient::stopDiscovery(qint64 handle) const
+{
+    co_await channel_.call(key(proto::stopDiscovery), handleArgument(handle));
+}
+
+DnsSdEvent readDnsSdEvent(const QVariant& event)
+{
+    DnsSdEvent result;
+    if (event.typeId() != QMetaType::QVariantMap)
+        return result;
+    const QVariantMap map = event.toMap();
+    const QString status = textOf(map, proto::status);
+    if (status == QLatin1String(proto::found))
+        result.status = DnsSdEvent::Status::found;
+    else if (status == QLatin1String(proto::lost))
+        result.status = DnsSdEvent::Status::lost;
+    const QVariantMap service = map.value(key(proto::service)).toMap();
+    result.service.name = textOf(service, proto::name);
+    result.service.type = textOf(service, proto::type);
+    result.service.host = textOf(service, proto::host);
+    const QVariant port = service.value(key(proto::port));
+    if (port.typeId() == QMetaType::LongLong && port.toLongLong() >= 0 && port.toLongLong() <= 65535)
+        result.service.port = quint16(port.toLongLong());
+    for (const QVariant& address : service.value(key(proto::addresses)).toList())
+        if (address.typeId() == QMetaType::QString && !address.toString().isEmpty())
+            result.service.addresses.append(address.toString());
+    const QVariantMap txt = service.value(key(proto::txt)).toMap();
+    for (auto it = txt.cbegin(); it != txt.cend(); ++it)
+        if (it.value().typeId() == QMetaType::QByteArray)
+            result.service.txt.insert(it.key(), it.value().toByteArray());
+    return result;
+}
+
+} // namespace bervasto::platform

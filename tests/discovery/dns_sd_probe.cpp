@@ -1,0 +1,103 @@
+// One device's discovery over the real plug-in and Avahi: advertises itself and prints every peer
+// it finds ("peer", id, name, address) and every service name it sees ("service", name, id), until
+// it has found the expected peer and seen two service names, or the time is up.
+
+#include "bervasto/channels/channel_hub.h"
+#include "dns_sd/dns_sd_plugin.h"
+#include "features/sync/application/dns_sd_discovery.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QSet>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace bervasto;
+
+namespace {
+
+void print(const QStringList& fields)
+{
+    std::fputs((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QCoro::Task<void> run(QStringList args, int& code)
+{
+    channels::ChannelHub hub;
+    plugins::DnsSdPlugin plugin(hub.platform(), nullptr);
+    const platform::DnsSdClient client(hub.module());
+    DnsSdDiscovery discovery(client);
+    const QString ownId = args.at(1);
+    const QString expected = args.at(4);
+    bool found = false;
+    QSet<QString> names;
+    Subscription peers = discovery.peers().listen([&](const DiscoveredPeer& peer) {
+        if (peer.deviceId == ownId)
+            print({ QStringLiteral("own"), peer.deviceId });
+        if (peer.deviceId == expected && !found) {
+            found = true;
+            print({ QStringLiteral("peer"), peer.deviceId, peer.name, peer.address });
+        }
+    });
+    Subscription services;
+    qint64 browsing = -1;
+    try {
+        co_await discovery.start(ownId, args.at(2), quint16(args.at(3).toUInt()));
+        print({ QStringLiteral("started") });
+        // A second browsing of our own, to see the service names as announced.
+        browsing = co_await client.startDiscovery(QString::fromLatin1(DnsSdDiscovery::serviceType));
+        services = client.events(browsing).listen([&](const platform::DnsSdEvent& event) {
+            if (event.status == platform::DnsSdEvent::Status::found && !names.contains(event.service.name)) {
+                names.insert(event.service.name);
+                print({ QStringLiteral("service"), event.service.name,
+                    QString::fromUtf8(event.service.txt.value("id")) });
+            }
+        });
+    } catch (const AppException& e) {
+        print({ QStringLiteral("failed"), e.message() });
+        code = 2;
+        co_return;
+    }
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(args.at(5).toInt());
+    while (deadline.isActive() && !(found && names.size() >= 2)) {
+        QTimer tick;
+        tick.setSingleShot(true);
+        tick.start(50);
+        co_await qCoro(&tick, &QTimer::timeout);
+    }
+    // Stay on the network a while, so that the other side finds us too.
+    QTimer linger;
+    linger.setSingleShot(true);
+    linger.start(found ? 3000 : 0);
+    co_await qCoro(&linger, &QTimer::timeout);
+    services.cancel();
+    co_await client.stopDiscovery(browsing);
+    co_await discovery.stop();
+    code = found ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) {
+        std::fputs("usage: dns_sd_probe ID NAME PORT PEER_ID TIMEOUT_MS\n", stderr);
+        return 2;
+    }
+    int code = 1;
+    QTimer::singleShot(0, &app, [&]() {
+        [](QStringList args, int& code) -> QCoro::Task<void> {
+            co_await run(std::move(args), code);
+            QCoreApplication::quit();
+        }(args, code);
+    });
+    app.exec();
+    return code;
+}
