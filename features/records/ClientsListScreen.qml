@@ -132,7 +132,7 @@ Rectangle {
                         clickable: true
                         Accessible.name: row.name
                         Accessible.description: row.typeLabel + (row.phone.length > 0 ? " • " + row.phoneText : "") + " • " + casesLabel.text
-                        Accessible.onPressAction: clicked()
+                        Accessible.onPressAction: if (enabled) clicked()
                         onClicked: Router.push("/clients/" + row.clientId)
 
                         ColumnLayout {
