@@ -68,6 +68,24 @@ run_once "${shot%.png}-english.png" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 LANGUAGE
 run_once "${shot%.png}-again.png"
 differing=$("$grab" --compare "${shot%.png}-english.png" "${shot%.png}-again.png") \
     || fail "under LANG=en_US.UTF-8 $differing pixels differ from the Arabic screen (${shot%.png}-english.png)"
+# A second start while the program runs asks it to show its window and ends with 0 at once; the
+# running one goes on.
+"$bundle/bervasto" 2>"$HOME/first.txt" &
+program=$!
+for _ in $(seq 100); do
+    [ -s "$db" ] && [ -e "$db-wal" ] && break
+    sleep 0.1
+done
+sleep 1
+set +e
+second=$(timeout 20 "$bundle/bervasto" 2>&1)
+rc=$?
+set -e
+[ $rc -eq 0 ] || fail "a second start ended with $rc, expected 0: $second"
+kill -0 $program 2>/dev/null || fail "the running program ended on a second start: $(cat "$HOME/first.txt")"
+kill $program
+wait $program 2>/dev/null || true
+program=
 [ "$(program_value db_key)" = "$key" ] || fail "the second run replaced db_key"
 [ "$(program_value device_id)" = "$id" ] || fail "the second run replaced device_id"
 # Without its key (deleted, or empty) beside the database, start-up refuses rather than mint a
