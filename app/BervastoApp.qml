@@ -25,15 +25,18 @@ Item {
         value: Theme.surface
     }
 
-    // The content is made only once the root item's mirroring is on, so its first layout mirrors.
+    // The content is made only once the root item's mirroring is on, so its first layout mirrors,
+    // and once start-up has the database: until then the lock's splash covers the window.
     Loader {
         anchors.fill: parent
-        active: root.Window.window !== null && Rtl.apply(root.Window.window)
+        active: startup.ready && root.Window.window !== null && Rtl.apply(root.Window.window)
         // The pages take the keyboard focus: Tab, Escape and the shortcuts start from them.
         focus: true
         sourceComponent: AppNavigator {}
     }
 
     // One cover over the whole window, above every page, sheet, dialog and note.
-    AppLockGate {}
+    AppLockGate {
+        holding: !startup.ready
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/startup/application.h"
 #include "bervasto/module.h"
+#include "core/l10n/app_localizations.h"
 #include "core/platform/app_messenger.h"
 #include "core/ui/module_setup.h"
 
@@ -25,6 +26,8 @@ BERVASTO_MODULE_ENTRY
     // Arabic only, whatever the system's own language; numbers are formatted by our own formats.
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    // Without them Qt's own texts (file dialogs, context menus) would show in English.
+    bervasto::installToolkitTranslations();
     context.view()->engine()->setUiLanguage(QStringLiteral("ar"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     bervasto::setUpUiModule(*context.view()->engine());

@@ -1,6 +1,7 @@
 // Time from process start to the first frame of the shell, with an empty database and with 10,000
-// cases, next to a minimal Qt Quick program that only shows one window; in one run, as ratios.
-// Goal: at most 1.5 times the minimal program. Run it through bench/startup_bench.sh (a virtual
+// cases, next to a minimal Qt Quick program that only shows one window and a minimal Qt Quick
+// Controls (Material) program; in one run, as ratios, with the GL renderer and again with Qt Quick's
+// software renderer. Goal: at most 1.15 times the minimal Controls (Material) program, with both. Run it through bench/startup_bench.sh (a virtual
 // display and a private keyring); directly it needs a display and a Secret Service whose keyring it
 // may write "db_key" into.
 //   startup_bench BUNDLE_DIR STARTUP_PROBE STARTUP_MINIMAL [ROUNDS]
@@ -94,11 +95,15 @@ struct Times {
 
 // Milliseconds from just before the process is started to the frames it reports; shell < 0 on
 // failure.
-Times timeToFrame(const QString& program, const QStringList& arguments, const QString& home)
+Times timeToFrame(const QString& program, const QStringList& arguments, const QString& home, bool software)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home);
+    if (software)
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    else
+        environment.remove(QStringLiteral("QT_QUICK_BACKEND"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     const auto start = std::chrono::steady_clock::now();
@@ -155,41 +160,48 @@ int run(const QStringList& args)
         std::vector<double> first;
         std::vector<double> root;
     };
-    std::vector<Subject> subjects {
-        { "minimal_qt_quick", minimal, {}, emptyHome, {}, {}, {} },
-        { "shell_empty_db", probe, { bundle }, emptyHome, {}, {}, {} },
-        { "shell_10000_cases", probe, { bundle }, casesHome, {}, {}, {} },
-    };
-    // The first round warms the caches (and stores the device id); it is not counted.
-    for (int round = 0; round <= rounds; ++round) {
-        for (Subject& subject : subjects) {
-            const Times times = timeToFrame(subject.program, subject.arguments, subject.home);
-            if (times.shell < 0)
-                return 1;
-            if (round > 0) {
-                subject.ms.push_back(times.shell);
-                subject.first.push_back(times.first < 0 ? times.shell : times.first);
-                subject.root.push_back(times.root < 0 ? times.shell : times.root);
+    for (const bool software : { false, true }) {
+        std::vector<Subject> subjects {
+            { "minimal_qt_quick", minimal, {}, emptyHome, {}, {}, {} },
+            { "minimal_material", minimal, { QStringLiteral("controls") }, emptyHome, {}, {}, {} },
+            { "shell_empty_db", probe, { bundle }, emptyHome, {}, {}, {} },
+            { "shell_10000_cases", probe, { bundle }, casesHome, {}, {}, {} },
+        };
+        // The first round warms the caches (and stores the device id); it is not counted.
+        for (int round = 0; round <= rounds; ++round) {
+            for (Subject& subject : subjects) {
+                const Times times = timeToFrame(subject.program, subject.arguments, subject.home, software);
+                if (times.shell < 0)
+                    return 1;
+                if (round > 0) {
+                    subject.ms.push_back(times.shell);
+                    subject.first.push_back(times.first < 0 ? times.shell : times.first);
+                    subject.root.push_back(times.root < 0 ? times.shell : times.root);
+                }
             }
         }
-    }
 
-    const double base = median(subjects[0].ms);
-    // any_frame: the window's first frame of all; root_qml: the root QML made (after the keys and
-    // the database); both medians, from process start.
-    std::printf("%-20s %10s %10s %10s %8s %13s %12s\n", "start to shell frame", "median_ms", "min_ms", "max_ms",
-        "ratio", "any_frame_ms", "root_qml_ms");
-    for (const Subject& subject : subjects) {
-        const double m = median(subject.ms);
-        std::printf("%-20s %10.1f %10.1f %10.1f %8.2f %13.1f %12.1f\n", subject.name, m,
-            *std::min_element(subject.ms.begin(), subject.ms.end()),
-            *std::max_element(subject.ms.begin(), subject.ms.end()), base > 0 ? m / base : 0, median(subject.first),
-            median(subject.root));
+        const double base = median(subjects[0].ms);
+        const double material = median(subjects[1].ms);
+        // any_frame: the window's first frame of all; root_qml: the root QML made; both medians,
+        // from process start.
+        std::printf("%s renderer\n", software ? "software" : "GL (default)");
+        std::printf("%-20s %10s %10s %10s %8s %10s %13s %12s\n", "start to shell frame", "median_ms", "min_ms",
+            "max_ms", "ratio", "ratio_mat", "any_frame_ms", "root_qml_ms");
+        for (const Subject& subject : subjects) {
+            const double m = median(subject.ms);
+            std::printf("%-20s %10.1f %10.1f %10.1f %8.2f %10.2f %13.1f %12.1f\n", subject.name, m,
+                *std::min_element(subject.ms.begin(), subject.ms.end()),
+                *std::max_element(subject.ms.begin(), subject.ms.end()), base > 0 ? m / base : 0,
+                material > 0 ? m / material : 0, median(subject.first), median(subject.root));
+        }
     }
     std::printf("parts, in this process (medians): db_key read %.1f ms; database opened and one row read: empty "
                 "%.1f ms, 10,000 cases %.1f ms\n",
         keyReadMs, openAndReadMs(emptyHome, key), openAndReadMs(casesHome, key));
-    std::printf("rounds=%d goal: ratio <= 1.50 (median of the shell / median of the minimal program)\n", rounds);
+    std::printf("rounds=%d goal: ratio_mat <= 1.15 (median of the shell / median of the minimal Qt Quick Controls "
+                "(Material) program), with either renderer\n",
+        rounds);
     return 0;
 }
 

@@ -1,10 +1,12 @@
-// The yardstick of the start-up benchmark: a minimal Qt Quick program that only shows one window
-// of the program's size. At its first frame it prints "shell_frame_ns <steady clock, ns>" on
-// standard output and quits.
+// The yardsticks of the start-up benchmark: a minimal Qt Quick program that only shows one window
+// of the program's size, or (with the argument "controls") a minimal Qt Quick Controls program in
+// the Material style, an ApplicationWindow with one button. At its first frame it prints
+// "shell_frame_ns <steady clock, ns>" on standard output and quits.
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <atomic>
@@ -14,6 +16,9 @@
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    const bool controls = argc > 1 && QByteArray(argv[1]) == "controls";
+    if (controls)
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     QQmlApplicationEngine engine;
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &app, [](QObject* object, const QUrl&) {
         auto* window = qobject_cast<QQuickWindow*>(object);
@@ -37,6 +42,9 @@ int main(int argc, char** argv)
             },
             Qt::DirectConnection);
     });
-    engine.loadData(QByteArrayLiteral("import QtQuick\nWindow { width: 1280; height: 720; visible: true }"));
+    engine.loadData(controls ? QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\n"
+                                                 "ApplicationWindow { width: 1280; height: 720; visible: true\n"
+                                                 "  Button { anchors.centerIn: parent; text: \"Bervasto\" } }")
+                             : QByteArrayLiteral("import QtQuick\nWindow { width: 1280; height: 720; visible: true }"));
     return QGuiApplication::exec();
 }

@@ -54,7 +54,9 @@ target_compile_definitions(sqlite3mc
     # Temporary files would not be encrypted: keep them in memory.
     SQLITE_TEMP_STORE=3
     SQLITE_DQS=0
-    SQLITE_OMIT_LOAD_EXTENSION)
+    SQLITE_OMIT_LOAD_EXTENSION
+    # The files it creates (a database, its journal and its WAL) are the user's alone.
+    SQLITE_DEFAULT_FILE_PERMISSIONS=0600)
 if(MSVC)
   target_compile_options(sqlite3mc PRIVATE /O2 /w)
 else()

@@ -14,8 +14,10 @@ Item {
     // Any QQuickWindow: an ApplicationWindow or the engine's view.
     property QtObject window: Window.window
     property alias pollInterval: model.pollInterval
+    // While true the splash stays up even where nothing else would cover (the pages are not made yet).
+    property bool holding: false
     readonly property alias model: model
-    readonly property bool covered: model.cover !== AppLockGateModel.NoCover
+    readonly property bool covered: model.cover !== AppLockGateModel.NoCover || holding
     readonly property alias coverItem: cover
     readonly property Item splash: splashLoader.item
     readonly property Item lockScreen: lockLoader.item
@@ -45,10 +47,10 @@ Item {
     }
 
     // While the cover is up, everything else in the window (the pages and the overlay with the
-    // sheets, dialogs and menus) is hidden as well: assistive technology such as a screen reader
-    // goes by visibility, not by what is drawn on top, and would read out and operate the records
-    // beneath the cover. Hidden, not removed: everything keeps its state, and an open popup counts
-    // as opened again once it shows.
+    // sheets, dialogs and menus) is hidden and disabled as well: assistive technology such as a
+    // screen reader goes by visibility, not by what is drawn on top, and its press actions reach a
+    // control whatever covers it; a disabled control takes none. Hidden, not removed: everything
+    // keeps its state, and an open popup counts as opened again once it shows.
     function _conceal() {
         const root = cover.parent
         if (!covered || !root)
@@ -56,8 +58,9 @@ Item {
         let hidden = _hidden
         for (let i = 0; i < root.children.length; ++i) {
             const item = root.children[i]
-            if (item !== cover && item.visible) {
+            if (item !== cover && (item.visible || item.enabled)) {
                 item.visible = false
+                item.enabled = false
                 if (hidden.indexOf(item) < 0)
                     hidden = hidden.concat([item])
             }
@@ -68,8 +71,10 @@ Item {
     function _reveal() {
         for (const item of _hidden) {
             // The overlay shows only while it holds popups, as Qt keeps it.
-            if (item)
+            if (item) {
+                item.enabled = true
                 item.visible = item === _overlay ? item.children.length > 0 : true
+            }
         }
         _hidden = []
     }
@@ -144,6 +149,7 @@ Item {
             id: splashLoader
             anchors.fill: parent
             active: model.cover === AppLockGateModel.SplashCover
+                || (gate.holding && model.cover === AppLockGateModel.NoCover)
             sourceComponent: LockSplash {}
         }
 

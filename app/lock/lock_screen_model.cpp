@@ -90,8 +90,10 @@ void LockScreenModel::watchWindow()
             },
             Qt::QueuedConnection);
     }
-    visibilityConnection_ = connect(window_, &QWindow::visibilityChanged, this, [this] {
-        const bool foreground = lockui::isForeground(window_);
+    // Told by the signal, not read from window_: it also comes while the window is being
+    // destroyed, when the object is no longer a QQuickWindow.
+    visibilityConnection_ = connect(window_, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
+        const bool foreground = visibility != QWindow::Hidden && visibility != QWindow::Minimized;
         const bool resumed = foreground && !wasForeground_;
         wasForeground_ = foreground;
         if (resumed)

@@ -6,18 +6,22 @@
 #include "app/startup/accent_themes.h"
 #include "app/startup/bootstrap.h"
 #include "app/startup/features.h"
+#include "app/startup/single_instance.h"
 #include "app/startup/startup_trace.h"
 #include "bervasto/module.h"
 #include "core/db/app_database.h"
+#include "core/db/open_database.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/notifications/notification_scheduler.h"
 #include "core/platform/accent_color_client.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/hlc_seed.h"
+#include "core/security/lock_providers.h"
 #include "core/ui/theme_object.h"
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStandardPaths>
 
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
@@ -45,16 +49,68 @@ QCoro::Task<void> Application::run()
 {
     traceStartup("module entry");
     QQuickView* view = context_.view();
-    // The keys take longest: their reads go out first, and nothing below waits for them.
+    // One running program per profile: a second start shows the running program's window.
+    QString profile;
+    try {
+        profile = documentsDatabasePath();
+    } catch (const std::exception&) {
+        // Start-up below fails on it with its reason.
+    }
+    const QString privateFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!profile.isEmpty() && !privateFolder.isEmpty()) {
+        auto* instance = new SingleInstance(privateFolder, profile, this);
+        const SingleInstance::Claim claim = instance->claim();
+        if (claim == SingleInstance::Claim::handedOver) {
+            context_.exit(0);
+            co_return;
+        }
+        if (claim == SingleInstance::Claim::unreachable) {
+            std::fprintf(stderr, "bervasto: start-up failed: %s\n", qPrintable(instance->problem()));
+            context_.exit(1);
+            co_return;
+        }
+        connect(instance, &SingleInstance::activationRequested, view, [view] {
+            view->showNormal();
+            view->raise();
+            view->requestActivate();
+        });
+    }
+    // The three reads of the keyring go out first, together: the database key and the device id
+    // (start-up waits for them) and the PIN state (the lock's splash waits for it). Nothing below
+    // waits for them until the root has been made.
     QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore());
+    container_.read(applock::pinSetProvider);
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
     setUpLockModule(*view->engine(), container_);
     setUpFeatures(*view->engine(), container_);
     // The root's QML compiles on the engine's loader thread while the keys are read and the window
-    // draws its first frame. Nothing is made from it before start-up has succeeded.
+    // draws its first frame.
     std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());
     traceStartup("root compiling");
+
+    QQmlContext* context = view->rootContext();
+    context->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
+    // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
+    context->setContextProperty(
+        QStringLiteral("systemDark"), QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
+    context->setContextProperty(QStringLiteral("startup"), this);
+    while (root->isLoading()) {
+        auto compiled = qCoro(root.get(), &QQmlComponent::statusChanged);
+        co_await compiled;
+    }
+    traceStartup("root compiled");
+    // The root, under the lock's splash, while the keys are still being read; its pages come once
+    // start-up has the database (ready).
+    view->setSource(root->url());
+    root.reset();
+    traceStartup("root made");
+    if (view->status() != QQuickView::Ready) {
+        for (const QQmlError& error : view->errors())
+            std::fprintf(stderr, "bervasto: %s\n", qPrintable(error.toString()));
+        context_.exit(1);
+        co_return;
+    }
 
     Bootstrap boot;
     try {
@@ -71,29 +127,14 @@ QCoro::Task<void> Application::run()
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
     container_.overrideWithValue(notificationSchedulerProvider,
         std::shared_ptr<NotificationScheduler>(std::make_shared<FakeNotificationScheduler>()));
-    // The database opens on its worker while the first screens are made.
+    // No write may take a stamp before the clock seed is in; the seed itself is read after the
+    // first screens' queries.
+    container_.read(hlcProvider)->hold();
+    ready_ = true;
+    emit readyChanged();
+    traceStartup("pages made");
     seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
 
-    QQmlContext* context = view->rootContext();
-    context->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
-    // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
-    context->setContextProperty(
-        QStringLiteral("systemDark"), QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
-    while (root->isLoading()) {
-        auto compiled = qCoro(root.get(), &QQmlComponent::statusChanged);
-        co_await compiled;
-    }
-    traceStartup("root compiled");
-    // Made from the compiled types the loader holds for the root's address.
-    view->setSource(root->url());
-    root.reset();
-    traceStartup("root made");
-    if (view->status() != QQuickView::Ready) {
-        for (const QQmlError& error : view->errors())
-            std::fprintf(stderr, "bervasto: %s\n", qPrintable(error.toString()));
-        context_.exit(1);
-        co_return;
-    }
     // The first frame shows the seed's colours; a system accent colour, when the platform answers
     // with one, re-themes the running program.
     auto* theme = view->engine()->singletonInstance<UiTheme*>(qmlTypeId("Bervasto.Ui", 1, 0, "Theme"));

@@ -23,6 +23,8 @@ class ModuleContext;
 // parented to the engine's scope.
 class Application : public QObject {
     Q_OBJECT
+    // True once start-up has the database and the device id: the pages are made then.
+    Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
 
 public:
     explicit Application(engine::ModuleContext& context);
@@ -32,6 +34,10 @@ public:
 
     di::ProviderContainer& container() { return container_; }
     AppRouter& router() { return router_; }
+    bool ready() const { return ready_; }
+
+signals:
+    void readyChanged();
 
 private:
     QCoro::Task<void> run();
@@ -40,6 +46,7 @@ private:
     engine::ModuleContext& context_;
     di::ProviderContainer container_;
     AppRouter router_;
+    bool ready_ = false;
     std::optional<QCoro::Task<void>> running_;
     std::optional<QCoro::Task<void>> seeding_;
     std::optional<platform::AccentColorClient> accentClient_;

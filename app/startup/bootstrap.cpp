@@ -30,19 +30,18 @@ QCoro::Task<QString> deviceIdFrom(KeyStore& store, QCoro::Task<std::optional<QSt
 
 QCoro::Task<Bootstrap> bootstrap(std::shared_ptr<KeyStore> store)
 {
-    // Both reads go out at once (each is a round trip to the keyring); what is written on a first
-    // run is written in the same order as ever: the key before the database, the id after it.
-    QCoro::Task<std::optional<QString>> idRead = readHolding(store, kDeviceIdKey);
-    const QString key = co_await getOrCreateDatabaseKey(*store);
-    std::shared_ptr<AppDatabase> database = co_await openAppDatabase(key);
-    const QString deviceId = co_await deviceIdFrom(*store, std::move(idRead));
-    co_return Bootstrap { std::move(database), deviceId };
+    const QString path = documentsDatabasePath();
+    QCoro::Task<Bootstrap> booting = bootstrapAt(std::move(store), path);
+    Bootstrap boot = co_await booting;
+    co_return boot;
 }
 
 QCoro::Task<Bootstrap> bootstrapAt(std::shared_ptr<KeyStore> store, QString databasePath)
 {
+    // Both reads go out at once (each is a round trip to the keyring); what is written on a first
+    // run is written in the same order as ever: the key before the database, the id after it.
     QCoro::Task<std::optional<QString>> idRead = readHolding(store, kDeviceIdKey);
-    const QString key = co_await getOrCreateDatabaseKey(*store);
+    const QString key = co_await getOrCreateDatabaseKey(*store, databasePath);
     std::shared_ptr<AppDatabase> database = openAppDatabaseAt(databasePath, key);
     const QString deviceId = co_await deviceIdFrom(*store, std::move(idRead));
     co_return Bootstrap { std::move(database), deviceId };

@@ -524,7 +524,8 @@ Stream<TableUpdate> AppDatabase::tableUpdates() const
 
 QCoro::Task<std::optional<HlcTimestamp>> AppDatabase::newestStamp() const
 {
-    return core_->connection->run<std::optional<HlcTimestamp>>([](JobContext& context) {
+    // A scan of every table: it waits until the queries already issued (the first lists) have run.
+    return core_->connection->runWhenIdle<std::optional<HlcTimestamp>>([](JobContext& context) {
         std::optional<HlcTimestamp> newest;
         for (const TableInfo* table : schema::tables()) {
             const QString sql

@@ -23,6 +23,21 @@ QObject* threadReceiver()
 
 } // namespace detail
 
+namespace {
+
+// The folder and any of its parents that are missing, each made private to the user.
+bool makePrivatePath(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return true;
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent != path && !makePrivatePath(parent))
+        return false;
+    return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) || QFileInfo(path).isDir();
+}
+
+} // namespace
+
 // The worker: runs posted tasks one at a time, in the order they were posted.
 class DatabaseConnection::Worker : public QThread {
 public:
@@ -32,11 +47,11 @@ public:
         setObjectName(QStringLiteral("database"));
     }
 
-    void post(std::function<void()> task)
+    void post(std::function<void()> task, bool whenIdle)
     {
         {
             std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
+            (whenIdle ? idle_ : tasks_).push_back(std::move(task));
         }
         ready_.notify_one();
     }
@@ -59,11 +74,12 @@ protected:
             std::function<void()> task;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-                if (tasks_.empty())
+                ready_.wait(lock, [this] { return stopping_ || !tasks_.empty() || !idle_.empty(); });
+                std::deque<std::function<void()>>& queue = tasks_.empty() ? idle_ : tasks_;
+                if (queue.empty())
                     break;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
+                task = std::move(queue.front());
+                queue.pop_front();
             }
             task();
         }
@@ -76,6 +92,8 @@ private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> tasks_;
+    // Run only while tasks_ is empty.
+    std::deque<std::function<void()>> idle_;
     bool stopping_ = false;
 };
 
@@ -97,10 +115,10 @@ DatabaseConnection::~DatabaseConnection()
     }
 }
 
-void DatabaseConnection::post(std::function<void()> task)
+void DatabaseConnection::post(std::function<void()> task, bool whenIdle)
 {
     if (worker_)
-        worker_->post(std::move(task));
+        worker_->post(std::move(task), whenIdle);
     else
         task();
 }
@@ -116,7 +134,7 @@ SqliteConnection& DatabaseConnection::ensureOpen()
 
     // The set-up step. Its failures are not remembered: the next job opens the file again.
     const QFileInfo file(options_.path);
-    QDir().mkpath(file.absolutePath());
+    makePrivatePath(file.absolutePath());
     SqliteConnection sqlite = SqliteConnection::open(file.absoluteFilePath());
     if (sqlite.query(options_.cipherQuery).rowCount() == 0)
         throw DatabaseStateException(options_.missingCipherMessage);

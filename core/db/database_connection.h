@@ -78,13 +78,16 @@ public:
     // Runs the job on the connection's thread, in issue order; the task completes on the caller's
     // thread. The job must not touch objects of the caller's thread.
     template <typename T> QCoro::Task<T> run(std::function<T(JobContext&)> job);
+    // The same, but the job waits on the worker until no other job is queued: for work nobody
+    // waits on at once, which must not hold up the jobs issued after it.
+    template <typename T> QCoro::Task<T> runWhenIdle(std::function<T(JobContext&)> job);
 
     // Later jobs fail with "The database is closed". On the worker, jobs issued before still run.
     QCoro::Task<void> close();
 
     // Internal: runs body on the connection's thread with the open connection.
     void runHere(const std::function<void(JobContext&)>& body);
-    void post(std::function<void()> task);
+    void post(std::function<void()> task, bool whenIdle = false);
 
 private:
     template <typename T> class Awaiter;
@@ -106,8 +109,9 @@ private:
 
 template <typename T> class DatabaseConnection::Awaiter {
 public:
-    Awaiter(DatabaseConnection* connection, std::function<T(JobContext&)> job)
+    Awaiter(DatabaseConnection* connection, std::function<T(JobContext&)> job, bool whenIdle = false)
         : connection_(connection)
+        , whenIdle_(whenIdle)
         , job_(std::move(job))
         , slot_(std::make_shared<Slot>())
     {
@@ -124,11 +128,13 @@ public:
     void await_suspend(std::coroutine_handle<> handle)
     {
         QObject* receiver = detail::threadReceiver();
-        connection_->post([connection = connection_, job = std::move(job_), slot = slot_, handle, receiver]() {
-            execute(*connection, job, *slot);
-            QMetaObject::invokeMethod(
-                receiver, [handle] { handle.resume(); }, Qt::QueuedConnection);
-        });
+        connection_->post(
+            [connection = connection_, job = std::move(job_), slot = slot_, handle, receiver]() {
+                execute(*connection, job, *slot);
+                QMetaObject::invokeMethod(
+                    receiver, [handle] { handle.resume(); }, Qt::QueuedConnection);
+            },
+            whenIdle_);
     }
 
     T await_resume()
@@ -164,6 +170,7 @@ private:
     }
 
     DatabaseConnection* connection_;
+    bool whenIdle_;
     std::function<T(JobContext&)> job_;
     std::shared_ptr<Slot> slot_;
 };
@@ -174,6 +181,14 @@ template <typename T> QCoro::Task<T> DatabaseConnection::run(std::function<T(Job
         co_await Awaiter<T>(this, std::move(job));
     else
         co_return co_await Awaiter<T>(this, std::move(job));
+}
+
+template <typename T> QCoro::Task<T> DatabaseConnection::runWhenIdle(std::function<T(JobContext&)> job)
+{
+    if constexpr (std::is_void_v<T>)
+        co_await Awaiter<T>(this, std::move(job), true);
+    else
+        co_return co_await Awaiter<T>(this, std::move(job), true);
 }
 
 } // namespace bervasto

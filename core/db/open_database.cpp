@@ -19,12 +19,17 @@ QString databaseFilePath(const QString& documentsFolder)
     return documentsFolder + QStringLiteral("/bervasto.db");
 }
 
-QCoro::Task<std::shared_ptr<AppDatabase>> openAppDatabase(QString key)
+QString documentsDatabasePath()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         throw DatabaseStateException(QStringLiteral("The Documents folder cannot be found"));
-    co_return openAppDatabaseAt(databaseFilePath(documents), key);
+    return databaseFilePath(documents);
+}
+
+QCoro::Task<std::shared_ptr<AppDatabase>> openAppDatabase(QString key)
+{
+    co_return openAppDatabaseAt(documentsDatabasePath(), key);
 }
 
 std::shared_ptr<AppDatabase> openAppDatabaseAt(const QString& path, const QString& key, const QString& cipherQuery)

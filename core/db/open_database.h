@@ -14,6 +14,9 @@ inline const QString kCipherQuery = QStringLiteral("PRAGMA cipher;");
 // "/bervasto.db" in the given folder (a forward slash on every platform).
 QString databaseFilePath(const QString& documentsFolder);
 
+// "bervasto.db" in the user's Documents folder; fails when that folder cannot be found.
+QString documentsDatabasePath();
+
 // The device's database in the user's Documents folder, with its connection on a worker thread of
 // its own. Returns at once: the folder and file are created, and the key checked, at the first
 // statement. Fails when the Documents folder cannot be found.

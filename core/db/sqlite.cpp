@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -27,6 +28,33 @@ QString errorText(sqlite3* db, int rc)
 int errorCode(sqlite3* db, int rc)
 {
     return db ? sqlite3_extended_errcode(db) : rc;
+}
+
+// The text as UTF-8 that SQLite can keep: a lone surrogate becomes U+FFFD. (Bound as UTF-16, SQLite
+// would take the code unit after a lone high surrogate as its partner and lose that character.)
+QByteArray validUtf8(const QString& text)
+{
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    QString repaired;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = units[i];
+        bool lone = false;
+        if (QChar::isHighSurrogate(unit)) {
+            if (i + 1 < size && QChar::isLowSurrogate(units[i + 1]))
+                ++i;
+            else
+                lone = true;
+        } else if (QChar::isLowSurrogate(unit)) {
+            lone = true;
+        }
+        if (!lone)
+            continue;
+        if (repaired.isNull())
+            repaired = text;
+        repaired[i] = QChar::ReplacementCharacter;
+    }
+    return repaired.isNull() ? text.toUtf8() : repaired.toUtf8();
 }
 
 bool onlySeparators(const char* tail)
@@ -319,10 +347,16 @@ void SqliteStatement::bind(int index, const SqlValue& value)
     switch (value.type()) {
     case SqlValue::Type::null: rc = sqlite3_bind_null(stmt_, index); break;
     case SqlValue::Type::integer: rc = sqlite3_bind_int64(stmt_, index, value.integer()); break;
-    case SqlValue::Type::real: rc = sqlite3_bind_double(stmt_, index, value.real()); break;
+    case SqlValue::Type::real:
+        // SQLite would keep a NaN as NULL and an infinity as a number no screen can show.
+        if (!std::isfinite(value.real()))
+            throw InvalidArgumentException(QStringLiteral("A number to be stored must be finite"));
+        rc = sqlite3_bind_double(stmt_, index, value.real());
+        break;
     case SqlValue::Type::text: {
-        const QString& text = value.text();
-        rc = sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        const QByteArray text = validUtf8(value.text());
+        rc = sqlite3_bind_text64(
+            stmt_, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         break;
     }
     case SqlValue::Type::blob: {
@@ -403,6 +437,9 @@ SqliteConnection SqliteConnection::open(const QString& path)
         throw DatabaseException(message, code);
     }
     sqlite3_extended_result_codes(db, 1);
+    // Another connection's write (a backup, another program) holds the file for a moment: wait
+    // for it rather than fail at once with "database is locked".
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     SqliteConnection connection(db);
     connection.installHook();
     return connection;

@@ -105,7 +105,9 @@ struct SqlResult {
 class SqliteConnection {
 public:
     SqliteConnection() = default;
-    // Opens (creating if missing) the file read-write.
+    // How long a statement waits for another connection's lock before it fails as busy.
+    static constexpr int kBusyTimeoutMs = 5000;
+    // Opens (creating if missing, private to the user) the file read-write.
     static SqliteConnection open(const QString& path);
     SqliteConnection(SqliteConnection&& other) noexcept;
     SqliteConnection& operator=(SqliteConnection&& other) noexcept;

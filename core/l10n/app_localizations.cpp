@@ -2,6 +2,10 @@
 
 #include "core/util/errors.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace bervasto {
 
 QString AppLocalizationsAr::backup() const
@@ -25,6 +29,18 @@ std::unique_ptr<AppLocalizations> lookupAppLocalizations(const QLocale& locale)
         return std::make_unique<AppLocalizationsAr>();
     throw InvalidArgumentException(
         QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\".").arg(locale.name()));
+}
+
+bool installToolkitTranslations()
+{
+    // "qt_ar" gathers the catalogues of Qt's modules (qtbase, qtdeclarative, ...).
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral("qt_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
 }
 
 } // namespace bervasto

@@ -36,4 +36,9 @@ public:
     static bool shouldReload(const AppLocalizationsDelegate&) { return false; }
 };
 
+// Installs Qt's own Arabic texts (file dialogs, context menus, the controls' standard texts) from
+// the installed Qt translations, whatever the system's language. False when they are not installed:
+// those texts then stay in English.
+bool installToolkitTranslations();
+
 } // namespace bervasto

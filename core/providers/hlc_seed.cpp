@@ -8,14 +8,16 @@ namespace bervasto {
 
 QCoro::Task<void> seedHlcFromDatabase(di::ProviderContainer& container, const AppDatabase& database)
 {
+    // Held from here (the caller's own turn) until the stamp is in: a write issued meanwhile waits.
+    const std::shared_ptr<Hlc> hlc = container.read(hlcProvider);
+    hlc->hold();
     std::optional<HlcTimestamp> newest;
     try {
         newest = co_await database.newestStamp();
     } catch (const std::exception&) {
-        co_return;
+        // Unreadable: its screens show the error; the writes go on from the wall clock.
     }
-    if (newest)
-        container.read(hlcProvider)->receive(*newest);
+    hlc->release(newest);
 }
 
 } // namespace bervasto

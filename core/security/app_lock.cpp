@@ -48,10 +48,38 @@ QCoro::Task<void> AppLock::setPin(QString pin)
 {
     const QByteArray salt = randomBytes(16);
     const QByteArray hash = pbkdf2(pin, salt, iterations_);
-    co_await keyStore_->write(kSaltKey, QString::fromLatin1(salt.toBase64()));
-    co_await keyStore_->write(kHashKey, QString::fromLatin1(hash.toBase64()));
-    co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
-    co_await clearLockoutTime();
+    // What was there before, put back when a write fails part-way: a new salt beside the old hash
+    // (or the reverse) would leave no PIN that verifies, and the lock could then never be opened.
+    const std::optional<QString> oldSalt = co_await keyStore_->read(kSaltKey);
+    const std::optional<QString> oldHash = co_await keyStore_->read(kHashKey);
+    const std::optional<QString> oldAttempts = co_await keyStore_->read(kAttemptsKey);
+    std::exception_ptr failure;
+    try {
+        co_await keyStore_->write(kSaltKey, QString::fromLatin1(salt.toBase64()));
+        co_await keyStore_->write(kHashKey, QString::fromLatin1(hash.toBase64()));
+        co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
+        co_await clearLockoutTime();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    co_await putBack(kHashKey, oldHash);
+    co_await putBack(kSaltKey, oldSalt);
+    co_await putBack(kAttemptsKey, oldAttempts);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppLock::putBack(QString key, std::optional<QString> value)
+{
+    // Best effort: the store has just failed, and its first error is the one that is reported.
+    try {
+        if (value)
+            co_await keyStore_->write(key, *value);
+        else
+            co_await keyStore_->remove(key);
+    } catch (...) {
+    }
 }
 
 QCoro::Task<bool> AppLock::isPinSet()

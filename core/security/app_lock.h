@@ -53,6 +53,7 @@ private:
     QCoro::Task<bool> runCheck(QString pin);
     QCoro::Task<bool> lockoutActive();
     QCoro::Task<void> clearLockoutTime();
+    QCoro::Task<void> putBack(QString key, std::optional<QString> value);
     static QByteArray randomBytes(int count);
 
     std::shared_ptr<KeyStore> keyStore_;

@@ -76,4 +76,17 @@ void Hlc::receive(const HlcTimestamp& stamp)
     }
 }
 
+void Hlc::release(const std::optional<HlcTimestamp>& newest)
+{
+    if (newest)
+        receive(*newest);
+    held_ = false;
+    // Each write takes its tick as it resumes, so their stamps rise in the order they were issued.
+    while (!waiting_.empty()) {
+        const std::coroutine_handle<> next = waiting_.front();
+        waiting_.pop_front();
+        next.resume();
+    }
+}
+
 } // namespace bervasto

@@ -5,8 +5,11 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include <coroutine>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace bervasto {
 
@@ -61,6 +64,27 @@ public:
     // of our wall clock raises it only to now + 24 h, so one far-future row cannot freeze us.
     void receive(const HlcTimestamp& stamp);
 
+    // The clock seed: from hold() until release(), writes wait in ready() before they take a
+    // tick, so no stamp is taken from the wall clock alone while the newest stamp the device holds
+    // is still being read. release() raises the clock to that stamp (when there is one) and lets
+    // the waiting writes go on, in the order they came. Without hold() nothing waits.
+    void hold() { held_ = true; }
+    void release(const std::optional<HlcTimestamp>& newest);
+    bool held() const { return held_; }
+
+    class ReadyAwaiter {
+    public:
+        explicit ReadyAwaiter(Hlc& hlc) : hlc_(hlc) {}
+        bool await_ready() const noexcept { return !hlc_.held_; }
+        void await_suspend(std::coroutine_handle<> waiting) { hlc_.waiting_.push_back(waiting); }
+        void await_resume() const noexcept {}
+
+    private:
+        Hlc& hlc_;
+    };
+    // co_await hlc.ready() before a write's tick.
+    ReadyAwaiter ready() { return ReadyAwaiter(*this); }
+
     const QString& nodeId() const { return nodeId_; }
     qint64 lastMillis() const { return lastMillis_; }
     qint64 counter() const { return counter_; }
@@ -74,6 +98,8 @@ private:
     QString nodeId_;
     qint64 lastMillis_ = 0;
     qint64 counter_ = 0;
+    bool held_ = false;
+    std::deque<std::coroutine_handle<>> waiting_;
 };
 
 } // namespace bervasto

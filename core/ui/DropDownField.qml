@@ -49,7 +49,7 @@ FieldFrame {
     Accessible.role: Accessible.ComboBox
     Accessible.name: label
     Accessible.description: currentText
-    Accessible.onPressAction: openMenu()
+    Accessible.onPressAction: if (enabled) openMenu()
     onClicked: openMenu()
     onTrailingIconClicked: openMenu()
     Keys.onSpacePressed: openMenu()

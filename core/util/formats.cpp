@@ -36,12 +36,17 @@ QString moneyText(double amount)
     if (remainder < 0)
         remainder += 1.0;
     QString digits;
+    if (!std::isfinite(amount))
+        return QStringLiteral("—"); // never "nan" or "inf": no amount can be shown
     if (amount == 0.0)
         digits = QStringLiteral("0"); // also for -0.0, which would print as "-0"
     else if (remainder == 0.0)
         digits = QString::number(amount, 'f', 0);
     else
         digits = QString::number(amount, 'f', 2);
+    // A small negative amount rounds to zero: no sign before nothing ("-0.00").
+    if (digits == QLatin1String("-0.00"))
+        digits = QStringLiteral("0.00");
     return toArabicDigits(digits) + kPoundSuffix;
 }
 

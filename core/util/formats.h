@@ -19,7 +19,8 @@ QString toArabicDigits(QStringView text);
 QString arabicNumber(qint64 value);
 
 // An amount as shown: whole amounts without decimals, others with exactly two, "." as decimal sign,
-// no grouping, Arabic-Indic digits, then " ج.م".
+// no grouping, Arabic-Indic digits, then " ج.م". A non-finite value (which no stored amount can
+// be) shows as "—".
 QString moneyText(double amount);
 
 // A typed amount: an optional sign, ASCII digits with an optional "." and fraction, an optional

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sqlite3.h>
+
 namespace bervasto::test {
 namespace {
 
@@ -123,12 +125,11 @@ struct ColumnShape {
     qint64 notNull;
     QString defaultValue;
     qint64 primaryKey;
-    friend bool operator<(const ColumnShape& a, const ColumnShape& b) { return a.name < b.name; }
     friend bool operator==(const ColumnShape&, const ColumnShape&) = default;
 };
 
-// Every table and its columns (compared as sets: ADD COLUMN appends, so a migrated table may
-// hold its columns in another order than a new one).
+// Every table and its columns in their stored order: ADD COLUMN appends, so the steps must add
+// the columns in the order a new file holds them.
 std::map<QString, std::vector<ColumnShape>> schemaOf(SqliteConnection& db)
 {
     std::map<QString, std::vector<ColumnShape>> shapes;
@@ -145,7 +146,6 @@ std::map<QString, std::vector<ColumnShape>> schemaOf(SqliteConnection& db)
             columns.push_back({ row[0].text(), row[1].text(), row[2].integer(),
                 row[3].isNull() ? QString() : row[3].text(), row[4].integer() });
         }
-        std::sort(columns.begin(), columns.end());
         shapes[name] = columns;
     }
     return shapes;
@@ -163,6 +163,23 @@ protected:
     {
         SqliteConnection db = raw(path);
         return db.query(QStringLiteral("PRAGMA user_version;")).row(0)[0].integer();
+    }
+    // A new file's tables, with the columns in the order an upgrade from `version` leaves them:
+    // ADD COLUMN appends, so the two columns added to an existing "process_servers" come last.
+    std::map<QString, std::vector<ColumnShape>> migratedSchema(int version)
+    {
+        auto shapes = newFileSchema();
+        if (version >= 5 && version < 9) {
+            auto& columns = shapes[QStringLiteral("process_servers")];
+            for (const char* added : { "document_type", "delivery_date" }) {
+                const auto it = std::find_if(columns.begin(), columns.end(),
+                    [&](const ColumnShape& c) { return c.name == QLatin1StringView(added); });
+                const ColumnShape moved = *it;
+                columns.erase(it);
+                columns.push_back(moved);
+            }
+        }
+        return shapes;
     }
     std::map<QString, std::vector<ColumnShape>> newFileSchema()
     {
@@ -242,7 +259,7 @@ TEST_P(EveryOldVersionTest, UpgradesToTheCurrentShapeKeepingEveryRow)
 
     EXPECT_EQ(userVersion(path), 12);
     SqliteConnection db = raw(path);
-    EXPECT_EQ(schemaOf(db), newFileSchema());
+    EXPECT_EQ(schemaOf(db), migratedSchema(version));
     const SqlResult typeOfYear = db.query(QStringLiteral("SELECT typeof(year) FROM cases WHERE id = 'k1';"));
     EXPECT_EQ(typeOfYear.row(0)[0], SqlValue(QStringLiteral("text")));
     // Every other column of every case is unchanged.
@@ -259,6 +276,80 @@ TEST_P(EveryOldVersionTest, UpgradesToTheCurrentShapeKeepingEveryRow)
 
 INSTANTIATE_TEST_SUITE_P(Versions, EveryOldVersionTest, ::testing::Range(1, 12),
     [](const auto& info) { return "v" + std::to_string(info.param); });
+
+// The statements a version-1 file is brought up with, in the order of the steps, and the column
+// order they leave behind.
+TEST_F(MigrationTest, AVersion1FileRunsTheStepsInOrder)
+{
+    const QString path = file(QStringLiteral("v1.db"));
+    buildFile(path, 1);
+    QStringList traced;
+    {
+        SqliteConnection db = raw(path);
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* log, void*, void* sql) {
+                const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+                // Reads (and the pragma functions they trace as "-- PRAGMA ...") change nothing.
+                if (!text.startsWith(u"PRAGMA", Qt::CaseInsensitive) && !text.startsWith(u"SELECT")
+                    && !text.startsWith(u"--")
+                    && text != u"BEGIN;" && text != u"COMMIT;")
+                    static_cast<QStringList*>(log)->append(text);
+                return 0;
+            },
+            &traced);
+        schema::setUp(db);
+        sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    }
+    const auto create = [](const char* name) { return current(name).createStatement(); };
+    const QString cases = QStringLiteral(
+        "\"id\", \"updated_at\", \"device_id\", \"is_deleted\", \"is_starred\", \"file_number\", \"case_number\", %1, "
+        "\"circuit\", \"court\", \"case_type\", \"subject\", \"client_id\", \"client_role\", \"opponent_name\", "
+        "\"opponent_role\", \"status\", \"fee_amount\"");
+    const QStringList expected {
+        create("sessions"),
+        create("tasks"),
+        create("expenses"),
+        create("process_servers"),
+        create("documents"),
+        QStringLiteral("ALTER TABLE \"cases\" ADD COLUMN \"fee_amount\" REAL NULL;"),
+        create("payments"),
+        create("powers_of_attorney"),
+        create("cases").replace(QStringLiteral("\"cases\""), QStringLiteral("\"tmp_for_copy_cases\"")),
+        QStringLiteral("INSERT INTO tmp_for_copy_cases (") + cases.arg(QStringLiteral("\"year\""))
+            + QStringLiteral(") SELECT ") + cases.arg(QStringLiteral("CAST(\"year\" AS TEXT)"))
+            + QStringLiteral(" FROM \"cases\";"),
+        QStringLiteral("DROP TABLE \"cases\""),
+        QStringLiteral("ALTER TABLE \"tmp_for_copy_cases\" RENAME TO \"cases\""),
+        create("police_reports"),
+        QStringLiteral("ALTER TABLE \"clients\" ADD COLUMN \"company_form\" TEXT NULL;"),
+        QStringLiteral("ALTER TABLE \"clients\" ADD COLUMN \"contact_person\" TEXT NULL;"),
+        QStringLiteral("ALTER TABLE \"clients\" ADD COLUMN \"contact_phone\" TEXT NULL;"),
+        create("company_documents"),
+        create("company_doc_attachments"),
+    };
+    EXPECT_EQ(traced, expected);
+
+    SqliteConnection db = raw(path);
+    const auto columnsOf = [&db](const char* table) {
+        QStringList names;
+        const SqlResult info
+            = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?);"), { SqlValue(QString::fromLatin1(table)) });
+        for (qsizetype r = 0; r < info.rowCount(); ++r)
+            names.append(info.row(r)[0].text());
+        return names;
+    };
+    const QStringList sync { "id", "updated_at", "device_id", "is_deleted", "is_starred" };
+    const QStringList clients = sync
+        + QStringList { "name", "national_id", "phone", "email", "address", "type", "notes", "company_form",
+              "contact_person", "contact_phone" };
+    const QStringList casesColumns = sync
+        + QStringList { "file_number", "case_number", "year", "circuit", "court", "case_type", "subject",
+              "client_id", "client_role", "opponent_name", "opponent_role", "status", "fee_amount" };
+    EXPECT_EQ(columnsOf("clients"), clients);
+    EXPECT_EQ(columnsOf("cases"), casesColumns);
+    EXPECT_EQ(schemaOf(db), newFileSchema());
+}
 
 struct Interrupted {
     const char* name;
@@ -285,7 +376,7 @@ TEST_P(InterruptedUpgradeTest, CompletesOnTheNextOpen)
     }
     EXPECT_EQ(userVersion(path), 12);
     SqliteConnection db = raw(path);
-    EXPECT_EQ(schemaOf(db), newFileSchema());
+    EXPECT_EQ(schemaOf(db), migratedSchema(c.version));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, InterruptedUpgradeTest,

@@ -230,5 +230,44 @@ TEST_F(OpeningTest, ErrorsNeverCarryBoundValues)
     EXPECT_FALSE(direct.contains(QStringLiteral("1234")));
 }
 
+TEST_F(OpeningTest, TheFileItsCompanionsAndNewFoldersArePrivateToTheUser)
+{
+    const QString folder = dir_.filePath(QStringLiteral("new/Documents"));
+    const QString path = folder + QStringLiteral("/bervasto.db");
+    auto db = openAppDatabaseAt(path, QStringLiteral("k"));
+    await(db->into(db->clients()).insert(sampleClient(QStringLiteral("c1"))));
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+    const auto ownerOnly = [](const QString& file) {
+        return QFile::permissions(file)
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                | QFile::ExeOther);
+    };
+    for (const QString& file : { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") }) {
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+        EXPECT_EQ(QFile::permissions(file) & owner, owner) << file.toStdString();
+        EXPECT_FALSE(ownerOnly(file)) << file.toStdString();
+    }
+    for (const QString& made : { folder, dir_.filePath(QStringLiteral("new")) })
+        EXPECT_FALSE(ownerOnly(made)) << made.toStdString();
+}
+
+TEST_F(OpeningTest, AStatementWaitsForAnotherConnectionsWriteInsteadOfFailing)
+{
+    // Two connections on one file, as a second program or a backup would hold it: the other's
+    // write transaction holds the file for a moment; our write waits and then goes through.
+    auto db = open();
+    await(db->into(db->clients()).insert(sampleClient(QStringLiteral("c1"))));
+    SqliteConnection other = SqliteConnection::open(file());
+    other.key(QByteArrayLiteral("test-key"));
+    other.execScript(QStringLiteral("BEGIN IMMEDIATE;"));
+    other.execute(QStringLiteral("UPDATE clients SET name = 'other' WHERE id = 'c1'"), {});
+    QTimer::singleShot(400, [&other] { other.execScript(QStringLiteral("COMMIT;")); });
+    QElapsedTimer waited;
+    waited.start();
+    await(db->into(db->clients()).insert(sampleClient(QStringLiteral("c2"))));
+    EXPECT_GE(waited.elapsed(), 300);
+    EXPECT_EQ(await(db->select(db->clients()).get()).size(), 2);
+}
+
 } // namespace
 } // namespace bervasto::test

@@ -2,6 +2,8 @@
 // equality, hash and text forms, and rows the program did not write.
 #include "db_test_support.h"
 
+#include <limits>
+
 #include <gmock/gmock.h>
 
 #include <QTimeZone>
@@ -114,6 +116,45 @@ TEST_F(RowsTest, AmountsKeepNullApartFromZero)
     ASSERT_TRUE(rows[1].feeAmount.has_value());
     EXPECT_EQ(*rows[1].feeAmount, 0.0);
     EXPECT_EQ(rows[1].year, QStringLiteral("٥٩ ق"));
+}
+
+TEST_F(RowsTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsStored)
+{
+    for (const double amount : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+             -std::numeric_limits<double>::infinity() }) {
+        auto c = sampleCase(QStringLiteral("a"));
+        c.feeAmount = amount;
+        EXPECT_EQ(failureOf(db->into(db->cases()).insertOnConflictUpdate(c)),
+            QStringLiteral("A number to be stored must be finite"))
+            << amount;
+    }
+    EXPECT_TRUE(await(db->select(db->cases()).get()).isEmpty());
+}
+
+TEST_F(RowsTest, TextIsStoredAsValidUtf8AndALoneSurrogateCostsOnlyItself)
+{
+    // A lone surrogate (as a cut paste can leave) becomes U+FFFD; the character after it stays.
+    struct Case {
+        QString stored;
+        QString readBack;
+    };
+    const QChar high(char16_t(0xD83D));
+    const QChar low(char16_t(0xDE00));
+    const QString smiley = QString(high) + low;
+    const Case cases[] = {
+        { QStringLiteral("أ") + high + QStringLiteral("ب"), QStringLiteral("أ\uFFFDب") },
+        { QStringLiteral("أ") + low + QStringLiteral("ب"), QStringLiteral("أ\uFFFDب") },
+        { QStringLiteral("ب") + high, QStringLiteral("ب\uFFFD") },
+        { QString(high) + high + low, QStringLiteral("\uFFFD") + smiley },
+        { smiley + QStringLiteral(" نص"), smiley + QStringLiteral(" نص") },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString id = QString::number(n++);
+        await(db->into(db->clients()).insert(sampleClient(id, c.stored)));
+        EXPECT_EQ(await(db->select(db->clients()).where(db->clients().id.equals(id)).getSingle()).name, c.readBack)
+            << n;
+    }
 }
 
 TEST_F(RowsTest, BytesStayBytesAndAnEmptyArrayIsNeverNull)

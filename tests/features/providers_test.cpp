@@ -10,6 +10,7 @@
 #include "features/powers_of_attorney/application/powers_of_attorney_controller.h"
 #include "features/powers_of_attorney/application/powers_of_attorney_providers.h"
 
+#include "core/providers/hlc_seed.h"
 #include "feature_test_support.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,30 @@ TEST_F(FeatureProvidersTest, RepositoriesAreBuiltOnceOverTheSharedParts)
         &container->read(clientsControllerProvider)->repository(), container->read(clientsRepositoryProvider).get());
     EXPECT_EQ(&container->read(powersOfAttorneyControllerProvider)->repository(),
         container->read(powersOfAttorneyRepositoryProvider).get());
+}
+
+// Start-up over a database that holds a stamp ahead of our wall clock (written before the clock was
+// set back): writes issued at once, before the seed has been read, wait for it and are stamped above
+// it, in the order they were issued.
+TEST_F(FeatureProvidersTest, WritesIssuedBeforeTheClockSeedArrivesAreStampedAboveIt)
+{
+    const HlcTimestamp ahead(test::kStartMillis + 3'600'000, 4, QStringLiteral("other"));
+    auto stored = test::sampleClient(QStringLiteral("old"));
+    stored.updatedAt = ahead.toString();
+    test::await(database->into(database->clients()).insert(stored));
+
+    QCoro::Task<void> seeding = seedHlcFromDatabase(*container, *database);
+    const Client first = Client::create(QStringLiteral("أ"));
+    const Client second = Client::create(QStringLiteral("ب"));
+    QCoro::Task<void> writeFirst = container->read(clientsControllerProvider)->add(first);
+    QCoro::Task<void> writeSecond = container->read(clientsControllerProvider)->add(second);
+    test::await(std::move(writeFirst));
+    test::await(std::move(writeSecond));
+    test::await(std::move(seeding));
+
+    const auto stampOf = [&](const QString& id) { return HlcTimestamp::parse(rowOf(database->clients(), id)->updatedAt); };
+    EXPECT_EQ(stampOf(first.id), HlcTimestamp(ahead.millis(), 5, test::kDevice));
+    EXPECT_EQ(stampOf(second.id), HlcTimestamp(ahead.millis(), 6, test::kDevice));
 }
 
 TEST_F(FeatureProvidersTest, AWatchedListFollowsAWrite)

@@ -231,6 +231,39 @@ TEST(AppLockTest, KeyStoreFailuresReachTheCaller)
     EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("1"))));
 }
 
+TEST(AppLockTest, APinChangeThatFailsPartWayLeavesThePreviousStateInForce)
+{
+    // The store fails at each change of the PIN change in turn; whatever the step, the earlier
+    // PIN (or no PIN) stays in force, and the new one never half-applies.
+    for (const bool hadPin : { true, false }) {
+        for (int failAt = 1;; ++failAt) {
+            SCOPED_TRACE(testing::Message() << "had a PIN: " << hadPin << ", failing change " << failAt);
+            Fixture f;
+            if (hadPin)
+                await(f.lock.setPin(QStringLiteral("1111")));
+            const auto before = f.store->values;
+            f.store->failChangeAt = failAt;
+            try {
+                await(f.lock.setPin(QStringLiteral("2222")));
+            } catch (const AppException&) {
+                f.store->failChangeAt = 0;
+                EXPECT_EQ(f.store->values, before);
+                EXPECT_EQ(await(f.lock.isPinSet()), hadPin);
+                if (hadPin) {
+                    EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("1111"))));
+                }
+                EXPECT_FALSE(await(f.lock.verifyPin(QStringLiteral("2222"))));
+                continue;
+            }
+            // No change failed: the whole change went through.
+            f.store->failChangeAt = 0;
+            EXPECT_TRUE(await(f.lock.verifyPin(QStringLiteral("2222"))));
+            EXPECT_GT(failAt, 2);
+            break;
+        }
+    }
+}
+
 QCoro::Task<std::pair<bool, bool>> twoChecks(AppLock& lock, QString a, QString b)
 {
     auto first = lock.verifyPin(a);

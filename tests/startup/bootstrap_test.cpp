@@ -7,6 +7,7 @@
 #include "support/run.h"
 
 #include <QCoro/QCoroTimer>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -145,6 +146,40 @@ TEST_F(BootstrapTest, TheStoreOutlivesTheReadStillOutWhenStartUpFails)
     EXPECT_FALSE(watched.expired());
     test::await([]() -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(100)); }());
     EXPECT_TRUE(watched.expired());
+}
+
+// With a database file that holds data, a missing or empty key is refused: a new one could never
+// open the file. A new key is made only where there is no file yet, or a zero-byte one.
+TEST_F(BootstrapTest, AMissingKeyBesideADatabaseFileIsRefusedAndNothingIsMinted)
+{
+    {
+        auto store = std::make_shared<SlowKeyStore>();
+        const Bootstrap first = test::await(bootstrapAt(store, databasePath()));
+        test::await(first.database->select(first.database->cases()).get());
+    }
+    QFile file(databasePath());
+    ASSERT_GT(file.size(), 0);
+    for (const std::optional<QString>& stored : { std::optional<QString>(), std::optional<QString>(QString()) }) {
+        auto store = std::make_shared<SlowKeyStore>();
+        if (stored)
+            store->values.insert(kDatabaseKeyName, *stored);
+        try {
+            test::await(bootstrapAt(store, databasePath()));
+            ADD_FAILURE() << "start-up went on without the key";
+        } catch (const AppException& e) {
+            EXPECT_THAT(e.message().toStdString(), HasSubstr("\"db_key\""));
+            EXPECT_THAT(e.message().toStdString(), HasSubstr(stored ? "empty" : "missing"));
+        }
+        EXPECT_FALSE(store->log.contains(QStringLiteral("wrote db_key")));
+    }
+
+    // A zero-byte file is no database yet: a key is made for it.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+    auto store = std::make_shared<SlowKeyStore>();
+    const Bootstrap fresh = test::await(bootstrapAt(store, databasePath()));
+    EXPECT_EQ(store->values.value(kDatabaseKeyName).size(), 44);
+    test::await(fresh.database->select(fresh.database->cases()).get());
 }
 
 } // namespace

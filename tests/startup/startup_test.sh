@@ -13,21 +13,29 @@ trap 'kill $program $xvfb_pid 2>/dev/null || true' EXIT
 start_display
 db=$HOME/Documents/bervasto.db
 
-if [ "$mode" = none ]; then
+# refused_start WHAT PATTERN: the program ends with 1 and a start-up line matching PATTERN; the
+# line is left in $err.
+refused_start() {
+    local rc
     set +e
     err=$(timeout 30 "$bundle/bervasto" 2>&1 >/dev/null)
     rc=$?
     set -e
-    [ $rc -eq 1 ] || fail "exit code $rc, expected 1 ($err)"
-    echo "$err" | grep -q '^bervasto: start-up failed: ' || fail "no start-up line on standard error: $err"
+    [ $rc -eq 1 ] || fail "$1: exit code $rc, expected 1 ($err)"
+    echo "$err" | grep -q "^bervasto: start-up failed: $2" || fail "$1: no start-up line on standard error: $err"
+}
+
+if [ "$mode" = none ]; then
+    refused_start "without a key store" ""
     [ ! -e "$db" ] || fail "a database was made without a key store"
     echo "refused: $(echo "$err" | grep '^bervasto: start-up failed')"
     exit 0
 fi
 
-# Runs the program until its database exists and has been opened, then ends it.
+# Runs the program until its database exists and has been opened, then ends it. After the
+# screenshot's name, variables of the program's environment may follow (NAME=value).
 run_once() {
-    "$bundle/bervasto" 2>"$HOME/stderr.txt" &
+    env "${@:2}" "$bundle/bervasto" 2>"$HOME/stderr.txt" &
     program=$!
     for _ in $(seq 200); do
         [ -s "$db" ] && [ -e "$db-wal" ] && break
@@ -55,9 +63,47 @@ id=$(program_value device_id)
 echo "$id" | grep -Eq '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$' || fail "device_id $id"
 head -c 16 "$db" | grep -q 'SQLite format 3' && fail "the database file is not encrypted"
 
-run_once
+# Under an English system locale the program is still Arabic and right to left: the same screen.
+run_once "${shot%.png}-english.png" LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 LANGUAGE=en_US
+run_once "${shot%.png}-again.png"
+differing=$("$grab" --compare "${shot%.png}-english.png" "${shot%.png}-again.png") \
+    || fail "under LANG=en_US.UTF-8 $differing pixels differ from the Arabic screen (${shot%.png}-english.png)"
+# A second start while the program runs asks it to show its window and ends with 0 at once; the
+# running one goes on.
+"$bundle/bervasto" 2>"$HOME/first.txt" &
+program=$!
+for _ in $(seq 100); do
+    [ -s "$db" ] && [ -e "$db-wal" ] && break
+    sleep 0.1
+done
+sleep 1
+set +e
+second=$(timeout 20 "$bundle/bervasto" 2>&1)
+rc=$?
+set -e
+[ $rc -eq 0 ] || fail "a second start ended with $rc, expected 0: $second"
+kill -0 $program 2>/dev/null || fail "the running program ended on a second start: $(cat "$HOME/first.txt")"
+kill $program
+wait $program 2>/dev/null || true
+program=
 [ "$(program_value db_key)" = "$key" ] || fail "the second run replaced db_key"
 [ "$(program_value device_id)" = "$id" ] || fail "the second run replaced device_id"
+# Without its key (deleted, or empty) beside the database, start-up refuses rather than mint a
+# key that could never open the file, and the file stays as it was.
+before=$(sha256sum "$db")
+for broken in delete empty; do
+    if [ $broken = delete ]; then
+        out=$(QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" delete db_key 2>&1)
+        [ "$out" = ok ] || fail "probe could not delete db_key: $out"
+    else
+        program_write db_key ""
+    fi
+    refused_start "without db_key ($broken)" '.*"db_key"'
+    [ -z "$(program_value db_key)" ] || fail "a new db_key was stored ($broken)"
+    [ "$(sha256sum "$db")" = "$before" ] || fail "the database changed ($broken)"
+done
+program_write db_key "$key"
+
 # With a PIN set (for 1234), the program starts behind its lock screen.
 program_write pin_salt AAECAwQFBgcICQoLDA0ODw==
 program_write pin_hash pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=

@@ -3,6 +3,8 @@ add_executable(screen_grab startup/screen_grab.cpp)
 target_link_libraries(screen_grab PRIVATE Qt6::Gui)
 bervasto_warnings(screen_grab)
 
+# The whole program under a virtual display: not in the sanitizer build, as the end-to-end runs.
+if(NOT BERVASTO_SANITIZE)
 add_test(NAME startup_first_and_second_run
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
     ${CMAKE_CURRENT_SOURCE_DIR}/startup/startup_test.sh unlocked ${BERVASTO_BUNDLE_DIR}
@@ -12,9 +14,10 @@ add_test(NAME startup_without_secret_service
     ${CMAKE_CURRENT_SOURCE_DIR}/startup/startup_test.sh none ${BERVASTO_BUNDLE_DIR})
 set_tests_properties(startup_first_and_second_run startup_without_secret_service PROPERTIES
   TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
+endif()
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
 
 # Start-up's keys and database, over a store that answers later as the keyring does.
 bervasto_gtest(startup_tests
-  SOURCES startup/bootstrap_test.cpp
+  SOURCES startup/bootstrap_test.cpp startup/single_instance_test.cpp
   LIBS bervasto_app)

@@ -13,7 +13,7 @@
 namespace bervasto::test {
 
 // A KeyStore held in memory. `failure` makes every call fail the way a keyring error does;
-// `failNext` only the next one; `async` makes every call finish on a later event-loop turn, as a
+// `failNext` only the next one; `failChangeAt` = n only the n-th write or removal from now; `async` makes every call finish on a later event-loop turn, as a
 // real keyring does.
 class MemoryKeyStore final : public KeyStore {
 public:
@@ -31,6 +31,7 @@ public:
         co_await pause();
         ++writes;
         maybeFail();
+        maybeFailChange();
         values.insert(key, value);
     }
 
@@ -38,12 +39,14 @@ public:
     {
         co_await pause();
         maybeFail();
+        maybeFailChange();
         values.remove(key);
     }
 
     QHash<QString, QString> values;
     std::optional<QString> failure;
     bool failNext = false;
+    int failChangeAt = 0;
     bool async = false;
     int reads = 0;
     int writes = 0;
@@ -57,6 +60,12 @@ private:
             failNext = false;
             throw AppException(QStringLiteral("key store unavailable"));
         }
+    }
+
+    void maybeFailChange()
+    {
+        if (failChangeAt > 0 && --failChangeAt == 0)
+            throw AppException(QStringLiteral("key store unavailable"));
     }
 
     QCoro::Task<void> pause()

@@ -62,6 +62,10 @@ TEST(MoneyTextTest, WholeAmountsWithoutDecimalsOthersWithTwo)
         { 1234.56, "١٢٣٤.٥٦ ج.م" },
         { 0.1 + 0.2, "٠.٣٠ ج.م" },
         { 99.999, "١٠٠.٠٠ ج.م" },
+        { -0.004, "٠.٠٠ ج.م" },
+        { std::numeric_limits<double>::quiet_NaN(), "—" },
+        { std::numeric_limits<double>::infinity(), "—" },
+        { -std::numeric_limits<double>::infinity(), "—" },
     };
     for (const auto& [amount, expected] : cases)
         EXPECT_EQ(moneyText(amount), QString::fromUtf8(expected)) << amount;

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <algorithm>
+
 namespace bervasto {
 namespace {
 
@@ -42,6 +47,22 @@ TEST(AppLocalizationsTest, OtherLanguagesFailNamingTheLocale)
         FAIL() << "no error";
     } catch (const InvalidArgumentException& e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("en_US"))) << e.what();
+    }
+}
+
+TEST(ToolkitTranslationsTest, QtsOwnTextsComeInArabic)
+{
+    // Texts of Qt's standard dialogs and of Qt Quick's controls.
+    const std::pair<const char*, const char*> texts[] = { { "QPlatformTheme", "Cancel" }, { "QFileDialog", "Open" } };
+    for (const auto& [context, text] : texts)
+        EXPECT_EQ(QCoreApplication::translate(context, text), QString::fromLatin1(text));
+    ASSERT_TRUE(installToolkitTranslations());
+    for (const auto& [context, text] : texts) {
+        const QString translated = QCoreApplication::translate(context, text);
+        EXPECT_NE(translated, QString::fromLatin1(text)) << context;
+        EXPECT_TRUE(std::any_of(translated.begin(), translated.end(),
+            [](QChar c) { return c.script() == QChar::Script_Arabic; }))
+            << context << ": " << translated.toStdString();
     }
 }
 

@@ -20,7 +20,7 @@ AppCard {
     implicitHeight: column.implicitHeight + 24
     Accessible.name: title
     Accessible.description: courtLabel + " • " + caseTypeLabel + (clientName.length > 0 ? " • " + clientName : "")
-    Accessible.onPressAction: clicked()
+    Accessible.onPressAction: if (enabled) clicked()
 
     StatusBadge {
         id: statusStyle

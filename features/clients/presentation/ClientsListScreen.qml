@@ -74,7 +74,7 @@ ListPage {
             clickable: true
             Accessible.name: row.name
             Accessible.description: row.typeLabel + (row.phone.length > 0 ? " • " + row.phoneText : "") + " • " + casesLabel.text
-            Accessible.onPressAction: clicked()
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: Router.push(Locations.clientDetail(row.clientId))
 
             ColumnLayout {

@@ -57,7 +57,8 @@
 // record with every field, the same without its optional fields, its list), then its own rules.
 //
 // Writes take their Hlc tick when they are issued (on the calling thread), so this device's stamps
-// rise in issue order. No write touches is_deleted except the soft delete and the restore.
+// rise in issue order; until the clock seed has arrived at start-up, they wait for it first. No write touches
+// is_deleted except the soft delete and the restore.
 
 #include "core/db/app_database.h"
 #include "core/sync/hlc.h"
@@ -75,6 +76,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace bervasto {
 
@@ -105,6 +107,15 @@ namespace detail {
 inline QCoro::Task<void> completion(QCoro::Task<qint64> write)
 {
     co_await write;
+}
+
+// The write that `write(context)` issues, once the clock seed has arrived (at once when it has):
+// its tick is taken only then, never from the wall clock alone.
+template <typename W> QCoro::Task<void> stamped(DataContext context, W write)
+{
+    co_await context.hlc->ready();
+    QCoro::Task<qint64> running = write(std::as_const(context));
+    co_await running;
 }
 
 // A completion that fails with the error, for refusals before any write.
@@ -188,27 +199,35 @@ protected:
     }
 
     // The shared store: one insert-or-update by id. Never brings a deleted record back.
-    QCoro::Task<void> upsert(const Record& record) const { return store(toCompanion(record)); }
+    QCoro::Task<void> upsert(const Record& record) const
+    {
+        return storeWith(record, [](Companion&) {});
+    }
 
     // The shared restore (undo of a deletion): the store with is_deleted = false as well.
     QCoro::Task<void> restore(const Record& record) const
     {
-        Companion companion = toCompanion(record);
-        companion.isDeleted = false;
-        return store(companion);
+        return storeWith(record, [](Companion& companion) { companion.isDeleted = false; });
     }
 
-    // One insert-or-update by id of the values given.
-    QCoro::Task<void> store(const Companion& companion) const
+    // One insert-or-update by id of the record's values, stamped once the clock is ready; `adjust`
+    // may change the values first.
+    template <typename Adjust> QCoro::Task<void> storeWith(const Record& record, Adjust adjust) const
     {
-        return detail::completion(database().into(table()).insertOnConflictUpdate(companion));
+        return detail::stamped(context_, [record, adjust](const DataContext& c) {
+            Companion companion = toCompanion(record, c);
+            adjust(companion);
+            return c.database->into(tableOf<Table>(*c.database)).insertOnConflictUpdate(companion);
+        });
     }
 
     // The shared soft delete: the row stays, with is_deleted set, a fresh stamp and this device's
     // id (tables with bytes also drop them). An unknown id changes nothing.
     QCoro::Task<void> deleteById(const QString& id) const
     {
-        return detail::completion(database().softDelete(table(), id, context_.tick(), context_.deviceId));
+        return detail::stamped(context_, [id](const DataContext& c) {
+            return c.database->softDelete(tableOf<Table>(*c.database), id, c.tick(), c.deviceId);
+        });
     }
 
     // The stored bytes of a table with a file's bytes; see fileBytesOf.

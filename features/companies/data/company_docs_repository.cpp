@@ -77,6 +77,7 @@ constexpr int kMaxAttempts = 8;
 // changed it in between, nothing is written and it starts over with fresh ticks.
 QCoro::Task<void> runCascade(DataContext context, CascadePlan plan, std::optional<CompanyDocumentsCompanion> store)
 {
+    co_await context.hlc->ready();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         // (No temporaries inside co_await expressions: g++ 12 may destroy them twice.)
         auto readPlan = [plan](Transaction& tx) { return plan(tx); };
@@ -190,8 +191,9 @@ QCoro::Task<void> CompanyDocsRepository::deleteById(const QString& id) const
 
 QCoro::Task<void> CompanyDocsRepository::deleteAttachment(const QString& id) const
 {
-    return detail::completion(
-        database().softDelete(database().companyDocAttachments(), id, context().tick(), context().deviceId));
+    return detail::stamped(context(), [id](const DataContext& c) {
+        return c.database->softDelete(c.database->companyDocAttachments(), id, c.tick(), c.deviceId);
+    });
 }
 
 QCoro::Task<void> CompanyDocsRepository::addAttachment(NewCompanyDocAttachment attachment) const
@@ -201,7 +203,7 @@ QCoro::Task<void> CompanyDocsRepository::addAttachment(NewCompanyDocAttachment a
         return detail::failedTask(DocumentTooLargeException(size));
     CompanyDocAttachmentsCompanion values = CompanyDocAttachmentsCompanion::insert({
         .id = newUuid(),
-        .updatedAt = context().tick(),
+        .updatedAt = QString(), // stamped when written
         .deviceId = context().deviceId,
         .companyDocId = std::move(attachment.companyDocId),
         .attachmentNumber = attachment.attachmentNumber,
@@ -214,7 +216,10 @@ QCoro::Task<void> CompanyDocsRepository::addAttachment(NewCompanyDocAttachment a
         .bytes = std::move(attachment.bytes),
         .addedAt = std::move(attachment.addedAt),
     });
-    return detail::completion(database().into(database().companyDocAttachments()).insert(values));
+    return detail::stamped(context(), [values = std::move(values)](const DataContext& c) mutable {
+        values.updatedAt = c.tick();
+        return c.database->into(c.database->companyDocAttachments()).insert(values);
+    });
 }
 
 } // namespace bervasto

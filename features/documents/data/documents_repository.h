@@ -23,10 +23,10 @@ public:
         const qint64 size = bytes.size();
         if (size > kMaxDocumentBytes)
             return detail::failedTask(DocumentTooLargeException(size));
-        Companion values = toCompanion(document);
-        values.sizeBytes = size;
-        values.bytes = bytes;
-        return store(values);
+        return storeWith(document, [size, bytes](Companion& values) {
+            values.sizeBytes = size;
+            values.bytes = bytes;
+        });
     }
     // The stored bytes, deleted or not (a deleted document's are empty); nullopt for an unknown id.
     QCoro::Task<std::optional<QByteArray>> bytesOf(const QString& id) const { return storedBytes(id); }

@@ -241,6 +241,9 @@ Item {
             verify(!win.sheetField.visible, "the sheet is hidden")
             verify(!win.notes.noteItem.visible, "the note is hidden")
             verify(win.gate.lockScreen.unlockButton.visible)
+            // And disabled: a screen reader's press action reaches no control beneath.
+            verify(!win.pageButton.enabled, "the page is disabled")
+            verify(!win.sheetField.enabled, "the sheet is disabled")
 
             // Neither the scrim nor the page takes a click; no key or shortcut gets through.
             mouseClick(win.contentItem, 20, 20)
@@ -262,6 +265,7 @@ Item {
             // Everything is still there, and the focus is back where it was.
             verify(win.sheet.opened)
             verify(win.pageButton.visible && win.sheetField.visible && win.notes.noteItem.visible)
+            verify(win.pageButton.enabled && win.sheetField.enabled)
             compare(win.sheetField.text, "ab")
             tryVerify(() => win.sheetField.input.activeFocus)
             verify(win.notes.showing)
