@@ -1,9 +1,9 @@
 // Time from process start to the first frame of the shell, with an empty database and with 10,000
 // cases, next to a minimal Qt Quick program that only shows one window and a minimal Qt Quick
 // Controls (Material) program; in one run, as ratios, with the GL renderer and again with Qt Quick's
-// software renderer. Goal: at most 1.15 times the minimal Controls (Material) program, with both. Run it through bench/startup_bench.sh (a virtual
-// display and a private keyring); directly it needs a display and a Secret Service whose keyring it
-// may write "db_key" into.
+// software renderer. Goal: at most 1.15 times the minimal Controls (Material) program, with both. Run it through
+// bench/startup_bench.sh (a virtual display and a private keyring); directly it needs a display and a Secret Service
+// whose keyring it may write "db_key" into.
 //   startup_bench BUNDLE_DIR STARTUP_PROBE STARTUP_MINIMAL [ROUNDS]
 #include "bench_support.h"
 #include "bervasto/channels/channel_hub.h"

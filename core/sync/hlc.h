@@ -74,10 +74,13 @@ public:
 
     class ReadyAwaiter {
     public:
-        explicit ReadyAwaiter(Hlc& hlc) : hlc_(hlc) {}
+        explicit ReadyAwaiter(Hlc& hlc)
+            : hlc_(hlc)
+        {
+        }
         bool await_ready() const noexcept { return !hlc_.held_; }
         void await_suspend(std::coroutine_handle<> waiting) { hlc_.waiting_.push_back(waiting); }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
 
     private:
         Hlc& hlc_;

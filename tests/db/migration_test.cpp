@@ -292,8 +292,7 @@ TEST_F(MigrationTest, AVersion1FileRunsTheStepsInOrder)
                 const QString text = QString::fromUtf8(static_cast<const char*>(sql));
                 // Reads (and the pragma functions they trace as "-- PRAGMA ...") change nothing.
                 if (!text.startsWith(u"PRAGMA", Qt::CaseInsensitive) && !text.startsWith(u"SELECT")
-                    && !text.startsWith(u"--")
-                    && text != u"BEGIN;" && text != u"COMMIT;")
+                    && !text.startsWith(u"--") && text != u"BEGIN;" && text != u"COMMIT;")
                     static_cast<QStringList*>(log)->append(text);
                 return 0;
             },
@@ -333,8 +332,8 @@ TEST_F(MigrationTest, AVersion1FileRunsTheStepsInOrder)
     SqliteConnection db = raw(path);
     const auto columnsOf = [&db](const char* table) {
         QStringList names;
-        const SqlResult info
-            = db.query(QStringLiteral("SELECT name FROM pragma_table_info(?);"), { SqlValue(QString::fromLatin1(table)) });
+        const SqlResult info = db.query(
+            QStringLiteral("SELECT name FROM pragma_table_info(?);"), { SqlValue(QString::fromLatin1(table)) });
         for (qsizetype r = 0; r < info.rowCount(); ++r)
             names.append(info.row(r)[0].text());
         return names;
@@ -344,8 +343,8 @@ TEST_F(MigrationTest, AVersion1FileRunsTheStepsInOrder)
         + QStringList { "name", "national_id", "phone", "email", "address", "type", "notes", "company_form",
               "contact_person", "contact_phone" };
     const QStringList casesColumns = sync
-        + QStringList { "file_number", "case_number", "year", "circuit", "court", "case_type", "subject",
-              "client_id", "client_role", "opponent_name", "opponent_role", "status", "fee_amount" };
+        + QStringList { "file_number", "case_number", "year", "circuit", "court", "case_type", "subject", "client_id",
+              "client_role", "opponent_name", "opponent_role", "status", "fee_amount" };
     EXPECT_EQ(columnsOf("clients"), clients);
     EXPECT_EQ(columnsOf("cases"), casesColumns);
     EXPECT_EQ(schemaOf(db), newFileSchema());

@@ -89,7 +89,8 @@ TEST_F(FeatureProvidersTest, WritesIssuedBeforeTheClockSeedArrivesAreStampedAbov
     test::await(std::move(writeSecond));
     test::await(std::move(seeding));
 
-    const auto stampOf = [&](const QString& id) { return HlcTimestamp::parse(rowOf(database->clients(), id)->updatedAt); };
+    const auto stampOf
+        = [&](const QString& id) { return HlcTimestamp::parse(rowOf(database->clients(), id)->updatedAt); };
     EXPECT_EQ(stampOf(first.id), HlcTimestamp(ahead.millis(), 5, test::kDevice));
     EXPECT_EQ(stampOf(second.id), HlcTimestamp(ahead.millis(), 6, test::kDevice));
 }

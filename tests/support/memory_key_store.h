@@ -13,8 +13,8 @@
 namespace bervasto::test {
 
 // A KeyStore held in memory. `failure` makes every call fail the way a keyring error does;
-// `failNext` only the next one; `failChangeAt` = n only the n-th write or removal from now; `async` makes every call finish on a later event-loop turn, as a
-// real keyring does.
+// `failNext` only the next one; `failChangeAt` = n only the n-th write or removal from now; `async` makes every call
+// finish on a later event-loop turn, as a real keyring does.
 class MemoryKeyStore final : public KeyStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override

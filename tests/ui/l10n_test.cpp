@@ -60,8 +60,8 @@ TEST(ToolkitTranslationsTest, QtsOwnTextsComeInArabic)
     for (const auto& [context, text] : texts) {
         const QString translated = QCoreApplication::translate(context, text);
         EXPECT_NE(translated, QString::fromLatin1(text)) << context;
-        EXPECT_TRUE(std::any_of(translated.begin(), translated.end(),
-            [](QChar c) { return c.script() == QChar::Script_Arabic; }))
+        EXPECT_TRUE(std::any_of(
+            translated.begin(), translated.end(), [](QChar c) { return c.script() == QChar::Script_Arabic; }))
             << context << ": " << translated.toStdString();
     }
 }
