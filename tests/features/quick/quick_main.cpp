@@ -47,10 +47,12 @@ public:
             bervasto::di::setQmlContainer(*engine_, container());
     }
 
-    // Drops a table behind the program's back, so the next query over it fails.
-    Q_INVOKABLE void dropTable(const QString& table)
+    // Replaces a table behind the program's back with one of no usable columns and writes a row
+    // to it, so the watched queries over it re-run and fail.
+    Q_INVOKABLE void breakTable(const QString& table)
     {
-        drops_.push_back(records_.back()->database->directStatement(QStringLiteral("DROP TABLE %1").arg(table)));
+        drops_.push_back(records_.back()->database->directStatement(
+            QStringLiteral("DROP TABLE %1; CREATE TABLE %1(x); INSERT INTO %1 VALUES (1);").arg(table)));
     }
 
 private:

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Bervasto.Ui
 import Bervasto.Shell
+import Bervasto.Navigation
 import "../../support/qml/Tools.js" as Tools
 
 // The program's screens by keyboard and on a wide window: Tab goes through the shell's

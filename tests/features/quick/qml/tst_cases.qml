@@ -340,7 +340,7 @@ Item {
             addFourCases()
             const screen = createTemporaryObject(listScreen, host)
             tryCompare(Tools.findOne(screen, "casesCount"), "text", "٤ دعوى", 5000)
-            harness.dropTable("cases")
+            harness.breakTable("cases")
             Tools.findOne(screen, "casesSearchField").text = "1"
             const error = Tools.findOne(screen, "casesError")
             tryVerify(() => error.visible && error.text.length > 0, 5000)
