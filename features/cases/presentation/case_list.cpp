@@ -91,10 +91,11 @@ const di::StreamProvider<QList<LegalCase>> visibleCasesProvider { "visibleCasesP
         return Stream<QList<LegalCase>>(
             [all = std::move(all), query = std::move(query), filter](
                 Stream<QList<LegalCase>>::DataFn onData, Stream<QList<LegalCase>>::ErrorFn onError) {
-                if (all.value)
-                    onData(visibleCases(*all.value, filter, query));
-                else if (all.error)
+                // A failed re-run keeps the last rows beside its error: the error wins.
+                if (all.error)
                     onError(all.error);
+                else if (all.value)
+                    onData(visibleCases(*all.value, filter, query));
                 return Subscription();
             });
     } };
