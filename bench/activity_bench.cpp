@@ -14,6 +14,7 @@
 #include "features/documents/application/documents_providers.h"
 #include "features/sessions/application/sessions_controller.h"
 #include "features/sessions/application/sessions_providers.h"
+#include "list_wait.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -43,6 +44,7 @@ const QString kDocumentsCase = QStringLiteral("case-documents");
 const QDateTime kStart = QDateTime(QDate(2020, 1, 4), QTime(9, 0), Qt::LocalTime);
 
 using Clock = std::chrono::steady_clock;
+using bench::waitForList;
 using test::await;
 
 double millis(Clock::duration d)
@@ -142,16 +144,6 @@ Fixture& fixture()
 {
     static Fixture f;
     return f;
-}
-
-// A provider's settled list, once it has one of the given size.
-template <typename P> auto waitForList(di::ProviderContainer& container, const P& provider, qsizetype size)
-{
-    spinUntil([&] {
-        const auto state = container.read(provider);
-        return !state.loading && state.value && state.value->size() == size;
-    });
-    return *container.read(provider).value;
 }
 
 // One session in the middle of the list gets a new purpose through the controller; timed until

@@ -15,6 +15,7 @@
 #include "features/clients/application/clients_controller.h"
 #include "features/clients/application/clients_providers.h"
 #include "features/clients/application/clients_search.h"
+#include "list_wait.h"
 #include "support/run.h"
 
 #include <benchmark/benchmark.h>
@@ -60,6 +61,7 @@ QString caseId(int i)
     return QStringLiteral("case-%1").arg(i);
 }
 
+using bench::waitForList;
 using test::await;
 
 ClientsCompanion benchClient(int i)
@@ -111,16 +113,6 @@ Fixture& fixture()
 {
     static Fixture f;
     return f;
-}
-
-// A provider's settled list, once it has one of the given size.
-template <typename P> auto waitForList(di::ProviderContainer& container, const P& provider, qsizetype size)
-{
-    spinUntil([&] {
-        const auto state = container.read(provider);
-        return !state.loading && state.value && state.value->size() == size;
-    });
-    return *container.read(provider).value;
 }
 
 // One keystroke: the search text changes and the visible list arrives with the new matches. The
