@@ -2,12 +2,17 @@
 #include "core/di/qml/provider_handle.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/app_router.h"
+#include "features/sessions/application/sessions_controller.h"
+#include "features/sessions/application/sessions_providers.h"
+#include "features/tasks/application/tasks_controller.h"
+#include "features/tasks/application/tasks_providers.h"
 #include "support/quick_features.h"
 #include "support/quick_records.h"
 #include "support/quick_setup.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QDir>
 #include <QObject>
 #include <QPointer>
@@ -25,6 +30,8 @@ namespace {
 class RecordsHarness : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
+    // The failure of the last write through a controller that failed; empty while none did.
+    Q_PROPERTY(QString writeError READ writeError NOTIFY writeErrorChanged)
 
 public:
     RecordsHarness(QQmlEngine* engine, QObject* parent)
@@ -36,6 +43,7 @@ public:
     }
     bervasto::di::ProviderContainer& container() { return records_.back()->container; }
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
+    QString writeError() const { return writeError_; }
 
     Q_INVOKABLE void freshDatabase()
     {
@@ -55,9 +63,50 @@ public:
             QStringLiteral("DROP TABLE %1; CREATE TABLE %1(x); INSERT INTO %1 VALUES (1);").arg(table)));
     }
 
+    // Stores a session through the sessions' controller: a new one for an empty id, else the
+    // given one rewritten. Gives the id.
+    Q_INVOKABLE QString writeSession(
+        const QString& id, const QString& caseId, const QDateTime& date, const QString& purpose)
+    {
+        auto session = bervasto::Session::create(caseId, date);
+        if (!id.isEmpty())
+            session.id = id;
+        session.purpose = purpose;
+        writes_.push_back(awaitWrite(container().read(bervasto::sessionsControllerProvider)->add(session)));
+        return session.id;
+    }
+
+    // The same for a task through the tasks' controller.
+    Q_INVOKABLE QString writeTask(const QString& id, const QString& title)
+    {
+        auto task = bervasto::Task::create(title);
+        if (!id.isEmpty())
+            task.id = id;
+        writes_.push_back(awaitWrite(container().read(bervasto::tasksControllerProvider)->add(task)));
+        return task.id;
+    }
+
+signals:
+    void writeErrorChanged();
+
 private:
+    QCoro::Task<void> awaitWrite(QCoro::Task<void> write)
+    {
+        try {
+            co_await std::move(write);
+        } catch (const std::exception& e) {
+            writeError_ = QString::fromUtf8(e.what());
+            emit writeErrorChanged();
+        } catch (...) {
+            writeError_ = QStringLiteral("unknown failure");
+            emit writeErrorChanged();
+        }
+    }
+
     QPointer<QQmlEngine> engine_;
+    QString writeError_;
     std::vector<QCoro::Task<void>> drops_;
+    std::vector<QCoro::Task<void>> writes_;
     std::vector<std::unique_ptr<bervasto::test::QuickRecords>> records_;
 };
 

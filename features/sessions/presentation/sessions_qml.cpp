@@ -1,0 +1,30 @@
+#include "features/sessions/presentation/sessions_qml.h"
+
+#include "core/di/qml/qml_adaptors.h"
+#include "core/navigation/screen_registry.h"
+#include "features/sessions/application/sessions_providers.h"
+#include "features/sessions/domain/session.h"
+
+#include <QQmlEngine>
+
+extern void qml_register_types_Bervasto_Sessions();
+
+namespace bervasto {
+
+std::unique_ptr<di::detail::ListSource> SessionsListModel::makeSource(di::ProviderContainer& container)
+{
+    return di::makeListSource(container, allSessionsProvider,
+        { { "sessionId", &Session::id }, { "caseId", &Session::caseId }, { "date", &Session::date },
+            { "purpose", &Session::purpose }, { "decision", &Session::decision } },
+        &Session::id);
+}
+
+void setUpSessionsFeature(QQmlEngine& engine)
+{
+    // Taking the address keeps the module's registration linked in from the static library.
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Sessions;
+    (void)keepRegistration;
+    registerModuleScreens(engine, QStringLiteral("Bervasto.Sessions"), {});
+}
+
+} // namespace bervasto

@@ -1,0 +1,30 @@
+#include "features/tasks/presentation/tasks_qml.h"
+
+#include "core/di/qml/qml_adaptors.h"
+#include "core/navigation/screen_registry.h"
+#include "features/tasks/application/tasks_providers.h"
+#include "features/tasks/domain/task.h"
+
+#include <QQmlEngine>
+
+extern void qml_register_types_Bervasto_Tasks();
+
+namespace bervasto {
+
+std::unique_ptr<di::detail::ListSource> TasksListModel::makeSource(di::ProviderContainer& container)
+{
+    return di::makeListSource(container, allTasksProvider,
+        { { "taskId", &Task::id }, { "title", &Task::title }, { "dueAt", &Task::dueAt }, { "done", &Task::done },
+            { "priority", &Task::priority }, { "isStarred", &Task::isStarred } },
+        &Task::id);
+}
+
+void setUpTasksFeature(QQmlEngine& engine)
+{
+    // Taking the address keeps the module's registration linked in from the static library.
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Tasks;
+    (void)keepRegistration;
+    registerModuleScreens(engine, QStringLiteral("Bervasto.Tasks"), {});
+}
+
+} // namespace bervasto
