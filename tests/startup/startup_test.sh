@@ -45,7 +45,18 @@ run_once() {
     [ -s "$db" ] || fail "no database file at $db"
     sleep 1.5
     if [ -n "${1:-}" ]; then
+        # A loaded machine may still be drawing: the screen has settled when two grabs half a
+        # second apart are the same.
         "$grab" "$1" || fail "no screenshot"
+        for _ in $(seq 20); do
+            sleep 0.5
+            "$grab" "$1.next.png" || fail "no screenshot"
+            if "$grab" --compare "$1" "$1.next.png" >/dev/null; then
+                break
+            fi
+            mv "$1.next.png" "$1"
+        done
+        rm -f "$1.next.png"
     fi
     kill $program
     wait $program 2>/dev/null || true
