@@ -326,6 +326,11 @@ FilteredListModel::FilteredListModel(std::unique_ptr<detail::ListSource> source,
 {
 }
 
+FilteredListModel::FilteredListModel(QObject* parent)
+    : ProviderListModel(parent)
+{
+}
+
 void FilteredListModel::setQuery(const QString& query)
 {
     if (query == query_)
@@ -333,7 +338,7 @@ void FilteredListModel::setQuery(const QString& query)
     const bool sameFilter = query.trimmed() == query_.trimmed();
     query_ = query;
     emit queryChanged();
-    if (sameFilter)
+    if (sameFilter || !attached())
         return;
     source().setQuery(query_.trimmed());
     update();

@@ -131,6 +131,8 @@ class FilteredListModel : public ProviderListModel {
 
 public:
     explicit FilteredListModel(std::unique_ptr<detail::ListSource> source, QObject* parent = nullptr);
+    // Without a source yet: attach() gives it, and the query set before then applies.
+    explicit FilteredListModel(QObject* parent = nullptr);
 
     QString query() const { return query_; }
     void setQuery(const QString& query);

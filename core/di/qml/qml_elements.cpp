@@ -53,6 +53,30 @@ void QmlListModel::attachTo(ProviderContainer& container)
     attachOrFail(*this, [&] { attach(makeSource(container)); });
 }
 
+QmlFilteredListModel::QmlFilteredListModel(QObject* parent)
+    : FilteredListModel(parent)
+{
+}
+
+void QmlFilteredListModel::classBegin()
+{
+    attachFromScope(*this, false);
+}
+
+void QmlFilteredListModel::componentComplete()
+{
+    attachFromScope(*this, true);
+}
+
+void QmlFilteredListModel::attachTo(ProviderContainer& container)
+{
+    attachOrFail(*this, [&] {
+        std::unique_ptr<detail::ListSource> source = makeSource(container);
+        source->setQuery(query().trimmed());
+        attach(std::move(source));
+    });
+}
+
 QmlHandle::QmlHandle(QObject* parent)
     : ProviderHandle(parent)
 {

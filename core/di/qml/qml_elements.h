@@ -42,6 +42,25 @@ protected:
     virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
 };
 
+// The same over a FilteredListModel: `query` narrows the rows in C++.
+class QmlFilteredListModel : public FilteredListModel, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+
+public:
+    explicit QmlFilteredListModel(QObject* parent = nullptr);
+
+    void classBegin() override;
+    void componentComplete() override;
+
+    void attachTo(ProviderContainer& container);
+    bool isAttached() const { return attached(); }
+    void fail(std::exception_ptr failure) { reportFailure(failure); }
+
+protected:
+    virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
+};
+
 class QmlHandle : public ProviderHandle, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)

@@ -11,10 +11,6 @@ BottomSheet {
     id: sheet
 
     property string query: ""
-    readonly property var matches: {
-        rows.value
-        return rows.hasError ? [] : rows.matches(query)
-    }
 
     signal chosen(string caseId)
 
@@ -25,6 +21,7 @@ BottomSheet {
 
     CasePickerRows {
         id: rows
+        query: sheet.query
     }
 
     ColumnLayout {
@@ -50,7 +47,7 @@ BottomSheet {
             objectName: rows.hasError ? "pickerError" : "pickerEmpty"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: rows.hasError || sheet.matches.length === 0
+            visible: rows.hasError || rows.count === 0
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
@@ -62,17 +59,19 @@ BottomSheet {
             objectName: "pickerList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: sheet.matches.length > 0
+            visible: !rows.hasError && rows.count > 0
             clip: true
-            model: sheet.matches
+            model: rows
             delegate: ListItem {
-                required property var modelData
+                required property string caseId
+                required property string title
+                required property string subtitle
                 objectName: "pickerRow"
                 width: ListView.view.width
                 leadingIconName: "gavel"
-                headline: modelData.title
-                supportingText: modelData.subtitle
-                onClicked: sheet.chosen(modelData.caseId)
+                headline: title
+                supportingText: subtitle
+                onClicked: sheet.chosen(caseId)
             }
         }
     }

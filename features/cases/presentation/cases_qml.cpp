@@ -24,11 +24,13 @@ QVariant toQmlVariant(const CaseFilter& filter)
 
 namespace {
 
-// What the picker matches over: the live cases and their clients' names.
-struct PickerData {
-    QList<LegalCase> cases;
-    QHash<QString, QString> names;
-    bool operator==(const PickerData&) const = default;
+// One row of the picker, made once per list of cases or clients, not per keystroke.
+struct PickerRow {
+    QString caseId;
+    QString title;
+    QString subtitle;
+    QString searchText;
+    friend bool operator==(const PickerRow&, const PickerRow&) = default;
 };
 
 QHash<QString, QString> namesOf(const QList<Client>& clients)
@@ -55,11 +57,23 @@ const di::Provider<QVariantMap> clientNamesProvider { "clientNamesProvider",
         return names;
     } };
 
-const di::Provider<PickerData> pickerDataProvider { "pickerDataProvider",
+const di::Provider<QList<PickerRow>> pickerRowsProvider { "pickerRowsProvider",
     [](di::Ref ref) {
         const auto cases = ref.watch(allCasesProvider);
         const auto clients = ref.watch(allClientsProvider);
-        return PickerData { valueOrThrow(cases, {}), namesOf(valueOrThrow(clients, {})) };
+        const QHash<QString, QString> names = namesOf(valueOrThrow(clients, {}));
+        const QList<LegalCase>& live = valueOrThrow(cases, {});
+        QList<PickerRow> rows;
+        rows.reserve(live.size());
+        for (const LegalCase& c : live) {
+            const auto named = c.clientId ? names.constFind(*c.clientId) : names.constEnd();
+            const QString name = named != names.constEnd() ? *named : QString();
+            QString subtitle = label(c.court);
+            if (named != names.constEnd())
+                subtitle += QStringLiteral(" • ") + name;
+            rows.append({ c.id, c.displayTitle(), std::move(subtitle), pickerSearchText(c, name) });
+        }
+        return rows;
     } };
 
 } // namespace
@@ -140,23 +154,12 @@ std::unique_ptr<di::detail::ListSource> ClientChoicesModel::makeSource(di::Provi
         container, allClientsProvider, { { "clientId", &Client::id }, { "name", &Client::name } }, &Client::id);
 }
 
-QVariantList CasePickerRows::matches(const QString& query) const
+std::unique_ptr<di::detail::ListSource> CasePickerRows::makeSource(di::ProviderContainer& container)
 {
-    const PickerData data = value().value<PickerData>();
-    QVariantList rows;
-    for (const LegalCase& c : pickerMatches(data.cases, data.names, query)) {
-        QString subtitle = label(c.court);
-        if (c.clientId && data.names.contains(*c.clientId))
-            subtitle += QStringLiteral(" • ") + data.names.value(*c.clientId);
-        rows.append(QVariantMap { { QStringLiteral("caseId"), c.id }, { QStringLiteral("title"), c.displayTitle() },
-            { QStringLiteral("subtitle"), subtitle } });
-    }
-    return rows;
-}
-
-std::shared_ptr<di::detail::HandleSource> CasePickerRows::makeSource(di::ProviderContainer& container)
-{
-    return di::makeHandleSource(container, pickerDataProvider);
+    return di::makeListSource(container, pickerRowsProvider,
+        { { "caseId", &PickerRow::caseId }, { "title", &PickerRow::title }, { "subtitle", &PickerRow::subtitle } },
+        &PickerRow::caseId,
+        [](const PickerRow& row, const QString& query) { return pickerTextMatches(row.searchText, query); });
 }
 
 void setUpCasesFeature(QQmlEngine& engine)

@@ -79,18 +79,15 @@ protected:
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
-// The case picker's rows. `matches(query)` gives [{ caseId, title, subtitle }] of the live cases
-// that pickerMatches() keeps for the query, in their order; bindings that call it depend on
-// `value`. A failing query gives no rows and the error.
-class CasePickerRows : public di::QmlHandle {
+// The case picker's rows: caseId, title, subtitle of the live cases whose title, subject and
+// client name hold `query` (the rule of pickerMatches()), in their order, filtered in C++. A
+// failing query gives no rows and the error.
+class CasePickerRows : public di::QmlFilteredListModel {
     Q_OBJECT
     QML_ELEMENT
 
-public:
-    Q_INVOKABLE QVariantList matches(const QString& query) const;
-
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.Cases known to the engine and registers its screens with the screen registry.
