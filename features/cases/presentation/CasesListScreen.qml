@@ -83,7 +83,7 @@ ListPage {
             status: row.status
             courtLabel: row.courtLabel
             caseTypeLabel: row.caseTypeLabel
-            clientName: (clientNames.value || {})[row.clientId] || ""
+            clientName: { clientNames.revision; return clientNames.valueAt(row.clientId) || "" }
             property string caseId: row.caseId
             onClicked: Router.push(Locations.caseDetail(caseId))
         }
