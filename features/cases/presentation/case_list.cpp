@@ -3,6 +3,7 @@
 #include "core/util/formats.h"
 
 #include "features/cases/application/cases_providers.h"
+#include "features/common/application/feature_providers.h"
 #include <utility>
 
 namespace bervasto {
@@ -88,16 +89,8 @@ const di::StreamProvider<QList<LegalCase>> visibleCasesProvider { "visibleCasesP
         di::AsyncValue<QList<LegalCase>> all = ref.watch(allCasesProvider);
         QString query = ref.watch(casesSearchProvider);
         CaseFilter filter = ref.watch(casesFilterProvider);
-        return Stream<QList<LegalCase>>(
-            [all = std::move(all), query = std::move(query), filter](
-                Stream<QList<LegalCase>>::DataFn onData, Stream<QList<LegalCase>>::ErrorFn onError) {
-                // A failed re-run keeps the last rows beside its error: the error wins.
-                if (all.error)
-                    onError(all.error);
-                else if (all.value)
-                    onData(visibleCases(*all.value, filter, query));
-                return Subscription();
-            });
+        return derivedListStream(std::move(all),
+            [query, filter](const QList<LegalCase>& cases) { return visibleCases(cases, filter, query); });
     } };
 
 } // namespace bervasto

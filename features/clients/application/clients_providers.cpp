@@ -19,15 +19,8 @@ const di::StreamProvider<QList<Client>> visibleClientsProvider { "visibleClients
     [](di::Ref ref) {
         di::AsyncValue<QList<Client>> all = ref.watch(allClientsProvider);
         QString text = ref.watch(clientsSearchProvider).trimmed();
-        return Stream<QList<Client>>([all = std::move(all), text = std::move(text)](
-                                         Stream<QList<Client>>::DataFn onData, Stream<QList<Client>>::ErrorFn onError) {
-            // A failure counts even when an older list is kept: the screen shows it instead.
-            if (all.error)
-                onError(all.error);
-            else if (all.value)
-                onData(searchClients(*all.value, text));
-            return Subscription();
-        });
+        return derivedListStream(
+            std::move(all), [text](const QList<Client>& clients) { return searchClients(clients, text); });
     } };
 
 const di::FutureProviderFamily<std::optional<Client>, QString> clientByIdProvider { "clientByIdProvider",

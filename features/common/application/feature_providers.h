@@ -58,6 +58,22 @@ inline void refreshOnRemoteWrites(di::Ref ref, const AppDatabase& database, QSet
 
 } // namespace detail
 
+// The stream of make(list) over a watched list's state: a failure wins over a list kept beside
+// it, so a screen shows the error instead of stale rows; nothing while the first list loads.
+template <typename T, typename Make>
+auto derivedListStream(di::AsyncValue<T> source, Make make) -> Stream<std::invoke_result_t<Make&, const T&>>
+{
+    using Out = std::invoke_result_t<Make&, const T&>;
+    return Stream<Out>([source = std::move(source), make = std::move(make)](
+                           typename Stream<Out>::DataFn onData, typename Stream<Out>::ErrorFn onError) {
+        if (source.error)
+            onError(source.error);
+        else if (source.value)
+            onData(make(*source.value));
+        return Subscription();
+    });
+}
+
 // A repository over the shared database, Hlc and device id.
 template <typename Repo> std::shared_ptr<Repo> repositoryBuild(di::Ref ref)
 {
