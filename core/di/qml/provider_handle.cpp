@@ -58,6 +58,32 @@ void ProviderHandle::reportFailure(std::exception_ptr failure)
     emit errorChanged();
 }
 
+void ProviderHandle::detach()
+{
+    if (!source_)
+        return;
+    subscription_ = {};
+    source_.reset();
+    const bool valueChanged = value_.isValid();
+    const bool hasValueChanged = hasValue_;
+    const bool loadingChanged = loading_;
+    const bool errorChanged = !error_.isEmpty();
+    value_ = {};
+    hasValue_ = false;
+    loading_ = false;
+    error_.clear();
+    if (valueChanged) {
+        ++revision_;
+        emit this->valueChanged();
+    }
+    if (hasValueChanged)
+        emit this->hasValueChanged();
+    if (loadingChanged)
+        emit this->loadingChanged();
+    if (errorChanged)
+        emit this->errorChanged();
+}
+
 ProviderHandle::~ProviderHandle() = default;
 
 void ProviderHandle::update()

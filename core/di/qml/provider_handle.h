@@ -64,9 +64,11 @@ public:
 protected:
     // A handle that gets its source later (a QML element, once it finds the container).
     explicit ProviderHandle(QObject* parent = nullptr);
-    // Takes the source and follows it; once only.
+    // Takes the source and follows it; once, until detach().
     void attach(std::shared_ptr<detail::HandleSource> source);
     bool attached() const { return source_ != nullptr; }
+    // Drops the source and its value (the element's inputs changed: another source follows).
+    void detach();
     // Shows `failure` as the handle's error, without a value.
     void reportFailure(std::exception_ptr failure);
 

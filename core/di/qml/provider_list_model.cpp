@@ -36,6 +36,27 @@ void ProviderListModel::attach(std::unique_ptr<detail::ListSource> source)
     update();
 }
 
+void ProviderListModel::detach()
+{
+    if (!source_)
+        return;
+    const bool hadRows = source_->currentCount() > 0;
+    subscription_ = {};
+    beginResetModel();
+    source_.reset();
+    endResetModel();
+    const bool statusChanged = hasValue_ || loading_ || !error_.isEmpty();
+    hasValue_ = false;
+    loading_ = false;
+    error_.clear();
+    if (hadRows)
+        emit countChanged();
+    if (statusChanged)
+        emit this->statusChanged();
+    ++revision_;
+    emit revisionChanged();
+}
+
 void ProviderListModel::reportFailure(std::exception_ptr failure)
 {
     const QString error = errorText(failure);

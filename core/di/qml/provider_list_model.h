@@ -90,9 +90,11 @@ public:
 protected:
     // A model that gets its source later (a QML element, once it finds the container).
     explicit ProviderListModel(QObject* parent = nullptr);
-    // Takes the source and shows its rows; once only.
+    // Takes the source and shows its rows; once, until detach().
     void attach(std::unique_ptr<detail::ListSource> source);
     bool attached() const { return source_ != nullptr; }
+    // Drops the source and its rows (the element's inputs changed: another source follows).
+    void detach();
     // Shows `failure` as the model's error, without rows.
     void reportFailure(std::exception_ptr failure);
 

@@ -11,7 +11,7 @@ namespace {
 // empty and says why.
 template <typename Element> void attachFromScope(Element& element, bool complete)
 {
-    if (element.isAttached())
+    if (element.isAttached() || (!complete && element.waitsForInputs()))
         return;
     if (ProviderContainer* container = qmlContainerOf(&element)) {
         element.attachTo(*container);
@@ -45,6 +45,15 @@ void QmlListModel::classBegin()
 
 void QmlListModel::componentComplete()
 {
+    complete_ = true;
+    attachFromScope(*this, true);
+}
+
+void QmlListModel::inputsChanged()
+{
+    if (!complete_)
+        return;
+    detach();
     attachFromScope(*this, true);
 }
 
@@ -65,6 +74,15 @@ void QmlFilteredListModel::classBegin()
 
 void QmlFilteredListModel::componentComplete()
 {
+    complete_ = true;
+    attachFromScope(*this, true);
+}
+
+void QmlFilteredListModel::inputsChanged()
+{
+    if (!complete_)
+        return;
+    detach();
     attachFromScope(*this, true);
 }
 
@@ -89,6 +107,15 @@ void QmlHandle::classBegin()
 
 void QmlHandle::componentComplete()
 {
+    complete_ = true;
+    attachFromScope(*this, true);
+}
+
+void QmlHandle::inputsChanged()
+{
+    if (!complete_)
+        return;
+    detach();
     attachFromScope(*this, true);
 }
 

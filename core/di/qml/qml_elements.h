@@ -37,9 +37,19 @@ public:
     void attachTo(ProviderContainer& container);
     bool isAttached() const { return attached(); }
     void fail(std::exception_ptr failure) { reportFailure(failure); }
+    bool waitsForInputs() const { return hasInputs(); }
+    bool isComplete() const { return complete_; }
 
 protected:
+    // An element with input properties (a case id) makes its source once they are set, and anew
+    // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
+    virtual bool hasInputs() const { return false; }
+    void inputsChanged();
+
     virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
+
+private:
+    bool complete_ = false;
 };
 
 // The same over a FilteredListModel: `query` narrows the rows in C++.
@@ -56,9 +66,19 @@ public:
     void attachTo(ProviderContainer& container);
     bool isAttached() const { return attached(); }
     void fail(std::exception_ptr failure) { reportFailure(failure); }
+    bool waitsForInputs() const { return hasInputs(); }
+    bool isComplete() const { return complete_; }
 
 protected:
+    // An element with input properties (a case id) makes its source once they are set, and anew
+    // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
+    virtual bool hasInputs() const { return false; }
+    void inputsChanged();
+
     virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
+
+private:
+    bool complete_ = false;
 };
 
 class QmlHandle : public ProviderHandle, public QQmlParserStatus {
@@ -74,14 +94,22 @@ public:
     void attachTo(ProviderContainer& container);
     bool isAttached() const { return attached(); }
     void fail(std::exception_ptr failure) { reportFailure(failure); }
+    bool waitsForInputs() const { return hasInputs(); }
+    bool isComplete() const { return complete_; }
 
 protected:
+    // An element with input properties (a case id) makes its source once they are set, and anew
+    // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
+    virtual bool hasInputs() const { return false; }
+    void inputsChanged();
+
     virtual std::shared_ptr<detail::HandleSource> makeSource(ProviderContainer& container) = 0;
     // The container the handle is attached to; null before.
     ProviderContainer* container() const { return container_; }
 
 private:
     ProviderContainer* container_ = nullptr;
+    bool complete_ = false;
 };
 
 } // namespace bervasto::di

@@ -11,12 +11,33 @@ extern void qml_register_types_Bervasto_Sessions();
 
 namespace bervasto {
 
+namespace {
+
+std::vector<di::Role<Session>> sessionRoles()
+{
+    return { { "sessionId", &Session::id }, { "caseId", &Session::caseId }, { "date", &Session::date },
+        { "purpose", &Session::purpose }, { "decision", &Session::decision } };
+}
+
+} // namespace
+
 std::unique_ptr<di::detail::ListSource> SessionsListModel::makeSource(di::ProviderContainer& container)
 {
-    return di::makeListSource(container, allSessionsProvider,
-        { { "sessionId", &Session::id }, { "caseId", &Session::caseId }, { "date", &Session::date },
-            { "purpose", &Session::purpose }, { "decision", &Session::decision } },
-        &Session::id);
+    return di::makeListSource(container, allSessionsProvider, sessionRoles(), &Session::id);
+}
+
+void CaseSessionsListModel::setCaseId(const QString& caseId)
+{
+    if (caseId_ == caseId)
+        return;
+    caseId_ = caseId;
+    emit caseIdChanged();
+    inputsChanged();
+}
+
+std::unique_ptr<di::detail::ListSource> CaseSessionsListModel::makeSource(di::ProviderContainer& container)
+{
+    return di::makeListSource(container, sessionsByCaseProvider(caseId_), sessionRoles(), &Session::id);
 }
 
 void setUpSessionsFeature(QQmlEngine& engine)

@@ -20,6 +20,27 @@ protected:
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
+// One case's live sessions in the same order, with the same rows; follows `caseId`.
+class CaseSessionsListModel : public di::QmlListModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CaseSessionsList)
+    Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY caseIdChanged)
+
+public:
+    QString caseId() const { return caseId_; }
+    void setCaseId(const QString& caseId);
+
+signals:
+    void caseIdChanged();
+
+protected:
+    bool hasInputs() const override { return true; }
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+
+private:
+    QString caseId_;
+};
+
 // Makes Bervasto.Sessions known to the engine.
 void setUpSessionsFeature(QQmlEngine& engine);
 

@@ -10,6 +10,7 @@ Item {
 
     Component { id: sessionsList; SessionsList {} }
     Component { id: tasksList; TasksList {} }
+    Component { id: caseSessionsList; CaseSessionsList {} }
 
     TestCase {
         name: "SessionsTasks"
@@ -44,6 +45,24 @@ Item {
             harness.writeSession(first, "case-1", new Date(2026, 2, 10, 9, 0), "حكم")
             tryVerify(() => list.get(1).purpose === "حكم", 5000)
             compare(list.count, 2)
+            verify(!list.hasError)
+        }
+
+        function test_case_sessions_follow_their_case() {
+            harness.writeSession("", "case-1", new Date(2026, 2, 10, 9, 0), "أولى")
+            harness.writeSession("", "case-2", new Date(2026, 2, 11, 9, 0), "ثانية")
+            const list = createTemporaryObject(caseSessionsList, root, { caseId: "case-1" })
+            verify(list)
+            tryCompare(list, "count", 1, 5000)
+            compare(list.get(0).purpose, "أولى")
+
+            // Another case: the rows are that case's, never a mix.
+            list.caseId = "case-2"
+            tryVerify(() => list.count === 1 && list.get(0).purpose === "ثانية", 5000)
+            list.caseId = "case-3"
+            tryVerify(() => list.hasValue && list.count === 0, 5000)
+            harness.writeSession("", "case-3", new Date(2026, 2, 12, 9, 0), "ثالثة")
+            tryCompare(list, "count", 1, 5000)
             verify(!list.hasError)
         }
 
