@@ -157,8 +157,9 @@ class Program:
 
     # --- reading the screen --------------------------------------------------------------------
 
-    def controls(self):
-        """Every control of the window that is on the screen, in tree order."""
+    def controls(self, hidden=False):
+        """Every control of the window that is on the screen, in tree order; with `hidden`, also
+        those the tree holds but does not show (what assistive technology can still reach)."""
         out = []
 
         def walk(acc, depth):
@@ -176,7 +177,7 @@ class Program:
                 if child is None:
                     continue
                 node = _read(child)
-                if node is None or not node.showing:
+                if node is None or not (node.showing or hidden):
                     continue
                 out.append(node)
                 walk(child, depth + 1)
@@ -185,6 +186,24 @@ class Program:
         if frame is not None:
             walk(frame, 0)
         return out
+
+    def press_actions(self, nodes):
+        """Runs the press-like actions of `nodes` through the accessibility bus, as a screen
+        reader would. Gives how many the program accepted."""
+        accepted = 0
+        for node in nodes:
+            try:
+                action = node.acc.queryAction()
+            except Exception:
+                continue
+            for i in range(action.nActions):
+                if action.getName(i) in ("press", "click", "activate", "toggle", "Press", "Toggle"):
+                    try:
+                        if action.doAction(i):
+                            accepted += 1
+                    except Exception:
+                        pass
+        return accepted
 
     def find_all(self, name=None, role=None, contains=None):
         return [n for n in self.controls()
