@@ -5,6 +5,7 @@
 #include "features/clients/presentation/clients_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
+#include "features/search/presentation/search_qml.h"
 
 namespace bervasto {
 
@@ -16,6 +17,7 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpClientsFeature(engine);
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
+    setUpSearchFeature(engine);
 }
 
 } // namespace bervasto

@@ -16,6 +16,8 @@ Rectangle {
     property string backToolTip: "رجوع"
     default property alias actions: actionRow.data
     property alias leading: leadingSlot.data
+    // In place of the title (a search field), when set.
+    property alias titleContent: titleSlot.data
     // The content that scrolls under the bar; by default the first Flickable of the page.
     property Flickable scrollTarget: null
     readonly property bool scrolledUnder: scrollTarget !== null && scrollTarget.visible && !scrollTarget.atYBeginning
@@ -91,9 +93,17 @@ Rectangle {
             implicitWidth: childrenRect.width
             implicitHeight: childrenRect.height
         }
+        Item {
+            id: titleSlot
+            visible: children.length > 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.leftMargin: bar.showBack || leadingSlot.visible ? 4 : 0
+        }
         Text {
             id: titleText
             objectName: "appBarTitle"
+            visible: !titleSlot.visible
             Layout.fillWidth: true
             Layout.leftMargin: bar.showBack || leadingSlot.visible ? 4 : 0
             text: bar.title

@@ -7,6 +7,7 @@
 #include "features/clients/presentation/clients_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
+#include "features/search/presentation/search_qml.h"
 
 #include <QQmlEngine>
 
@@ -19,6 +20,7 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     setUpClientsFeature(engine);
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
+    setUpSearchFeature(engine);
 }
 
 } // namespace bervasto::test

@@ -28,8 +28,10 @@ public:
     // while it has no value).
     virtual void takeIncoming() = 0;
     virtual void dropIncoming() = 0;
-    // The filter's query, trimmed; an empty one lets every row through.
+    // The filter's query, trimmed; an empty one lets every row through, unless blank queries
+    // are set to match nothing (a search shows no results before anything is typed).
     virtual void setQuery(const QString& query) = 0;
+    virtual void setBlankMatchesNothing(bool) { }
     virtual int currentCount() const = 0;
     virtual int incomingCount() const = 0;
     // Rows are matched by key when the model has one, else by position.
@@ -130,6 +132,8 @@ private:
 class FilteredListModel : public ProviderListModel {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    // The trimmed query, as the rows were matched against it.
+    Q_PROPERTY(QString trimmedQuery READ trimmedQuery NOTIFY queryChanged)
 
 public:
     explicit FilteredListModel(std::unique_ptr<detail::ListSource> source, QObject* parent = nullptr);
@@ -137,6 +141,7 @@ public:
     explicit FilteredListModel(QObject* parent = nullptr);
 
     QString query() const { return query_; }
+    QString trimmedQuery() const { return query_.trimmed(); }
     void setQuery(const QString& query);
 
 signals:

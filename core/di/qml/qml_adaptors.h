@@ -286,6 +286,7 @@ public:
     }
 
     void setQuery(const QString& query) override { query_ = query; }
+    void setBlankMatchesNothing(bool nothing) override { blankMatchesNothing_ = nothing; }
 
     void takeIncoming() override
     {
@@ -362,10 +363,12 @@ private:
     const Row& incomingRow(int row) const { return *(std::cbegin(incoming_) + row); }
     void takeFrom(const List& list)
     {
-        if (!match_ || query_.isEmpty()) {
+        if (!match_ || (query_.isEmpty() && !blankMatchesNothing_)) {
             incoming_ = list;
             return;
         }
+        if (query_.isEmpty())
+            return;
         for (const Row& row : list)
             if (match_(row, query_))
                 incoming_.push_back(row);
@@ -376,6 +379,7 @@ private:
     std::function<QString(const Row&)> key_;
     Match match_;
     QString query_;
+    bool blankMatchesNothing_ = false;
     List shown_;
     List incoming_;
     std::vector<const Row*> edit_;

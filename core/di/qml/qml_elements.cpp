@@ -90,6 +90,7 @@ void QmlFilteredListModel::attachTo(ProviderContainer& container)
 {
     attachOrFail(*this, [&] {
         std::unique_ptr<detail::ListSource> source = makeSource(container);
+        source->setBlankMatchesNothing(blankMatchesNothing());
         source->setQuery(query().trimmed());
         attach(std::move(source));
     });

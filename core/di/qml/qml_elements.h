@@ -75,6 +75,8 @@ protected:
     virtual bool hasInputs() const { return false; }
     void inputsChanged();
 
+    // A search, where nothing typed shows no rows, returns true.
+    virtual bool blankMatchesNothing() const { return false; }
     virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
 
 private:

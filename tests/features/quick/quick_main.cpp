@@ -2,6 +2,10 @@
 #include "core/di/qml/provider_handle.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/app_router.h"
+#include "features/cases/application/cases_controller.h"
+#include "features/cases/application/cases_providers.h"
+#include "features/clients/application/clients_controller.h"
+#include "features/clients/application/clients_providers.h"
 #include "features/sessions/application/sessions_controller.h"
 #include "features/sessions/application/sessions_providers.h"
 #include "features/tasks/application/tasks_controller.h"
@@ -84,6 +88,29 @@ public:
             task.id = id;
         writes_.push_back(awaitWrite(container().read(bervasto::tasksControllerProvider)->add(task)));
         return task.id;
+    }
+
+    // A case with a number and a subject, and a client with a phone, through their controllers.
+    Q_INVOKABLE QString writeCase(const QString& caseNumber, const QString& subject)
+    {
+        auto legalCase = bervasto::LegalCase::create();
+        if (!caseNumber.isEmpty())
+            legalCase.caseNumber = caseNumber;
+        legalCase.subject = subject;
+        writes_.push_back(awaitWrite(container().read(bervasto::casesControllerProvider)->add(legalCase)));
+        return legalCase.id;
+    }
+    Q_INVOKABLE QString writeClient(const QString& name, const QString& phone)
+    {
+        auto client = bervasto::Client::create(name);
+        if (!phone.isEmpty())
+            client.phone = phone;
+        writes_.push_back(awaitWrite(container().read(bervasto::clientsControllerProvider)->add(client)));
+        return client.id;
+    }
+    Q_INVOKABLE void deleteTask(const QString& id)
+    {
+        writes_.push_back(awaitWrite(container().read(bervasto::tasksControllerProvider)->remove(id)));
     }
 
 signals:

@@ -42,3 +42,17 @@ function backButton(page) {
     const found = findAll(page.appBar, node => node.iconName === "arrow_forward" && node.visible)
     return found.length > 0 ? found[0] : null
 }
+
+// Saves `item` light and dark as <dir>/<name>-light.png and -dark.png; `test` is the TestCase.
+function shoot(test, theme, item, dir, name) {
+    for (const dark of [false, true]) {
+        theme.dark = dark
+        test.wait(350)
+        const done = { saved: false }
+        test.verify(item.grabToImage(result => {
+            done.saved = result.saveToFile(dir + "/" + name + "-" + (dark ? "dark" : "light") + ".png")
+        }))
+        test.tryVerify(() => done.saved, 5000)
+    }
+    theme.dark = false
+}

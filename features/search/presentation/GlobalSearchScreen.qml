@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Bervasto.Ui
+import Bervasto.Navigation
+import Bervasto.Search
+
+// The office-wide search: a field in place of the title, and the matching cases, clients, process
+// servers and tasks in their groups, matched in C++ as the user types. Leaving forgets the text.
+ScreenPage {
+    id: screen
+
+    property string recordId
+    property string presetType
+    readonly property alias results: searchResults
+    readonly property alias field: queryField
+    // Opening a process server's or a task's sheet, given by whoever can show them.
+    property var openProcessServer: null
+    property var openTask: null
+
+    function open(kind, recordId) {
+        if (kind === "cases")
+            Router.push(Locations.caseDetail(recordId))
+        else if (kind === "clients")
+            Router.push(Locations.clientDetail(recordId))
+        else if (kind === "processServers" && openProcessServer)
+            openProcessServer(recordId)
+        else if (kind === "tasks" && openTask)
+            openTask(recordId)
+    }
+
+    GlobalSearchResults {
+        id: searchResults
+        query: queryField.text
+    }
+
+    appBar.titleContent: T.TextField {
+        id: queryField
+        objectName: "globalSearchField"
+        anchors.fill: parent
+        padding: 0
+        background: null
+        font: Theme.bodyLarge
+        color: Theme.onSurface
+        selectionColor: Theme.withAlpha(Theme.primary, 0.4)
+        selectedTextColor: Theme.onSurface
+        placeholderText: "بحث في الموكلين والدعاوى…"
+        placeholderTextColor: Theme.onSurfaceVariant
+        horizontalAlignment: TextInput.AlignLeft
+        verticalAlignment: TextInput.AlignVCenter
+        selectByMouse: true
+        focus: true
+        Accessible.name: placeholderText
+        Component.onCompleted: forceActiveFocus()
+        Text {
+            anchors.fill: parent
+            visible: queryField.length === 0 && queryField.preeditText.length === 0
+            text: queryField.placeholderText
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            font: queryField.font
+            color: queryField.placeholderTextColor
+        }
+        cursorDelegate: Rectangle {
+            width: 2
+            color: Theme.primary
+            visible: queryField.activeFocus && queryField.cursorVisible
+        }
+    }
+
+    EmptyState {
+        objectName: "searchPrompt"
+        anchors.fill: parent
+        visible: searchResults.trimmedQuery.length === 0
+        message: "اكتب للبحث في الموكلين والدعاوى والمحضرين والمهام"
+        iconName: "search"
+    }
+
+    EmptyState {
+        objectName: "searchNoResults"
+        anchors.fill: parent
+        visible: searchResults.trimmedQuery.length > 0 && searchResults.count === 0
+        message: "لا نتائج"
+        iconName: "search_off"
+    }
+
+    ListView {
+        id: resultsView
+        objectName: "searchResultsView"
+        anchors.fill: parent
+        visible: searchResults.trimmedQuery.length > 0 && searchResults.count > 0
+        clip: true
+        model: searchResults
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        delegate: Loader {
+            id: row
+            required property string kind
+            required property string recordId
+            required property string title
+            required property string subtitle
+            width: ListView.view.width
+            sourceComponent: kind === "header" ? headerLine : resultLine
+
+            Component {
+                id: headerLine
+                AppText {
+                    objectName: "searchGroupHeader"
+                    leftPadding: 16
+                    rightPadding: 16
+                    topPadding: 16
+                    bottomPadding: 8
+                    text: row.title
+                    font: Theme.titleSmall
+                    color: Theme.primary
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+            }
+            Component {
+                id: resultLine
+                ListItem {
+                    objectName: "searchResult"
+                    headline: row.title
+                    supportingText: row.subtitle
+                    leadingIconName: row.kind === "cases" ? "gavel" : row.kind === "clients" ? "person"
+                        : row.kind === "processServers" ? "badge" : "checklist"
+                    onClicked: screen.open(row.kind, row.recordId)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+#include "features/search/presentation/search_qml.h"
+
+#include "core/di/qml/qml_adaptors.h"
+#include "core/navigation/screen_registry.h"
+#include "features/search/application/global_search.h"
+
+#include <QQmlEngine>
+
+extern void qml_register_types_Bervasto_Search();
+
+namespace bervasto {
+
+std::unique_ptr<di::detail::ListSource> GlobalSearchResults::makeSource(di::ProviderContainer& container)
+{
+    return di::makeListSource(container, searchCorpusProvider,
+        { { "kind", [](const SearchRow& r) { return r.header ? QStringLiteral("header") : groupName(r.group); } },
+            { "recordId", &SearchRow::id }, { "title", &SearchRow::title }, { "subtitle", &SearchRow::subtitle } },
+        &SearchRow::key, &searchRowMatches);
+}
+
+void setUpSearchFeature(QQmlEngine& engine)
+{
+    // Taking the address keeps the module's registration linked in from the static library.
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Search;
+    (void)keepRegistration;
+    registerModuleScreens(engine, QStringLiteral("Bervasto.Search"), { QStringLiteral("GlobalSearchScreen") });
+}
+
+} // namespace bervasto

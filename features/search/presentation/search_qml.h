@@ -1,0 +1,28 @@
+#pragma once
+
+// The QML elements of Bervasto.Search.
+
+#include "core/di/qml/qml_elements.h"
+
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+namespace bervasto {
+
+// The results for `query` (trimmed; nothing typed shows none), matched in C++ over the live
+// lists as the query changes: rows kind ("header", "cases", "clients", "processServers",
+// "tasks"), recordId, title, subtitle.
+class GlobalSearchResults : public di::QmlFilteredListModel {
+    Q_OBJECT
+    QML_ELEMENT
+
+protected:
+    bool blankMatchesNothing() const override { return true; }
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// Makes Bervasto.Search known to the engine and registers its screen.
+void setUpSearchFeature(QQmlEngine& engine);
+
+} // namespace bervasto
