@@ -3,9 +3,9 @@
 #include "core/di/qml/qml_scope.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/search/presentation/search_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
-#include "features/search/presentation/search_qml.h"
 
 namespace bervasto {
 
