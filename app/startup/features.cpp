@@ -5,6 +5,7 @@
 #include "features/clients/presentation/clients_qml.h"
 #include "features/search/presentation/search_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
+#include "features/starred/presentation/starred_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
 
 namespace bervasto {
@@ -18,6 +19,7 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
     setUpSearchFeature(engine);
+    setUpStarredFeature(engine);
 }
 
 } // namespace bervasto

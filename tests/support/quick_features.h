@@ -5,9 +5,10 @@
 #include "core/di/qml/qml_scope.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
-#include "features/sessions/presentation/sessions_qml.h"
-#include "features/tasks/presentation/tasks_qml.h"
 #include "features/search/presentation/search_qml.h"
+#include "features/sessions/presentation/sessions_qml.h"
+#include "features/starred/presentation/starred_qml.h"
+#include "features/tasks/presentation/tasks_qml.h"
 
 #include <QQmlEngine>
 
@@ -21,6 +22,7 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
     setUpSearchFeature(engine);
+    setUpStarredFeature(engine);
 }
 
 } // namespace bervasto::test

@@ -108,6 +108,28 @@ public:
         writes_.push_back(awaitWrite(container().read(bervasto::clientsControllerProvider)->add(client)));
         return client.id;
     }
+    // A starred case (numbered `text`), client (named `text`) or task (titled `text`).
+    Q_INVOKABLE QString writeStarred(const QString& kind, const QString& text)
+    {
+        using namespace bervasto;
+        if (kind == u"cases") {
+            auto c = LegalCase::create();
+            c.caseNumber = text;
+            c.isStarred = true;
+            writes_.push_back(awaitWrite(container().read(casesControllerProvider)->add(c)));
+            return c.id;
+        }
+        if (kind == u"clients") {
+            auto c = Client::create(text);
+            c.isStarred = true;
+            writes_.push_back(awaitWrite(container().read(clientsControllerProvider)->add(c)));
+            return c.id;
+        }
+        auto t = Task::create(text);
+        t.isStarred = true;
+        writes_.push_back(awaitWrite(container().read(tasksControllerProvider)->add(t)));
+        return t.id;
+    }
     Q_INVOKABLE void deleteTask(const QString& id)
     {
         writes_.push_back(awaitWrite(container().read(bervasto::tasksControllerProvider)->remove(id)));
