@@ -1,6 +1,7 @@
 #include "app/startup/features.h"
 
 #include "core/di/qml/qml_scope.h"
+#include "features/calendar/presentation/calendar_qml.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
 #include "features/search/presentation/search_qml.h"
@@ -20,6 +21,7 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpTasksFeature(engine);
     setUpSearchFeature(engine);
     setUpStarredFeature(engine);
+    setUpCalendarFeature(engine);
 }
 
 } // namespace bervasto

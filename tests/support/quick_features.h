@@ -3,6 +3,7 @@
 // The feature modules for a Qt Quick test engine, as start-up sets them up, over `container`.
 
 #include "core/di/qml/qml_scope.h"
+#include "features/calendar/presentation/calendar_qml.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
 #include "features/search/presentation/search_qml.h"
@@ -23,6 +24,7 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     setUpTasksFeature(engine);
     setUpSearchFeature(engine);
     setUpStarredFeature(engine);
+    setUpCalendarFeature(engine);
 }
 
 } // namespace bervasto::test

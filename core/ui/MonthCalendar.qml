@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Bervasto.Ui
+
+// A month calendar: the month and year between the chevrons to the neighbouring months, the
+// weekday names from Saturday, the days with today and the selected day marked, Saturday and
+// Sunday as weekend days, and up to four marker dots under a day's number. A swipe sideways
+// changes the month. Months stay within [firstDate, lastDate].
+Item {
+    id: calendar
+
+    property date selectedDate: new Date()
+    property date firstDate: new Date(2000, 0, 1)
+    property date lastDate: new Date(2100, 0, 1)
+    property int shownYear: selectedDate.getFullYear()
+    property int shownMonth: selectedDate.getMonth()
+    // The dots of a day given as "yyyy-MM-dd"; bindings that depend on the data read `revision`.
+    property var markers: function(day) { return 0 }
+    property int revision: 0
+    readonly property date today: new Date()
+    readonly property bool mirrored: LayoutMirroring.enabled
+
+    signal dayClicked(date day)
+
+    readonly property var _weekdays: [6, 0, 1, 2, 3, 4, 5]
+
+    function isoDay(year, month, day) {
+        return year + "-" + String(month + 1).padStart(2, "0") + "-" + String(day).padStart(2, "0")
+    }
+    function _monthKey(year, month) { return year * 100 + month }
+    function showMonth(year, month) {
+        const key = _monthKey(year, month)
+        if (key < _monthKey(firstDate.getFullYear(), firstDate.getMonth())
+                || key > _monthKey(lastDate.getFullYear(), lastDate.getMonth()))
+            return false
+        shownYear = year
+        shownMonth = month
+        return true
+    }
+    function nextMonth() {
+        return shownMonth === 11 ? showMonth(shownYear + 1, 0) : showMonth(shownYear, shownMonth + 1)
+    }
+    function previousMonth() {
+        return shownMonth === 0 ? showMonth(shownYear - 1, 11) : showMonth(shownYear, shownMonth - 1)
+    }
+    function isSelectable(year, month, day) {
+        const d = new Date(year, month, day)
+        return d >= new Date(firstDate.getFullYear(), firstDate.getMonth(), firstDate.getDate())
+            && d <= new Date(lastDate.getFullYear(), lastDate.getMonth(), lastDate.getDate())
+    }
+
+    implicitWidth: 7 * 48
+    implicitHeight: column.implicitHeight
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            IconButton {
+                objectName: "previousMonth"
+                iconName: calendar.mirrored ? "chevron_right" : "chevron_left"
+                toolTip: "الشهر السابق"
+                enabled: calendar._monthKey(calendar.shownYear, calendar.shownMonth)
+                         > calendar._monthKey(calendar.firstDate.getFullYear(), calendar.firstDate.getMonth())
+                onClicked: calendar.previousMonth()
+            }
+            Text {
+                objectName: "calendarMonth"
+                Layout.fillWidth: true
+                text: Formats.monthYear(new Date(calendar.shownYear, calendar.shownMonth, 1))
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                font: Theme.titleMedium
+                color: Theme.onSurface
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            IconButton {
+                objectName: "nextMonth"
+                iconName: calendar.mirrored ? "chevron_left" : "chevron_right"
+                toolTip: "الشهر التالي"
+                enabled: calendar._monthKey(calendar.shownYear, calendar.shownMonth)
+                         < calendar._monthKey(calendar.lastDate.getFullYear(), calendar.lastDate.getMonth())
+                onClicked: calendar.nextMonth()
+            }
+        }
+
+        Grid {
+            id: days
+            Layout.alignment: Qt.AlignHCenter
+            columns: 7
+            readonly property real cellWidth: Math.min(56, calendar.width / 7)
+            readonly property int lead: (new Date(calendar.shownYear, calendar.shownMonth, 1).getDay() + 1) % 7
+            readonly property int length: new Date(calendar.shownYear, calendar.shownMonth + 1, 0).getDate()
+
+            Repeater {
+                model: 7
+                Text {
+                    required property int index
+                    width: days.cellWidth
+                    height: 32
+                    text: Formats.weekdayNarrow(calendar._weekdays[index])
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font: Theme.bodySmall
+                    color: index < 2 ? Theme.error : Theme.onSurfaceVariant
+                }
+            }
+            Repeater {
+                model: 42
+                T.AbstractButton {
+                    id: cell
+                    required property int index
+                    readonly property int day: index - days.lead + 1
+                    readonly property bool inMonth: day >= 1 && day <= days.length
+                    readonly property bool weekend: index % 7 < 2
+                    readonly property bool selected: inMonth && calendar.selectedDate.getFullYear() === calendar.shownYear
+                                                     && calendar.selectedDate.getMonth() === calendar.shownMonth
+                                                     && calendar.selectedDate.getDate() === day
+                    readonly property bool isToday: inMonth && calendar.today.getFullYear() === calendar.shownYear
+                                                    && calendar.today.getMonth() === calendar.shownMonth
+                                                    && calendar.today.getDate() === day
+                    readonly property int dots: {
+                        calendar.revision
+                        return inMonth ? Math.min(4, calendar.markers(calendar.isoDay(calendar.shownYear, calendar.shownMonth, day))) : 0
+                    }
+                    objectName: inMonth ? "calendarDay" + day : ""
+                    width: days.cellWidth
+                    height: 48
+                    // Cells outside the month keep their place in the grid, empty.
+                    opacity: inMonth ? 1 : 0
+                    enabled: inMonth && calendar.isSelectable(calendar.shownYear, calendar.shownMonth, day)
+                    hoverEnabled: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: inMonth ? String(day) : ""
+                    Accessible.onPressAction: if (enabled) clicked()
+                    onClicked: calendar.dayClicked(new Date(calendar.shownYear, calendar.shownMonth, day))
+                    contentItem: Item {}
+                    background: Item {
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 2
+                            width: 36
+                            height: 36
+                            radius: 18
+                            color: cell.selected ? Theme.primary : "transparent"
+                            border.width: cell.isToday && !cell.selected ? 1 : 0
+                            border.color: Theme.primary
+                            StateLayer {
+                                radius: parent.radius
+                                layerColor: cell.selected ? Theme.onPrimary : Theme.onSurface
+                                hovered: cell.hovered
+                                pressed: cell.pressed
+                            }
+                            Text {
+                                anchors.centerIn: parent
+                                text: String(cell.day)
+                                textFormat: Text.PlainText
+                                font: Theme.bodyLarge
+                                color: cell.selected ? Theme.onPrimary
+                                                     : !cell.enabled ? Theme.withAlpha(Theme.onSurface, 0.38)
+                                                     : cell.isToday ? Theme.primary
+                                                     : cell.weekend ? Theme.error : Theme.onSurface
+                            }
+                        }
+                        Row {
+                            objectName: "calendarMarkers"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: 3
+                            spacing: 2
+                            Repeater {
+                                model: cell.dots
+                                Rectangle {
+                                    width: 5
+                                    height: 5
+                                    radius: 2.5
+                                    color: cell.selected ? Theme.primary : Theme.tertiary
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // A sideways swipe moves a month, forwards against the reading direction.
+    DragHandler {
+        id: swipe
+        target: null
+        xAxis.enabled: true
+        yAxis.enabled: false
+        onActiveChanged: {
+            if (active)
+                return
+            const dx = centroid.position.x - centroid.pressPosition.x
+            if (Math.abs(dx) < 60)
+                return
+            if ((dx > 0) !== calendar.mirrored)
+                calendar.previousMonth()
+            else
+                calendar.nextMonth()
+        }
+    }
+}

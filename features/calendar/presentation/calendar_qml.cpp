@@ -1,0 +1,81 @@
+#include "features/calendar/presentation/calendar_qml.h"
+
+#include "core/di/qml/qml_adaptors.h"
+#include "core/navigation/screen_registry.h"
+#include "features/calendar/application/calendar_days.h"
+#include "features/common/application/fire_and_forget.h"
+#include "features/sessions/application/sessions_controller.h"
+#include "features/sessions/application/sessions_providers.h"
+#include "features/tasks/application/tasks_controller.h"
+#include "features/tasks/application/tasks_providers.h"
+
+#include <QQmlEngine>
+
+extern void qml_register_types_Bervasto_Calendar();
+
+namespace bervasto {
+
+namespace {
+
+QDate dayOf(const QString& text)
+{
+    return QDate::fromString(text, Qt::ISODate);
+}
+
+} // namespace
+
+int CalendarMarkers::markers(const QString& day) const
+{
+    const QVariant counts = value();
+    if (!counts.canConvert<QHash<QDate, int>>())
+        return 0;
+    return markerCount(counts.value<QHash<QDate, int>>().value(dayOf(day)));
+}
+
+std::shared_ptr<di::detail::HandleSource> CalendarMarkers::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, calendarCountsProvider);
+}
+
+void CalendarDayEvents::setDay(const QString& day)
+{
+    if (day_ == day)
+        return;
+    day_ = day;
+    emit dayChanged();
+    inputsChanged();
+}
+
+std::unique_ptr<di::detail::ListSource> CalendarDayEvents::makeSource(di::ProviderContainer& container)
+{
+    container_ = &container;
+    return di::makeListSource(container, calendarDayProvider(dayOf(day_)),
+        { { "kind", &CalendarEvent::kind }, { "recordId", &CalendarEvent::id }, { "caseId", &CalendarEvent::caseId },
+            { "title", &CalendarEvent::title }, { "subtitle", &CalendarEvent::subtitle },
+            { "done", &CalendarEvent::done } },
+        &CalendarEvent::key);
+}
+
+void CalendarDayEvents::remove(const QString& kind, const QString& id)
+{
+    if (!container_)
+        return;
+    try {
+        if (kind == u"session")
+            fireAndForget(container_->read(sessionsControllerProvider)->remove(id));
+        else if (kind == u"task")
+            fireAndForget(container_->read(tasksControllerProvider)->remove(id));
+    } catch (...) {
+        // The container has ended: nothing to delete.
+    }
+}
+
+void setUpCalendarFeature(QQmlEngine& engine)
+{
+    // Taking the address keeps the module's registration linked in from the static library.
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Calendar;
+    (void)keepRegistration;
+    registerModuleScreens(engine, QStringLiteral("Bervasto.Calendar"), { QStringLiteral("CalendarScreen") });
+}
+
+} // namespace bervasto

@@ -1,0 +1,52 @@
+#pragma once
+
+// The QML elements of Bervasto.Calendar. Days cross into QML as "yyyy-MM-dd" texts: a script
+// date would carry a time and a zone.
+
+#include "core/di/qml/qml_elements.h"
+
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+namespace bervasto {
+
+// How many marker dots each day shows (at most four), following the live lists.
+class CalendarMarkers : public di::QmlHandle {
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    Q_INVOKABLE int markers(const QString& day) const;
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// One day's sessions and tasks: rows kind ("session", "task"), recordId, caseId, title, subtitle,
+// done. `remove` soft-deletes one, without waiting.
+class CalendarDayEvents : public di::QmlListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString day READ day WRITE setDay NOTIFY dayChanged)
+
+public:
+    QString day() const { return day_; }
+    void setDay(const QString& day);
+    Q_INVOKABLE void remove(const QString& kind, const QString& id);
+
+signals:
+    void dayChanged();
+
+protected:
+    bool hasInputs() const override { return true; }
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+
+private:
+    QString day_;
+    di::ProviderContainer* container_ = nullptr;
+};
+
+void setUpCalendarFeature(QQmlEngine& engine);
+
+} // namespace bervasto
