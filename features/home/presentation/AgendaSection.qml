@@ -26,6 +26,8 @@ ColumnLayout {
     }
     AppText {
         objectName: "agendaEmpty"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.rightMargin: 16

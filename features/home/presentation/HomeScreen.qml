@@ -64,6 +64,8 @@ ScreenPage {
                     Icon { name: "system_update"; color: Theme.onPrimaryContainer }
                     AppText {
                         objectName: "updateBannerText"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         color: Theme.onPrimaryContainer
@@ -101,6 +103,8 @@ ScreenPage {
                     Icon { name: "backup"; color: Theme.onTertiaryContainer }
                     AppText {
                         objectName: "backupBannerText"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         color: Theme.onTertiaryContainer
@@ -122,6 +126,8 @@ ScreenPage {
 
             AppText {
                 objectName: "greeting"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 Layout.leftMargin: 16
@@ -131,6 +137,8 @@ ScreenPage {
             }
             AppText {
                 objectName: "todayDate"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
@@ -146,11 +154,13 @@ ScreenPage {
                 clickable: true
                 color: Theme.surfaceContainerHigh
                 padding: 12
-                Accessible.role: Accessible.Button
                 Accessible.name: "ابحث في القضايا والموكلين"
                 Accessible.onPressAction: clicked()
                 onClicked: Router.push("/search")
-                contentItem: RowLayout {
+                RowLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 12
                     Icon { name: "search"; color: Theme.onSurfaceVariant }
                     AppText {
@@ -204,11 +214,13 @@ ScreenPage {
                         objectName: modelData.name
                         Layout.fillWidth: true
                         clickable: true
-                        Accessible.role: Accessible.Button
                         Accessible.name: modelData.label
                         Accessible.onPressAction: clicked()
                         onClicked: Router.push(modelData.location)
-                        contentItem: ColumnLayout {
+                        ColumnLayout {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
                             Icon { name: modelData.icon; color: Theme.primary }
                             AppText {
@@ -235,7 +247,10 @@ ScreenPage {
                 objectName: "overviewCard"
                 Layout.fillWidth: true
                 Layout.margins: 16
-                contentItem: RowLayout {
+                RowLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 0
                     Repeater {
                         model: [
@@ -255,6 +270,7 @@ ScreenPage {
                                 color: Theme.outlineVariant
                             }
                             AppCard {
+                                id: figureCard
                                 readonly property string figure: Formats.arabicNumber(
                                     homeSummary.hasValue ? homeSummary.value[modelData.key] : 0)
                                 objectName: modelData.name
@@ -262,15 +278,17 @@ ScreenPage {
                                 clickable: true
                                 color: "transparent"
                                 padding: 8
-                                Accessible.role: Accessible.Button
                                 Accessible.name: figure + " " + modelData.label
                                 Accessible.onPressAction: clicked()
                                 onClicked: Router.push(modelData.location)
-                                contentItem: ColumnLayout {
+                                ColumnLayout {
+                                    anchors.left: parent.left
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
                                     spacing: 4
                                     Text {
                                         Layout.alignment: Qt.AlignHCenter
-                                        text: parent.parent.figure
+                                        text: figureCard.figure
                                         textFormat: Text.PlainText
                                         font: Theme.headlineSmall
                                         color: Theme.onSurface

@@ -50,12 +50,14 @@ ScreenPage {
             width: ListView.view.width - 32
             clickable: isSession
             padding: 0
-            Accessible.role: Accessible.Button
             Accessible.name: title
             Accessible.description: row.supportingText
             Accessible.onPressAction: if (isSession) clicked()
             onClicked: Router.push(Locations.caseDetail(caseId))
-            contentItem: ListItem {
+            ListItem {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 id: row
                 enabled: false
                 headline: card.title
