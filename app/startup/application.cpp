@@ -18,6 +18,7 @@
 #include "core/providers/hlc_seed.h"
 #include "core/security/lock_providers.h"
 #include "core/ui/theme_object.h"
+#include "features/reminders/application/reminders_providers.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -130,6 +131,7 @@ QCoro::Task<void> Application::run()
     // No write may take a stamp before the clock seed is in; the seed itself is read after the
     // first screens' queries.
     container_.read(hlcProvider)->hold();
+    reminderSync_ = container_.listen(reminderSyncProvider, [] {});
     ready_ = true;
     emit readyChanged();
     traceStartup("pages made");

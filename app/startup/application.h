@@ -51,6 +51,8 @@ private:
     std::optional<QCoro::Task<void>> seeding_;
     std::optional<platform::AccentColorClient> accentClient_;
     std::optional<QCoro::Task<void>> accent_;
+    // Keeps the reminders following the sessions, tasks and company papers for the run.
+    Subscription reminderSync_;
 };
 
 } // namespace bervasto

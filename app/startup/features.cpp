@@ -4,6 +4,7 @@
 #include "features/calendar/presentation/calendar_qml.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/home/presentation/home_qml.h"
 #include "features/search/presentation/search_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/starred/presentation/starred_qml.h"
@@ -22,6 +23,7 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpSearchFeature(engine);
     setUpStarredFeature(engine);
     setUpCalendarFeature(engine);
+    setUpHomeFeature(engine);
 }
 
 } // namespace bervasto

@@ -376,7 +376,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -392,6 +392,8 @@ def main():
             records(p, args.source)
         elif args.scenario == "keys":
             keys(p)
+        elif args.scenario == "home":
+            __import__("scenario_home").home(p)
         else:
             lock(p, args.pin)
     except Failure as e:

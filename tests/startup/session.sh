@@ -3,6 +3,10 @@
 
 fail() { echo "FAILED: $*"; exit 1; }
 
+# The whole program under test reaches nothing outside the machine: no update feed unless a
+# scenario names its own.
+export BERVASTO_UPDATE_FEED_URL=${BERVASTO_UPDATE_FEED_URL-}
+
 # wait_for_bus_name NAME [TENTHS]: until NAME has an owner on the session bus (default 10 s).
 wait_for_bus_name() {
     local name=$1 tries=${2:-100}

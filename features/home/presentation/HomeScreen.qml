@@ -1,0 +1,311 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Bervasto.Ui
+import Bervasto.Navigation
+import Bervasto.Home
+
+// The first tab: the update and backup banners, the greeting with today's date, the search
+// launcher, today's and the next seven days' agenda, the quick actions and the overview counts.
+// Lists still loading or failed show as empty.
+ScreenPage {
+    id: screen
+
+    property string recordId
+    property string presetType
+    readonly property alias todayItems: todayModel
+    readonly property alias upcomingItems: upcomingModel
+    readonly property alias summary: homeSummary
+    readonly property var _now: homeSummary.hasValue ? homeSummary.value.now : null
+
+    title: "Bervasto"
+    showBack: false
+
+    HomeTodayList { id: todayModel }
+    HomeUpcomingList { id: upcomingModel }
+    HomeSummary { id: homeSummary }
+    UpdateBanner { id: updateBanner }
+    BackupBanner { id: backupBanner }
+
+    appBar.actions: IconButton {
+        objectName: "notificationsButton"
+        iconName: "notifications"
+        toolTip: "الإشعارات"
+        onClicked: Router.push("/notifications")
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 24
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: flick.width
+            spacing: 0
+
+            Rectangle {
+                objectName: "updateBanner"
+                visible: updateBanner.hasValue && !!updateBanner.value
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                radius: Theme.cardRadius
+                color: Theme.primaryContainer
+                implicitHeight: updateRow.implicitHeight + 16
+                RowLayout {
+                    id: updateRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 8
+                    Icon { name: "system_update"; color: Theme.onPrimaryContainer }
+                    AppText {
+                        objectName: "updateBannerText"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        color: Theme.onPrimaryContainer
+                        text: "تحديث متاح — الإصدار "
+                            + Formats.toArabicDigits(updateBanner.value ? updateBanner.value.version : "")
+                    }
+                    TextButton {
+                        objectName: "updateDownloadButton"
+                        text: "تنزيل"
+                        onClicked: updateBanner.download()
+                    }
+                    IconButton {
+                        objectName: "updateBannerClose"
+                        iconName: "close"
+                        toolTip: "إخفاء"
+                        onClicked: updateBanner.dismiss()
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "backupBanner"
+                visible: backupBanner.hasValue && backupBanner.value === true
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                radius: Theme.cardRadius
+                color: Theme.tertiaryContainer
+                implicitHeight: backupRow.implicitHeight + 16
+                RowLayout {
+                    id: backupRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 8
+                    Icon { name: "backup"; color: Theme.onTertiaryContainer }
+                    AppText {
+                        objectName: "backupBannerText"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        color: Theme.onTertiaryContainer
+                        text: "ننصح بأخذ نسخة احتياطية لبياناتك"
+                    }
+                    TextButton {
+                        objectName: "backupBannerButton"
+                        text: "نسخ احتياطي"
+                        onClicked: Router.push("/settings")
+                    }
+                    IconButton {
+                        objectName: "backupBannerClose"
+                        iconName: "close"
+                        toolTip: "إخفاء"
+                        onClicked: backupBanner.dismiss()
+                    }
+                }
+            }
+
+            AppText {
+                objectName: "greeting"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: "مساء الخير"
+                font: Theme.headlineSmall
+            }
+            AppText {
+                objectName: "todayDate"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: screen._now ? Formats.fullDate(screen._now) : ""
+                color: Theme.onSurfaceVariant
+            }
+
+            AppCard {
+                id: searchLauncher
+                objectName: "searchLauncher"
+                Layout.fillWidth: true
+                Layout.margins: 16
+                clickable: true
+                color: Theme.surfaceContainerHigh
+                padding: 12
+                Accessible.name: "ابحث في القضايا والموكلين"
+                Accessible.onPressAction: clicked()
+                onClicked: Router.push("/search")
+                RowLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 12
+                    Icon { name: "search"; color: Theme.onSurfaceVariant }
+                    AppText {
+                        Layout.fillWidth: true
+                        text: "ابحث في القضايا والموكلين"
+                        maximumLineCount: 1
+                        color: Theme.onSurfaceVariant
+                        font: Theme.bodyLarge
+                    }
+                }
+            }
+
+            AgendaSection {
+                objectName: "todaySection"
+                Layout.fillWidth: true
+                title: "اليوم"
+                emptyText: "لا مواعيد اليوم"
+                model: todayModel
+                summary: homeSummary
+            }
+            AgendaSection {
+                objectName: "upcomingSection"
+                Layout.fillWidth: true
+                title: "القادم (٧ أيام)"
+                emptyText: "لا مواعيد قادمة"
+                model: upcomingModel
+                summary: homeSummary
+            }
+
+            AppText {
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: "إجراءات سريعة"
+                font: Theme.titleMedium
+            }
+            GridLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                columns: 2
+                columnSpacing: 12
+                rowSpacing: 12
+                Repeater {
+                    model: [
+                        { name: "newCaseAction", icon: "gavel", label: "دعوى جديدة", location: "/cases/new" },
+                        { name: "newClientAction", icon: "person_add", label: "موكل جديد", location: "/clients/new" }
+                    ]
+                    delegate: AppCard {
+                        required property var modelData
+                        objectName: modelData.name
+                        Layout.fillWidth: true
+                        clickable: true
+                        Accessible.name: modelData.label
+                        Accessible.onPressAction: clicked()
+                        onClicked: Router.push(modelData.location)
+                        ColumnLayout {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 8
+                            Icon { name: modelData.icon; color: Theme.primary }
+                            AppText {
+                                Layout.fillWidth: true
+                                text: modelData.label
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                font: Theme.labelLarge
+                            }
+                        }
+                    }
+                }
+            }
+
+            AppText {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                text: "نظرة عامة"
+                font: Theme.titleMedium
+            }
+            AppCard {
+                objectName: "overviewCard"
+                Layout.fillWidth: true
+                Layout.margins: 16
+                RowLayout {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 0
+                    Repeater {
+                        model: [
+                            { name: "casesFigure", key: "cases", label: "الدعاوى", location: "/cases" },
+                            { name: "clientsFigure", key: "clients", label: "الموكلون", location: "/clients" },
+                            { name: "sessionsTodayFigure", key: "sessionsToday", label: "جلسات اليوم", location: "/calendar" }
+                        ]
+                        delegate: RowLayout {
+                            required property var modelData
+                            required property int index
+                            Layout.fillWidth: true
+                            spacing: 0
+                            Rectangle {
+                                visible: index > 0
+                                Layout.fillHeight: true
+                                implicitWidth: 1
+                                color: Theme.outlineVariant
+                            }
+                            AppCard {
+                                id: figureCard
+                                readonly property string figure: Formats.arabicNumber(
+                                    homeSummary.hasValue ? homeSummary.value[modelData.key] : 0)
+                                objectName: modelData.name
+                                Layout.fillWidth: true
+                                clickable: true
+                                color: "transparent"
+                                padding: 8
+                                Accessible.name: figure + " " + modelData.label
+                                Accessible.onPressAction: clicked()
+                                onClicked: Router.push(modelData.location)
+                                ColumnLayout {
+                                    anchors.left: parent.left
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    spacing: 4
+                                    Text {
+                                        Layout.alignment: Qt.AlignHCenter
+                                        text: figureCard.figure
+                                        textFormat: Text.PlainText
+                                        font: Theme.headlineSmall
+                                        color: Theme.onSurface
+                                    }
+                                    Text {
+                                        Layout.alignment: Qt.AlignHCenter
+                                        text: modelData.label
+                                        textFormat: Text.PlainText
+                                        font: Theme.labelMedium
+                                        color: Theme.onSurfaceVariant
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

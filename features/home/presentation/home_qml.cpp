@@ -1,0 +1,154 @@
+#include "features/home/presentation/home_qml.h"
+
+#include "core/di/qml/qml_adaptors.h"
+#include "core/navigation/screen_registry.h"
+#include "core/platform/url_launcher_client.h"
+#include "features/home/application/home_providers.h"
+#include "features/tasks/application/tasks_controller.h"
+#include "features/tasks/application/tasks_providers.h"
+#include "features/updates/application/update_service.h"
+#include "features/updates/domain/app_release.h"
+
+#include <QQmlEngine>
+#include <QUrl>
+
+extern void qml_register_types_Bervasto_Home();
+
+namespace bervasto {
+
+QVariant toQmlVariant(const HomeState& state)
+{
+    return QVariantMap { { QStringLiteral("now"), state.now }, { QStringLiteral("cases"), state.cases },
+        { QStringLiteral("clients"), state.clients }, { QStringLiteral("sessionsToday"), state.agenda.sessionsToday } };
+}
+
+QVariant toQmlVariant(const AppRelease& release)
+{
+    return QVariantMap { { QStringLiteral("version"), release.version },
+        { QStringLiteral("windows"), release.windows.value_or(QString()) } };
+}
+
+namespace {
+
+std::vector<di::Role<AgendaItem>> agendaRoles()
+{
+    return {
+        { "itemKey", &AgendaItem::key },
+        { "kind",
+            [](const AgendaItem& i) { return i.isSession() ? QStringLiteral("session") : QStringLiteral("task"); } },
+        { "recordId", [](const AgendaItem& i) { return i.session ? i.session->id : i.task->id; } },
+        { "caseId", [](const AgendaItem& i) { return i.session ? i.session->caseId : QString(); } },
+        { "title", &AgendaItem::title },
+        { "time", &AgendaItem::time },
+        { "done", [](const AgendaItem& i) { return i.task && i.task->done; } },
+        { "hasLead", &AgendaItem::hasLead },
+    };
+}
+
+template <typename P> std::unique_ptr<di::detail::ListSource> agendaSource(di::ProviderContainer& c, const P& provider)
+{
+    return di::makeListSource(c, provider, agendaRoles(), &AgendaItem::key);
+}
+
+QCoro::Task<void> toggleQuietly(std::shared_ptr<TasksController> controller, Task task)
+{
+    try {
+        co_await controller->toggleDone(task);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> launchQuietly(QUrl url)
+{
+    try {
+        const auto launcher = std::make_shared<platform::UrlLauncherClient>();
+        co_await launcher->launch(url);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+std::unique_ptr<di::detail::ListSource> HomeTodayListModel::makeSource(di::ProviderContainer& container)
+{
+    return agendaSource(container, homeTodayProvider);
+}
+
+std::unique_ptr<di::detail::ListSource> HomeUpcomingListModel::makeSource(di::ProviderContainer& container)
+{
+    return agendaSource(container, homeUpcomingProvider);
+}
+
+std::unique_ptr<di::detail::ListSource> UpcomingAlertsListModel::makeSource(di::ProviderContainer& container)
+{
+    return agendaSource(container, upcomingAlertsProvider);
+}
+
+void HomeSummaryHandle::toggleDone(const QString& taskId)
+{
+    di::ProviderContainer* c = container();
+    if (!c)
+        return;
+    try {
+        const HomeState state = c->read(homeStateProvider);
+        const HomeAgenda& agenda = state.agenda;
+        for (const QList<AgendaItem>* list : { &agenda.today, &agenda.upcoming })
+            for (const AgendaItem& item : *list)
+                if (item.task && item.task->id == taskId) {
+                    toggleQuietly(c->read(tasksControllerProvider), *item.task);
+                    return;
+                }
+    } catch (const std::exception&) {
+    }
+}
+
+std::shared_ptr<di::detail::HandleSource> HomeSummaryHandle::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, homeStateProvider);
+}
+
+void BackupBannerHandle::dismiss()
+{
+    if (di::ProviderContainer* c = container())
+        c->notifier(backupBannerDismissedProvider).dismiss();
+}
+
+std::shared_ptr<di::detail::HandleSource> BackupBannerHandle::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, backupBannerProvider);
+}
+
+void UpdateBannerHandle::dismiss()
+{
+    if (di::ProviderContainer* c = container())
+        c->notifier(updateBannerDismissedProvider).dismiss();
+}
+
+void UpdateBannerHandle::download()
+{
+    di::ProviderContainer* c = container();
+    if (!c)
+        return;
+    try {
+        const std::optional<AppRelease> release = c->read(updateBannerProvider);
+        if (release && release->windows && isOpenableDownload(*release->windows))
+            launchQuietly(QUrl(*release->windows, QUrl::StrictMode));
+    } catch (const std::exception&) {
+    }
+}
+
+std::shared_ptr<di::detail::HandleSource> UpdateBannerHandle::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, updateBannerProvider);
+}
+
+void setUpHomeFeature(QQmlEngine& engine)
+{
+    // Taking the address keeps the module's registration linked in from the static library.
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Home;
+    (void)keepRegistration;
+    registerModuleScreens(engine, QStringLiteral("Bervasto.Home"),
+        { QStringLiteral("HomeScreen"), QStringLiteral("NotificationsScreen") });
+}
+
+} // namespace bervasto

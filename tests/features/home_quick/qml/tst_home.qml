@@ -1,0 +1,150 @@
+import QtQuick
+import QtTest
+import Bervasto.Ui
+import Bervasto.Shell
+import Bervasto.Home
+import Bervasto.Navigation
+import "../../../support/qml/Tools.js" as Tools
+
+// The home and notifications screens over writes through the controllers; each test starts on an
+// empty database of its own.
+Item {
+    id: root
+    width: 412
+    height: 1400
+
+    Component { id: homeScreen; HomeScreen { anchors.fill: parent } }
+    Component { id: notificationsScreen; NotificationsScreen { anchors.fill: parent } }
+    Item { id: host; anchors.fill: parent }
+
+    TestCase {
+        name: "Home"
+        when: windowShown
+
+        function initTestCase() {
+            verify(Rtl.apply(root.Window.window))
+        }
+
+        function init() {
+            Theme.dark = false
+        }
+
+        function cleanup() {
+            compare(harness.writeError, "")
+        }
+
+        function shoot(item, name) {
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                wait(350)
+                const done = { saved: false }
+                verify(item.grabToImage(result => {
+                    done.saved = result.saveToFile(harness.screenshotDir + "/" + name + "-" + (dark ? "dark" : "light") + ".png")
+                }))
+                tryVerify(() => done.saved, 5000)
+            }
+            Theme.dark = false
+        }
+
+        function at(daysFromToday, hour, minute) {
+            const d = new Date()
+            return new Date(d.getFullYear(), d.getMonth(), d.getDate() + daysFromToday, hour, minute || 0)
+        }
+
+        function texts(section) {
+            return Tools.findAll(section, o => o.objectName === "sessionTile" || o.objectName === "taskTile")
+                .map(t => t.headline)
+        }
+
+        function test_empty_home() {
+            harness.freshDatabase("", 0)
+            const screen = createTemporaryObject(homeScreen, host)
+            verify(screen)
+            tryVerify(() => screen.summary.hasValue, 5000)
+            compare(Tools.findOne(screen, "greeting").text, "مساء الخير")
+            verify(Tools.findOne(screen, "todayDate").text.length > 0)
+            const empties = Tools.findAll(screen, o => o.objectName === "agendaEmpty").map(o => o.text)
+            compare(empties, ["لا مواعيد اليوم", "لا مواعيد قادمة"])
+            // No data, no backup reminder; no release, no update notice.
+            tryVerify(() => !Tools.findOne(screen, "backupBanner").visible, 5000)
+            verify(!Tools.findOne(screen, "updateBanner").visible)
+            compare(Tools.findOne(screen, "sessionsTodayFigure").figure, "٠")
+            // The sheet actions are not offered until their sheets exist.
+            verify(Tools.findOne(screen, "newCaseAction"))
+            verify(Tools.findOne(screen, "newClientAction"))
+        }
+
+        function test_agenda_banners_and_ticking() {
+            harness.freshDatabase("2.5.1", 999999)
+            const caseId = harness.writeCase("12")
+            harness.writeSession(caseId, at(0, 0, 5), -2)
+            harness.writeSession("gone-case", at(1, 10), -2)
+            const open = harness.writeTask("تسليم المذكرة", at(0, 0), false)
+            harness.writeTask("مهمة منتهية", at(0, 0), true)
+            harness.writeTask("بعد أسبوع", at(7, 0), false)
+            harness.writeTask("بعد ثمانية أيام", at(8, 0), false)
+
+            const screen = createTemporaryObject(homeScreen, host)
+            verify(screen)
+            tryCompare(screen.todayItems, "count", 3, 5000)
+            tryCompare(screen.upcomingItems, "count", 2, 5000)
+            const today = Tools.findOne(screen, "todaySection")
+            compare(texts(today).length, 3)
+            verify(texts(today).indexOf("جلسة — دعوى ١٢") >= 0)
+            verify(texts(Tools.findOne(screen, "upcomingSection")).indexOf("جلسة — دعوى") >= 0)
+            const doneTile = Tools.findAll(today, o => o.objectName === "taskTile" && o.headline === "مهمة منتهية")[0]
+            verify(doneTile.struckThrough)
+
+            // Banners: the release's version in Arabic-Indic digits, and the backup reminder of a
+            // profile that never backed up.
+            tryVerify(() => Tools.findOne(screen, "updateBanner").visible, 5000)
+            compare(Tools.findOne(screen, "updateBannerText").text, "تحديث متاح — الإصدار ٢.٥.١")
+            tryVerify(() => Tools.findOne(screen, "backupBanner").visible, 5000)
+            compare(Tools.findOne(screen, "casesFigure").figure, "١")
+            compare(Tools.findOne(screen, "sessionsTodayFigure").figure, "١")
+            shoot(screen, "home")
+
+            // Ticking the open task stores it done.
+            const openTile = Tools.findAll(today, o => o.objectName === "taskTile" && o.headline === "تسليم المذكرة")[0]
+            const box = Tools.findOne(openTile, "taskDoneBox")
+            verify(box && !box.checked)
+            mouseClick(box)
+            tryVerify(() => harness.storedDone(open) === 1, 5000)
+            tryVerify(() => box.checked, 5000)
+
+            // Dismissed banners stay hidden for the run.
+            mouseClick(Tools.findOne(screen, "backupBannerClose"))
+            tryVerify(() => !Tools.findOne(screen, "backupBanner").visible, 5000)
+            mouseClick(Tools.findOne(screen, "updateBannerClose"))
+            tryVerify(() => !Tools.findOne(screen, "updateBanner").visible, 5000)
+        }
+
+        function test_notifications() {
+            harness.freshDatabase("", 0)
+            const caseId = harness.writeCase("3")
+            harness.writeSession(caseId, at(2, 11), 60)
+            harness.writeSession(caseId, at(40, 11), -2)
+            harness.writeTask("مراجعة", at(3, 0), false)
+            harness.writeTask("منجزة", at(3, 0), true)
+            const screen = createTemporaryObject(notificationsScreen, host)
+            verify(screen)
+            tryCompare(screen.alerts, "count", 2, 5000)
+            compare(screen.alerts.get(0).title, "جلسة — دعوى ٣")
+            verify(screen.alerts.get(0).hasLead)
+            verify(!screen.alerts.get(1).hasLead)
+            verify(!Tools.findOne(screen, "notificationsEmpty").visible)
+            shoot(screen, "notifications")
+
+            harness.removeCase(caseId)
+            tryVerify(() => screen.alerts.count === 2 && screen.alerts.get(0).title === "جلسة — دعوى", 5000)
+        }
+
+        function test_notifications_empty() {
+            harness.freshDatabase("", 0)
+            const screen = createTemporaryObject(notificationsScreen, host)
+            verify(screen)
+            verify(Tools.findOne(screen, "notificationsEmpty").visible)
+            compare(Tools.findOne(screen, "notificationsEmpty").message, "لا تنبيهات قادمة")
+        }
+    }
+}
