@@ -1,6 +1,7 @@
 #include "app/startup/application.h"
 
 #include "app/lock/lock_module.h"
+#include "app/settings/settings_qml.h"
 #include "app/settings/theme_mode.h"
 #include "app/shell/shell_module_setup.h"
 #include "app/startup/accent_themes.h"
@@ -84,6 +85,7 @@ QCoro::Task<void> Application::run()
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
     setUpLockModule(*view->engine(), container_);
+    setUpSettingsModule(*view->engine());
     setUpFeatures(*view->engine(), container_);
     // The root's QML compiles on the engine's loader thread while the keys are read and the window
     // draws its first frame.

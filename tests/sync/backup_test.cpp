@@ -292,29 +292,35 @@ TEST_F(BackupTest, ANewerBackupKeepsItsVersionAndItsFile)
     EXPECT_EQ(bytesOf(picked), before);
 }
 
-class ReplaceFileAtomically : public ::testing::Test {
+// Both ways of putting a built backup in place: copied into a file beside the target, or moved.
+using PutInPlace = void (*)(const QString&, const QString&, const std::function<void()>&);
+
+class ReplaceFileAtomically : public ::testing::TestWithParam<PutInPlace> {
 protected:
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("new"));
     const QString target = dir.filePath(QStringLiteral("target"));
+    const PutInPlace put = GetParam();
+    const bool moves = put == &moveFileAtomically;
 };
 
-TEST_F(ReplaceFileAtomically, ReplacesTheWholeFile)
+TEST_P(ReplaceFileAtomically, ReplacesTheWholeFile)
 {
-    writeBytes(source, QByteArray(3 << 20, 'n'));
+    const QByteArray bytes(3 << 20, 'n');
+    writeBytes(source, bytes);
     writeBytes(target, "old");
-    replaceFileAtomically(source, target);
-    EXPECT_EQ(bytesOf(target), bytesOf(source));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    put(source, target, {});
+    EXPECT_EQ(bytesOf(target), bytes);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), moves ? 1 : 2);
     // A failure before the bytes replace the target leaves it as it was, and no stray file.
+    writeBytes(source, bytes);
     writeBytes(target, "old");
-    EXPECT_THROW(replaceFileAtomically(source, target, [] { throw BackupFileException(QStringLiteral("stop")); }),
-        BackupFileException);
+    EXPECT_THROW(put(source, target, [] { throw BackupFileException(QStringLiteral("stop")); }), BackupFileException);
     EXPECT_EQ(bytesOf(target), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
-TEST_F(ReplaceFileAtomically, AProcessKilledBeforeTheRenameLeavesTheOldTarget)
+TEST_P(ReplaceFileAtomically, AProcessKilledBeforeTheRenameLeavesTheOldTarget)
 {
     writeBytes(source, QByteArray(1 << 20, 'n'));
     writeBytes(target, "old backup");
@@ -322,7 +328,7 @@ TEST_F(ReplaceFileAtomically, AProcessKilledBeforeTheRenameLeavesTheOldTarget)
     ASSERT_GE(child, 0);
     if (child == 0) {
         try {
-            replaceFileAtomically(source, target, [] { raise(SIGKILL); });
+            put(source, target, [] { raise(SIGKILL); });
         } catch (...) {
         }
         _exit(0);
@@ -332,6 +338,24 @@ TEST_F(ReplaceFileAtomically, AProcessKilledBeforeTheRenameLeavesTheOldTarget)
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(bytesOf(target), QByteArray("old backup"));
 }
+
+TEST_P(ReplaceFileAtomically, ATargetOnAnotherFileSystemGetsTheWholeFile)
+{
+    // /dev/shm is memory, not the disk the temporary folder is on.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/backup-XXXXXX"));
+    if (!elsewhere.isValid())
+        GTEST_SKIP() << "no /dev/shm";
+    const QString far = elsewhere.filePath(QStringLiteral("target"));
+    const QByteArray bytes(2 << 20, 'f');
+    writeBytes(source, bytes);
+    writeBytes(far, "old");
+    put(source, far, {});
+    EXPECT_EQ(bytesOf(far), bytes);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopyAndMove, ReplaceFileAtomically,
+    ::testing::Values(PutInPlace(&replaceFileAtomically), PutInPlace(&moveFileAtomically)));
 
 // --- The flows the settings screen runs ---
 

@@ -46,7 +46,7 @@ QCoro::Task<std::optional<QString>> exportBackup(
         co_await service->exportTo(built, password);
         const std::optional<QString> target = co_await chooseTarget(name);
         if (target) {
-            auto saving = inBackground([built, target = *target] { replaceFileAtomically(built, target); });
+            auto saving = inBackground([built, target = *target] { moveFileAtomically(built, target); });
             co_await saving;
         }
         co_await removeInBackground(folder);

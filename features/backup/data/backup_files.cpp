@@ -3,6 +3,15 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace bervasto {
 
 namespace {
@@ -11,6 +20,26 @@ void openSource(QFile& in)
 {
     if (!in.open(QIODevice::ReadOnly))
         throw BackupFileException(QStringLiteral("The file cannot be read: ") + in.errorString());
+}
+
+std::filesystem::path pathOf(const QString& file)
+{
+    return std::filesystem::path(file.toStdU16String());
+}
+
+// The file's bytes on the disk, so a rename cannot leave a name over a file still in the cache.
+void flushToDisk(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        throw BackupFileException(QStringLiteral("The file cannot be flushed: ") + f.errorString());
+#ifdef Q_OS_WIN
+    const int flushed = _commit(f.handle());
+#else
+    const int flushed = ::fsync(f.handle());
+#endif
+    if (flushed != 0)
+        throw BackupFileException(QStringLiteral("The file cannot be flushed to the disk"));
 }
 
 void copyBytes(QFile& in, QFileDevice& out)
@@ -58,6 +87,18 @@ void replaceFileAtomically(const QString& from, const QString& target, const std
         beforeCommit();
     if (!out.commit())
         throw BackupFileException(QStringLiteral("The file cannot be saved there: ") + out.errorString());
+}
+
+void moveFileAtomically(const QString& from, const QString& target, const std::function<void()>& beforeCommit)
+{
+    flushToDisk(from);
+    if (beforeCommit)
+        beforeCommit();
+    std::error_code failed;
+    // One step where both are on one file system; elsewhere (another disk) the bytes are copied.
+    std::filesystem::rename(pathOf(from), pathOf(target), failed);
+    if (failed)
+        replaceFileAtomically(from, target);
 }
 
 } // namespace bervasto

@@ -23,4 +23,9 @@ void copyIntoPrivateFile(const QString& from, const QString& to);
 // before they replace the target. Throws BackupFileException.
 void replaceFileAtomically(const QString& from, const QString& target, const std::function<void()>& beforeCommit = {});
 
+// The same for a file that is no longer needed where it is: it is flushed to the disk and renamed
+// over the target (no copy) where both are on one file system, else copied as above.
+// `beforeCommit` runs once the bytes are on the disk, before they replace the target.
+void moveFileAtomically(const QString& from, const QString& target, const std::function<void()>& beforeCommit = {});
+
 } // namespace bervasto

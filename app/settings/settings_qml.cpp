@@ -1,0 +1,208 @@
+#include "app/settings/settings_qml.h"
+
+#include "app/settings/theme_mode.h"
+#include "core/di/qml/qml_adaptors.h"
+#include "core/di/qml/qml_scope.h"
+#include "core/navigation/screen_registry.h"
+#include "core/platform/file_selector_client.h"
+#include "core/providers/core_providers.h"
+#include "core/security/app_lock.h"
+#include "core/security/lock_providers.h"
+#include "core/util/formats.h"
+#include "features/backup/application/backup_flows.h"
+#include "features/sync/application/sync_settings.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QQmlEngine>
+
+extern void qml_register_types_Bervasto_Settings();
+
+namespace bervasto {
+
+namespace {
+
+const di::FutureProvider<QString> versionSubtitleProvider { "versionSubtitleProvider",
+    [](di::Ref ref) -> QCoro::Task<QString> {
+        const PackageInfo info = co_await ref.watchFuture(packageInfoProvider);
+        co_return QStringLiteral("الإصدار ") + toArabicDigits(info.version);
+    } };
+
+QCoro::Task<std::optional<QString>> askSavePath(QString proposedName)
+{
+    const platform::FileSelectorClient files;
+    platform::SaveFileOptions options;
+    options.title = kBackupSaveDialogTitle;
+    options.suggestedName = proposedName;
+    co_return co_await files.getSavePath(options);
+}
+
+// Runs a task whose failure must go nowhere (a store that fails while a switch is set).
+QCoro::Task<void> quietly(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void ThemeModeHandle::set(int index)
+{
+    if (di::ProviderContainer* c = container())
+        c->notifier(themeModeProvider).setIndex(index);
+}
+
+std::shared_ptr<di::detail::HandleSource> ThemeModeHandle::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, themeModeProvider);
+}
+
+void PinSettingHandle::removePin()
+{
+    if (removing_ || !container())
+        return;
+    runRemove();
+}
+
+QCoro::Task<void> PinSettingHandle::runRemove()
+{
+    const QPointer<PinSettingHandle> self(this);
+    di::ProviderContainer* c = container();
+    removing_ = true;
+    emit removingChanged();
+    bool removed = false;
+    try {
+        const std::shared_ptr<AppLock> lock = c->read(applock::appLockProvider);
+        co_await lock->removePin();
+        c->invalidate(applock::pinSetProvider);
+        removed = true;
+    } catch (...) {
+        // The store failed: the PIN state is read again, so the switch shows what is stored.
+        c->invalidate(applock::pinSetProvider);
+    }
+    if (!self)
+        co_return;
+    removing_ = false;
+    emit removingChanged();
+    if (removed)
+        emit pinRemoved();
+}
+
+std::shared_ptr<di::detail::HandleSource> PinSettingHandle::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, applock::pinSetProvider);
+}
+
+void SyncSettingHandle::set(bool on)
+{
+    if (di::ProviderContainer* c = container())
+        quietly(c->notifier(syncEnabledProvider).set(on));
+}
+
+std::shared_ptr<di::detail::HandleSource> SyncSettingHandle::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, syncEnabledProvider);
+}
+
+std::shared_ptr<di::detail::HandleSource> VersionHandle::makeSource(di::ProviderContainer& container)
+{
+    return di::makeHandleSource(container, versionSubtitleProvider);
+}
+
+BackupActions::BackupActions(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void BackupActions::exportBackup(const QString& password)
+{
+    if (busy_ || password.isEmpty())
+        return;
+    runExport(password);
+}
+
+void BackupActions::chooseImportFile()
+{
+    if (busy_)
+        return;
+    runChoose();
+}
+
+void BackupActions::importBackup(const QString& file, const QString& password)
+{
+    if (busy_ || file.isEmpty() || password.isEmpty())
+        return;
+    runImport(file, password);
+}
+
+QCoro::Task<void> BackupActions::runExport(QString password)
+{
+    const QPointer<BackupActions> self(this);
+    di::ProviderContainer* container = di::qmlContainerOf(this);
+    if (!container) {
+        emit exportFinished(kBackupNotSavedNote);
+        co_return;
+    }
+    setBusy(true);
+    const std::optional<QString> note = co_await bervasto::exportBackup(*container, password, &askSavePath);
+    if (!self)
+        co_return;
+    setBusy(false);
+    emit exportFinished(note.value_or(QString()));
+}
+
+QCoro::Task<void> BackupActions::runChoose()
+{
+    const QPointer<BackupActions> self(this);
+    std::optional<QString> file;
+    setBusy(true);
+    try {
+        const platform::FileSelectorClient files;
+        file = co_await files.openFile({});
+    } catch (...) {
+        // No dialog could be shown: as if none was chosen.
+        file.reset();
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (file)
+        emit importFileChosen(*file);
+}
+
+QCoro::Task<void> BackupActions::runImport(QString file, QString password)
+{
+    const QPointer<BackupActions> self(this);
+    di::ProviderContainer* container = di::qmlContainerOf(this);
+    if (!container) {
+        emit importFinished(kBackupImportFailedNote);
+        co_return;
+    }
+    setBusy(true);
+    const QString note = co_await bervasto::importBackup(*container, file, password);
+    if (!self)
+        co_return;
+    setBusy(false);
+    emit importFinished(note);
+}
+
+void BackupActions::setBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    emit busyChanged();
+}
+
+void setUpSettingsModule(QQmlEngine& engine)
+{
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Settings;
+    (void)keepRegistration;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    registerScreen(
+        engine, QStringLiteral("SettingsScreen"), QStringLiteral("qrc:/Bervasto/Settings/SettingsScreen.qml"));
+}
+
+} // namespace bervasto

@@ -1,0 +1,125 @@
+#pragma once
+
+// The QML elements of Bervasto.Settings: the settings screen's view of the theme mode, the PIN
+// state, the sync switch, the version, and the backup export and import.
+
+#include "core/di/qml/qml_elements.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+namespace QCoro {
+template <typename T> class Task;
+}
+
+namespace bervasto {
+
+// value: 0 system, 1 light, 2 dark.
+class ThemeModeHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ThemeModeSetting)
+
+public:
+    Q_INVOKABLE void set(int index);
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// value: whether a PIN is stored (no value while it loads or when the read failed).
+// removePin() removes it, reads the state again and then emits pinRemoved; a failure is kept
+// quiet and the state stays as it was.
+class PinSettingHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PinSetting)
+    Q_PROPERTY(bool pinSet READ pinSet NOTIFY valueChanged)
+    Q_PROPERTY(bool removing READ removing NOTIFY removingChanged)
+
+public:
+    bool pinSet() const { return value().toBool(); }
+    bool removing() const { return removing_; }
+    Q_INVOKABLE void removePin();
+
+signals:
+    void pinRemoved();
+    void removingChanged();
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+
+private:
+    QCoro::Task<void> runRemove();
+    bool removing_ = false;
+};
+
+// value: whether synchronisation is on (no value while it loads or when the read failed).
+class SyncSettingHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SyncSetting)
+    Q_PROPERTY(bool enabled READ enabled NOTIFY valueChanged)
+
+public:
+    bool enabled() const { return value().toBool(); }
+    // Takes the value at once and stores it; a failure of the store changes nothing more.
+    Q_INVOKABLE void set(bool on);
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// value: "الإصدار " and the version in Arabic-Indic digits ("الإصدار ١.٠.٠"); none while the version
+// loads or when it cannot be read.
+class VersionHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(VersionSetting)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY valueChanged)
+
+public:
+    QString subtitle() const { return value().toString(); }
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// The backup actions of the settings screen, with the system's file dialogs (the file-selection
+// channel). The screen asks for the password; these run the rest and hand back the note to show.
+class BackupActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+
+public:
+    explicit BackupActions(QObject* parent = nullptr);
+
+    bool busy() const { return busy_; }
+
+    // The export with this password: builds the backup, asks where to save it, saves it, records
+    // the time. Then exportFinished with the note ("" when the save dialog was cancelled).
+    Q_INVOKABLE void exportBackup(const QString& password);
+    // The open dialog for one file of any type: importFileChosen when one was chosen, else nothing.
+    Q_INVOKABLE void chooseImportFile();
+    // The merge of a chosen file: importFinished with the note.
+    Q_INVOKABLE void importBackup(const QString& file, const QString& password);
+
+signals:
+    void busyChanged();
+    void exportFinished(const QString& note);
+    void importFileChosen(const QString& file);
+    void importFinished(const QString& note);
+
+private:
+    QCoro::Task<void> runExport(QString password);
+    QCoro::Task<void> runChoose();
+    QCoro::Task<void> runImport(QString file, QString password);
+    void setBusy(bool busy);
+
+    bool busy_ = false;
+};
+
+// Makes Bervasto.Settings known to the engine and registers the settings screen.
+void setUpSettingsModule(QQmlEngine& engine);
+
+} // namespace bervasto

@@ -1,0 +1,391 @@
+import QtQuick
+import QtTest
+import Bervasto.Ui
+import Bervasto.Navigation
+import Bervasto.Shell
+import Bervasto.Settings
+import "../../support/qml/Tools.js" as Tools
+
+Item {
+    id: root
+    width: 480
+    height: 1100
+
+    AppNavigator {
+        id: navigator
+        anchors.fill: parent
+    }
+
+    TestCase {
+        name: "Settings"
+        when: windowShown
+
+        property var screen: null
+
+        function initTestCase() {
+            verify(Rtl.apply(root.Window.window))
+        }
+
+        function open(version) {
+            harness.reset(version === undefined ? "1.4.2" : version)
+            Router.go("/")
+            Router.push("/settings")
+            tryCompare(navigator, "busy", false)
+            screen = navigator.currentItem
+            compare(screen.objectName, "settingsScreen")
+            // Settled: the PIN state, the sync value and the version are read.
+            tryVerify(() => screen.pinSetting.hasValue && screen.syncSetting.hasValue
+                      && (screen.versionSetting.hasValue || screen.versionSetting.hasError))
+            return screen
+        }
+
+        function cleanup() {
+            harness.storeFails = false
+            Router.go("/")
+            tryCompare(navigator, "busy", false)
+        }
+
+        function row(name) {
+            return Tools.findOne(screen, name)
+        }
+
+        function texts(item) {
+            return Tools.findAll(item, n => n.text !== undefined && n.font !== undefined && n.visible).map(n => n.text)
+        }
+
+        // The button with this text in a dialog (its footer is outside its content).
+        function dialogButton(dialog, text) {
+            const found = Tools.findAll(dialog.background.parent,
+                                        n => n.text === text && n.clicked !== undefined && n.visible)
+            verify(found.length === 1, "one button " + text)
+            return found[0]
+        }
+
+        function shownNote() {
+            return screen.notes.showing ? screen.notes.currentText : ""
+        }
+
+        // The password dialog, answered with `text` (null: "إلغاء").
+        function answerPassword(text) {
+            tryVerify(() => BackupPassword.current !== null && BackupPassword.current.opened)
+            const dialog = BackupPassword.current
+            compare(dialog.title, "كلمة مرور النسخة")
+            compare(dialog.field.label, "كلمة المرور")
+            compare(dialog.field.echoMode, TextInput.Password)
+            tryVerify(() => dialog.field.input.activeFocus)
+            if (text === null) {
+                mouseClick(dialogButton(dialog, "إلغاء"))
+            } else {
+                dialog.field.text = text
+                mouseClick(dialogButton(dialog, "متابعة"))
+            }
+            tryCompare(BackupPassword, "current", null)
+        }
+
+        function test_sections_in_order_with_their_rows() {
+            open()
+            compare(screen.title, "الإعدادات")
+            verify(Tools.backButton(screen) !== null)
+            const headings = Tools.findAll(screen.list, n => n.Accessible.role === Accessible.Heading).map(n => n.text)
+            compare(headings, ["المظهر", "الأمان", "المزامنة", "النسخ الاحتياطي", "المساعدة", "عن البرنامج"])
+            const rows = Tools.findAll(screen.list, n => n.headline !== undefined && n.visible).map(n => n.headline)
+            compare(rows, ["قفل التطبيق", "المزامنة بين الأجهزة", "الأجهزة", "تصدير نسخة احتياطية", "استيراد نسخة",
+                           "المساعدة والشرح", "Bervasto"])
+            const control = row("themeMode")
+            compare(control.count, 3)
+            compare([0, 1, 2].map(i => control.labelAt(i)), ["النظام", "فاتح", "داكن"])
+            compare(row("lockSwitch").supportingText, "رقم سري عند فتح التطبيق")
+            compare(row("syncSwitch").supportingText, "مزامنة تلقائية على نفس شبكة الواي فاي")
+            compare(row("exportRow").supportingText, "ملف مشفّر بكلمة مرور")
+            compare(row("versionRow").supportingText, "الإصدار ١.٤.٢")
+            compare(row("versionRow").leadingIconName, "balance")
+            // Each section but the last ends with a divider, and the version is the last row.
+            const dividers = Tools.findAll(screen.list, n => n.height === 1 && n.color !== undefined && n.visible)
+            compare(dividers.length, 5)
+            verify(dividers[4].y < row("versionRow").y)
+        }
+
+        function test_a_version_that_cannot_be_read_shows_no_subtitle() {
+            open("")
+            verify(screen.versionSetting.hasError)
+            compare(row("versionRow").headline, "Bervasto")
+            compare(row("versionRow").supportingText, "")
+        }
+
+        function test_the_theme_mode_follows_the_chosen_part() {
+            open()
+            const control = row("themeMode")
+            compare(screen.themeSetting.value, 0)
+            compare(control.currentIndex, 0)
+            const segments = Tools.findAll(control, n => n.selected !== undefined)
+            compare(segments.length, 3)
+            mouseClick(segments[2])
+            compare(screen.themeSetting.value, 2)
+            compare(segments.filter(s => s.selected).length, 1)
+            verify(segments[2].selected)
+            mouseClick(segments[1])
+            compare(screen.themeSetting.value, 1)
+            // Chosen elsewhere, the control follows.
+            screen.themeSetting.set(0)
+            tryCompare(control, "currentIndex", 0)
+        }
+
+        function sheet() {
+            return findChild(root.Window.window.contentItem, "setPinSheet")
+        }
+
+        function test_lock_on_opens_the_sheet_and_stays_off_until_a_pin_is_saved() {
+            open()
+            const lock = row("lockSwitch")
+            verify(!lock.on)
+            verify(!row("changePinRow").visible)
+            mouseClick(lock.toggle)
+            let pinSheet = null
+            tryVerify(() => (pinSheet = sheet()) !== null && pinSheet.opened)
+            verify(!lock.on)
+            // Closed without saving: still off, nothing stored.
+            pinSheet.close()
+            tryVerify(() => sheet() === null)
+            verify(!lock.on)
+            verify(!row("changePinRow").visible)
+            verify(!harness.pinStored())
+
+            mouseClick(lock)
+            tryVerify(() => (pinSheet = sheet()) !== null && pinSheet.opened)
+            pinSheet.pinField.text = "5791"
+            pinSheet.confirmField.text = "5791"
+            mouseClick(pinSheet.saveButton)
+            tryVerify(() => lock.on)
+            verify(harness.pinStored())
+            verify(row("changePinRow").visible)
+            tryCompare(screen.notes, "currentText", "تم تعيين الرقم السري")
+        }
+
+        function test_lock_off_asks_and_a_no_keeps_the_pin() {
+            open()
+            harness.setPin("2468")
+            const lock = row("lockSwitch")
+            tryVerify(() => lock.on)
+            verify(row("changePinRow").visible)
+            const dialog = screen.removePinDialog
+            // "إلغاء", then Escape, then a tap outside: each leaves the PIN.
+            mouseClick(lock.toggle)
+            tryVerify(() => dialog.opened)
+            compare(dialog.title, "إيقاف القفل")
+            compare(dialog.text, "سيتم حذف الرقم السري وإيقاف قفل التطبيق.")
+            mouseClick(dialogButton(dialog, "إلغاء"))
+            tryVerify(() => !dialog.visible)
+            mouseClick(lock)
+            tryVerify(() => dialog.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+            mouseClick(lock)
+            tryVerify(() => dialog.opened)
+            mouseClick(root, 5, 5)
+            tryVerify(() => !dialog.visible)
+            wait(50)
+            verify(harness.pinStored())
+            verify(lock.on)
+            compare(shownNote(), "")
+        }
+
+        function test_lock_off_confirmed_removes_the_pin() {
+            open()
+            harness.setPin("2468")
+            const lock = row("lockSwitch")
+            tryVerify(() => lock.on)
+            mouseClick(lock.toggle)
+            const dialog = screen.removePinDialog
+            tryVerify(() => dialog.opened)
+            mouseClick(dialogButton(dialog, "إيقاف"))
+            tryVerify(() => !lock.on)
+            verify(!harness.pinStored())
+            verify(!row("changePinRow").visible)
+            tryCompare(screen.notes, "currentText", "تم إيقاف القفل")
+        }
+
+        function test_a_failed_removal_leaves_the_switch_on_without_a_note() {
+            open()
+            harness.setPin("2468")
+            const lock = row("lockSwitch")
+            tryVerify(() => lock.on)
+            harness.storeFails = true
+            mouseClick(lock)
+            tryVerify(() => screen.removePinDialog.opened)
+            screen.removePinDialog.accept()
+            tryVerify(() => !screen.pinSetting.removing)
+            harness.storeFails = false
+            wait(50)
+            verify(lock.on)
+            compare(shownNote(), "")
+        }
+
+        function test_change_pin_opens_the_sheet() {
+            open()
+            harness.setPin("2468")
+            tryVerify(() => row("changePinRow").visible)
+            compare(row("changePinRow").headline, "تغيير الرقم السري")
+            mouseClick(row("changePinRow"))
+            let pinSheet = null
+            tryVerify(() => (pinSheet = sheet()) !== null && pinSheet.opened)
+            pinSheet.close()
+            tryVerify(() => sheet() === null)
+        }
+
+        function test_the_sync_switch_writes_sync_enabled() {
+            open()
+            const sync = row("syncSwitch")
+            verify(!sync.on)
+            verify(!harness.hasStored("sync_enabled"))
+            // The switch takes the new value at once; the store follows.
+            mouseClick(sync.toggle)
+            verify(sync.on)
+            tryVerify(() => harness.stored("sync_enabled") === "true")
+            mouseClick(sync)
+            verify(!sync.on)
+            tryVerify(() => harness.stored("sync_enabled") === "false")
+        }
+
+        function test_the_sync_switch_shows_the_stored_value() {
+            // Only "true" is on; a read that fails shows off.
+            const cases = [["true", false, true], ["yes", false, false], ["true", true, false]]
+            for (const [value, fails, on] of cases) {
+                harness.reset("1.4.2")
+                harness.store("sync_enabled", value)
+                harness.storeFails = fails
+                Router.go("/")
+                Router.push("/settings")
+                tryCompare(navigator, "busy", false)
+                screen = navigator.currentItem
+                tryVerify(() => screen.syncSetting.hasValue || screen.syncSetting.hasError)
+                compare(row("syncSwitch").on, on, value + (fails ? ", failing" : ""))
+                harness.storeFails = false
+            }
+        }
+
+        function test_help_and_devices_are_pushed() {
+            open()
+            mouseClick(row("helpRow"))
+            tryCompare(navigator, "busy", false)
+            compare(navigator.currentItem.title, "المساعدة")
+            Router.back("/")
+            tryCompare(navigator, "busy", false)
+            screen = navigator.currentItem
+            compare(screen.objectName, "settingsScreen")
+            mouseClick(row("devicesRow"))
+            tryCompare(navigator, "busy", false)
+            compare(navigator.currentItem.title, "الأجهزة")
+        }
+
+        function proposedName() {
+            const day = new Date(1700000000000)
+            const two = n => (n < 10 ? "0" : "") + n
+            return "bervasto-backup-" + day.getFullYear() + "-" + two(day.getMonth() + 1) + "-" + two(day.getDate()) + ".db"
+        }
+
+        function test_export_saves_the_backup_where_chosen() {
+            open()
+            harness.addCase("101")
+            harness.addCase("202")
+            const target = harness.path("chosen-export.db")
+            harness.saveAnswer = target
+            mouseClick(row("exportRow"))
+            // A quote and a trailing space are part of the password.
+            answerPassword("pa'ss ")
+            tryCompare(screen.notes, "currentText", "تم حفظ النسخة الاحتياطية")
+            compare(harness.dialogs, ["getSavePath|حفظ النسخة الاحتياطية|" + proposedName()])
+            compare(harness.backupCaseNumbers(target, "pa'ss "), ["101", "202"])
+            compare(harness.backupCaseNumbers(target, "pa'ss"), ["failed"])
+            verify(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}$/.test(harness.stored("last_backup_at")))
+        }
+
+        function test_export_stops_silently_without_a_password_or_a_place() {
+            open()
+            harness.saveAnswer = harness.path("never.db")
+            // Cancelled, then empty: no save dialog, no note.
+            mouseClick(row("exportRow"))
+            answerPassword(null)
+            mouseClick(row("exportRow"))
+            answerPassword("")
+            wait(100)
+            compare(harness.dialogs, [])
+            // The save dialog cancelled: nothing saved or recorded.
+            harness.saveAnswer = ""
+            mouseClick(row("exportRow"))
+            answerPassword("secret")
+            tryCompare(harness, "dialogs", ["getSavePath|حفظ النسخة الاحتياطية|" + proposedName()])
+            tryVerify(() => !screen.backup.busy)
+            wait(100)
+            compare(shownNote(), "")
+            verify(!harness.hasStored("last_backup_at"))
+            verify(!harness.exists(harness.path("never.db")))
+        }
+
+        function test_an_export_that_cannot_be_saved_says_so() {
+            open()
+            harness.saveAnswer = harness.path("no-such-folder/backup.db")
+            mouseClick(row("exportRow"))
+            answerPassword("secret")
+            tryCompare(screen.notes, "currentText", "تعذّر حفظ النسخة")
+            verify(!harness.hasStored("last_backup_at"))
+        }
+
+        function test_import_merges_the_chosen_file() {
+            open()
+            harness.addCase("1")
+            const file = harness.path("to-import.db")
+            harness.makeBackup(file, "pw", ["30", "40"])
+            const before = harness.digest(file)
+            harness.openAnswer = file
+            mouseClick(row("importRow"))
+            answerPassword("pw")
+            tryCompare(screen.notes, "currentText", "تم استيراد ٢ عنصر")
+            compare(harness.dialogs, ["openFile||"])
+            compare(harness.caseNumbers(), ["1", "30", "40"])
+            compare(harness.digest(file), before)
+            // Everything is already there: nothing more is written.
+            screen.notes.clearNotes()
+            mouseClick(row("importRow"))
+            answerPassword("pw")
+            tryCompare(screen.notes, "currentText", "تم استيراد ٠ عنصر")
+            compare(harness.caseNumbers(), ["1", "30", "40"])
+        }
+
+        function test_import_failures_give_the_one_note_and_merge_nothing() {
+            open()
+            const good = harness.path("good.db")
+            harness.makeBackup(good, "right", ["55"])
+            const plain = harness.path("not-a-backup.txt")
+            harness.writeBytes(plain, "just some text, not a database")
+            const cases = [[good, "wrong"], [plain, "right"]]
+            for (const [file, password] of cases) {
+                screen.notes.clearNotes()
+                harness.openAnswer = file
+                mouseClick(row("importRow"))
+                answerPassword(password)
+                tryCompare(screen.notes, "currentText", "كلمة المرور غير صحيحة أو الملف تالف")
+            }
+            compare(harness.caseNumbers(), [])
+        }
+
+        function test_import_stops_without_a_file_or_a_password() {
+            open()
+            const file = harness.path("unused.db")
+            harness.makeBackup(file, "pw", ["77"])
+            // No file chosen: no password asked.
+            harness.openAnswer = ""
+            mouseClick(row("importRow"))
+            tryCompare(harness, "dialogs", ["openFile||"])
+            tryVerify(() => !screen.backup.busy)
+            wait(50)
+            compare(BackupPassword.current, null)
+            // A file, then an empty password: nothing imported, nothing shown.
+            harness.openAnswer = file
+            mouseClick(row("importRow"))
+            answerPassword("")
+            wait(100)
+            compare(shownNote(), "")
+            compare(harness.caseNumbers(), [])
+        }
+    }
+}
