@@ -3,6 +3,8 @@
 #include "core/di/qml/qml_scope.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/police_reports/presentation/police_reports_qml.h"
+#include "features/process_servers/presentation/process_servers_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
 
@@ -16,6 +18,8 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpClientsFeature(engine);
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
+    setUpPoliceReportsFeature(engine);
+    setUpProcessServersFeature(engine);
 }
 
 } // namespace bervasto
