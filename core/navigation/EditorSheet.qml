@@ -148,6 +148,8 @@ BottomSheet {
                     AppText {
                         objectName: "sheetHeading"
                         Layout.fillWidth: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                         text: sheet.heading
                         font: Theme.titleLarge
                     }
