@@ -205,6 +205,20 @@ Item {
             harness.breakTable("tasks")
             tryVerify(() => Tools.findOne(screen, "tasksError").visible, 5000)
             verify(Tools.findOne(screen, "tasksError").text.length > 0)
+
+            // A store that fails leaves the sheet open with what was typed, and shows no note.
+            TaskSheets.showTaskSheet(screen)
+            openSheet("the sheet over a broken table")
+            sheetPart("titleField").text = "لن تحفظ"
+            mouseClick(sheetPart("saveButton"))
+            tryVerify(() => sheetPart("saveButton").enabled, 5000)
+            wait(200)
+            verify(Sheets.current !== null)
+            verify(Sheets.current.opened)
+            compare(sheetPart("titleField").text, "لن تحفظ")
+            verify(!screen.notes.showing)
+            Sheets.current.close()
+            sheetClosed()
         }
 
         function test_5_police_report_add_edit_delete_and_undo() {
