@@ -5,6 +5,8 @@
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
 #include "features/home/presentation/home_qml.h"
+#include "features/police_reports/presentation/police_reports_qml.h"
+#include "features/process_servers/presentation/process_servers_qml.h"
 #include "features/search/presentation/search_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/starred/presentation/starred_qml.h"
@@ -24,6 +26,8 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpStarredFeature(engine);
     setUpCalendarFeature(engine);
     setUpHomeFeature(engine);
+    setUpPoliceReportsFeature(engine);
+    setUpProcessServersFeature(engine);
 }
 
 } // namespace bervasto

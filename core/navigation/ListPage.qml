@@ -74,13 +74,15 @@ Rectangle {
             ColumnLayout {
                 id: headerSlot
                 Layout.fillWidth: true
+                // A nested layout fills by default: without a header the list would start halfway.
+                Layout.fillHeight: false
                 spacing: 8
             }
 
             AppText {
                 objectName: page.namePrefix + "Count"
                 Layout.fillWidth: true
-                visible: page.showsList
+                visible: page.showsList && page.countText.length > 0
                 text: page.countText
                 color: Theme.outline
             }
@@ -144,6 +146,9 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
+        // A note at the bottom would cover the button: it moves up above the note meanwhile.
+        anchors.bottomMargin: 16 + (noteHost.showing ? noteHost.noteItem.height + 16 : 0)
+        Behavior on anchors.bottomMargin { NumberAnimation { duration: Theme.durationShort } }
         iconName: "add"
         ToolTip.text: page.addText
         Accessible.name: ToolTip.text

@@ -376,7 +376,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -396,6 +396,8 @@ def main():
             __import__("scenario_home").home(p)
         elif args.scenario == "settings":
             __import__("scenario_settings").run(p, args)
+        elif args.scenario == "activity":
+            __import__("scenario_activity").activity(p)
         else:
             lock(p, args.pin)
     except Failure as e:

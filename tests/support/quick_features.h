@@ -6,6 +6,8 @@
 #include "features/calendar/presentation/calendar_qml.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/police_reports/presentation/police_reports_qml.h"
+#include "features/process_servers/presentation/process_servers_qml.h"
 #include "features/search/presentation/search_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/starred/presentation/starred_qml.h"
@@ -25,6 +27,8 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     setUpSearchFeature(engine);
     setUpStarredFeature(engine);
     setUpCalendarFeature(engine);
+    setUpPoliceReportsFeature(engine);
+    setUpProcessServersFeature(engine);
 }
 
 } // namespace bervasto::test

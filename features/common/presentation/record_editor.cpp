@@ -2,8 +2,64 @@
 
 #include "core/di/errors.h"
 #include "core/di/qml/qml_scope.h"
+#include "core/util/formats.h"
+
+#include <QJSEngine>
 
 namespace bervasto {
+
+namespace {
+
+// Fire and forget: nothing waits for an undo, and its failure goes nowhere.
+QCoro::Task<void> runQuietly(std::function<QCoro::Task<void>()> restore)
+{
+    try {
+        auto write = restore();
+        co_await std::move(write);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+std::optional<QDateTime> pickedDay(const QDateTime& picked)
+{
+    if (!picked.isValid())
+        return std::nullopt;
+    return QDateTime(picked.toLocalTime().date(), QTime(0, 0));
+}
+
+QDateTime pickerStartDay(const std::optional<QDateTime>& date)
+{
+    return date ? *date : QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+QString dateButtonText(const std::optional<QDateTime>& date, const QString& unset, const QString& prefix)
+{
+    if (!date)
+        return unset;
+    return prefix + ArabicDateFormatter().mediumDate(*date);
+}
+
+RecordUndo::RecordUndo(std::function<QCoro::Task<void>()> restore, QObject* parent)
+    : QObject(parent)
+    , restore_(std::move(restore))
+{
+    // QML keeps it while the note's action holds it and frees it afterwards.
+    if (!parent)
+        QJSEngine::setObjectOwnership(this, QJSEngine::JavaScriptOwnership);
+}
+
+void RecordUndo::run()
+{
+    if (!restore_)
+        return;
+    auto restore = std::move(restore_);
+    restore_ = nullptr;
+    // The task runs on by itself once dropped.
+    auto detached = runQuietly(std::move(restore));
+    (void)detached;
+}
 
 RecordEditor::RecordEditor(QObject* parent)
     : QObject(parent)

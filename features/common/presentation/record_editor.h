@@ -10,7 +10,11 @@
 //     Record recordToStore();                                      // from loaded_ and form_
 //     QCoro::Task<void> writeRecord(Record record);                // the store itself
 //     QString idOf(const Record&);                                 // for `saved`
-// and may override presetForm(preset) and validate().
+// and may override presetForm(preset) and validate(). An editor that deletes (a sheet with "حذف"
+// and an undo note) also supplies
+//     QCoro::Task<void> deleteRecord(Record record);               // the soft delete
+//     static QCoro::Task<void> restoreRecord(di::ProviderContainer&, Record); // its undo
+// and calls startRemove() from an invokable remove().
 //
 // In QML an editor is an element with the input properties `recordId` and `presetType`; it finds
 // the provider container through the engine's scope and opens when complete.
@@ -20,6 +24,7 @@
 #include "core/di/container.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
@@ -27,10 +32,44 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace bervasto {
+
+// A typed text as stored: trimmed, absent when nothing is left.
+inline std::optional<QString> trimmedOrAbsent(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+// A picked day as the sheets store it: its local midnight; absent for an invalid date.
+std::optional<QDateTime> pickedDay(const QDateTime& picked);
+
+// Where a sheet's date picker starts: the date set, else today by the system clock.
+QDateTime pickerStartDay(const std::optional<QDateTime>& date);
+
+// A date button's text: `unset` while there is no date, else `prefix` and the medium date.
+QString dateButtonText(const std::optional<QDateTime>& date, const QString& unset, const QString& prefix);
+
+// The undo of one deletion, handed to QML with the note: run() stores the record again as it was
+// before, once; it needs nothing of the editor, which may be gone by then. A failing restore is
+// not reported.
+class RecordUndo : public QObject {
+    Q_OBJECT
+
+public:
+    explicit RecordUndo(std::function<QCoro::Task<void>()> restore, QObject* parent = nullptr);
+
+    Q_INVOKABLE void run();
+
+private:
+    std::function<QCoro::Task<void>()> restore_;
+};
 
 // The value of a stored enum that QML passed as a whole number; nothing when it names none.
 template <typename E> std::optional<E> enumFromInt(int value)
@@ -70,6 +109,7 @@ class RecordEditor : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool dirty READ dirty NOTIFY stateChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
     Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
+    Q_PROPERTY(bool removing READ removing NOTIFY stateChanged)
 
 public:
     // For QML: the container comes from the engine when the element is complete.
@@ -87,6 +127,7 @@ public:
     bool dirty() const { return dirty_; }
     bool saving() const { return saving_; }
     QString loadError() const { return loadError_; }
+    bool removing() const { return removing_; }
 
     void classBegin() override { }
     void componentComplete() override;
@@ -104,6 +145,9 @@ signals:
     // After a store: wasNew says whether no record had been loaded.
     void saved(bool wasNew, const QString& recordId);
     void saveFailed(const QString& error);
+    // After a deletion, with its undo (owned by whoever keeps it; JavaScript in QML).
+    void removed(bervasto::RecordUndo* undo);
+    void removeFailed(const QString& error);
 
 protected:
     virtual void startOpen(const QString& id, const QString& presetType) = 0;
@@ -118,6 +162,7 @@ protected:
     bool hasRecord_ = false;
     bool dirty_ = false;
     bool saving_ = false;
+    bool removing_ = false;
     QString loadError_;
 
 private:
@@ -154,6 +199,17 @@ protected:
         saving_ = true;
         emit stateChanged();
         storing_.emplace(store());
+    }
+
+    // Deletes the loaded record once no save or other deletion runs; `removed` with the undo
+    // or `removeFailed` follows, and the form stays as it was on a failure.
+    void startRemove()
+    {
+        if (!loaded_ || saving_ || removing_)
+            return;
+        removing_ = true;
+        emit stateChanged();
+        removingTask_.emplace(remove(*loaded_));
     }
 
     template <typename T> void change(T& field, T value)
@@ -232,8 +288,33 @@ private:
         emit saved(wasNew, self().idOf(*record));
     }
 
+    QCoro::Task<void> remove(Record record)
+    {
+        QPointer<Derived> guard(&self());
+        di::ProviderContainer* target = &container();
+        try {
+            auto write = self().deleteRecord(record);
+            co_await std::move(write);
+        } catch (...) {
+            const QString error = di::errorText(std::current_exception());
+            if (guard) {
+                removing_ = false;
+                emit stateChanged();
+                emit removeFailed(error);
+            }
+            co_return;
+        }
+        if (!guard)
+            co_return;
+        removing_ = false;
+        emit stateChanged();
+        // The record as it was when the editor opened, not with the edits made since.
+        emit removed(new RecordUndo([target, record] { return Derived::restoreRecord(*target, record); }));
+    }
+
     std::optional<QCoro::Task<void>> loading_;
     std::optional<QCoro::Task<void>> storing_;
+    std::optional<QCoro::Task<void>> removingTask_;
 };
 
 // readRecord for an editor whose feature has a repository with byId.

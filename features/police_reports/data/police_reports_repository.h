@@ -7,6 +7,7 @@ namespace bervasto {
 
 class PoliceReportsRepository : public Repository<PoliceReport, PoliceReportsTable> {
 public:
+    using Repository::byId;
     using Repository::deleteById;
     using Repository::Repository;
     using Repository::restore;

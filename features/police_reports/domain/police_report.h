@@ -17,4 +17,11 @@ struct PoliceReport {
     static PoliceReport create(QString name);
 };
 
+// "إداري", "جنح", "مخالفات", "عوارض".
+QString label(ReportType type);
+// "شاكي", "مشكو في حقه", "متهم", "مجني عليه".
+QString label(ReportRole role);
+// "حفظ", "قيد التحقيق", "تظلم".
+QString label(ReportStatus status);
+
 } // namespace bervasto

@@ -7,6 +7,7 @@ namespace bervasto {
 
 class ProcessServersRepository : public Repository<ProcessServer, ProcessServersTable> {
 public:
+    using Repository::byId;
     using Repository::deleteById;
     using Repository::Repository;
     using Repository::restore;

@@ -8,6 +8,7 @@ namespace bervasto {
 // Live tasks, open ones first, then by due day; within each group the undated ones first.
 class TasksRepository : public Repository<Task, TasksTable> {
 public:
+    using Repository::byId;
     using Repository::deleteById;
     using Repository::Repository;
     using Repository::restore;

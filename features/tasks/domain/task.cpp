@@ -15,4 +15,14 @@ Task Task::create(QString title)
     };
 }
 
+QString label(TaskPriority priority)
+{
+    switch (priority) {
+    case TaskPriority::low: return QStringLiteral("منخفضة");
+    case TaskPriority::normal: return QStringLiteral("عادية");
+    case TaskPriority::high: return QStringLiteral("عالية");
+    }
+    return {};
+}
+
 } // namespace bervasto

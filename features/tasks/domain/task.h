@@ -16,4 +16,7 @@ struct Task {
     static Task create(QString title);
 };
 
+// "منخفضة", "عادية", "عالية".
+QString label(TaskPriority priority);
+
 } // namespace bervasto

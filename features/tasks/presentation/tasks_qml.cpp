@@ -2,9 +2,12 @@
 
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/util/formats.h"
 #include "features/tasks/application/tasks_providers.h"
 #include "features/tasks/domain/task.h"
+#include "features/tasks/presentation/task_list.h"
 
+#include <QColor>
 #include <QQmlEngine>
 
 extern void qml_register_types_Bervasto_Tasks();
@@ -15,7 +18,20 @@ std::unique_ptr<di::detail::ListSource> TasksListModel::makeSource(di::ProviderC
 {
     return di::makeListSource(container, allTasksProvider,
         { { "taskId", &Task::id }, { "title", &Task::title }, { "dueAt", &Task::dueAt }, { "done", &Task::done },
-            { "priority", &Task::priority }, { "isStarred", &Task::isStarred } },
+            { "priority", &Task::priority }, { "isStarred", &Task::isStarred },
+            { "dueText",
+                [](const Task& t) { return t.dueAt ? ArabicDateFormatter().mediumDate(*t.dueAt) : QString(); } },
+            { "chipLabel",
+                [](const Task& t) {
+                    const auto chip = priorityChipOf(t.priority);
+                    return chip ? chip->label : QString();
+                } },
+            { "chipColor",
+                [](const Task& t) {
+                    const auto chip = priorityChipOf(t.priority);
+                    return chip ? QColor::fromRgba(chip->color).name(QColor::HexArgb) : QString();
+                } },
+            { "record", [](const Task& t) { return QVariant::fromValue(t); } } },
         &Task::id);
 }
 
@@ -24,7 +40,7 @@ void setUpTasksFeature(QQmlEngine& engine)
     // Taking the address keeps the module's registration linked in from the static library.
     static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Tasks;
     (void)keepRegistration;
-    registerModuleScreens(engine, QStringLiteral("Bervasto.Tasks"), {});
+    registerModuleScreens(engine, QStringLiteral("Bervasto.Tasks"), { QStringLiteral("TasksScreen") });
 }
 
 } // namespace bervasto

@@ -11,7 +11,9 @@ class QQmlEngine;
 
 namespace bervasto {
 
-// The live tasks, open before done: rows taskId, title, dueAt, done, priority, isStarred.
+// The live tasks, open before done: rows taskId, title, dueAt, done, priority, isStarred, dueText
+// (the medium date, "" without one), chipLabel and chipColor ("" for normal), record (the Task, for
+// TaskActions.toggleDone).
 class TasksListModel : public di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(TasksList)

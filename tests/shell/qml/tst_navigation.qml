@@ -97,10 +97,10 @@ Item {
                 { tag: "/calendar", title: "التقويم", placeholder: true },
                 { tag: "/reports", title: "التقارير", placeholder: true },
                 { tag: "/search", title: "بحث", placeholder: true },
-                { tag: "/minutes", title: "المحاضر", placeholder: true },
-                { tag: "/process-servers", title: "المحضرون", placeholder: true },
+                { tag: "/minutes", title: "المحاضر", placeholder: false },
+                { tag: "/process-servers", title: "المحضرون", placeholder: false },
                 { tag: "/starred", title: "مميزة", placeholder: true },
-                { tag: "/tasks", title: "المهام", placeholder: true },
+                { tag: "/tasks", title: "المهام", placeholder: false },
                 { tag: "/notifications", title: "الإشعارات", placeholder: true },
                 { tag: "/about", title: "عن البرنامج", placeholder: false },
                 { tag: "/report-problem", title: "أبلغ عن مشكلة", placeholder: false }

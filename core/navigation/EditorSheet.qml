@@ -1,0 +1,196 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Bervasto.Ui
+import Bervasto.Navigation
+
+// A record editor as a bottom sheet: the heading with room for its own buttons, the fields (they
+// scroll when taller than the window allows), and the action line with "حذف" for a stored record
+// and "حفظ". After a save: the light haptic, the sheet closes and the saved note shows on
+// `noteHost` (the page beneath). After a deletion: the medium haptic, the sheet closes and the
+// undo note (`deletedText`, "تراجع") shows there. A failed store or deletion leaves the sheet open
+// with what was typed. Closing the sheet otherwise drops the edits; closing the window with edits
+// asks first.
+BottomSheet {
+    id: sheet
+
+    // The record editor: loaded, isNew, dirty, saving, removing, save(), remove(), saved, removed.
+    property QtObject editor: null
+    property string heading
+    property string deletedText
+    // The note host of the page beneath; no note without one.
+    property Item noteHost: null
+    // Takes the keyboard focus as soon as a new record's form shows.
+    property Item firstField: null
+    default property alias fields: form.data
+    property alias headingActions: headingSlot.data
+    property alias saveButton: saveButton
+    property alias deleteButton: deleteButton
+    readonly property bool ready: editor !== null && editor.loaded
+    readonly property real wantedFraction: hostHeight > 0
+        ? Math.min(maxFraction, (content.implicitHeight + dragHandle.height + 8) / hostHeight) : 0.5
+    property bool discardOpen: false
+    property bool _leaving: false
+
+    minFraction: Math.min(0.25, wantedFraction)
+    initialFraction: wantedFraction
+    liftForKeyboard: true
+    saveAction: saveButton
+
+    onWantedFractionChanged: if (visible && !dragging) fraction = wantedFraction
+    onOpened: _focusFirstField()
+
+    function _focusFirstField() {
+        if (firstField && ready && editor.isNew && !editor.dirty && !firstField.activeFocus)
+            firstField.forceInputFocus()
+    }
+
+    Connections {
+        target: sheet.editor
+        function onSaved(wasNew) {
+            Haptics.saved()
+            const host = sheet.noteHost
+            sheet.close()
+            if (host)
+                Feedback.showSavedSnack(host, wasNew)
+        }
+        function onRemoved(undo) {
+            Haptics.removed()
+            const host = sheet.noteHost
+            const text = sheet.deletedText
+            sheet.close()
+            if (host)
+                Feedback.showUndoDeleteSnack(host, text, () => undo.run())
+        }
+        // The sheet stays as it was, edits kept, for another try.
+        function onSaveFailed(error) {
+            console.warn(error)
+        }
+        function onRemoveFailed(error) {
+            console.warn(error)
+        }
+        function onStateChanged() {
+            if (sheet.opened)
+                sheet._focusFirstField()
+        }
+    }
+
+    // Closing the window with edits asks the discard question first.
+    Connections {
+        target: sheet.parent ? sheet.parent.Window.window : null
+        enabled: sheet.opened && sheet.ready && sheet.editor.dirty && !sheet._leaving
+        function onClosing(close) {
+            close.accepted = false
+            if (sheet.discardOpen)
+                return
+            sheet.discardOpen = true
+            discard.open()
+        }
+    }
+
+    DiscardDialog {
+        id: discard
+        onAccepted: {
+            sheet.discardOpen = false
+            sheet._leaving = true
+            const window = sheet.parent ? sheet.parent.Window.window : null
+            sheet.close()
+            if (window)
+                window.close()
+        }
+        onRejected: sheet.discardOpen = false
+        onClosed: sheet.discardOpen = false
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: content
+            width: scroller.width
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+            spacing: 0
+
+            BusyIndicator {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.margins: 24
+                running: visible
+                visible: sheet.editor !== null && !sheet.editor.loaded && sheet.editor.loadError.length === 0
+            }
+            AppText {
+                objectName: "sheetLoadError"
+                Layout.fillWidth: true
+                Layout.margins: 24
+                visible: sheet.editor !== null && sheet.editor.loadError.length > 0
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: sheet.editor ? sheet.editor.loadError : ""
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.bottomMargin: 16
+                visible: sheet.ready
+                spacing: 12
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    AppText {
+                        objectName: "sheetHeading"
+                        Layout.fillWidth: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        text: sheet.heading
+                        font: Theme.titleLarge
+                    }
+                    Row {
+                        id: headingSlot
+                        spacing: 4
+                    }
+                }
+
+                ColumnLayout {
+                    id: form
+                    Layout.fillWidth: true
+                    spacing: 12
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    spacing: 8
+                    TextButton {
+                        id: deleteButton
+                        objectName: "deleteButton"
+                        visible: sheet.ready && !sheet.editor.isNew
+                        enabled: !sheet.editor.saving && !sheet.editor.removing
+                        iconName: "delete"
+                        text: "حذف"
+                        onClicked: sheet.editor.remove()
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                    FilledButton {
+                        id: saveButton
+                        objectName: "saveButton"
+                        // Disabled while a save runs, so one press stores one record.
+                        enabled: sheet.ready && !sheet.editor.saving && !sheet.editor.removing
+                        text: "حفظ"
+                        onClicked: sheet.editor.save()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+#include "features/police_reports/presentation/police_report_editor.h"
+
+#include "features/police_reports/application/police_reports_controller.h"
+#include "features/police_reports/application/police_reports_providers.h"
+
+namespace bervasto {
+
+PoliceReportForm policeReportFormOf(const PoliceReport& r)
+{
+    return PoliceReportForm {
+        .name = r.name,
+        .reportNumber = r.reportNumber.value_or(QString()),
+        .year = r.year.value_or(QString()),
+        .notes = r.notes.value_or(QString()),
+        .type = r.type,
+        .role = r.role,
+        .status = r.status,
+        .reportDate = r.reportDate,
+        .filingDate = r.filingDate,
+    };
+}
+
+PoliceReport policeReportToStore(const std::optional<PoliceReport>& loaded, const PoliceReportForm& form)
+{
+    const QString name = form.name.trimmed();
+    PoliceReport out = loaded ? *loaded : PoliceReport::create(name);
+    out.name = name;
+    out.type = form.type;
+    out.role = form.role;
+    out.status = form.status;
+    out.reportNumber = trimmedOrAbsent(form.reportNumber);
+    out.year = trimmedOrAbsent(form.year);
+    out.reportDate = form.reportDate;
+    out.filingDate = form.filingDate;
+    out.notes = trimmedOrAbsent(form.notes);
+    return out;
+}
+
+PoliceReportEditor::PoliceReportEditor(QObject* parent)
+    : RecordEditorFlow(parent)
+{
+}
+
+PoliceReportEditor::PoliceReportEditor(di::ProviderContainer& container, QObject* parent)
+    : RecordEditorFlow(container, parent)
+{
+}
+
+QString PoliceReportEditor::heading() const
+{
+    return loaded_ ? QStringLiteral("تعديل المحضر") : QStringLiteral("محضر جديد");
+}
+
+QDateTime PoliceReportEditor::reportPickerDay() const
+{
+    return pickerStartDay(form_.reportDate);
+}
+
+QDateTime PoliceReportEditor::filingPickerDay() const
+{
+    return pickerStartDay(form_.filingDate);
+}
+
+QString PoliceReportEditor::reportDateText() const
+{
+    return dateButtonText(form_.reportDate, QStringLiteral("تاريخ المحضر"), QStringLiteral("المحضر: "));
+}
+
+QString PoliceReportEditor::filingDateText() const
+{
+    return dateButtonText(form_.filingDate, QStringLiteral("تاريخ الحفظ"), QStringLiteral("الحفظ: "));
+}
+
+void PoliceReportEditor::setReportDate(const QDateTime& day)
+{
+    if (const std::optional<QDateTime> picked = pickedDay(day))
+        change(form_.reportDate, picked);
+}
+
+void PoliceReportEditor::setFilingDate(const QDateTime& day)
+{
+    if (const std::optional<QDateTime> picked = pickedDay(day))
+        change(form_.filingDate, picked);
+}
+
+QCoro::Task<std::optional<PoliceReport>> PoliceReportEditor::readRecord(QString id)
+{
+    return readForEditing<PoliceReport>(container(), policeReportsRepositoryProvider, std::move(id));
+}
+
+QCoro::Task<void> PoliceReportEditor::writeRecord(PoliceReport record)
+{
+    return container().read(policeReportsControllerProvider)->add(record);
+}
+
+QCoro::Task<void> PoliceReportEditor::deleteRecord(PoliceReport record)
+{
+    return container().read(policeReportsControllerProvider)->remove(record.id);
+}
+
+QCoro::Task<void> PoliceReportEditor::restoreRecord(di::ProviderContainer& container, PoliceReport record)
+{
+    return container.read(policeReportsControllerProvider)->restore(record);
+}
+
+} // namespace bervasto

@@ -1,0 +1,35 @@
+#include "features/police_reports/presentation/police_reports_qml.h"
+
+#include "core/di/qml/qml_adaptors.h"
+#include "core/navigation/screen_registry.h"
+#include "core/util/formats.h"
+#include "features/police_reports/application/police_reports_providers.h"
+#include "features/police_reports/presentation/police_report_list.h"
+
+#include <QQmlEngine>
+
+extern void qml_register_types_Bervasto_PoliceReports();
+
+namespace bervasto {
+
+std::unique_ptr<di::detail::ListSource> PoliceReportsListModel::makeSource(di::ProviderContainer& container)
+{
+    return di::makeListSource(container, allPoliceReportsProvider,
+        { { "reportId", &PoliceReport::id }, { "title", [](const PoliceReport& r) { return policeReportTitle(r); } },
+            { "subtitle", [](const PoliceReport& r) { return policeReportSubtitle(r); } },
+            { "dateText",
+                [](const PoliceReport& r) {
+                    return r.reportDate ? ArabicDateFormatter().mediumDate(*r.reportDate) : QString();
+                } } },
+        &PoliceReport::id);
+}
+
+void setUpPoliceReportsFeature(QQmlEngine& engine)
+{
+    // Taking the address keeps the module's registration linked in from the static library.
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_PoliceReports;
+    (void)keepRegistration;
+    registerModuleScreens(engine, QStringLiteral("Bervasto.PoliceReports"), { QStringLiteral("PoliceReportsScreen") });
+}
+
+} // namespace bervasto

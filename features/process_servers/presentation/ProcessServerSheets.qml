@@ -1,0 +1,20 @@
+pragma Singleton
+import QtQuick
+import Bervasto.Navigation
+
+// showProcessServerSheet(host, { serverId }): the process server sheet over the window of `host`,
+// for the stored entry `serverId` or a new one. Its notes show on the page around `host`. Gives a
+// promise that settles when the sheet has closed.
+QtObject {
+    property Component _sheet: null
+
+    function showProcessServerSheet(host, options) {
+        if (!_sheet)
+            _sheet = Qt.createComponent(Qt.resolvedUrl("ProcessServerSheet.qml"))
+        const o = options || {}
+        const properties = { recordId: o.serverId || "" }
+        if (o.noteHost !== undefined)
+            properties.noteHost = o.noteHost
+        return Sheets.open(_sheet, host, properties)
+    }
+}

@@ -1,0 +1,98 @@
+#include "features/process_servers/presentation/process_server_editor.h"
+
+#include "features/cases/domain/legal_case.h"
+#include "features/process_servers/application/process_servers_controller.h"
+#include "features/process_servers/application/process_servers_providers.h"
+
+#include <QVariantMap>
+
+namespace bervasto {
+
+ProcessServerForm processServerFormOf(const ProcessServer& s)
+{
+    return ProcessServerForm {
+        .name = s.name,
+        .area = s.area.value_or(QString()),
+        .documentType = s.documentType.value_or(QString()),
+        .notes = s.notes.value_or(QString()),
+        .court = s.court,
+        .deliveryDate = s.deliveryDate,
+    };
+}
+
+ProcessServer processServerToStore(const std::optional<ProcessServer>& loaded, const ProcessServerForm& form)
+{
+    const QString name = form.name.trimmed();
+    ProcessServer out = loaded ? *loaded : ProcessServer::create(name);
+    out.name = name;
+    out.court = form.court;
+    out.area = trimmedOrAbsent(form.area);
+    out.documentType = trimmedOrAbsent(form.documentType);
+    out.deliveryDate = form.deliveryDate;
+    out.notes = trimmedOrAbsent(form.notes);
+    return out;
+}
+
+ProcessServerEditor::ProcessServerEditor(QObject* parent)
+    : RecordEditorFlow(parent)
+{
+}
+
+ProcessServerEditor::ProcessServerEditor(di::ProviderContainer& container, QObject* parent)
+    : RecordEditorFlow(container, parent)
+{
+}
+
+QString ProcessServerEditor::heading() const
+{
+    return loaded_ ? QStringLiteral("تعديل المحضر") : QStringLiteral("محضر جديد");
+}
+
+void ProcessServerEditor::setCourt(int v)
+{
+    if (v < 0)
+        change(form_.court, std::optional<Court>());
+    else if (const std::optional<Court> checked = enumFromInt<Court>(v))
+        change(form_.court, checked);
+}
+
+QVariantList ProcessServerEditor::courtOptions() const
+{
+    QVariantList out { QVariantMap {
+        { QStringLiteral("value"), -1 }, { QStringLiteral("label"), QStringLiteral("غير محدد") } } };
+    out.append(enumOptions<Court>());
+    return out;
+}
+
+QString ProcessServerEditor::deliveryText() const
+{
+    return dateButtonText(form_.deliveryDate, QStringLiteral("تاريخ التسليم"), QStringLiteral("التسليم: "));
+}
+
+void ProcessServerEditor::setDeliveryDate(const QDateTime& day)
+{
+    if (const std::optional<QDateTime> picked = pickedDay(day))
+        change(form_.deliveryDate, picked);
+}
+
+QCoro::Task<std::optional<ProcessServer>> ProcessServerEditor::readRecord(QString id)
+{
+    return readForEditing<ProcessServer>(container(), processServersRepositoryProvider, std::move(id));
+}
+
+QCoro::Task<void> ProcessServerEditor::writeRecord(ProcessServer record)
+{
+    return container().read(processServersControllerProvider)->add(record);
+}
+
+QCoro::Task<void> ProcessServerEditor::deleteRecord(ProcessServer record)
+{
+    return container().read(processServersControllerProvider)->remove(record.id);
+}
+
+QCoro::Task<void> ProcessServerEditor::restoreRecord(di::ProviderContainer& container, ProcessServer record)
+{
+    return container.read(processServersControllerProvider)->restore(record);
+}
+
+} // namespace bervasto
