@@ -9,6 +9,7 @@
 
 #include "bench_support.h"
 #include "benchmark_main.h"
+#include "block_watch.h"
 #include "support/fake_clock.h"
 #include "support/memory_key_store.h"
 #include "support/run.h"
@@ -40,46 +41,13 @@ constexpr qsizetype kDocumentBytes = 5 * 1024 * 1024;
 const QString kPassword = QStringLiteral("كلمة سر ' للنسخة");
 const QString kKey = QStringLiteral("wT0x3m9Qk0b1cZ7yR2pXv8sD4nH6jL5aE1fG3iK9uM0=");
 
+using bench::BlockWatch;
 using test::await;
 
 double seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
-
-// The longest gap between turns of the calling thread's event loop while it is watched.
-class BlockWatch {
-public:
-    BlockWatch()
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    void stop()
-    {
-        tick();
-        timer_.stop();
-    }
-    double longestMs() const { return double(longest_) / 1e6; }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
 
 // Runs the task with the UI thread watched; its seconds.
 template <typename T> double timed(QCoro::Task<T>&& task, BlockWatch& watch)

@@ -4,6 +4,7 @@
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
+#include "features/sync/presentation/devices_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
 
 namespace bervasto {
@@ -16,6 +17,7 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpClientsFeature(engine);
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
+    setUpSyncFeature(engine);
 }
 
 } // namespace bervasto
