@@ -9,6 +9,8 @@
 
 #include "bench_support.h"
 #include "benchmark_main.h"
+#include "block_watch.h"
+#include "office_data.h"
 #include "support/fake_clock.h"
 #include "support/memory_key_store.h"
 #include "support/run.h"
@@ -34,52 +36,16 @@
 namespace bervasto {
 namespace {
 
-constexpr int kCases = 10000;
-constexpr int kDocuments = 20;
-constexpr qsizetype kDocumentBytes = 5 * 1024 * 1024;
+constexpr int kCases = bench::kOfficeCases;
+constexpr int kDocuments = bench::kOfficeDocuments;
+constexpr qsizetype kDocumentBytes = bench::kOfficeDocumentBytes;
 const QString kPassword = QStringLiteral("كلمة سر ' للنسخة");
 const QString kKey = QStringLiteral("wT0x3m9Qk0b1cZ7yR2pXv8sD4nH6jL5aE1fG3iK9uM0=");
 
+using bench::BlockWatch;
 using test::await;
 
-double seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// The longest gap between turns of the calling thread's event loop while it is watched.
-class BlockWatch {
-public:
-    BlockWatch()
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        timer_.start();
-    }
-    void stop()
-    {
-        tick();
-        timer_.stop();
-    }
-    double longestMs() const { return double(longest_) / 1e6; }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
+using bench::seconds;
 
 // Runs the task with the UI thread watched; its seconds.
 template <typename T> double timed(QCoro::Task<T>&& task, BlockWatch& watch)
@@ -110,24 +76,7 @@ struct Fixture {
     {
         livePath = dir.filePath(QStringLiteral("live.db"));
         live = openAppDatabaseAt(livePath, kKey);
-        await(live->transaction([](Transaction& tx) {
-            const CasesTable cases;
-            const DocumentsTable documents;
-            for (int i = 0; i < kCases; ++i)
-                tx.into(cases).insert(bench::benchCase(i, 1000 + i, kCases, 500));
-            QByteArray bytes(kDocumentBytes, Qt::Uninitialized);
-            for (int d = 0; d < kDocuments; ++d) {
-                QRandomGenerator(d).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-                tx.into(documents).insert(DocumentsCompanion::insert({ .id = QStringLiteral("doc-%1").arg(d),
-                    .updatedAt = QStringLiteral("%1:0:bench").arg(20000 + d),
-                    .deviceId = QStringLiteral("bench"),
-                    .caseId = QStringLiteral("case-%1").arg(d),
-                    .fileName = QStringLiteral("مستند-%1.pdf").arg(d),
-                    .sizeBytes = kDocumentBytes,
-                    .bytes = QByteArray(bytes.constData(), bytes.size()),
-                    .addedAt = QDateTime::fromSecsSinceEpoch(1700000000) }));
-            }
-        }));
+        await(live->transaction([](Transaction& tx) { bench::addOfficeData(tx); }));
         // Everything in the database file itself, so cp copies all of it.
         await(live->directSelect(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE);")));
     }

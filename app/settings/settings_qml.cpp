@@ -10,6 +10,7 @@
 #include "core/security/lock_providers.h"
 #include "core/util/formats.h"
 #include "features/backup/application/backup_flows.h"
+#include "features/sync/application/sync_providers.h"
 #include "features/sync/application/sync_settings.h"
 
 #include <QCoro/QCoroTask>

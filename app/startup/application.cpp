@@ -20,6 +20,7 @@
 #include "core/security/lock_providers.h"
 #include "core/ui/theme_object.h"
 #include "features/reminders/application/reminders_providers.h"
+#include "features/sync/application/sync_providers.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -138,6 +139,8 @@ QCoro::Task<void> Application::run()
     emit readyChanged();
     traceStartup("pages made");
     seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
+    // Synchronisation follows its setting for the whole run.
+    syncRunner_ = container_.listen(syncRunnerProvider, [] {});
 
     // The first frame shows the seed's colours; a system accent colour, when the platform answers
     // with one, re-themes the running program.

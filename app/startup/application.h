@@ -49,6 +49,7 @@ private:
     bool ready_ = false;
     std::optional<QCoro::Task<void>> running_;
     std::optional<QCoro::Task<void>> seeding_;
+    Subscription syncRunner_;
     std::optional<platform::AccentColorClient> accentClient_;
     std::optional<QCoro::Task<void>> accent_;
     // Keeps the reminders following the sessions, tasks and company papers for the run.

@@ -10,6 +10,7 @@
 #include "features/search/presentation/search_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/starred/presentation/starred_qml.h"
+#include "features/sync/presentation/devices_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
 
 namespace bervasto {
@@ -28,6 +29,7 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpHomeFeature(engine);
     setUpPoliceReportsFeature(engine);
     setUpProcessServersFeature(engine);
+    setUpSyncFeature(engine);
 }
 
 } // namespace bervasto

@@ -12,6 +12,7 @@ T.ItemDelegate {
     property string supportingText
     property string leadingIconName
     property color leadingIconColor: Theme.onSurfaceVariant
+    property color supportingTextColor: Theme.onSurfaceVariant
     property string trailingIconName
     property string trailingText
     property bool struckThrough: false
@@ -77,7 +78,7 @@ T.ItemDelegate {
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 font: Theme.bodyMedium
-                color: Theme.onSurfaceVariant
+                color: item.supportingTextColor
             }
         }
         Text {

@@ -5,6 +5,8 @@
 # names collides and must be replaced. Exits 77 (skipped) when namespaces cannot be made here.
 set -uo pipefail
 probe=$1
+# "sync": the probe is sync_probe; the two sides pair by code and exchange a case each.
+mode=${2:-discovery}
 name="مكتب المحاماة"
 
 skip() {
@@ -105,6 +107,25 @@ for side in a b; do
         exit 1
     fi
 done
+
+if [ "$mode" = sync ]; then
+    declare -A role=([a]=show [b]=enter) other=([a]=b [b]=a) probes=()
+    for side in a b; do
+        ip netns exec "$tag$side" env DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/bus-$side" \
+            "$probe" "${role[$side]}" "device-$side" "device-${other[$side]}" "$work/code" >"$work/out-$side" 2>&1 &
+        probes[$side]=$!
+    done
+    status=0
+    for side in a b; do
+        wait "${probes[$side]}" || status=1
+        echo "--- side $side"
+        cat "$work/out-$side"
+        grep -qx "converged" "$work/out-$side" || { echo "side $side did not converge"; status=1; }
+    done
+    # Both took the same default name: whichever service name was replaced, the TXT name is kept.
+    grep -q "^found"$'\t'"الحاسوب"$'\t'"${address[a]}:" "$work/out-b" || { echo "side b did not find a by name"; status=1; }
+    exit $status
+fi
 
 declare -A port=([a]=4711 [b]=4712) other=([a]=b [b]=a) probes=()
 for side in a b; do

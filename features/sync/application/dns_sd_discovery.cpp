@@ -2,8 +2,6 @@
 
 #include <QStringDecoder>
 
-#include <map>
-
 namespace bervasto {
 
 namespace {
@@ -47,26 +45,6 @@ std::optional<DiscoveredPeer> peerFromService(const platform::DnsSdService& serv
     return DiscoveredPeer { *id, name, address + QLatin1Char(':') + QString::number(*service.port) };
 }
 
-// The listeners of `peers`, served in the order they came; one may leave while a peer is handed out.
-struct DnsSdDiscovery::Listeners {
-    std::map<quint64, Stream<DiscoveredPeer>::DataFn> byId;
-    quint64 lastId = 0;
-
-    void add(const DiscoveredPeer& peer)
-    {
-        std::vector<quint64> ids;
-        for (const auto& [id, listener] : byId)
-            ids.push_back(id);
-        for (const quint64 id : ids) {
-            const auto found = byId.find(id);
-            if (found == byId.end())
-                continue;
-            const auto listener = found->second;
-            listener(peer);
-        }
-    }
-};
-
 DnsSdDiscovery::DnsSdDiscovery()
     : DnsSdDiscovery(platform::DnsSdClient())
 {
@@ -74,7 +52,7 @@ DnsSdDiscovery::DnsSdDiscovery()
 
 DnsSdDiscovery::DnsSdDiscovery(platform::DnsSdClient client)
     : client_(std::move(client))
-    , listeners_(std::make_shared<Listeners>())
+    , listeners_(std::make_shared<Broadcast<DiscoveredPeer>>())
 {
 }
 
@@ -90,18 +68,7 @@ DnsSdDiscovery::~DnsSdDiscovery()
 
 Stream<DiscoveredPeer> DnsSdDiscovery::peers() const
 {
-    const std::weak_ptr<Listeners> weak = listeners_;
-    return Stream<DiscoveredPeer>([weak](Stream<DiscoveredPeer>::DataFn onData, Stream<DiscoveredPeer>::ErrorFn) {
-        const auto listeners = weak.lock();
-        if (!listeners)
-            return Subscription();
-        const quint64 id = ++listeners->lastId;
-        listeners->byId.emplace(id, std::move(onData));
-        return Subscription([weak, id] {
-            if (const auto listeners = weak.lock())
-                listeners->byId.erase(id);
-        });
-    });
+    return listeners_->stream();
 }
 
 QCoro::Task<void> DnsSdDiscovery::start(QString deviceId, QString deviceName, quint16 port)
@@ -114,7 +81,7 @@ QCoro::Task<void> DnsSdDiscovery::start(QString deviceId, QString deviceName, qu
     registration_ = co_await client_.registerService(
         deviceName.isEmpty() ? deviceId : deviceName, QString::fromLatin1(serviceType), port, txt);
     browsing_ = co_await client_.startDiscovery(QString::fromLatin1(serviceType));
-    const std::weak_ptr<Listeners> weak = listeners_;
+    const std::weak_ptr<Broadcast<DiscoveredPeer>> weak = listeners_;
     events_ = client_.events(*browsing_).listen([weak, ownId = deviceId](const platform::DnsSdEvent& event) {
         if (event.status != platform::DnsSdEvent::Status::found)
             return;
@@ -122,7 +89,7 @@ QCoro::Task<void> DnsSdDiscovery::start(QString deviceId, QString deviceName, qu
         if (!peer || peer->deviceId == ownId)
             return;
         if (const auto listeners = weak.lock())
-            listeners->add(*peer);
+            listeners->publish(*peer);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/dns_sd_client.h"
+#include "features/sync/application/broadcast.h"
 #include "features/sync/application/sync_discovery.h"
 
 #include <memory>
@@ -25,10 +26,8 @@ public:
     QCoro::Task<void> stop() override;
 
 private:
-    struct Listeners;
-
     platform::DnsSdClient client_;
-    std::shared_ptr<Listeners> listeners_;
+    std::shared_ptr<Broadcast<DiscoveredPeer>> listeners_;
     std::optional<qint64> registration_;
     std::optional<qint64> browsing_;
     Subscription events_;

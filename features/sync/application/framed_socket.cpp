@@ -61,6 +61,20 @@ void FramedSocket::send(const QJsonObject& message)
     socket_->write(lan::encodeFrame(message));
 }
 
+void FramedSocket::sendChangeSet(const QByteArray& changeSetJson)
+{
+    if (closed_ || !socket_ || socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    const qsizetype prefix = qsizetype(sizeof lan::kChangeSetPrefix) - 1;
+    const qsizetype suffix = qsizetype(sizeof lan::kChangeSetSuffix) - 1;
+    QByteArray head = lan::frameHeader(prefix + changeSetJson.size() + suffix);
+    head.append(lan::kChangeSetPrefix, prefix);
+    // Written in pieces: the JSON text is not copied into a frame of its own.
+    socket_->write(head);
+    socket_->write(changeSetJson);
+    socket_->write(lan::kChangeSetSuffix, suffix);
+}
+
 void FramedSocket::setLimit(qint64 limit)
 {
     limit_ = limit;

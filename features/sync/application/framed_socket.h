@@ -45,6 +45,8 @@ public:
 
     // Sends one message as one frame, without waiting for it to leave. Write errors are swallowed.
     void send(const QJsonObject& message);
+    // Sends one "changeset" message around a change set already written as JSON text.
+    void sendChangeSet(const QByteArray& changeSetJson);
 
     // Stops reading, flushes for at most `flush`, destroys the socket and ends the stream.
     QCoro::Task<void> close(std::chrono::milliseconds flush = kCloseFlush);

@@ -7,16 +7,23 @@
 
 namespace bervasto::lan {
 
+QByteArray frameHeader(qsizetype bodySize)
+{
+    const auto size = static_cast<quint32>(bodySize);
+    QByteArray header;
+    header.reserve(4);
+    header.append(static_cast<char>((size >> 24) & 0xff));
+    header.append(static_cast<char>((size >> 16) & 0xff));
+    header.append(static_cast<char>((size >> 8) & 0xff));
+    header.append(static_cast<char>(size & 0xff));
+    return header;
+}
+
 QByteArray encodeFrame(const QJsonObject& message)
 {
     const QByteArray body = QJsonDocument(message).toJson(QJsonDocument::Compact);
-    const auto size = static_cast<quint32>(body.size());
-    QByteArray frame;
+    QByteArray frame = frameHeader(body.size());
     frame.reserve(body.size() + 4);
-    frame.append(static_cast<char>((size >> 24) & 0xff));
-    frame.append(static_cast<char>((size >> 16) & 0xff));
-    frame.append(static_cast<char>((size >> 8) & 0xff));
-    frame.append(static_cast<char>(size & 0xff));
     frame.append(body);
     return frame;
 }

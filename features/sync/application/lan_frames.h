@@ -20,6 +20,12 @@ inline constexpr qint64 kHandshakeFrameBytes = 64 * 1024;
 // The whole frame of one message.
 QByteArray encodeFrame(const QJsonObject& message);
 
+// The 4-byte length header of a body of that size.
+QByteArray frameHeader(qsizetype bodySize);
+// The body of a "changeset" message is this prefix, the change set's JSON text, and this suffix.
+inline constexpr char kChangeSetPrefix[] = "{\"type\":\"changeset\",\"data\":";
+inline constexpr char kChangeSetSuffix[] = "}";
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isStrictUtf8(QByteArrayView bytes);
 

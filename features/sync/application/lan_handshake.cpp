@@ -172,18 +172,20 @@ QCoro::Task<std::shared_ptr<LanPeerLink>> authenticate(FramedSocketPtr socket, H
         co_await socket->close(timings.closeFlush);
         std::rethrow_exception(failure);
     }
-    co_return makeSharedLink(
-        new LanPeerLink(std::move(socket), outcome->peerId, outcome->peerName, std::move(outcome->secret), timings));
+    co_return makeSharedLink(new LanPeerLink(std::move(socket), outcome->peerId, outcome->peerName,
+        std::move(outcome->secret), timings, params.role == LinkRole::Dialler));
 }
 
 } // namespace lan
 
-LanPeerLink::LanPeerLink(FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret, LinkTimings timings)
+LanPeerLink::LanPeerLink(
+    FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret, LinkTimings timings, bool dialledHere)
     : socket_(std::move(socket))
     , deviceId_(std::move(deviceId))
     , name_(std::move(name))
     , secret_(std::move(secret))
     , timings_(timings)
+    , dialledHere_(dialledHere)
 {
     socket_->setLimit(lan::kMaxFrameBytes);
     socket_->deliver([this](const FramedSocket::Event& event) { onEvent(event); });
@@ -220,23 +222,24 @@ void LanPeerLink::drain()
     while (!held_.empty() && self && listening_) {
         const FramedSocket::Event event = std::move(held_.front());
         held_.pop_front();
+        // Called through copies: a handler may end the listening, which drops the originals.
         switch (event.kind) {
         case FramedSocket::Event::Message:
-            if (onChangeSet_)
-                onChangeSet_(event.message.value(QStringLiteral("data")).toObject());
+            if (const ChangeSetFn onChangeSet = onChangeSet_)
+                onChangeSet(event.message.value(QStringLiteral("data")).toObject());
             break;
         case FramedSocket::Event::Error: {
             listening_ = false;
-            if (onError_) {
+            if (const ErrorFn onError = onError_) {
                 const QString text = event.error;
-                onError_(std::make_exception_ptr(event.linkError ? SyncAuthException(text) : AppException(text)));
+                onError(std::make_exception_ptr(event.linkError ? SyncAuthException(text) : AppException(text)));
             }
             break;
         }
         case FramedSocket::Event::End:
             listening_ = false;
-            if (onDone_)
-                onDone_();
+            if (const DoneFn onDone = onDone_)
+                onDone();
             break;
         }
     }
@@ -265,6 +268,12 @@ QCoro::Task<void> LanPeerLink::send(QJsonObject changeSet)
     QJsonObject message = lan::typed("changeset");
     message.insert(QStringLiteral("data"), changeSet);
     socket_->send(message);
+    co_return;
+}
+
+QCoro::Task<void> LanPeerLink::sendEncoded(QByteArray changeSetJson)
+{
+    socket_->sendChangeSet(changeSetJson);
     co_return;
 }
 

@@ -39,14 +39,17 @@ struct HandshakeParams {
 class LanPeerLink final : public QObject, public PeerLink {
     Q_OBJECT
 public:
-    LanPeerLink(FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret, LinkTimings timings);
+    LanPeerLink(FramedSocketPtr socket, QString deviceId, QString name, PeerSecret secret, LinkTimings timings,
+        bool dialledHere = false);
     ~LanPeerLink() override;
 
     QString deviceId() const override { return deviceId_; }
     QString name() const override { return name_; }
     const PeerSecret& secret() const override { return secret_; }
+    bool dialledHere() const override { return dialledHere_; }
     Subscription listen(ChangeSetFn onChangeSet, ErrorFn onError, DoneFn onDone) override;
     QCoro::Task<void> send(QJsonObject changeSet) override;
+    QCoro::Task<void> sendEncoded(QByteArray changeSetJson) override;
     QCoro::Task<void> close() override;
 
 private:
@@ -58,6 +61,7 @@ private:
     QString name_;
     PeerSecret secret_;
     LinkTimings timings_;
+    bool dialledHere_;
     std::deque<FramedSocket::Event> held_; // until somebody listens
     ChangeSetFn onChangeSet_;
     ErrorFn onError_;

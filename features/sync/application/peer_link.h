@@ -39,12 +39,17 @@ public:
     virtual QString name() const = 0;
     // The secret that authenticated this link.
     virtual const PeerSecret& secret() const = 0;
+    // Whether this side made the connection (rather than accepting it).
+    virtual bool dialledHere() const = 0;
 
     // The received change sets. One listener; what arrived before it listens is kept for it.
     // After an error or the end nothing more comes.
     virtual Subscription listen(ChangeSetFn onChangeSet, ErrorFn onError, DoneFn onDone) = 0;
     // Hands one change set to the socket; completes at once.
     virtual QCoro::Task<void> send(QJsonObject changeSet) = 0;
+    // Hands one change set already written as JSON text (ChangeSet::toJsonBytes) to the socket, so
+    // a large one is never built as a JSON tree on this thread; completes at once.
+    virtual QCoro::Task<void> sendEncoded(QByteArray changeSetJson) = 0;
     virtual QCoro::Task<void> close() = 0;
 };
 

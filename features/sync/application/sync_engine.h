@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/util/stream.h"
 #include "features/sync/data/sync_store.h"
 
 #include <QCoro/QCoroTask>
@@ -10,6 +11,7 @@
 namespace bervasto {
 
 class Hlc;
+class PeerLink;
 
 // The two halves of synchronisation over a store: a full export of this device's rows, and the
 // merge of a received set, last writer wins by stamp.
@@ -27,6 +29,21 @@ public:
     // row's stamp is equal or later. Sets are merged one at a time per database. No transaction
     // spans the set: a failing write ends the merge with its failure, the earlier writes stay.
     QCoro::Task<int> applyRemote(ChangeSet set) const;
+
+    // A full export as JSON texts of change sets, written on a worker thread; several when it is
+    // longer than kMaxSetBytes.
+    QCoro::Task<QList<QByteArray>> exportParts() const;
+    // A full export sent on the link.
+    QCoro::Task<void> sendExport(std::shared_ptr<PeerLink> link) const;
+
+    // Runs the exchange on an authenticated link: every change set the peer sends is merged (a
+    // failed merge is dropped; the next set is tried afresh), and the peer gets one full export.
+    // onDone runs once when the peer's stream ends or fails. Listening starts before the export,
+    // so nothing the peer sends is missed; a failing export or send fails the task, after which
+    // the caller closes the link. Cancelling the subscription stops the merging of later sets.
+    QCoro::Task<Subscription> syncWith(std::shared_ptr<PeerLink> link, std::function<void()> onDone) const;
+
+    static constexpr qsizetype kMaxSetBytes = 64 * 1024 * 1024;
 
 private:
     std::shared_ptr<SyncStore> store_;

@@ -1,25 +1,27 @@
 #pragma once
 
-// Whether this device synchronises with the others on the network: "sync_enabled" in the secure
-// store, "true" or anything else (absent included) for off.
-
 #include "core/di/container.h"
 
 #include <QString>
 
 namespace bervasto {
 
-inline const QString kSyncEnabledKey = QStringLiteral("sync_enabled");
-
+// Whether synchronisation is on ("sync_enabled" is "true"; anything else, or nothing, is off).
 class SyncEnabledController : public di::AsyncNotifier<bool> {
 public:
     QCoro::Task<bool> build(di::Ref ref) override;
-    // Takes the new value at once, then stores it; a failure of the store reaches the caller.
+    // The state changes at once; the write follows, and its failure reaches the caller.
     QCoro::Task<void> set(bool on);
     static auto operations() { return std::tuple { di::op("set", &SyncEnabledController::set) }; }
 };
 
-// No value while it loads or when the read failed.
-extern const di::AsyncNotifierProvider<SyncEnabledController> syncEnabledProvider;
+// This device's name as other devices see it; "الحاسوب" while none is stored.
+class DeviceNameController : public di::AsyncNotifier<QString> {
+public:
+    QCoro::Task<QString> build(di::Ref ref) override;
+    // Trimmed; a blank name changes nothing.
+    QCoro::Task<void> set(QString name);
+    static auto operations() { return std::tuple { di::op("set", &DeviceNameController::set) }; }
+};
 
 } // namespace bervasto

@@ -386,6 +386,37 @@ QByteArray ChangeSet::toJsonBytes() const
     return writer.take();
 }
 
+QList<QByteArray> ChangeSet::toJsonParts(qsizetype maxBytes) const
+{
+    QList<QByteArray> parts;
+    JsonWriter head(64 + originDeviceId.size() * 3);
+    head.raw("{\"originDeviceId\":");
+    head.string(originDeviceId);
+    head.raw(",\"changes\":[");
+    const QByteArray prefix = head.take();
+    const QByteArray suffix("]}");
+    QByteArray current = prefix;
+    bool empty = true;
+    for (const RowChange& change : changes) {
+        JsonWriter one(estimateOf(change));
+        writeChange(one, change);
+        const QByteArray text = one.take();
+        if (!empty && current.size() + 1 + text.size() + suffix.size() > maxBytes) {
+            current.append(suffix);
+            parts.append(std::move(current));
+            current = prefix;
+            empty = true;
+        }
+        if (!empty)
+            current.append(',');
+        current.append(text);
+        empty = false;
+    }
+    current.append(suffix);
+    parts.append(std::move(current));
+    return parts;
+}
+
 ChangeSet ChangeSet::fromJsonBytes(const QByteArray& json)
 {
     QJsonParseError error;

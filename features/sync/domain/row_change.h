@@ -61,6 +61,10 @@ struct ChangeSet {
     // The same JSON as compact UTF-8 text, written straight from the values: a 5 MiB document is
     // some 19 MB of text, and no JSON tree of it is built.
     QByteArray toJsonBytes() const;
+    // The changes as JSON texts of several sets of this origin, in order, each at most maxBytes
+    // long unless one change alone is longer (it then travels in a set of its own). Always at
+    // least one set, so an empty export still goes out.
+    QList<QByteArray> toJsonParts(qsizetype maxBytes) const;
     // Reads JSON text; throws FormatException when it is no JSON object or no valid change set.
     static ChangeSet fromJsonBytes(const QByteArray& json);
 

@@ -1,0 +1,88 @@
+#pragma once
+
+// The QML elements of Bervasto.Sync: the setting, this device's name, the two lists of the devices
+// screen and the screen's actions. Each finds the provider container through the engine's scope.
+
+#include "core/di/qml/qml_elements.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+namespace bervasto {
+
+// Whether synchronisation is on; no value while it loads or when reading it failed.
+class SyncEnabledHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(SyncEnabled)
+
+public:
+    // The state changes at once; a failed write is dropped.
+    Q_INVOKABLE void set(bool on);
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// This device's name.
+class DeviceNameHandle : public di::QmlHandle {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DeviceName)
+
+public:
+    // Trimmed; a blank name changes nothing.
+    Q_INVOKABLE void set(const QString& name);
+
+protected:
+    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// The paired devices in stored order: rows deviceId, name, title, connected.
+class PairedDevicesListModel : public di::QmlListModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PairedDevicesList)
+
+protected:
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// The devices on the network that are not paired, in discovery order: rows deviceId, name, title,
+// address.
+class NetworkPeersListModel : public di::QmlListModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(NetworkPeersList)
+
+protected:
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// What the devices screen does through the sync service.
+class DevicesActions : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DevicesActions)
+
+public:
+    using QObject::QObject;
+
+    // A new code, on offer until clearPairingCode(); empty when the service cannot be had.
+    Q_INVOKABLE QString showPairingCode();
+    Q_INVOKABLE void clearPairingCode();
+    // The code with its six digits apart.
+    Q_INVOKABLE QString spaced(const QString& code) const;
+    // Ends with pairFinished(ok).
+    Q_INVOKABLE void pair(const QString& code, const QString& deviceId, const QString& name, const QString& address);
+    // Ends with forgotten().
+    Q_INVOKABLE void forget(const QString& deviceId);
+    // Reads the paired devices again.
+    Q_INVOKABLE void refreshPaired();
+
+signals:
+    void pairFinished(bool ok);
+    void forgotten();
+};
+
+// Makes Bervasto.Sync known to the engine and registers the devices screen.
+void setUpSyncFeature(QQmlEngine& engine);
+
+} // namespace bervasto
