@@ -360,7 +360,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "pdf"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -376,6 +376,9 @@ def main():
             records(p, args.source)
         elif args.scenario == "keys":
             keys(p)
+        elif args.scenario == "pdf":
+            import scenario_pdf
+            scenario_pdf.pdf(p, args.source)
         else:
             lock(p, args.pin)
     except Failure as e:

@@ -299,14 +299,7 @@ TEST(ReportSummaryOfLists, SumsCountsAndTasks)
 }
 
 // The figures over a real database, as the screen watches them.
-class ReportSummaryProvider : public test::ProviderTest {
-protected:
-    void SetUp() override
-    {
-        testing::ensureApp();
-        ProviderTest::SetUp();
-    }
-};
+using ReportSummaryProvider = test::ProviderTest;
 
 TEST_F(ReportSummaryProvider, PaymentsOfADeletedCaseStillCountAndNewPaymentsShowAtOnce)
 {

@@ -214,12 +214,7 @@ ReportSummary sampleSummary()
     return summary;
 }
 
-class PdfFiles : public ::testing::Test {
-protected:
-    void SetUp() override { testing::ensureApp(); }
-};
-
-TEST_F(PdfFiles, CaseFileFlowsOverPagesWithOneEmbeddedFontAndEveryLine)
+TEST(PdfFiles, CaseFileFlowsOverPagesWithOneEmbeddedFontAndEveryLine)
 {
     const SampleCase sample(60);
     const QString path = keep(QStringLiteral("case-file.pdf"), buildCasePdf(sample.content(), cairoBytes(), kNow));
@@ -234,7 +229,7 @@ TEST_F(PdfFiles, CaseFileFlowsOverPagesWithOneEmbeddedFontAndEveryLine)
     keepPicture(path);
 }
 
-TEST_F(PdfFiles, ShortCaseFileIsOnePage)
+TEST(PdfFiles, ShortCaseFileIsOnePage)
 {
     const SampleCase sample(2);
     const QString path = QDir(outputDir()).filePath(QStringLiteral("case-file-short.pdf"));
@@ -242,7 +237,7 @@ TEST_F(PdfFiles, ShortCaseFileIsOnePage)
     EXPECT_EQ(pageCount(path), 1);
 }
 
-TEST_F(PdfFiles, OfficeReportIsOnePageWithOrWithoutTheMoney)
+TEST(PdfFiles, OfficeReportIsOnePageWithOrWithoutTheMoney)
 {
     for (const bool finance : { true, false }) {
         const QString name
@@ -259,7 +254,7 @@ TEST_F(PdfFiles, OfficeReportIsOnePageWithOrWithoutTheMoney)
     }
 }
 
-TEST_F(PdfFiles, TextTheFontLacksNeverBringsInASecondFont)
+TEST(PdfFiles, TextTheFontLacksNeverBringsInASecondFont)
 {
     print::PageDocument document;
     document.font = cairoBytes();
@@ -270,7 +265,7 @@ TEST_F(PdfFiles, TextTheFontLacksNeverBringsInASecondFont)
     EXPECT_EQ(fontsOf(path).size(), 1);
 }
 
-TEST_F(PdfFiles, ARowTallerThanAPageIsDrawnOnceAndCut)
+TEST(PdfFiles, ARowTallerThanAPageIsDrawnOnceAndCut)
 {
     print::PageDocument document;
     document.font = cairoBytes();
@@ -282,7 +277,7 @@ TEST_F(PdfFiles, ARowTallerThanAPageIsDrawnOnceAndCut)
     EXPECT_EQ(pageCount(keep(QStringLiteral("tall-row.pdf"), print::writePdf(document))), 1);
 }
 
-TEST_F(PdfFiles, BytesThatAreNoFontFailTheBuild)
+TEST(PdfFiles, BytesThatAreNoFontFailTheBuild)
 {
     const SampleCase sample(1);
     for (const QByteArray& bytes :
@@ -325,8 +320,6 @@ TEST(PageDocumentForm, GoesOverTheChannelUnchangedAndRefusesWhatIsNoDocument)
 // The plug-in's dialog over a channel hub, as the program reaches it.
 class PrintPreview : public ::testing::Test {
 protected:
-    void SetUp() override { testing::ensureApp(); }
-
     QPrintPreviewWidget* preview() const
     {
         return plugin.dialog() ? plugin.dialog()->findChild<QPrintPreviewWidget*>() : nullptr;
