@@ -80,7 +80,8 @@ void PrintingPlugin::show(const channels::MethodCall& call, const channels::Meth
     new PrinterOwner(std::move(printer), dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setWindowTitle(document.title);
+    if (!document.title.isEmpty())
+        dialog->setWindowTitle(document.title);
     dialog->setLayoutDirection(Qt::RightToLeft);
     if (view_) {
         dialog->winId();

@@ -343,7 +343,6 @@ TEST_F(PrintPreview, OpensWithThePagesPaintedAndAnswersWhenClosed)
         }
     }();
     ASSERT_TRUE(testing::spinUntil([&] { return preview() && preview()->pageCount() > 1; }));
-    EXPECT_EQ(plugin.dialog()->windowTitle(), sample.legalCase.displayTitle());
     keep(QStringLiteral("preview.png"), [&] {
         QByteArray png;
         QBuffer buffer(&png);

@@ -14,6 +14,9 @@
 #include "features/payments/application/payments_providers.h"
 #include "features/payments/domain/payment.h"
 #include "features/reports/presentation/reports_qml.h"
+#include "features/sessions/application/sessions_controller.h"
+#include "features/sessions/application/sessions_providers.h"
+#include "features/sessions/domain/session.h"
 #include "printing/printing_plugin.h"
 #include "support/quick_records.h"
 #include "support/quick_setup.h"
@@ -68,6 +71,16 @@ public:
         if (deleted)
             writes_.push_back(write(controller->remove(legalCase.id)));
         return legalCase.id;
+    }
+
+    // `count` weekly hearings of a case.
+    Q_INVOKABLE void writeSessions(const QString& caseId, int count)
+    {
+        const auto controller = container().read(bervasto::sessionsControllerProvider);
+        for (int i = 0; i < count; ++i) {
+            writes_.push_back(write(controller->add(
+                bervasto::Session::create(caseId, QDateTime(QDate(2025, 11, 9).addDays(-7 * i), QTime(10, 30))))));
+        }
     }
 
     Q_INVOKABLE void writePayment(const QString& caseId, double amount)

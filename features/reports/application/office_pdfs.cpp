@@ -77,8 +77,7 @@ print::PageDocument caseFileDocument(const CaseFileContent& content, const QByte
 {
     const LegalCase& c = content.legalCase;
     const RowStyle& s = kCaseStyle;
-    print::PageDocument document;
-    document.title = c.displayTitle();
+    print::PageDocument document; // no job name: the dialog names the printout itself
     document.margin = 32;
     document.font = font;
     QList<PageRow>& rows = document.rows;

@@ -47,9 +47,12 @@ QCoro::Task<print::PageDocument> ready(print::PageDocument document)
 
 QCoro::Task<print::PageDocument> caseFile(di::ProviderContainer& container, QString caseId)
 {
-    // The lookup is read afresh: the case may have been edited since it was last read.
-    container.invalidate(caseByIdProvider(caseId));
-    const std::optional<LegalCase> legalCase = co_await container.readFuture(caseByIdProvider(caseId));
+    // The case as the screen holds it now; read when nothing holds it yet.
+    std::optional<LegalCase> legalCase;
+    if (const auto held = container.read(caseByIdProvider(caseId)); held.value)
+        legalCase = *held.value;
+    else
+        legalCase = co_await container.readFuture(caseByIdProvider(caseId));
     if (!legalCase)
         throw AppException(QStringLiteral("The case no longer exists"));
     const QList<Client> clients = co_await container.readFuture(allClientsProvider);
@@ -118,7 +121,8 @@ QCoro::Task<void> PrintAction::drive(QPointer<PrintAction> self, QCoro::Task<pri
     try {
         print::PageDocument rows = co_await std::move(document);
         print::checkFont(rows.font);
-        printed = co_await platform::PrintingClient().print(std::move(rows));
+        const platform::PrintingClient client;
+        printed = co_await client.print(std::move(rows));
     } catch (...) {
         const QString error = di::errorText(std::current_exception());
         if (self) {

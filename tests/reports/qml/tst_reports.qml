@@ -120,7 +120,31 @@ Item {
                 screen.destroy()
             }
         }
+
+        function test_case_print_opens_the_case_file_in_the_preview() {
+            const caseId = harness.writeCase(2000, false)
+            harness.writeSessions(caseId, 60)
+            harness.writePayment(caseId, 500)
+            const printer = createTemporaryObject(casePrintComponent, root)
+            const finished = createTemporaryObject(signalSpyComponent, root, { target: printer, signalName: "finished" })
+            const failed = createTemporaryObject(signalSpyComponent, root, { target: printer, signalName: "failed" })
+            // Sixty hearings run over more than one page.
+            tryVerify(() => {
+                if (!printer.busy && harness.previewPages() < 0)
+                    printer.print(caseId)
+                return harness.previewPages() > 1
+            }, 8000)
+            compare(failed.count, 0)
+            harness.closePreview("case-preview.png")
+            tryCompare(finished, "count", 1, 5000)
+
+            // A case that is not there opens nothing.
+            printer.print("no-such-case")
+            tryCompare(failed, "count", 1, 5000)
+            compare(harness.previewPages(), -1)
+        }
     }
 
     Component { id: signalSpyComponent; SignalSpy {} }
+    Component { id: casePrintComponent; CasePrint {} }
 }
