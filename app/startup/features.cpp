@@ -7,6 +7,7 @@
 #include "features/home/presentation/home_qml.h"
 #include "features/police_reports/presentation/police_reports_qml.h"
 #include "features/process_servers/presentation/process_servers_qml.h"
+#include "features/reports/presentation/reports_qml.h"
 #include "features/search/presentation/search_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/starred/presentation/starred_qml.h"
@@ -30,6 +31,7 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpPoliceReportsFeature(engine);
     setUpProcessServersFeature(engine);
     setUpSyncFeature(engine);
+    setUpReportsFeature(engine);
 }
 
 } // namespace bervasto

@@ -12,6 +12,8 @@ Rectangle {
     property string backFallback: "/"
     default property alias content: body.data
     property alias appBar: bar
+    // Buttons at the end of the top bar.
+    property alias actions: bar.actions
     property alias notes: noteHost
 
     color: Theme.surface

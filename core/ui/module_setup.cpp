@@ -3,6 +3,7 @@
 #include "core/util/errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -20,9 +21,20 @@ void setUpUiModule(QQmlEngine& engine)
     engine.addImportPath(QStringLiteral("qrc:/"));
 }
 
+namespace {
+
+QString& fontFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
 void loadAppFonts(const QString& assetDirectory)
 {
     const QDir dir(assetDirectory);
+    fontFolder() = dir.filePath(QStringLiteral("fonts"));
     for (const char* name : { "fonts/Cairo.ttf", "fonts/MaterialSymbolsOutlined.ttf" }) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         if (QFontDatabase::addApplicationFont(path) < 0)
@@ -30,6 +42,16 @@ void loadAppFonts(const QString& assetDirectory)
     }
     QFont font(QStringLiteral("Cairo"));
     QGuiApplication::setFont(font);
+}
+
+QByteArray appFontBytes()
+{
+    if (fontFolder().isEmpty())
+        throw AppException(QStringLiteral("The program's fonts are not loaded"));
+    QFile file(QDir(fontFolder()).filePath(QStringLiteral("Cairo.ttf")));
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppException(QStringLiteral("Cannot read the font ") + file.fileName());
+    return file.readAll();
 }
 
 } // namespace bervasto

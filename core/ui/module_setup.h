@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QQmlEngine;
@@ -13,5 +14,9 @@ void setUpUiModule(QQmlEngine& engine);
 // Loads the program's fonts from the asset folder ("fonts/Cairo.ttf" and the symbols font below
 // it) and makes Cairo the application font. Throws AppException when a font cannot be loaded.
 void loadAppFonts(const QString& assetDirectory);
+
+// The bytes of the Cairo font from the folder loadAppFonts was given, for the printed documents.
+// Throws AppException when they cannot be read.
+QByteArray appFontBytes();
 
 } // namespace bervasto

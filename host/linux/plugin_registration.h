@@ -13,7 +13,7 @@ struct Plugin {
 };
 
 // The order is fixed: accent colours, file selection, protected storage, local time zone,
-// biometric unlock, DNS-SD, then (when it exists on this platform) printing, and URL launching.
+// biometric unlock, DNS-SD, printing, and URL launching.
 inline constexpr Plugin kPlugins[] = {
     { BERVASTO_ACCENT_COLOR_PLUGIN, AccentColorPluginRegisterWithRegistrar },
     { BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar },
@@ -21,6 +21,7 @@ inline constexpr Plugin kPlugins[] = {
     { BERVASTO_TIME_ZONE_PLUGIN, TimeZonePluginRegisterWithRegistrar },
     { BERVASTO_WINDOWS_HELLO_PLUGIN, WindowsHelloPluginRegisterWithRegistrar },
     { BERVASTO_DNS_SD_PLUGIN, DnsSdPluginRegisterWithRegistrar },
+    { BERVASTO_PRINTING_PLUGIN, PrintingPluginRegisterWithRegistrar },
     { BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar },
 };
 

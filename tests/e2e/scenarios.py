@@ -376,7 +376,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -398,6 +398,9 @@ def main():
             __import__("scenario_settings").run(p, args)
         elif args.scenario == "activity":
             __import__("scenario_activity").activity(p)
+        elif args.scenario == "pdf":
+            import scenario_pdf
+            scenario_pdf.pdf(p, args.source)
         else:
             lock(p, args.pin)
     except Failure as e:

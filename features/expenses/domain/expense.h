@@ -15,4 +15,7 @@ struct Expense {
     static Expense create(QString caseId, double amount);
 };
 
+// The Arabic label of a category, on every screen and in the case file.
+QString label(ExpenseCategory category);
+
 } // namespace bervasto

@@ -17,4 +17,7 @@ struct Session {
     static Session create(QString caseId, QDateTime date);
 };
 
+// The Arabic label of a decision, on every screen and in the case file.
+QString label(SessionDecision decision);
+
 } // namespace bervasto

@@ -102,6 +102,19 @@ inline constexpr char unavailable[] = "unavailable";
 inline constexpr char failed[] = "failed";
 } // namespace dns_sd
 
+namespace printing {
+inline constexpr char channel[] = "bervasto/printing";
+// {document: the rows of a document (printing/page_document.h)} -> printed or cancelled, when the
+// print and preview dialog closes. The dialog draws the rows itself, as often as it needs them.
+inline constexpr char printDocument[] = "printDocument";
+inline constexpr char document[] = "document";
+inline constexpr char printed[] = "printed";
+inline constexpr char cancelled[] = "cancelled";
+// Errors: another print dialog is open; the document cannot be drawn (its font is no font).
+inline constexpr char busy[] = "busy";
+inline constexpr char badDocument[] = "bad_document";
+} // namespace printing
+
 namespace url_launcher {
 inline constexpr char channel[] = "bervasto/url_launcher";
 // {url} -> whether the system opened it. Only http, https, mailto and file URLs of existing

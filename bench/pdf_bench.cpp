@@ -1,0 +1,68 @@
+// The printed documents, built on the UI thread each time the print dialog asks for them: the case
+// file with 60 and 600 sessions (about two and twenty pages) and the one-page office report, from
+// the rows to the finished PDF bytes with the font embedded. Goals: a case file of 60 sessions
+// under 50 ms, the office report under 20 ms.
+#include "features/cases/domain/legal_case.h"
+#include "features/documents/domain/document.h"
+#include "features/expenses/domain/expense.h"
+#include "features/payments/domain/payment.h"
+#include "features/reports/application/office_pdfs.h"
+#include "features/sessions/domain/session.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QGuiApplication>
+
+namespace {
+
+using namespace bervasto;
+
+QByteArray font()
+{
+    QFile file(QStringLiteral(BERVASTO_ASSETS_DIR "/fonts/Cairo.ttf"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void caseFile(benchmark::State& state)
+{
+    const QByteArray bytes = font();
+    const LegalCase legalCase = LegalCase::create().copyWith({ .caseNumber = QStringLiteral("318"),
+        .year = QStringLiteral("2025"),
+        .subject = QStringLiteral("نفقة زوجية"),
+        .feeAmount = 5000.0 });
+    QList<Session> sessions;
+    for (int i = 0; i < state.range(0); ++i)
+        sessions.append(Session::create(legalCase.id, QDateTime(QDate(2025, 11, 9).addDays(-i), QTime(10, 0))));
+    const QDateTime now = QDateTime::currentDateTime();
+    qsizetype size = 0;
+    for (auto _ : state)
+        size = buildCasePdf({ legalCase, QStringLiteral("سعاد"), sessions, {}, {}, {} }, bytes, now).size();
+    state.counters["pdf_kib"] = double(size) / 1024;
+}
+BENCHMARK(caseFile)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
+
+void officeReport(benchmark::State& state)
+{
+    const QByteArray bytes = font();
+    ReportSummary summary;
+    summary.casesCount = 1200;
+    summary.casesByStatus = { { CaseStatus::underReview, 1200 } };
+    const QDateTime now = QDateTime::currentDateTime();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(buildReportPdf(summary, bytes, true, now));
+}
+BENCHMARK(officeReport)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#include "core/platform/printing_client.h"
+
+#include "bervasto/plugins/protocol.h"
+#include "core/platform/app_messenger.h"
+
+namespace bervasto::platform {
+
+namespace proto = plugins::protocol::printing;
+
+PrintingClient::PrintingClient()
+    : PrintingClient(appMessenger())
+{
+}
+
+PrintingClient::PrintingClient(channels::BinaryMessenger& messenger)
+    : channel_(messenger, QString::fromLatin1(proto::channel))
+{
+}
+
+QCoro::Task<bool> PrintingClient::print(print::PageDocument document) const
+{
+    const QVariantMap args { { QString::fromLatin1(proto::document), print::toVariant(document) } };
+    const QVariant answer = co_await channel_.call(QString::fromLatin1(proto::printDocument), args);
+    if (answer == QString::fromLatin1(proto::printed))
+        co_return true;
+    if (answer == QString::fromLatin1(proto::cancelled))
+        co_return false;
+    throw channels::CodecException(QStringLiteral("The print dialog gave an unknown answer"));
+}
+
+} // namespace bervasto::platform

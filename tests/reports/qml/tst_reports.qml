@@ -1,0 +1,150 @@
+import QtQuick
+import QtTest
+import Bervasto.Ui
+import Bervasto.Reports
+
+// The report screen over a real database: its figures, their following the lists while it is
+// open, and its print action through the finance question and the preview dialog.
+Item {
+    id: root
+    width: 412
+    height: 860
+
+    Component { id: reportsScreen; ReportsScreen { anchors.fill: parent } }
+
+    TestCase {
+        id: test
+        name: "Reports"
+        when: windowShown
+
+        function initTestCase() {
+            verify(Rtl.apply(root.Window.window))
+        }
+
+        function init() {
+            Theme.dark = false
+            harness.freshDatabase()
+        }
+
+        function shoot(item, name) {
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                wait(300)
+                const done = { saved: false }
+                verify(item.grabToImage(result => {
+                    done.saved = result.saveToFile(harness.screenshotDir + "/" + name + "-" + (dark ? "dark" : "light") + ".png")
+                }))
+                tryVerify(() => done.saved, 5000)
+            }
+            Theme.dark = false
+        }
+
+        function valueOf(screen, name) {
+            const item = findChild(screen, name)
+            verify(item, name)
+            return item.value
+        }
+
+        function openScreen() {
+            const screen = createTemporaryObject(reportsScreen, root)
+            verify(screen)
+            tryVerify(() => screen.figures.casesCount !== undefined, 5000)
+            return screen
+        }
+
+        function test_no_data_shows_zeros() {
+            const screen = openScreen()
+            compare(valueOf(screen, "casesTile"), "٠")
+            compare(valueOf(screen, "clientsTile"), "٠")
+            compare(valueOf(screen, "sessionsTile"), "٠")
+            compare(valueOf(screen, "expensesTile"), "٠ ج.م")
+            compare(valueOf(screen, "agreedLine"), "٠ ج.م")
+            compare(valueOf(screen, "collectedLine"), "٠ ج.م")
+            compare(valueOf(screen, "remainingLine"), "٠ ج.م")
+            compare(valueOf(screen, "openTasksLine"), "٠")
+            const statuses = screen.figures.statuses
+            compare(statuses.length, 5)
+            compare(statuses.map(s => s.status), ["underReview", "judged", "appealed", "closed", "struck"])
+            verify(statuses.every(s => s.count === "٠"))
+            shoot(screen, "reports-empty")
+        }
+
+        function test_payments_update_the_open_screen() {
+            const withFee = harness.writeCase(1000, false)
+            harness.writeCase(-1, false)
+            const deleted = harness.writeCase(500, true)
+            harness.writePayment(withFee, 1200)
+            harness.writePayment(deleted, 300)
+            const screen = openScreen()
+            tryVerify(() => screen.figures.collectedFees === "١٥٠٠ ج.م", 5000)
+            compare(valueOf(screen, "casesTile"), "٢")
+            compare(valueOf(screen, "agreedLine"), "١٠٠٠ ج.م")
+            compare(valueOf(screen, "remainingLine"), "-٥٠٠ ج.م")
+
+            harness.writePayment(withFee, 250)
+            tryVerify(() => screen.figures.collectedFees === "١٧٥٠ ج.م", 5000)
+            compare(valueOf(screen, "collectedLine"), "١٧٥٠ ج.م")
+            compare(valueOf(screen, "remainingLine"), "-٧٥٠ ج.م")
+            shoot(screen, "reports-figures")
+        }
+
+        function test_dismissing_the_question_prints_nothing() {
+            const screen = openScreen()
+            const button = findChild(screen, "exportPdfButton")
+            mouseClick(button)
+            tryCompare(screen.exportDialog, "opened", true, 3000)
+            keyClick(Qt.Key_Escape)
+            tryCompare(screen.exportDialog, "visible", false, 3000)
+            wait(200)
+            verify(!screen.reportExport.busy)
+            compare(harness.previewPages(), -1)
+        }
+
+        function test_answer_opens_the_preview_with_one_page() {
+            for (const choice of ["withFinanceButton", "withoutFinanceButton"]) {
+                const screen = openScreen()
+                const finished = createTemporaryObject(signalSpyComponent, root,
+                                                       { target: screen.reportExport, signalName: "finished" })
+                mouseClick(findChild(screen, "exportPdfButton"))
+                tryCompare(screen.exportDialog, "opened", true, 3000)
+                if (choice === "withFinanceButton")
+                    shoot(screen, "reports-question")
+                mouseClick(findChild(screen.exportDialog, choice))
+                tryCompare(screen.exportDialog, "visible", false, 3000)
+                tryVerify(() => harness.previewPages() === 1, 8000)
+                verify(screen.reportExport.busy)
+                harness.closePreview(choice === "withFinanceButton" ? "report-preview.png" : "")
+                tryCompare(finished, "count", 1, 5000)
+                compare(finished.signalArguments[0][0], false)
+                verify(!screen.reportExport.busy)
+                screen.destroy()
+            }
+        }
+
+        function test_case_print_opens_the_case_file_in_the_preview() {
+            const caseId = harness.writeCase(2000, false)
+            harness.writeSessions(caseId, 60)
+            harness.writePayment(caseId, 500)
+            const printer = createTemporaryObject(casePrintComponent, root)
+            const finished = createTemporaryObject(signalSpyComponent, root, { target: printer, signalName: "finished" })
+            const failed = createTemporaryObject(signalSpyComponent, root, { target: printer, signalName: "failed" })
+            // Sixty hearings run over more than one page.
+            tryVerify(() => {
+                if (!printer.busy && harness.previewPages() < 0)
+                    printer.print(caseId)
+                return harness.previewPages() > 1
+            }, 8000)
+            compare(failed.count, 0)
+            harness.closePreview("case-preview.png")
+            tryCompare(finished, "count", 1, 5000)
+
+            // A case that is not there opens nothing.
+            printer.print("no-such-case")
+            tryCompare(failed, "count", 1, 5000)
+            compare(harness.previewPages(), -1)
+        }
+    }
+
+    Component { id: signalSpyComponent; SignalSpy {} }
+    Component { id: casePrintComponent; CasePrint {} }
+}
