@@ -3,6 +3,7 @@
 #include "core/di/qml/qml_scope.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/documents/presentation/documents_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
 
@@ -16,6 +17,7 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpClientsFeature(engine);
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
+    setUpDocumentsFeature(engine);
 }
 
 } // namespace bervasto

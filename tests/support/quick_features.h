@@ -5,6 +5,7 @@
 #include "core/di/qml/qml_scope.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/documents/presentation/documents_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
 
@@ -19,6 +20,7 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     setUpClientsFeature(engine);
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
+    setUpDocumentsFeature(engine);
 }
 
 } // namespace bervasto::test
