@@ -131,7 +131,10 @@ int main(int argc, char** argv)
         }
     }
     const QString compare = QStringLiteral(BERVASTO_BENCH_DIR "/scan_cv_compare.py");
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    // Debian's own Python first: python3-opencv installs cv2 there.
+    QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+        ? QStringLiteral("/usr/bin/python3")
+        : QStandardPaths::findExecutable(QStringLiteral("python3"));
 
     for (const QString& path : std::as_const(photos)) {
         QFile file(path);
