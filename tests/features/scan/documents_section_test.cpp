@@ -11,6 +11,7 @@
 #include "features/documents/presentation/scan_session.h"
 
 #include "feature_test_support.h"
+#include "support/fake_document_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -140,19 +141,7 @@ TEST(QuadGeometryTest, CornerListsFromQml)
 
 // --- actions and the scan session over a real database -------------------------------------
 
-class FakeSources final : public DocumentSources {
-public:
-    QCoro::Task<std::optional<QString>> pickFile() const override { co_return file; }
-    QCoro::Task<std::optional<QString>> pickImage() const override { co_return image; }
-    QCoro::Task<bool> launch(QString path) const override
-    {
-        launched.append(path);
-        co_return true;
-    }
-    std::optional<QString> file;
-    std::optional<QString> image;
-    mutable QStringList launched;
-};
+using FakeSources = test::FakeDocumentSources;
 
 QByteArray photoBytes(int w, int h)
 {

@@ -9,6 +9,7 @@
 #include "features/documents/application/documents_providers.h"
 #include "features/documents/data/documents_repository.h"
 #include "support/fake_clock.h"
+#include "support/fake_document_sources.h"
 #include "support/quick_features.h"
 #include "support/quick_records.h"
 #include "support/quick_setup.h"
@@ -35,19 +36,7 @@ namespace {
 
 constexpr qint64 kClockMillis = 1'760'000'000'000;
 
-class TestSources final : public bervasto::DocumentSources {
-public:
-    QCoro::Task<std::optional<QString>> pickFile() const override { co_return file; }
-    QCoro::Task<std::optional<QString>> pickImage() const override { co_return image; }
-    QCoro::Task<bool> launch(QString path) const override
-    {
-        launched.append(path);
-        co_return true;
-    }
-    std::optional<QString> file;
-    std::optional<QString> image;
-    mutable QStringList launched;
-};
+using TestSources = bervasto::test::FakeDocumentSources;
 
 class DocumentsHarness : public QObject {
     Q_OBJECT
@@ -104,7 +93,7 @@ public:
     Q_INVOKABLE void offerPhoto(int width, int height) { sources_->image = writePhoto(width, height); }
     Q_INVOKABLE QByteArray photoBytes(int width, int height) const { return paintPhoto(width, height); }
 
-    // The case's live documents as [{id, fileName, mimeType, sizeBytes}], read straight from the store.
+    // Stores a document with these bytes through the controller, added at the clock's time.
     Q_INVOKABLE void storeDocument(const QString& caseId, const QString& fileName, const QByteArray& bytes)
     {
         const auto document = bervasto::Document::create(
