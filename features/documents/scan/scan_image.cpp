@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace bervasto::scan {
@@ -22,6 +23,32 @@ constexpr int kWorkingSide = 480;
 constexpr double kMinSide = 8;
 constexpr double kMaxSide = 1600;
 constexpr std::int64_t kExactOtsuPixels = 230'400;
+
+// Runs fn(firstRow, endRow) over bands of rows, on up to four threads for a large image; the
+// bands write disjoint rows. A thread that cannot be started leaves its band to this one.
+template <typename F> void forRowBands(int rows, std::int64_t pixels, const F& fn)
+{
+    const int threads = pixels < 250'000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    const int band = (rows + threads - 1) / threads;
+    std::vector<std::thread> started;
+    std::vector<std::pair<int, int>> left;
+    for (int t = 1; t < threads; ++t) {
+        const int first = t * band;
+        const int end = std::min(rows, first + band);
+        if (first >= end)
+            break;
+        try {
+            started.emplace_back([&fn, first, end] { fn(first, end); });
+        } catch (...) {
+            left.emplace_back(first, end);
+        }
+    }
+    fn(0, std::min(rows, band));
+    for (const auto& [first, end] : left)
+        fn(first, end);
+    for (std::thread& thread : started)
+        thread.join();
+}
 
 std::int64_t roundHalfAway(double value)
 {
@@ -229,40 +256,44 @@ QImage rectify(const QImage& upright, const Corners& corners)
     const double maxY = h - 1;
     const uchar* source = upright.constBits();
     const qsizetype stride = upright.bytesPerLine();
-    for (int y = 0; y < H; ++y) {
-        // For a fixed v the blend is a straight line from the left edge point a to the right b.
-        const double v = H > 1 ? double(y) / (H - 1) : 0.5;
-        const double ax = (1 - v) * p[0] + v * p[6];
-        const double ay = (1 - v) * p[1] + v * p[7];
-        const double bx = (1 - v) * p[2] + v * p[4];
-        const double by = (1 - v) * p[3] + v * p[5];
-        uchar* row = out.scanLine(y);
-        for (int x = 0; x < W; ++x) {
-            const double u = W > 1 ? double(x) / (W - 1) : 0.5;
-            const double sx = std::clamp(ax + u * (bx - ax), 0.0, maxX);
-            const double sy = std::clamp(ay + u * (by - ay), 0.0, maxY);
-            const int x0 = int(sx);
-            const int y0 = int(sy);
-            const int x1 = std::min(x0 + 1, w - 1);
-            const int y1 = std::min(y0 + 1, h - 1);
-            const int wx = int((sx - x0) * kOne + 0.5);
-            const int wy = int((sy - y0) * kOne + 0.5);
-            const int w00 = (kOne - wx) * (kOne - wy);
-            const int w10 = wx * (kOne - wy);
-            const int w01 = (kOne - wx) * wy;
-            const int w11 = wx * wy;
-            const uchar* r0 = source + y0 * stride;
-            const uchar* r1 = source + y1 * stride;
-            const uchar* p00 = r0 + 3 * x0;
-            const uchar* p10 = r0 + 3 * x1;
-            const uchar* p01 = r1 + 3 * x0;
-            const uchar* p11 = r1 + 3 * x1;
-            for (int c = 0; c < 3; ++c)
-                row[3 * x + c]
-                    = uchar((p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11 + (1 << (2 * kBits - 1)))
-                        >> (2 * kBits));
+    uchar* target = out.bits();
+    const qsizetype targetStride = out.bytesPerLine();
+    forRowBands(H, std::int64_t(W) * H, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            // For a fixed v the blend is a straight line from the left edge point a to the right b.
+            const double v = H > 1 ? double(y) / (H - 1) : 0.5;
+            const double ax = (1 - v) * p[0] + v * p[6];
+            const double ay = (1 - v) * p[1] + v * p[7];
+            const double bx = (1 - v) * p[2] + v * p[4];
+            const double by = (1 - v) * p[3] + v * p[5];
+            uchar* row = target + y * targetStride;
+            for (int x = 0; x < W; ++x) {
+                const double u = W > 1 ? double(x) / (W - 1) : 0.5;
+                const double sx = std::clamp(ax + u * (bx - ax), 0.0, maxX);
+                const double sy = std::clamp(ay + u * (by - ay), 0.0, maxY);
+                const int x0 = int(sx);
+                const int y0 = int(sy);
+                const int x1 = std::min(x0 + 1, w - 1);
+                const int y1 = std::min(y0 + 1, h - 1);
+                const int wx = int((sx - x0) * kOne + 0.5);
+                const int wy = int((sy - y0) * kOne + 0.5);
+                const int w00 = (kOne - wx) * (kOne - wy);
+                const int w10 = wx * (kOne - wy);
+                const int w01 = (kOne - wx) * wy;
+                const int w11 = wx * wy;
+                const uchar* r0 = source + y0 * stride;
+                const uchar* r1 = source + y1 * stride;
+                const uchar* p00 = r0 + 3 * x0;
+                const uchar* p10 = r0 + 3 * x1;
+                const uchar* p01 = r1 + 3 * x0;
+                const uchar* p11 = r1 + 3 * x1;
+                for (int c = 0; c < 3; ++c)
+                    row[3 * x + c]
+                        = uchar((p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11 + (1 << (2 * kBits - 1)))
+                            >> (2 * kBits));
+            }
         }
-    }
+    });
     return out;
 }
 
@@ -308,23 +339,29 @@ QImage binarize(const QImage& grey)
         }
     }
     const int half = binarizeHalf(W);
-    for (int y = 0; y < H; ++y) {
-        const int y0 = std::max(y - half, 0);
-        const int y1 = std::min(y + half, H - 1);
-        const std::int64_t* top = table.data() + std::size_t(y0) * pitch;
-        const std::int64_t* bottom = table.data() + std::size_t(y1 + 1) * pitch;
-        const uchar* in = source.constScanLine(y);
-        uchar* row = out.scanLine(y);
-        for (int x = 0; x < W; ++x) {
-            const int x0 = std::max(x - half, 0);
-            const int x1 = std::min(x + half, W - 1);
-            const std::int64_t area = std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1);
-            const std::int64_t sum = bottom[x1 + 1] + top[x0] - top[x1 + 1] - bottom[x0];
-            // g * area >= 0.85 * sum, in integers.
-            const uchar level = 100 * in[3 * x] * area >= 85 * sum ? 255 : 0;
-            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
+    const uchar* sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    uchar* target = out.bits();
+    const qsizetype targetStride = out.bytesPerLine();
+    forRowBands(H, std::int64_t(W) * H, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const int y0 = std::max(y - half, 0);
+            const int y1 = std::min(y + half, H - 1);
+            const std::int64_t* top = table.data() + std::size_t(y0) * pitch;
+            const std::int64_t* bottom = table.data() + std::size_t(y1 + 1) * pitch;
+            const uchar* in = sourceBits + y * sourceStride;
+            uchar* row = target + y * targetStride;
+            for (int x = 0; x < W; ++x) {
+                const int x0 = std::max(x - half, 0);
+                const int x1 = std::min(x + half, W - 1);
+                const std::int64_t area = std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1);
+                const std::int64_t sum = bottom[x1 + 1] + top[x0] - top[x1 + 1] - bottom[x0];
+                // g * area >= 0.85 * sum, in integers.
+                const uchar level = 100 * in[3 * x] * area >= 85 * sum ? 255 : 0;
+                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
+            }
         }
-    }
+    });
     return out;
 }
 
