@@ -306,6 +306,17 @@ TEST_F(SectionTest, ScanSavesThePageNamedByTheClock)
     EXPECT_TRUE(page.allGray());
 }
 
+TEST_F(SectionTest, DetectionReplacesAFrameDraggedBeforeIt)
+{
+    ScanSession session(*container);
+    session.setImageBytes(photoBytes(200, 160));
+    session.componentComplete();
+    session.setCorners(quad::toVariantList({ 0, 0, 1, 0, 1, 1, 0.5, 0.5 }));
+    ASSERT_TRUE(test::spinUntil([&] { return session.imageShown() && !session.detecting(); }));
+    EXPECT_DOUBLE_EQ(session.corners()[0].toDouble(), 0.25);
+    EXPECT_DOUBLE_EQ(session.corners()[7].toDouble(), 119.0 / 160);
+}
+
 TEST_F(SectionTest, APhotoWithoutAPageKeepsTheDefaultFrame)
 {
     ScanSession session(*container);
