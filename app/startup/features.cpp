@@ -4,6 +4,7 @@
 #include "features/calendar/presentation/calendar_qml.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/documents/presentation/documents_qml.h"
 #include "features/home/presentation/home_qml.h"
 #include "features/police_reports/presentation/police_reports_qml.h"
 #include "features/process_servers/presentation/process_servers_qml.h"
@@ -32,6 +33,7 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpProcessServersFeature(engine);
     setUpSyncFeature(engine);
     setUpReportsFeature(engine);
+    setUpDocumentsFeature(engine);
 }
 
 } // namespace bervasto

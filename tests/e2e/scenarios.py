@@ -376,7 +376,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -401,6 +401,8 @@ def main():
         elif args.scenario == "pdf":
             import scenario_pdf
             scenario_pdf.pdf(p, args.source)
+        elif args.scenario == "scan":
+            __import__("scenario_scan").scan(p, args.source)
         else:
             lock(p, args.pin)
     except Failure as e:

@@ -6,6 +6,7 @@
 #include "features/calendar/presentation/calendar_qml.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/documents/presentation/documents_qml.h"
 #include "features/police_reports/presentation/police_reports_qml.h"
 #include "features/process_servers/presentation/process_servers_qml.h"
 #include "features/search/presentation/search_qml.h"
@@ -29,6 +30,7 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     setUpCalendarFeature(engine);
     setUpPoliceReportsFeature(engine);
     setUpProcessServersFeature(engine);
+    setUpDocumentsFeature(engine);
 }
 
 } // namespace bervasto::test

@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Bervasto.Ui
+import Bervasto.Documents
+
+// The documents of a case in a card: attach a file, scan a photo, open one, delete one. Notes go
+// to `messenger` (the hosting screen's note host), else to the section's own.
+AppCard {
+    id: section
+
+    property string caseId
+    property var messenger: null
+    readonly property var notes: messenger ? messenger : ownNotes
+    readonly property alias documents: documentsList
+    readonly property alias actions: actions
+    readonly property alias deleteQuestion: deleteDialog
+    readonly property alias sourceSheet: sourceSheet
+    property var scanScreen: null
+
+    objectName: "caseDocumentsSection"
+
+    function scan() {
+        sourceSheet.open()
+    }
+
+    // A deletion empties the stored bytes for good, so it asks first.
+    function askDelete(documentId, fileName) {
+        deleteDialog.documentId = documentId
+        deleteDialog.text = fileName
+        deleteDialog.open()
+    }
+
+    function _openScanScreen(bytes) {
+        if (scanScreen)
+            return
+        scanScreen = scanComponent.createObject(section, { caseId: section.caseId, imageBytes: bytes })
+        if (!scanScreen) {
+            Feedback.showNote(section.notes, "تعذّر فتح الصورة: " + scanComponent.errorString())
+            return
+        }
+        scanScreen.open()
+    }
+
+    CaseDocumentsList {
+        id: documentsList
+        caseId: section.caseId
+    }
+
+    CaseDocumentActions {
+        id: actions
+        caseId: section.caseId
+        onTooLarge: Feedback.showNote(section.notes, "الملف أكبر من الحد المسموح (٥ ميجابايت)")
+        onImagePicked: bytes => section._openScanScreen(bytes)
+        onPickFailed: error => Feedback.showNote(section.notes, "تعذّر فتح الصورة: " + error)
+    }
+
+    Component {
+        id: scanComponent
+        ScanDocumentScreen {
+            onClosed: {
+                section.scanScreen = null
+                destroy()
+            }
+        }
+    }
+
+    AppDialog {
+        id: deleteDialog
+        property string documentId
+        objectName: "deleteDialog"
+        title: "حذف المستند؟"
+        acceptText: "حذف"
+        destructive: true
+        onAccepted: actions.remove(documentId)
+    }
+
+    BottomSheet {
+        id: sourceSheet
+        objectName: "scanSourceSheet"
+        initialFraction: 0.25
+        ColumnLayout {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            ListItem {
+                objectName: "galleryItem"
+                Layout.fillWidth: true
+                leadingIconName: "photo_library"
+                headline: "اختيار من المعرض"
+                onClicked: {
+                    sourceSheet.close()
+                    actions.pickImage()
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
+                Layout.fillWidth: true
+                font: Theme.titleMedium
+                text: "المستندات"
+            }
+            IconButton {
+                objectName: "scanButton"
+                iconName: "document_scanner"
+                toolTip: "مسح صورة"
+                onClicked: section.scan()
+            }
+            TextButton {
+                objectName: "attachButton"
+                iconName: "attach_file"
+                text: "إضافة"
+                onClicked: actions.attach()
+            }
+        }
+
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            visible: documentsList.loading && !documentsList.hasValue && !documentsList.hasError
+            running: visible
+        }
+        AppText {
+            objectName: "documentsError"
+            Layout.fillWidth: true
+            visible: documentsList.hasError
+            wrapMode: Text.WordWrap
+            text: documentsList.error
+        }
+        AppText {
+            objectName: "documentsEmpty"
+            Layout.fillWidth: true
+            visible: documentsList.hasValue && !documentsList.hasError && documentsList.count === 0
+            font: Theme.bodyMedium
+            color: Theme.outline
+            text: "لا توجد مستندات بعد"
+        }
+        Repeater {
+            model: documentsList.hasError ? null : documentsList
+            ListItem {
+                id: row
+                required property string documentId
+                required property string fileName
+                required property string sizeText
+                required property string iconName
+                objectName: "documentRow"
+                Layout.fillWidth: true
+                leadingIconName: iconName
+                leadingIconColor: Theme.primary
+                headline: fileName
+                supportingText: sizeText
+                onClicked: actions.open(documentId, fileName)
+                trailing: IconButton {
+                    objectName: "deleteButton"
+                    iconName: "delete"
+                    toolTip: "حذف"
+                    onClicked: section.askDelete(row.documentId, row.fileName)
+                }
+            }
+        }
+    }
+
+    NoteHost {
+        id: ownNotes
+        parent: section.Window.window ? section.Window.window.contentItem : section
+        anchors.fill: parent
+        z: 100
+    }
+}

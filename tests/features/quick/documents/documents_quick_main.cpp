@@ -1,0 +1,157 @@
+// Qt Quick Tests of the case documents section and the scan screen, each over a real encrypted
+// database of its own, with the file dialogs and the opener in the test's hands.
+
+#include "app/shell/shell_module_setup.h"
+#include "core/di/qml/provider_handle.h"
+#include "core/navigation/app_router.h"
+#include "features/documents/application/document_sources.h"
+#include "features/documents/application/documents_controller.h"
+#include "features/documents/application/documents_providers.h"
+#include "features/documents/data/documents_repository.h"
+#include "support/fake_clock.h"
+#include "support/fake_document_sources.h"
+#include "support/quick_features.h"
+#include "support/quick_records.h"
+#include "support/quick_setup.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QObject>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kClockMillis = 1'760'000'000'000;
+
+using TestSources = bervasto::test::FakeDocumentSources;
+
+class DocumentsHarness : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
+    Q_PROPERTY(QStringList launched READ launched)
+    Q_PROPERTY(qint64 clockMillis READ clockMillis CONSTANT)
+
+public:
+    DocumentsHarness(QQmlEngine* engine, QObject* parent)
+        : QObject(parent)
+        , engine_(engine)
+    {
+        QDir().mkpath(screenshotDir());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
+        chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
+        freshDatabase();
+    }
+    bervasto::di::ProviderContainer& container() { return records_.back()->container; }
+    QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
+    QStringList launched() const { return sources_->launched; }
+    qint64 clockMillis() const { return kClockMillis; }
+
+    Q_INVOKABLE void freshDatabase()
+    {
+        records_.push_back(
+            std::make_unique<bervasto::test::QuickRecords>(QStringLiteral("documents-%1").arg(records_.size())));
+        sources_ = std::make_shared<TestSources>();
+        auto& container = records_.back()->container;
+        container.overrideWith(bervasto::documentSourcesProvider,
+            [s = sources_](bervasto::di::Ref) -> std::shared_ptr<const bervasto::DocumentSources> { return s; });
+        container.overrideWith(
+            bervasto::clockProvider, [](bervasto::di::Ref) -> std::shared_ptr<const bervasto::Clock> {
+                return std::make_shared<bervasto::test::FakeClock>(kClockMillis);
+            });
+        if (engine_)
+            bervasto::di::setQmlContainer(*engine_, container);
+    }
+
+    // A file of `size` bytes the file dialog hands over next ("" for a cancelled dialog).
+    Q_INVOKABLE QString offerFile(const QString& name, qint64 size)
+    {
+        if (name.isEmpty()) {
+            sources_->file.reset();
+            return {};
+        }
+        const QString path = files_.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(size, 'd'));
+        sources_->file = path;
+        return path;
+    }
+    // A photo of a light sheet on a dark desk, as the image picker hands it over next.
+    Q_INVOKABLE void offerPhoto(int width, int height) { sources_->image = writePhoto(width, height); }
+    Q_INVOKABLE QByteArray photoBytes(int width, int height) const { return paintPhoto(width, height); }
+
+    // Stores a document with these bytes through the controller, added at the clock's time.
+    Q_INVOKABLE void storeDocument(const QString& caseId, const QString& fileName, const QByteArray& bytes)
+    {
+        const auto document = bervasto::Document::create(
+            caseId, fileName, bytes.size(), QDateTime::fromMSecsSinceEpoch(kClockMillis), std::nullopt);
+        writes_.push_back(container().read(bervasto::documentsControllerProvider)->add(document, bytes));
+    }
+
+private:
+    static QByteArray paintPhoto(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB888);
+        image.fill(QColor(40, 38, 36));
+        for (int y = height / 5; y < 4 * height / 5; ++y)
+            for (int x = width / 4; x < 3 * width / 4; ++x)
+                image.setPixelColor(
+                    x, y, (y / 6) % 4 == 0 && x > width / 3 ? QColor(60, 60, 60) : QColor(236, 234, 228));
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "png").write(image);
+        return out;
+    }
+    QString writePhoto(int width, int height)
+    {
+        const QString path = files_.filePath(QStringLiteral("photo-%1x%2.png").arg(width).arg(height));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(paintPhoto(width, height));
+        return path;
+    }
+
+    QPointer<QQmlEngine> engine_;
+    QTemporaryDir files_;
+    QTemporaryDir runtime_;
+    std::shared_ptr<TestSources> sources_;
+    std::vector<QCoro::Task<void>> writes_;
+    std::vector<std::unique_ptr<bervasto::test::QuickRecords>> records_;
+};
+
+} // namespace
+
+class DocumentsTestSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        bervasto::di::registerQmlTypes();
+        bervasto::setUpUiModule(*engine);
+        auto* router = new bervasto::AppRouter(QStringLiteral("/"), engine);
+        bervasto::setUpShellModule(*engine, *router);
+        auto* harness = new DocumentsHarness(engine, QCoreApplication::instance());
+        bervasto::test::setUpQuickFeatures(*engine, harness->container());
+        engine->rootContext()->setContextProperty(QStringLiteral("harness"), harness);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(documents_quick_tests, DocumentsTestSetup)
+
+#include "documents_quick_main.moc"

@@ -1,0 +1,227 @@
+import QtQuick
+import QtTest
+import Bervasto.Ui
+import Bervasto.Documents
+
+// The case documents section and the scan screen, each test on an empty database of its own.
+Item {
+    id: root
+    width: 412
+    height: 860
+
+    Component { id: sectionComponent; CaseDocumentsSection { width: root.width } }
+    Component { id: scanComponent; ScanDocumentScreen {} }
+    Item { id: host; anchors.fill: parent }
+    SignalSpy { id: noteSpy; signalName: "noteShown" }
+
+    TestCase {
+        id: test
+        name: "Documents"
+        when: windowShown
+
+        function initTestCase() {
+            verify(Rtl.apply(root.Window.window))
+        }
+
+        function init() {
+            Theme.dark = false
+            harness.freshDatabase()
+        }
+
+        function shoot(item, name) {
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                wait(350)
+                const done = { saved: false }
+                verify(item.grabToImage(result => {
+                    done.saved = result.saveToFile(harness.screenshotDir + "/" + name + "-" + (dark ? "dark" : "light") + ".png")
+                }))
+                tryVerify(() => done.saved, 5000)
+            }
+            Theme.dark = false
+        }
+
+        function find(item, name) {
+            if (!item)
+                return null
+            if (item.objectName === name)
+                return item
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i) {
+                const found = find(children[i], name)
+                if (found)
+                    return found
+            }
+            if (item.contentItem && item.contentItem !== item) {
+                const inner = find(item.contentItem, name)
+                if (inner)
+                    return inner
+            }
+            return null
+        }
+
+        function findAll(item, name, out) {
+            out = out || []
+            if (!item)
+                return out
+            if (item.objectName === name)
+                out.push(item)
+            const children = item.children || []
+            for (let i = 0; i < children.length; ++i)
+                findAll(children[i], name, out)
+            return out
+        }
+
+        function section(caseId) {
+            const s = createTemporaryObject(sectionComponent, host, { caseId: caseId || "case-1" })
+            verify(s)
+            tryVerify(() => s.documents.hasValue, 5000)
+            return s
+        }
+
+        function test_empty_then_attach_and_refuse() {
+            const s = section()
+            const empty = find(s, "documentsEmpty")
+            verify(empty.visible)
+            compare(empty.text, "لا توجد مستندات بعد")
+
+            harness.offerFile("REPORT.PDF", 1536)
+            mouseClick(find(s, "attachButton"))
+            tryCompare(s.documents, "count", 1, 5000)
+            const row = s.documents.get(0)
+            compare(row.fileName, "REPORT.PDF")
+            compare(row.sizeText, "٢ ك.ب")
+            compare(row.iconName, "picture_as_pdf")
+            verify(!empty.visible)
+
+            // A file over the limit is refused with the note before it is read.
+            harness.offerFile("big.pdf", 5242881)
+            noteSpy.target = s.notes
+            noteSpy.clear()
+            mouseClick(find(s, "attachButton"))
+            noteSpy.wait(5000)
+            compare(noteSpy.signalArguments[0][0], "الملف أكبر من الحد المسموح (٥ ميجابايت)")
+            wait(200)
+            compare(s.documents.count, 1)
+
+            // A cancelled dialog changes nothing.
+            harness.offerFile("", 0)
+            mouseClick(find(s, "attachButton"))
+            wait(200)
+            compare(s.documents.count, 1)
+            shoot(s, "case-documents")
+        }
+
+        function test_open_and_delete_asking_first() {
+            harness.storeDocument("case-1", "folder/عقد.pdf", "%PDF-1.4 body")
+            const s = section()
+            tryCompare(s.documents, "count", 1, 5000)
+            const rows = findAll(s, "documentRow")
+            compare(rows.length, 1)
+            mouseClick(rows[0])
+            tryVerify(() => harness.launched.length === 1, 5000)
+            verify(harness.launched[0].endsWith("/عقد.pdf"))
+
+            const dialogButton = find(rows[0], "deleteButton")
+            mouseClick(dialogButton)
+            tryVerify(() => s.documents.count === 1)
+            // The question is open; the row is still there until it is confirmed.
+            const question = s.deleteQuestion
+            tryVerify(() => question.opened, 5000)
+            question.accept()
+            tryCompare(s.documents, "count", 0, 5000)
+        }
+
+        function test_scan_button_opens_the_scan_screen_from_the_gallery() {
+            harness.offerPhoto(360, 480)
+            const s = section()
+            mouseClick(find(s, "scanButton"))
+            const sheet = s.sourceSheet
+            verify(sheet)
+            tryVerify(() => sheet.opened, 5000)
+            const gallery = find(sheet.contentItem, "galleryItem")
+            verify(gallery)
+            mouseClick(gallery)
+            tryVerify(() => s.scanScreen !== null && s.scanScreen.opened, 5000)
+            tryVerify(() => s.scanScreen.session.imageShown, 5000)
+            s.scanScreen.close()
+            tryVerify(() => s.scanScreen === null, 5000)
+        }
+
+        function openScan(width, height) {
+            const screen = createTemporaryObject(scanComponent, root,
+                                                 { caseId: "case-1", imageBytes: harness.photoBytes(width, height) })
+            verify(screen)
+            screen.open()
+            tryVerify(() => screen.opened && screen.session.imageShown && !screen.session.detecting, 5000)
+            return screen
+        }
+
+        function test_scan_screen_detects_drags_and_saves() {
+            const screen = openScan(400, 300)
+            const session = screen.session
+            // The sheet's corners replaced the default frame.
+            fuzzyCompare(session.corners[0], 0.25, 0.01)
+            fuzzyCompare(session.corners[1], 0.2, 0.01)
+            const crop = screen.crop
+            tryVerify(() => crop.imageRect.width > 0, 5000)
+
+            // Beyond the grab radius nothing is grabbed; within it the corner follows the pointer.
+            const p0 = crop.cornerPoint(0)
+            mousePress(crop, p0.x + 60, p0.y)
+            compare(crop.activeCorner, -1)
+            mouseMove(crop, p0.x + 20, p0.y + 20)
+            mouseRelease(crop, p0.x + 20, p0.y + 20)
+            fuzzyCompare(session.corners[0], 0.25, 0.01)
+            mousePress(crop, p0.x + 50, p0.y)
+            compare(crop.activeCorner, 0)
+            // Past the image's edge: pinned to 0.
+            mouseMove(crop, 2, 2)
+            mouseRelease(crop, 2, 2)
+            compare(crop.activeCorner, -1)
+            compare(session.corners[0], 0)
+            compare(session.corners[1], 0)
+
+            // The chips: black and white first; tapping the selected one keeps it.
+            const chip0 = find(screen.contentItem, "modeChip0")
+            const chip2 = find(screen.contentItem, "modeChip2")
+            verify(chip0.checked)
+            mouseClick(chip0)
+            verify(chip0.checked)
+            compare(session.mode, 0)
+            mouseClick(chip2)
+            compare(session.mode, 2)
+            verify(chip2.checked && !chip0.checked)
+            compare(session.corners[0], 0) // a filter leaves the corners
+            shoot(root.Window.window.contentItem, "scan-screen")
+
+            const list = createTemporaryObject(sectionComponent, host, { caseId: "case-1" })
+            const saveButton = find(screen.contentItem, "saveButton")
+            verify(saveButton.enabled)
+            mouseClick(saveButton)
+            tryVerify(() => !screen.opened, 10000)
+            tryCompare(list.documents, "count", 1, 5000)
+            compare(list.documents.get(0).fileName, "مسح-" + harness.clockMillis + ".png")
+            compare(list.documents.get(0).mimeType, "image/png")
+        }
+
+        function test_close_while_detection_runs() {
+            const screen = createTemporaryObject(scanComponent, root,
+                                                 { caseId: "case-1", imageBytes: harness.photoBytes(2400, 1800) })
+            screen.open()
+            screen.close()
+            screen.destroy()
+            wait(500)
+        }
+
+        function test_undecodable_photo_keeps_save_disabled() {
+            const screen = createTemporaryObject(scanComponent, root, { caseId: "case-1", imageBytes: "no image here" })
+            screen.open()
+            tryVerify(() => screen.opened, 5000)
+            wait(300)
+            const saveButton = find(screen.contentItem, "saveButton")
+            verify(!saveButton.enabled)
+            verify(find(screen.contentItem, "loadingIndicator").visible)
+        }
+    }
+}
