@@ -5,6 +5,7 @@ import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Cases
 import Bervasto.Calendar
+import Bervasto.Tasks
 
 // The office's sessions and due tasks on a month calendar: days with events carry dots, the
 // selected day's events are listed below with a delete each, and the add button adds a session
@@ -20,9 +21,7 @@ ScreenPage {
     readonly property alias monthCalendar: monthCalendar
     readonly property alias deleteDialog: deleteDialog
     readonly property alias addSheet: addSheet
-    // Open a task's sheet (a task id, or "" and a due day for a new one) and a new session's sheet
-    // for a case, given by whoever can show them.
-    property var openTaskSheet: null
+    // A new session's sheet for a case.
     property var openSessionSheet: null
 
     title: "التقويم"
@@ -44,8 +43,7 @@ ScreenPage {
     function _add(answer) {
         addSheet.close()
         if (answer === "task") {
-            if (openTaskSheet)
-                openTaskSheet("", selectedDay)
+            TaskSheets.showTaskSheet(screen, { initialDue: selectedDay })
             return
         }
         CasePicking.pickCase(screen).then(caseId => {
@@ -128,8 +126,8 @@ ScreenPage {
                         onClicked: {
                             if (tile.kind === "session")
                                 Router.push(Locations.caseDetail(tile.caseId))
-                            else if (screen.openTaskSheet)
-                                screen.openTaskSheet(tile.recordId, null)
+                            else
+                                TaskSheets.showTaskSheet(screen, { taskId: tile.recordId })
                         }
                         trailing: IconButton {
                             objectName: "deleteEvent"

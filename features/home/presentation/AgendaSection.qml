@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
 import Bervasto.Navigation
+import Bervasto.Tasks
 
 // One agenda section of the home screen: its title, then a tile per session or task, or the muted
 // empty text. A session opens its case; a task's box stores it done or open.
@@ -60,9 +61,12 @@ ColumnLayout {
             trailingIconName: isSession ? "chevron_left" : ""
             struckThrough: !isSession && done
             muted: !isSession && done
-            focusPolicy: isSession ? Qt.StrongFocus : Qt.NoFocus
-            hoverEnabled: isSession
-            onClicked: if (isSession) Router.push(Locations.caseDetail(caseId))
+            onClicked: {
+                if (isSession)
+                    Router.push(Locations.caseDetail(caseId))
+                else
+                    TaskSheets.showTaskSheet(section, { taskId: recordId })
+            }
             leading: AppCheckBox {
                 objectName: "taskDoneBox"
                 visible: !tile.isSession

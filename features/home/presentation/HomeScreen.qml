@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Home
+import Bervasto.Tasks
 
 // The first tab: the update and backup banners, the greeting with today's date, the search
 // launcher, today's and the next seven days' agenda, the quick actions and the overview counts.
@@ -207,7 +208,8 @@ ScreenPage {
                 Repeater {
                     model: [
                         { name: "newCaseAction", icon: "gavel", label: "دعوى جديدة", location: "/cases/new" },
-                        { name: "newClientAction", icon: "person_add", label: "موكل جديد", location: "/clients/new" }
+                        { name: "newClientAction", icon: "person_add", label: "موكل جديد", location: "/clients/new" },
+                        { name: "newTaskAction", icon: "checklist", label: "مهمة جديدة", location: "" }
                     ]
                     delegate: AppCard {
                         required property var modelData
@@ -216,7 +218,12 @@ ScreenPage {
                         clickable: true
                         Accessible.name: modelData.label
                         Accessible.onPressAction: clicked()
-                        onClicked: Router.push(modelData.location)
+                        onClicked: {
+                            if (modelData.location)
+                                Router.push(modelData.location)
+                            else
+                                TaskSheets.showTaskSheet(screen, {})
+                        }
                         ColumnLayout {
                             anchors.left: parent.left
                             anchors.right: parent.right

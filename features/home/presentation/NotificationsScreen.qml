@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Home
+import Bervasto.Tasks
 
 // The next thirty days of sessions and open tasks, in time order; a bell on each record that has
 // a reminder lead stored.
@@ -48,12 +49,17 @@ ScreenPage {
             objectName: isSession ? "sessionAlert" : "taskAlert"
             x: 16
             width: ListView.view.width - 32
-            clickable: isSession
+            clickable: true
             padding: 0
             Accessible.name: title
             Accessible.description: row.supportingText
-            Accessible.onPressAction: if (isSession) clicked()
-            onClicked: Router.push(Locations.caseDetail(caseId))
+            Accessible.onPressAction: clicked()
+            onClicked: {
+                if (isSession)
+                    Router.push(Locations.caseDetail(caseId))
+                else
+                    TaskSheets.showTaskSheet(screen, { taskId: recordId })
+            }
             ListItem {
                 anchors.left: parent.left
                 anchors.right: parent.right

@@ -4,6 +4,8 @@ import QtQuick.Templates as T
 import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Search
+import Bervasto.Tasks
+import Bervasto.ProcessServers
 
 // The office-wide search: a field in place of the title, and the matching cases, clients, process
 // servers and tasks in their groups, matched in C++ as the user types. Leaving forgets the text.
@@ -14,19 +16,16 @@ ScreenPage {
     property string presetType
     readonly property alias results: searchResults
     readonly property alias field: queryField
-    // Opening a process server's or a task's sheet, given by whoever can show them.
-    property var openProcessServer: null
-    property var openTask: null
 
     function open(kind, recordId) {
         if (kind === "cases")
             Router.push(Locations.caseDetail(recordId))
         else if (kind === "clients")
             Router.push(Locations.clientDetail(recordId))
-        else if (kind === "processServers" && openProcessServer)
-            openProcessServer(recordId)
-        else if (kind === "tasks" && openTask)
-            openTask(recordId)
+        else if (kind === "processServers")
+            ProcessServerSheets.showProcessServerSheet(screen, { serverId: recordId })
+        else if (kind === "tasks")
+            TaskSheets.showTaskSheet(screen, { taskId: recordId })
     }
 
     GlobalSearchResults {
