@@ -3,6 +3,8 @@
 #include "core/di/qml/qml_scope.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/expenses/presentation/expenses_qml.h"
+#include "features/payments/presentation/payments_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
 
@@ -16,6 +18,8 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpClientsFeature(engine);
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
+    setUpExpensesFeature(engine);
+    setUpPaymentsFeature(engine);
 }
 
 } // namespace bervasto

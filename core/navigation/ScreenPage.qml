@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Controls
 import Bervasto.Ui
 import Bervasto.Navigation
+import "EditorSupport.js" as Support
 
 // A secondary screen's frame: the top bar with its title and the common back button (pop when
 // the router can, else go to `backFallback`), the body below it, and the page's own notes.
@@ -12,12 +14,20 @@ Rectangle {
     property string backFallback: "/"
     default property alias content: body.data
     property alias appBar: bar
+    // The bar's actions, at its end.
+    property alias actions: bar.actions
     property alias notes: noteHost
 
     color: Theme.surface
 
     function goBack() {
         Router.back(backFallback)
+    }
+
+    // The note host of the page below this one, where a note shows once this page has gone; this
+    // page's own when there is none.
+    function notesBelow() {
+        return Support.noteHostBelow(page.StackView.view, page.StackView.index) || noteHost
     }
 
     AppBar {

@@ -10,6 +10,7 @@ T.ItemDelegate {
 
     property string headline
     property string supportingText
+    property color supportingColor: Theme.onSurfaceVariant
     property string leadingIconName
     property color leadingIconColor: Theme.onSurfaceVariant
     property string trailingIconName
@@ -77,7 +78,7 @@ T.ItemDelegate {
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 font: Theme.bodyMedium
-                color: Theme.onSurfaceVariant
+                color: item.supportingColor
             }
         }
         Text {

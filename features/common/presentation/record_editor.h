@@ -96,6 +96,9 @@ public:
     // Stores the form when it is loaded, valid and no other save runs; `saved` or `saveFailed`
     // follows.
     Q_INVOKABLE void save();
+    // Deletes the loaded record when no save or delete runs; `removed` or `removeFailed` follows.
+    // Editors without a delete ignore it.
+    Q_INVOKABLE void remove();
 
 signals:
     void inputChanged();
@@ -104,10 +107,13 @@ signals:
     // After a store: wasNew says whether no record had been loaded.
     void saved(bool wasNew, const QString& recordId);
     void saveFailed(const QString& error);
+    void removed(const QString& recordId);
+    void removeFailed(const QString& error);
 
 protected:
     virtual void startOpen(const QString& id, const QString& presetType) = 0;
     virtual void startStore() = 0;
+    virtual void startRemove() { }
     // Whether the form may be stored; may set the fields' error texts.
     virtual bool validate() { return true; }
 
@@ -154,6 +160,16 @@ protected:
         saving_ = true;
         emit stateChanged();
         storing_.emplace(store());
+    }
+
+    // For an editor with a delete: its startRemove() calls this with the soft delete of an id.
+    template <typename Delete> void startRemoval(Delete deleteRecord)
+    {
+        if (!loaded_)
+            return;
+        saving_ = true;
+        emit stateChanged();
+        storing_.emplace(removal(std::move(deleteRecord), self().idOf(*loaded_)));
     }
 
     template <typename T> void change(T& field, T value)
@@ -232,6 +248,28 @@ private:
         emit saved(wasNew, self().idOf(*record));
     }
 
+    template <typename Delete> QCoro::Task<void> removal(Delete deleteRecord, QString id)
+    {
+        QPointer<Derived> guard(&self());
+        try {
+            auto write = deleteRecord(id);
+            co_await std::move(write);
+        } catch (...) {
+            const QString error = di::errorText(std::current_exception());
+            if (guard) {
+                saving_ = false;
+                emit stateChanged();
+                emit removeFailed(error);
+            }
+            co_return;
+        }
+        if (!guard)
+            co_return;
+        saving_ = false;
+        emit stateChanged();
+        emit removed(id);
+    }
+
     std::optional<QCoro::Task<void>> loading_;
     std::optional<QCoro::Task<void>> storing_;
 };
@@ -245,6 +283,23 @@ QCoro::Task<std::optional<Record>> readForEditing(
     auto read = source->byId(id);
     std::optional<Record> found = co_await std::move(read);
     co_return found;
+}
+
+// writeRecord for an editor whose feature has a controller with add.
+template <typename Record, typename Controller>
+QCoro::Task<void> addFromEditor(
+    di::ProviderContainer& container, const di::Provider<std::shared_ptr<Controller>>& controller, Record record)
+{
+    const auto target = container.read(controller);
+    co_await target->add(record);
+}
+
+// What startRemoval() takes for a feature whose controller has remove: the controller is held by
+// the removal, not read through the editor, which may be gone before the delete ends.
+template <typename Controller>
+auto removalThrough(di::ProviderContainer& container, const di::Provider<std::shared_ptr<Controller>>& controller)
+{
+    return [target = container.read(controller)](const QString& id) { return target->remove(id); };
 }
 
 // writeRecord for an editor whose feature has a controller with add and a byId lookup family: the

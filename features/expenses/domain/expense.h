@@ -15,4 +15,7 @@ struct Expense {
     static Expense create(QString caseId, double amount);
 };
 
+// The Arabic label of a category, as the expense rows, the expense sheet and the case file show it.
+QString label(ExpenseCategory category);
+
 } // namespace bervasto

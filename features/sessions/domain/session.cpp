@@ -15,4 +15,17 @@ Session Session::create(QString caseId, QDateTime date)
     };
 }
 
+QString label(SessionDecision decision)
+{
+    switch (decision) {
+    case SessionDecision::none: return QStringLiteral("لم تُسجَّل");
+    case SessionDecision::adjourned: return QStringLiteral("تأجيل");
+    case SessionDecision::judgment: return QStringLiteral("حكم");
+    case SessionDecision::reserved: return QStringLiteral("حجز للحكم");
+    case SessionDecision::struck: return QStringLiteral("شطب");
+    case SessionDecision::joined: return QStringLiteral("ضم");
+    }
+    return {};
+}
+
 } // namespace bervasto

@@ -17,4 +17,7 @@ struct Session {
     static Session create(QString caseId, QDateTime date);
 };
 
+// The Arabic label of a decision, as the session rows, the session sheet and the case file show it.
+QString label(SessionDecision decision);
+
 } // namespace bervasto

@@ -16,7 +16,8 @@ namespace {
 std::vector<di::Role<Session>> sessionRoles()
 {
     return { { "sessionId", &Session::id }, { "caseId", &Session::caseId }, { "date", &Session::date },
-        { "purpose", &Session::purpose }, { "decision", &Session::decision } };
+        { "purpose", &Session::purpose }, { "decision", &Session::decision },
+        { "decisionLabel", [](const Session& s) { return label(s.decision); } } };
 }
 
 } // namespace

@@ -11,7 +11,8 @@ class QQmlEngine;
 
 namespace bervasto {
 
-// The live sessions, latest hearing first: rows sessionId, caseId, date, purpose, decision.
+// The live sessions, latest hearing first: rows sessionId, caseId, date, purpose, decision,
+// decisionLabel.
 class SessionsListModel : public di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(SessionsList)
