@@ -59,6 +59,8 @@ BottomSheet {
 
             AppText {
                 objectName: "sheetTitle"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.fillWidth: true
                 text: sheet.editor && !sheet.editor.isNew ? sheet.editTitle : sheet.newTitle
                 font: Theme.titleLarge

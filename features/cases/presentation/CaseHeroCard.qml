@@ -47,6 +47,8 @@ AppCard {
             spacing: 8
             AppText {
                 objectName: "heroTitle"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.fillWidth: true
                 text: card.view.title || ""
                 font: Theme.titleLarge

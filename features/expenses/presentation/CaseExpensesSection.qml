@@ -45,6 +45,8 @@ AppCard {
         }
         AppText {
             objectName: "expensesError"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             visible: expensesModel.hasError
             text: expensesModel.error
@@ -52,6 +54,8 @@ AppCard {
         }
         AppText {
             objectName: "expensesEmpty"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             visible: expensesModel.hasValue && !expensesModel.hasError && expensesModel.count === 0
             text: "لا توجد مصاريف بعد"
@@ -90,6 +94,8 @@ AppCard {
             }
             AppText {
                 objectName: "expensesTotal"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: expensesModel.totalText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.titleMedium.pixelSize

@@ -56,6 +56,8 @@ AppCard {
             }
             AppText {
                 objectName: "feeText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: feeLines.feeText
                 font: Theme.bodyLarge
             }
@@ -75,6 +77,8 @@ AppCard {
             }
             AppText {
                 objectName: "collectedText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: feeLines.collectedText
                 font: Theme.titleSmall
             }
@@ -89,6 +93,8 @@ AppCard {
             }
             AppText {
                 objectName: "remainingText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: feeLines.remainingText
                 font: Theme.titleSmall
                 color: feeLines.remainingDue ? Theme.error : Theme.primary
@@ -107,6 +113,8 @@ AppCard {
         }
         AppText {
             objectName: "paymentsError"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             visible: paymentsModel.hasError
             text: paymentsModel.error
@@ -114,6 +122,8 @@ AppCard {
         }
         AppText {
             objectName: "paymentsEmpty"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             visible: paymentsModel.hasValue && !paymentsModel.hasError && paymentsModel.count === 0
             text: "لا توجد مدفوعات بعد"

@@ -46,6 +46,8 @@ AppCard {
         }
         AppText {
             objectName: "sessionsError"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             visible: sessionsModel.hasError
             text: sessionsModel.error
@@ -53,6 +55,8 @@ AppCard {
         }
         AppText {
             objectName: "sessionsEmpty"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             visible: sessionsModel.hasValue && !sessionsModel.hasError && sessionsModel.count === 0
             text: "لا توجد جلسات بعد"
