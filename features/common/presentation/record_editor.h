@@ -32,6 +32,15 @@
 
 namespace bervasto {
 
+// A form's free text as a record stores it: trimmed, and absent when nothing is left.
+inline std::optional<QString> trimmedOrAbsent(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
 // The value of a stored enum that QML passed as a whole number; nothing when it names none.
 template <typename E> std::optional<E> enumFromInt(int value)
 {

@@ -30,8 +30,7 @@ Expense expenseToStore(const std::optional<Expense>& loaded, const QString& case
     Expense out = loaded ? *loaded : Expense::create(caseId, *amount);
     out.amount = *amount;
     out.category = form.category;
-    const QString description = form.description.trimmed();
-    out.description = description.isEmpty() ? std::nullopt : std::optional<QString>(description);
+    out.description = trimmedOrAbsent(form.description);
     return out;
 }
 

@@ -13,15 +13,6 @@ extern void qml_register_types_Bervasto_Expenses();
 
 namespace bervasto {
 
-void CaseExpensesListModel::setCaseId(const QString& caseId)
-{
-    if (caseId_ == caseId)
-        return;
-    caseId_ = caseId;
-    emit caseIdChanged();
-    inputsChanged();
-}
-
 double CaseExpensesListModel::total() const
 {
     return sumOfRole(*this, QByteArrayLiteral("amount"));
@@ -34,7 +25,7 @@ QString CaseExpensesListModel::totalText() const
 
 std::unique_ptr<di::detail::ListSource> CaseExpensesListModel::makeSource(di::ProviderContainer& container)
 {
-    return di::makeListSource(container, expensesByCaseProvider(caseId_),
+    return di::makeListSource(container, expensesByCaseProvider(caseId()),
         { { "expenseId", &Expense::id }, { "amount", &Expense::amount },
             { "amountText", [](const Expense& e) { return moneyText(e.amount); } },
             { "categoryLabel", [](const Expense& e) { return label(e.category); } },

@@ -4,6 +4,7 @@
 // sheet's editor (expense_editor.h).
 
 #include "core/di/qml/qml_elements.h"
+#include "features/common/presentation/case_rows_model.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -14,28 +15,18 @@ namespace bervasto {
 
 // One case's live expenses, newest first: rows expenseId, amount, amountText, categoryLabel,
 // description ("" for none); `totalText` is the money text of their sum. Follows `caseId`.
-class CaseExpensesListModel : public di::QmlListModel {
+class CaseExpensesListModel : public CaseRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseExpensesList)
-    Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY caseIdChanged)
     Q_PROPERTY(double total READ total NOTIFY revisionChanged)
     Q_PROPERTY(QString totalText READ totalText NOTIFY revisionChanged)
 
 public:
-    QString caseId() const { return caseId_; }
-    void setCaseId(const QString& caseId);
     double total() const;
     QString totalText() const;
 
-signals:
-    void caseIdChanged();
-
 protected:
-    bool hasInputs() const override { return true; }
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
-
-private:
-    QString caseId_;
 };
 
 // Makes Bervasto.Expenses known to the engine.

@@ -25,8 +25,7 @@ Payment paymentToStore(const std::optional<Payment>& loaded, const QString& case
     Payment out = loaded ? *loaded : Payment::create(caseId, *amount);
     out.amount = *amount;
     out.date = form.date ? std::optional<QDateTime>(QDateTime(*form.date, QTime(0, 0), Qt::LocalTime)) : std::nullopt;
-    const QString note = form.note.trimmed();
-    out.note = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+    out.note = trimmedOrAbsent(form.note);
     return out;
 }
 

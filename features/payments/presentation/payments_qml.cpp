@@ -59,15 +59,6 @@ QString paymentDetailText(const std::optional<QDateTime>& date, const std::optio
     return parts.join(QStringLiteral(" • "));
 }
 
-void CasePaymentsListModel::setCaseId(const QString& caseId)
-{
-    if (caseId_ == caseId)
-        return;
-    caseId_ = caseId;
-    emit caseIdChanged();
-    inputsChanged();
-}
-
 double CasePaymentsListModel::collected() const
 {
     return sumOfRole(*this, QByteArrayLiteral("amount"));
@@ -75,7 +66,7 @@ double CasePaymentsListModel::collected() const
 
 std::unique_ptr<di::detail::ListSource> CasePaymentsListModel::makeSource(di::ProviderContainer& container)
 {
-    return di::makeListSource(container, paymentsByCaseProvider(caseId_),
+    return di::makeListSource(container, paymentsByCaseProvider(caseId()),
         { { "paymentId", &Payment::id }, { "amount", &Payment::amount },
             { "amountText", [](const Payment& p) { return moneyText(p.amount); } },
             { "detailText", [](const Payment& p) { return paymentDetailText(p.date, p.note); } } },

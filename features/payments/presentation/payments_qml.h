@@ -4,6 +4,7 @@
 // of the payments card, the agreed-fee store and the payment sheet's editor (payment_editor.h).
 
 #include "core/di/qml/qml_elements.h"
+#include "features/common/presentation/case_rows_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -38,26 +39,16 @@ QString paymentDetailText(const std::optional<QDateTime>& date, const std::optio
 
 // One case's live payments, newest first, undated last: rows paymentId, amount, amountText,
 // detailText; `collected` is their sum. Follows `caseId`.
-class CasePaymentsListModel : public di::QmlListModel {
+class CasePaymentsListModel : public CaseRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CasePaymentsList)
-    Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY caseIdChanged)
     Q_PROPERTY(double collected READ collected NOTIFY revisionChanged)
 
 public:
-    QString caseId() const { return caseId_; }
-    void setCaseId(const QString& caseId);
     double collected() const;
 
-signals:
-    void caseIdChanged();
-
 protected:
-    bool hasInputs() const override { return true; }
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
-
-private:
-    QString caseId_;
 };
 
 // The fee lines for QML: `fee` (a number, or undefined / null for none) and `collected` in.

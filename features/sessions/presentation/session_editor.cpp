@@ -17,14 +17,6 @@ namespace bervasto {
 
 namespace {
 
-std::optional<QString> nullify(const QString& text)
-{
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
 QVariantMap option(qint64 minutes, const QString& label)
 {
     return { { QStringLiteral("value"), minutes }, { QStringLiteral("label"), label } };
@@ -69,8 +61,8 @@ Session sessionToStore(const std::optional<Session>& loaded, const QString& case
     Session out = loaded ? *loaded : Session::create(caseId, combined);
     out.date = combined;
     out.decision = form.decision;
-    out.purpose = nullify(form.purpose);
-    out.notes = nullify(form.notes);
+    out.purpose = trimmedOrAbsent(form.purpose);
+    out.notes = trimmedOrAbsent(form.notes);
     out.nextDate = form.nextDate ? std::optional<QDateTime>(QDateTime(*form.nextDate, QTime(0, 0), Qt::LocalTime))
                                  : std::nullopt;
     out.reminderMinutesBefore = form.reminderLead;
