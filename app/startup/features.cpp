@@ -5,7 +5,9 @@
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
 #include "features/documents/presentation/documents_qml.h"
+#include "features/expenses/presentation/expenses_qml.h"
 #include "features/home/presentation/home_qml.h"
+#include "features/payments/presentation/payments_qml.h"
 #include "features/police_reports/presentation/police_reports_qml.h"
 #include "features/process_servers/presentation/process_servers_qml.h"
 #include "features/reports/presentation/reports_qml.h"
@@ -34,6 +36,8 @@ void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
     setUpSyncFeature(engine);
     setUpReportsFeature(engine);
     setUpDocumentsFeature(engine);
+    setUpExpensesFeature(engine);
+    setUpPaymentsFeature(engine);
 }
 
 } // namespace bervasto

@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Controls
 import Bervasto.Ui
 import Bervasto.Navigation
+import "EditorSupport.js" as Support
 
 // A secondary screen's frame: the top bar with its title and the common back button (pop when
 // the router can, else go to `backFallback`), the body below it, and the page's own notes.
@@ -20,6 +22,12 @@ Rectangle {
 
     function goBack() {
         Router.back(backFallback)
+    }
+
+    // The note host of the page below this one, where a note shows once this page has gone; this
+    // page's own when there is none.
+    function notesBelow() {
+        return Support.noteHostBelow(page.StackView.view, page.StackView.index) || noteHost
     }
 
     AppBar {

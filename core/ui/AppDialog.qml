@@ -14,8 +14,10 @@ T.Dialog {
     property string rejectText: "إلغاء"
     property bool destructive: false
     property bool acceptEnabled: true
-    // The confirming action as a filled button instead of a text button.
+    // The confirming action as a filled button instead of a text button; tonal with
+    // `acceptTonal`.
     property bool acceptFilled: false
+    property bool acceptTonal: false
     default property alias contentData: contentColumn.data
 
     parent: T.Overlay.overlay
@@ -112,8 +114,9 @@ T.Dialog {
                 destructive: dialog.destructive
                 onClicked: dialog.accept()
             }
-            FilledButton {
+            AppButton {
                 objectName: "dialogAcceptFilled"
+                variant: dialog.acceptTonal ? "tonal" : "filled"
                 visible: dialog.acceptText.length > 0 && dialog.acceptFilled
                 text: dialog.acceptText
                 enabled: dialog.acceptEnabled

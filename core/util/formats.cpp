@@ -64,6 +64,15 @@ std::optional<double> parseAmount(QStringView text)
     return value;
 }
 
+QString plainAmountText(double amount)
+{
+    if (!std::isfinite(amount))
+        return {};
+    if (std::fmod(amount, 1.0) == 0.0)
+        return amount == 0.0 ? QStringLiteral("0") : QString::number(amount, 'f', 0);
+    return QString::number(amount, 'g', QLocale::FloatingPointShortest);
+}
+
 ArabicDateFormatter::ArabicDateFormatter(bool use24HourClock)
     : names_(QLocale::Arabic, QLocale::Egypt)
     , use24Hour_(use24HourClock)

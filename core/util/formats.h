@@ -28,6 +28,11 @@ QString moneyText(double amount);
 // that overflows to infinity) is no amount.
 std::optional<double> parseAmount(QStringView text);
 
+// An amount as an edit field holds it: whole amounts without a point ("1500", "-20"), others in
+// the shortest text that reads back as the same number ("1500.5", "0.1"); ASCII digits, no
+// grouping, no currency.
+QString plainAmountText(double amount);
+
 // The Arabic date and time texts of the screens and the PDFs. Month and day names come from the
 // Arabic (Egypt) locale; the numbers are written with the C locale and then turned to Arabic-Indic
 // digits, so no locale separators slip in. Date-times are shown in local time.

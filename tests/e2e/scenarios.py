@@ -10,7 +10,6 @@ Screenshots of every screen go to the shot folder as <scenario>-NN-<screen>.png.
 
 import argparse
 import os
-import re
 import sys
 import time
 import traceback
@@ -183,29 +182,10 @@ def records(p, source):
     p.close()
 
 
-def detail_screen_registered(source):
-    """Whether a feature registers the case detail screen with the screen registry."""
-    for folder, _, files in os.walk(os.path.join(source, "features")):
-        for name in files:
-            if name.endswith(".cpp"):
-                with open(os.path.join(folder, name), encoding="utf-8") as f:
-                    if re.search(r'registerModuleScreens\([^;]*"CaseDetailScreen"', f.read(), re.S):
-                        return True
-    return False
-
-
 def edit_case(p, source, title):
     """Opens the case, edits its year through the editor and sees "تم الحفظ". Gives the title
     the case has afterwards."""
     p.click(title, CARD, what="the case's card")
-    if not detail_screen_registered(source):
-        # The case's own screen is still the plain page: there is no way to its editor yet.
-        p.wait_control("دعوى", "label", what="the case's page")
-        p.screenshot("15-case-page")
-        print("NOTE: the case detail screen is not registered yet; the edit step is skipped")
-        p.click("رجوع", "push button")
-        p.wait_control("الدعاوى", "label", what="the cases list")
-        return title
     p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen")
     p.screenshot("15-case-detail")
     p.click("تعديل", "push button", what="the detail screen's edit action")
@@ -376,7 +356,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -403,6 +383,9 @@ def main():
             scenario_pdf.pdf(p, args.source)
         elif args.scenario == "scan":
             __import__("scenario_scan").scan(p, args.source)
+        elif args.scenario == "casedetail":
+            from scenario_casedetail import casedetail
+            casedetail(p)
         else:
             lock(p, args.pin)
     except Failure as e:

@@ -7,6 +7,8 @@
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
 #include "features/documents/presentation/documents_qml.h"
+#include "features/expenses/presentation/expenses_qml.h"
+#include "features/payments/presentation/payments_qml.h"
 #include "features/police_reports/presentation/police_reports_qml.h"
 #include "features/process_servers/presentation/process_servers_qml.h"
 #include "features/search/presentation/search_qml.h"
@@ -31,6 +33,8 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     setUpPoliceReportsFeature(engine);
     setUpProcessServersFeature(engine);
     setUpDocumentsFeature(engine);
+    setUpExpensesFeature(engine);
+    setUpPaymentsFeature(engine);
 }
 
 } // namespace bervasto::test

@@ -9,18 +9,6 @@
 
 namespace bervasto {
 
-namespace {
-
-std::optional<QString> nullify(const QString& text)
-{
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-} // namespace
-
 CaseForm caseFormOf(const LegalCase& c)
 {
     return CaseForm {
@@ -46,12 +34,12 @@ LegalCase caseToStore(const std::optional<LegalCase>& loaded, const CaseForm& fo
     out.caseType = form.caseType;
     out.clientRole = form.clientRole;
     out.status = form.status;
-    out.fileNumber = nullify(form.fileNumber);
-    out.caseNumber = nullify(form.caseNumber);
-    out.year = nullify(form.year);
-    out.circuit = nullify(form.circuit);
-    out.subject = nullify(form.subject);
-    out.opponentName = nullify(form.opponentName);
+    out.fileNumber = trimmedOrAbsent(form.fileNumber);
+    out.caseNumber = trimmedOrAbsent(form.caseNumber);
+    out.year = trimmedOrAbsent(form.year);
+    out.circuit = trimmedOrAbsent(form.circuit);
+    out.subject = trimmedOrAbsent(form.subject);
+    out.opponentName = trimmedOrAbsent(form.opponentName);
     out.clientId = form.clientId;
     return out;
 }

@@ -168,7 +168,7 @@ void setUpCasesFeature(QQmlEngine& engine)
     static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Cases;
     (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Cases"),
-        { QStringLiteral("CasesListScreen"), QStringLiteral("CaseEditScreen") });
+        { QStringLiteral("CasesListScreen"), QStringLiteral("CaseEditScreen"), QStringLiteral("CaseDetailScreen") });
 }
 
 } // namespace bervasto

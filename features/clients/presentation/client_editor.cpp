@@ -8,18 +8,6 @@
 
 namespace bervasto {
 
-namespace {
-
-std::optional<QString> nullify(const QString& text)
-{
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
-
-} // namespace
-
 ClientForm clientFormOf(const Client& c)
 {
     return ClientForm {
@@ -47,15 +35,15 @@ Client clientToStore(const std::optional<Client>& loaded, const ClientForm& form
     Client out = loaded ? *loaded : Client::create(name);
     out.name = name;
     out.type = form.type;
-    out.phone = nullify(form.phone);
-    out.nationalId = nullify(form.nationalId);
-    out.email = nullify(form.email);
-    out.address = nullify(form.address);
-    out.notes = nullify(form.notes);
+    out.phone = trimmedOrAbsent(form.phone);
+    out.nationalId = trimmedOrAbsent(form.nationalId);
+    out.email = trimmedOrAbsent(form.email);
+    out.address = trimmedOrAbsent(form.address);
+    out.notes = trimmedOrAbsent(form.notes);
     const bool company = form.type == ClientType::company;
     out.companyForm = company ? form.companyForm : std::nullopt;
-    out.contactPerson = company ? nullify(form.contactPerson) : std::nullopt;
-    out.contactPhone = company ? nullify(form.contactPhone) : std::nullopt;
+    out.contactPerson = company ? trimmedOrAbsent(form.contactPerson) : std::nullopt;
+    out.contactPhone = company ? trimmedOrAbsent(form.contactPhone) : std::nullopt;
     return out;
 }
 

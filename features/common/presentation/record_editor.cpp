@@ -119,6 +119,17 @@ void RecordEditor::save()
     startStore();
 }
 
+void RecordEditor::remove()
+{
+    if (saving_ || !isLoaded_ || !hasRecord_)
+        return;
+    try {
+        startRemove();
+    } catch (...) {
+        emit removeFailed(di::errorText(std::current_exception()));
+    }
+}
+
 di::ProviderContainer& RecordEditor::container() const
 {
     if (!container_)

@@ -137,6 +137,9 @@ public:
     // Stores the form when it is loaded, valid and no other save runs; `saved` or `saveFailed`
     // follows.
     Q_INVOKABLE void save();
+    // Deletes the loaded record when no save or delete runs; `removed` or `removeFailed` follows.
+    // Editors without a delete ignore it.
+    Q_INVOKABLE void remove();
 
 signals:
     void inputChanged();
@@ -145,13 +148,15 @@ signals:
     // After a store: wasNew says whether no record had been loaded.
     void saved(bool wasNew, const QString& recordId);
     void saveFailed(const QString& error);
-    // After a deletion, with its undo (owned by whoever keeps it; JavaScript in QML).
+    // After a deletion, with its undo (owned by whoever keeps it; JavaScript in QML), or null for
+    // a deletion without one.
     void removed(bervasto::RecordUndo* undo);
     void removeFailed(const QString& error);
 
 protected:
     virtual void startOpen(const QString& id, const QString& presetType) = 0;
     virtual void startStore() = 0;
+    virtual void startRemove() { }
     // Whether the form may be stored; may set the fields' error texts.
     virtual bool validate() { return true; }
 
@@ -202,14 +207,26 @@ protected:
     }
 
     // Deletes the loaded record once no save or other deletion runs; `removed` with the undo
-    // or `removeFailed` follows, and the form stays as it was on a failure.
-    void startRemove()
+    // or `removeFailed` follows, and the form stays as it was on a failure. For an editor with
+    // deleteRecord and restoreRecord.
+    void startRemoveWithUndo()
     {
         if (!loaded_ || saving_ || removing_)
             return;
         removing_ = true;
         emit stateChanged();
-        removingTask_.emplace(remove(*loaded_));
+        removingTask_.emplace(removeWithUndo(*loaded_));
+    }
+
+    // For an editor with a delete and no undo: its startRemove() calls this with the soft delete
+    // of an id.
+    template <typename Delete> void startRemoval(Delete deleteRecord)
+    {
+        if (!loaded_ || saving_ || removing_)
+            return;
+        removing_ = true;
+        emit stateChanged();
+        removingTask_.emplace(removal(std::move(deleteRecord), self().idOf(*loaded_)));
     }
 
     template <typename T> void change(T& field, T value)
@@ -288,7 +305,7 @@ private:
         emit saved(wasNew, self().idOf(*record));
     }
 
-    QCoro::Task<void> remove(Record record)
+    QCoro::Task<void> removeWithUndo(Record record)
     {
         QPointer<Derived> guard(&self());
         di::ProviderContainer* target = &container();
@@ -312,6 +329,28 @@ private:
         emit removed(new RecordUndo([target, record] { return Derived::restoreRecord(*target, record); }));
     }
 
+    template <typename Delete> QCoro::Task<void> removal(Delete deleteRecord, QString id)
+    {
+        QPointer<Derived> guard(&self());
+        try {
+            auto write = deleteRecord(id);
+            co_await std::move(write);
+        } catch (...) {
+            const QString error = di::errorText(std::current_exception());
+            if (guard) {
+                removing_ = false;
+                emit stateChanged();
+                emit removeFailed(error);
+            }
+            co_return;
+        }
+        if (!guard)
+            co_return;
+        removing_ = false;
+        emit stateChanged();
+        emit removed(nullptr); // no undo
+    }
+
     std::optional<QCoro::Task<void>> loading_;
     std::optional<QCoro::Task<void>> storing_;
     std::optional<QCoro::Task<void>> removingTask_;
@@ -326,6 +365,23 @@ QCoro::Task<std::optional<Record>> readForEditing(
     auto read = source->byId(id);
     std::optional<Record> found = co_await std::move(read);
     co_return found;
+}
+
+// writeRecord for an editor whose feature has a controller with add.
+template <typename Record, typename Controller>
+QCoro::Task<void> addFromEditor(
+    di::ProviderContainer& container, const di::Provider<std::shared_ptr<Controller>>& controller, Record record)
+{
+    const auto target = container.read(controller);
+    co_await target->add(record);
+}
+
+// What startRemoval() takes for a feature whose controller has remove: the controller is held by
+// the removal, not read through the editor, which may be gone before the delete ends.
+template <typename Controller>
+auto removalThrough(di::ProviderContainer& container, const di::Provider<std::shared_ptr<Controller>>& controller)
+{
+    return [target = container.read(controller)](const QString& id) { return target->remove(id); };
 }
 
 // writeRecord for an editor whose feature has a controller with add and a byId lookup family: the

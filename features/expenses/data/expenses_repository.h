@@ -7,6 +7,7 @@ namespace bervasto {
 
 class ExpensesRepository : public Repository<Expense, ExpensesTable> {
 public:
+    using Repository::byId;
     using Repository::deleteById;
     using Repository::Repository;
     using Repository::upsert;

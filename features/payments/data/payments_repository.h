@@ -7,6 +7,7 @@ namespace bervasto {
 
 class PaymentsRepository : public Repository<Payment, PaymentsTable> {
 public:
+    using Repository::byId;
     using Repository::deleteById;
     using Repository::Repository;
     using Repository::upsert;

@@ -87,7 +87,7 @@ public:
     // A picked day sets the date; it can be replaced, not cleared.
     Q_INVOKABLE void setReportDate(const QDateTime& day);
     Q_INVOKABLE void setFilingDate(const QDateTime& day);
-    Q_INVOKABLE void remove() { startRemove(); }
+    Q_INVOKABLE void remove() { startRemoveWithUndo(); }
 
 protected:
     bool validate() override { return !form_.name.trimmed().isEmpty(); }

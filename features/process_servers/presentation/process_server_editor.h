@@ -70,7 +70,7 @@ public:
 
     // A picked day becomes the delivery day; it can be replaced, not cleared.
     Q_INVOKABLE void setDeliveryDate(const QDateTime& day);
-    Q_INVOKABLE void remove() { startRemove(); }
+    Q_INVOKABLE void remove() { startRemoveWithUndo(); }
 
 protected:
     bool validate() override { return !form_.name.trimmed().isEmpty(); }

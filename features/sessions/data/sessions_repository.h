@@ -8,6 +8,7 @@ namespace bervasto {
 // Live sessions, latest hearing first; sessions of the same second in the database's own order.
 class SessionsRepository : public Repository<Session, SessionsTable> {
 public:
+    using Repository::byId;
     using Repository::deleteById;
     using Repository::Repository;
     using Repository::upsert;

@@ -16,7 +16,8 @@ namespace {
 std::vector<di::Role<Session>> sessionRoles()
 {
     return { { "sessionId", &Session::id }, { "caseId", &Session::caseId }, { "date", &Session::date },
-        { "purpose", &Session::purpose }, { "decision", &Session::decision } };
+        { "purpose", &Session::purpose }, { "decision", &Session::decision },
+        { "decisionLabel", [](const Session& s) { return label(s.decision); } } };
 }
 
 } // namespace
@@ -26,18 +27,9 @@ std::unique_ptr<di::detail::ListSource> SessionsListModel::makeSource(di::Provid
     return di::makeListSource(container, allSessionsProvider, sessionRoles(), &Session::id);
 }
 
-void CaseSessionsListModel::setCaseId(const QString& caseId)
-{
-    if (caseId_ == caseId)
-        return;
-    caseId_ = caseId;
-    emit caseIdChanged();
-    inputsChanged();
-}
-
 std::unique_ptr<di::detail::ListSource> CaseSessionsListModel::makeSource(di::ProviderContainer& container)
 {
-    return di::makeListSource(container, sessionsByCaseProvider(caseId_), sessionRoles(), &Session::id);
+    return di::makeListSource(container, sessionsByCaseProvider(caseId()), sessionRoles(), &Session::id);
 }
 
 void setUpSessionsFeature(QQmlEngine& engine)

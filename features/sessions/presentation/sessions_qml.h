@@ -4,6 +4,7 @@
 // container through the engine's scope when the screen makes it.
 
 #include "core/di/qml/qml_elements.h"
+#include "features/common/presentation/case_rows_model.h"
 
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +12,8 @@ class QQmlEngine;
 
 namespace bervasto {
 
-// The live sessions, latest hearing first: rows sessionId, caseId, date, purpose, decision.
+// The live sessions, latest hearing first: rows sessionId, caseId, date, purpose, decision,
+// decisionLabel.
 class SessionsListModel : public di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(SessionsList)
@@ -21,24 +23,12 @@ protected:
 };
 
 // One case's live sessions in the same order, with the same rows; follows `caseId`.
-class CaseSessionsListModel : public di::QmlListModel {
+class CaseSessionsListModel : public CaseRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseSessionsList)
-    Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY caseIdChanged)
-
-public:
-    QString caseId() const { return caseId_; }
-    void setCaseId(const QString& caseId);
-
-signals:
-    void caseIdChanged();
 
 protected:
-    bool hasInputs() const override { return true; }
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
-
-private:
-    QString caseId_;
 };
 
 // Makes Bervasto.Sessions known to the engine.

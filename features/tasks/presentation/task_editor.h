@@ -94,7 +94,7 @@ public:
     Q_INVOKABLE void setDue(const QDateTime& day);
     Q_INVOKABLE void toggleStar() { setStarred(!form_.starred); }
     // Deletes the task as it was opened; `removed` hands over the undo.
-    Q_INVOKABLE void remove() { startRemove(); }
+    Q_INVOKABLE void remove() { startRemoveWithUndo(); }
 
 protected:
     bool validate() override { return taskFormValid(form_); }

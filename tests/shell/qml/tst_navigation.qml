@@ -89,7 +89,7 @@ Item {
                 { tag: "/companies", title: "الشركات", placeholder: true },
                 { tag: "/cases", title: "الدعاوى", placeholder: false },
                 { tag: "/cases/new", title: "دعوى جديدة", placeholder: false, below: "CasesListScreen" },
-                { tag: "/cases/a%2Fb", title: "دعوى", placeholder: true, recordId: "a/b", below: "CasesListScreen" },
+                { tag: "/cases/a%2Fb", title: "تفاصيل الدعوى", placeholder: false, recordId: "a/b", below: "CasesListScreen" },
                 { tag: "/cases/a%2Fb/edit", title: "دعوى جديدة", placeholder: false, recordId: "a/b", below: "CasesListScreen" },
                 { tag: "/settings", title: "الإعدادات", placeholder: true },
                 { tag: "/devices", title: "الأجهزة", placeholder: true },

@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Bervasto.Ui
+import Bervasto.Navigation
+import Bervasto.Cases
+import Bervasto.Sessions
+import Bervasto.Expenses
+import Bervasto.Payments
+
+// One case: the header card, the card of its other data, and the sections of its sessions,
+// expenses and fee with payments. The bar stars the case, opens its editor and deletes it after
+// asking. A deleted case still shows; an id that no case has shows "لا توجد عناصر".
+ScreenPage {
+    id: screen
+
+    property string recordId
+    property string presetType
+    readonly property alias detail: caseDetail
+    readonly property var view: caseDetail.value || ({})
+    readonly property alias deleteDialog: deleteDialog
+
+    title: "تفاصيل الدعوى"
+    backFallback: "/cases"
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+
+    CaseDetail {
+        id: caseDetail
+        caseId: screen.recordId
+        onDeleted: {
+            const host = screen.notesBelow()
+            Router.back("/cases")
+            Feedback.showNote(host, "تم حذف الدعوى")
+        }
+        onActionFailed: error => console.warn(error)
+    }
+
+    actions: [
+        IconButton {
+            objectName: "starButton"
+            iconName: "star"
+            // The symbols font has outlines only: a starred case shows a solid star.
+            contentItem: Item {
+                Icon {
+                    anchors.centerIn: parent
+                    visible: !caseDetail.starred
+                    name: "star"
+                }
+                Text {
+                    objectName: "filledStar"
+                    anchors.centerIn: parent
+                    visible: caseDetail.starred
+                    text: "\u2605"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 24
+                    color: Theme.primary
+                }
+            }
+            toolTip: "مميزة"
+            onClicked: caseDetail.toggleStar()
+        },
+        // The case file's print action goes here, before the edit action.
+        IconButton {
+            objectName: "editButton"
+            iconName: "edit"
+            toolTip: "تعديل"
+            onClicked: Router.push(Locations.caseEdit(screen.recordId))
+        },
+        IconButton {
+            objectName: "deleteButton"
+            iconName: "delete"
+            toolTip: "حذف"
+            onClicked: deleteDialog.open()
+        }
+    ]
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: caseDetail.state === "loading"
+        running: visible
+    }
+    AppText {
+        objectName: "detailMessage"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: caseDetail.state === "error" || caseDetail.state === "missing"
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: caseDetail.state === "error" ? screen.view.error : "لا توجد عناصر"
+    }
+
+    Flickable {
+        objectName: "detailBody"
+        anchors.fill: parent
+        visible: caseDetail.state === "case"
+        contentHeight: column.implicitHeight + 32
+        clip: true
+
+        ColumnLayout {
+            id: column
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 16
+            spacing: 12
+
+            CaseHeroCard {
+                Layout.fillWidth: true
+                Layout.maximumWidth: Theme.readableWidth
+                Layout.alignment: Qt.AlignHCenter
+                view: screen.view
+            }
+            CaseDetailsCard {
+                Layout.fillWidth: true
+                Layout.maximumWidth: Theme.readableWidth
+                Layout.alignment: Qt.AlignHCenter
+                details: screen.view.details || []
+            }
+            CaseSessionsSection {
+                Layout.fillWidth: true
+                Layout.maximumWidth: Theme.readableWidth
+                Layout.alignment: Qt.AlignHCenter
+                caseId: screen.recordId
+            }
+            CaseExpensesSection {
+                Layout.fillWidth: true
+                Layout.maximumWidth: Theme.readableWidth
+                Layout.alignment: Qt.AlignHCenter
+                caseId: screen.recordId
+            }
+            CasePaymentsSection {
+                Layout.fillWidth: true
+                Layout.maximumWidth: Theme.readableWidth
+                Layout.alignment: Qt.AlignHCenter
+                caseId: screen.recordId
+                fee: screen.view.fee
+            }
+            // The case documents section goes here, last.
+        }
+    }
+
+    AppDialog {
+        id: deleteDialog
+        objectName: "deleteCaseDialog"
+        title: "حذف الدعوى"
+        text: caseDetail.deleteMessage
+        acceptText: "حذف"
+        rejectText: "إلغاء"
+        acceptFilled: true
+        acceptTonal: true
+        onAccepted: caseDetail.deleteCase()
+    }
+}

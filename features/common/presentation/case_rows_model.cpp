@@ -1,0 +1,14 @@
+#include "features/common/presentation/case_rows_model.h"
+
+namespace bervasto {
+
+void CaseRowsModel::setCaseId(const QString& caseId)
+{
+    if (caseId_ == caseId)
+        return;
+    caseId_ = caseId;
+    emit caseIdChanged();
+    inputsChanged();
+}
+
+} // namespace bervasto

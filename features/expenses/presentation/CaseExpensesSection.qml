@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+import Bervasto.Ui
+import Bervasto.Expenses
+
+// The card of one case's expenses with their total; "إضافة" and a tap on a row open the expense
+// sheet.
+AppCard {
+    id: section
+    objectName: "caseExpensesSection"
+
+    property string caseId
+    readonly property alias expenses: expensesModel
+
+    CaseExpensesList {
+        id: expensesModel
+        caseId: section.caseId
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
+                Layout.fillWidth: true
+                text: "المصاريف"
+                font: Theme.titleMedium
+            }
+            TextButton {
+                objectName: "addExpenseButton"
+                iconName: "add"
+                text: "إضافة"
+                Accessible.name: "إضافة مصروف"
+                onClicked: ExpenseSheets.showExpenseSheet(section, section.caseId)
+            }
+        }
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            visible: !expensesModel.hasValue && !expensesModel.hasError
+            running: visible
+        }
+        AppText {
+            objectName: "expensesError"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Layout.fillWidth: true
+            visible: expensesModel.hasError
+            text: expensesModel.error
+            wrapMode: Text.Wrap
+        }
+        AppText {
+            objectName: "expensesEmpty"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Layout.fillWidth: true
+            visible: expensesModel.hasValue && !expensesModel.hasError && expensesModel.count === 0
+            text: "لا توجد مصاريف بعد"
+            font: Theme.bodyMedium
+            color: Theme.outline
+        }
+        Repeater {
+            model: expensesModel.hasError ? null : expensesModel
+            delegate: ListItem {
+                required property string expenseId
+                required property string amountText
+                required property string categoryLabel
+                required property string description
+                objectName: "expenseRow"
+                Layout.fillWidth: true
+                headline: categoryLabel
+                supportingText: description
+                supportingTextColor: Theme.outline
+                trailingText: amountText
+                onClicked: ExpenseSheets.showExpenseSheet(section, section.caseId, expenseId)
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            visible: !expensesModel.hasError && expensesModel.count > 0
+            implicitHeight: 1
+            color: Theme.outlineVariant
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: !expensesModel.hasError && expensesModel.count > 0
+            AppText {
+                Layout.fillWidth: true
+                text: "الإجمالي"
+                font: Theme.labelLarge
+            }
+            AppText {
+                objectName: "expensesTotal"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                text: expensesModel.totalText
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.titleMedium.pixelSize
+                font.bold: true
+                color: Theme.primary
+            }
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Bervasto.Ui
+import Bervasto.Navigation
+import Bervasto.Expenses
+
+// The expense sheet: a new expense of `caseId` or the stored one `expenseId`. An amount that is
+// no number above 0 stores nothing and keeps the sheet open.
+RecordSheet {
+    id: sheet
+    objectName: "expenseSheet"
+
+    property string caseId
+    property string expenseId
+
+    newTitle: "مصروف جديد"
+    editTitle: "تعديل المصروف"
+    firstField: amountField
+    editor: ExpenseEditor {
+        id: expenseEditor
+        caseId: sheet.caseId
+        recordId: sheet.expenseId
+    }
+
+    FilledTextField {
+        id: amountField
+        objectName: "expenseAmountField"
+        Layout.fillWidth: true
+        label: "المبلغ"
+        inputMethodHints: Qt.ImhFormattedNumbersOnly
+        text: expenseEditor.amount
+        onTextChanged: expenseEditor.amount = text
+        AppText {
+            anchors.right: parent.right
+            anchors.top: parent.top
+            text: "ج.م"
+            color: Theme.onSurfaceVariant
+        }
+    }
+    ValueField {
+        objectName: "expenseCategoryField"
+        Layout.fillWidth: true
+        label: "النوع"
+        model: expenseEditor.categoryOptions
+        value: expenseEditor.category
+        onPicked: value => expenseEditor.category = value
+    }
+    FilledTextField {
+        objectName: "expenseDescriptionField"
+        Layout.fillWidth: true
+        label: "ملاحظات"
+        text: expenseEditor.description
+        onTextChanged: expenseEditor.description = text
+    }
+}

@@ -1,0 +1,70 @@
+#include "features/expenses/presentation/expense_editor.h"
+
+#include "core/util/errors.h"
+#include "core/util/formats.h"
+#include "features/expenses/application/expenses_controller.h"
+#include "features/expenses/application/expenses_providers.h"
+
+namespace bervasto {
+
+ExpenseForm expenseFormOf(const Expense& e)
+{
+    return {
+        .amount = plainAmountText(e.amount), .description = e.description.value_or(QString()), .category = e.category
+    };
+}
+
+std::optional<double> expenseAmountOf(const ExpenseForm& form)
+{
+    const std::optional<double> amount = parseAmount(form.amount);
+    if (!amount || *amount <= 0)
+        return std::nullopt;
+    return amount;
+}
+
+Expense expenseToStore(const std::optional<Expense>& loaded, const QString& caseId, const ExpenseForm& form)
+{
+    const std::optional<double> amount = expenseAmountOf(form);
+    if (!amount)
+        throw InvalidArgumentException(QStringLiteral("The expense has no amount above 0"));
+    Expense out = loaded ? *loaded : Expense::create(caseId, *amount);
+    out.amount = *amount;
+    out.category = form.category;
+    out.description = trimmedOrAbsent(form.description);
+    return out;
+}
+
+ExpenseEditor::ExpenseEditor(QObject* parent)
+    : RecordEditorFlow(parent)
+{
+}
+
+ExpenseEditor::ExpenseEditor(di::ProviderContainer& container, QObject* parent)
+    : RecordEditorFlow(container, parent)
+{
+}
+
+void ExpenseEditor::setCaseId(const QString& caseId)
+{
+    if (caseId_ == caseId)
+        return;
+    caseId_ = caseId;
+    emit inputChanged();
+}
+
+QCoro::Task<std::optional<Expense>> ExpenseEditor::readRecord(QString id)
+{
+    return readForEditing<Expense>(container(), expensesRepositoryProvider, std::move(id));
+}
+
+QCoro::Task<void> ExpenseEditor::writeRecord(Expense record)
+{
+    return addFromEditor(container(), expensesControllerProvider, std::move(record));
+}
+
+void ExpenseEditor::startRemove()
+{
+    startRemoval(removalThrough(container(), expensesControllerProvider));
+}
+
+} // namespace bervasto

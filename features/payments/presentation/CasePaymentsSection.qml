@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+import Bervasto.Ui
+import Bervasto.Payments
+
+// The card of a case's agreed fee and payments: the fee with its edit button, the collected sum,
+// what remains (only with a fee; in the error colour while some is due) and the payments, newest
+// first. "دفعة" and a tap on a row open the payment sheet.
+AppCard {
+    id: section
+    objectName: "casePaymentsSection"
+
+    property string caseId
+    // The case's agreed fee: a number, or undefined when it has none.
+    property var fee
+    readonly property alias payments: paymentsModel
+    readonly property alias lines: feeLines
+    readonly property alias feeDialog: feeDialog
+
+    CasePaymentsList {
+        id: paymentsModel
+        caseId: section.caseId
+    }
+    CaseFeeLines {
+        id: feeLines
+        fee: section.fee
+        collected: paymentsModel.collected
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
+                Layout.fillWidth: true
+                text: "الأتعاب والمدفوعات"
+                font: Theme.titleMedium
+            }
+            TextButton {
+                objectName: "addPaymentButton"
+                iconName: "add"
+                text: "دفعة"
+                onClicked: PaymentSheets.showPaymentSheet(section, section.caseId)
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
+                Layout.fillWidth: true
+                text: "الأتعاب المتفق عليها"
+                color: Theme.outline
+            }
+            AppText {
+                objectName: "feeText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                text: feeLines.feeText
+                font: Theme.bodyLarge
+            }
+            IconButton {
+                objectName: "editFeeButton"
+                iconName: "edit"
+                toolTip: "تعديل الأتعاب"
+                onClicked: feeDialog.openWith(section.fee)
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
+                Layout.fillWidth: true
+                text: "المحصّل"
+                color: Theme.outline
+            }
+            AppText {
+                objectName: "collectedText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                text: feeLines.collectedText
+                font: Theme.titleSmall
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: feeLines.hasRemaining
+            AppText {
+                Layout.fillWidth: true
+                text: "المتبقي"
+                color: Theme.outline
+            }
+            AppText {
+                objectName: "remainingText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                text: feeLines.remainingText
+                font: Theme.titleSmall
+                color: feeLines.remainingDue ? Theme.error : Theme.primary
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.outlineVariant
+        }
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 12
+            visible: !paymentsModel.hasValue && !paymentsModel.hasError
+            running: visible
+        }
+        AppText {
+            objectName: "paymentsError"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Layout.fillWidth: true
+            visible: paymentsModel.hasError
+            text: paymentsModel.error
+            wrapMode: Text.Wrap
+        }
+        AppText {
+            objectName: "paymentsEmpty"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Layout.fillWidth: true
+            visible: paymentsModel.hasValue && !paymentsModel.hasError && paymentsModel.count === 0
+            text: "لا توجد مدفوعات بعد"
+            font: Theme.bodyMedium
+            color: Theme.outline
+        }
+        Repeater {
+            model: paymentsModel.hasError ? null : paymentsModel
+            delegate: ListItem {
+                required property string paymentId
+                required property string amountText
+                required property string detailText
+                objectName: "paymentRow"
+                Layout.fillWidth: true
+                headline: amountText
+                supportingText: detailText
+                supportingTextColor: Theme.outline
+                trailingIconName: "chevron_left"
+                onClicked: PaymentSheets.showPaymentSheet(section, section.caseId, paymentId)
+            }
+        }
+    }
+
+    FeeDialog {
+        id: feeDialog
+        caseId: section.caseId
+    }
+}

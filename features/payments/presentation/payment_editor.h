@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/di/container.h"
+#include "features/common/presentation/record_editor.h"
+#include "features/payments/domain/payment.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace bervasto {
+
+// What the payment sheet holds: the amount and the note as typed, and the picked day.
+struct PaymentForm {
+    QString amount;
+    QString note;
+    std::optional<QDate> date;
+
+    bool operator==(const PaymentForm&) const = default;
+};
+
+PaymentForm paymentFormOf(const Payment& payment);
+// The record a save stores: the loaded payment (or a new one of the case) with the form's amount
+// (any finite number), its day at local midnight and the trimmed note; id, case and star stay.
+// Call only when parseAmount() takes the amount.
+Payment paymentToStore(const std::optional<Payment>& loaded, const QString& caseId, const PaymentForm& form);
+
+// The payment sheet's editor. In QML, `PaymentEditor { caseId: ...; recordId: ... }`.
+class PaymentEditor : public RecordEditorFlow<PaymentEditor, Payment, PaymentForm> {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY inputChanged)
+    Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY formChanged)
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY formChanged)
+    Q_PROPERTY(bool hasDate READ hasDate NOTIFY formChanged)
+    Q_PROPERTY(int year READ year NOTIFY formChanged)
+    Q_PROPERTY(int month READ month NOTIFY formChanged)
+    Q_PROPERTY(int day READ day NOTIFY formChanged)
+
+public:
+    explicit PaymentEditor(QObject* parent = nullptr);
+    explicit PaymentEditor(di::ProviderContainer& container, QObject* parent = nullptr);
+
+    QString caseId() const { return caseId_; }
+    void setCaseId(const QString& caseId);
+    QString amount() const { return form_.amount; }
+    QString note() const { return form_.note; }
+    bool hasDate() const { return form_.date.has_value(); }
+    int year() const { return form_.date ? form_.date->year() : 0; }
+    int month() const { return form_.date ? form_.date->month() : 0; }
+    int day() const { return form_.date ? form_.date->day() : 0; }
+    void setAmount(const QString& v) { change(form_.amount, v); }
+    void setNote(const QString& v) { change(form_.note, v); }
+    // A picked day; it can be replaced, not removed.
+    Q_INVOKABLE void setDay(int year, int month, int day);
+
+protected:
+    bool validate() override;
+    void startRemove() override;
+
+private:
+    friend class RecordEditorFlow<PaymentEditor, Payment, PaymentForm>;
+    QCoro::Task<std::optional<Payment>> readRecord(QString id);
+    static PaymentForm formOf(const Payment& record) { return paymentFormOf(record); }
+    Payment recordToStore() const { return paymentToStore(loaded_, caseId_, form_); }
+    QCoro::Task<void> writeRecord(Payment record);
+    static QString idOf(const Payment& record) { return record.id; }
+
+    QString caseId_;
+};
+
+} // namespace bervasto

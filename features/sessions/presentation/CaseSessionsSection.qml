@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls
+import Bervasto.Ui
+import Bervasto.Sessions
+
+// The card of one case's sessions, latest hearing first; "إضافة" and a tap on a row open the
+// session sheet.
+AppCard {
+    id: section
+    objectName: "caseSessionsSection"
+
+    property string caseId
+    readonly property alias sessions: sessionsModel
+
+    CaseSessionsList {
+        id: sessionsModel
+        caseId: section.caseId
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            AppText {
+                Layout.fillWidth: true
+                text: "الجلسات"
+                font: Theme.titleMedium
+            }
+            TextButton {
+                objectName: "addSessionButton"
+                iconName: "add"
+                text: "إضافة"
+                Accessible.name: "إضافة جلسة"
+                onClicked: SessionSheets.showSessionSheet(section, section.caseId)
+            }
+        }
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.margins: 8
+            visible: !sessionsModel.hasValue && !sessionsModel.hasError
+            running: visible
+        }
+        AppText {
+            objectName: "sessionsError"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Layout.fillWidth: true
+            visible: sessionsModel.hasError
+            text: sessionsModel.error
+            wrapMode: Text.Wrap
+        }
+        AppText {
+            objectName: "sessionsEmpty"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            Layout.fillWidth: true
+            visible: sessionsModel.hasValue && !sessionsModel.hasError && sessionsModel.count === 0
+            text: "لا توجد جلسات بعد"
+            color: Theme.outline
+        }
+        Repeater {
+            model: sessionsModel.hasError ? null : sessionsModel
+            delegate: ListItem {
+                required property string sessionId
+                required property var date
+                required property int decision
+                required property string decisionLabel
+                objectName: "sessionRow"
+                Layout.fillWidth: true
+                headline: Formats.mediumDate(date) + " — " + Formats.timeOfDay(date)
+                supportingText: decisionLabel
+                supportingTextColor: decision === 0 ? Theme.outline : Theme.primary
+                trailingIconName: "chevron_left"
+                onClicked: SessionSheets.showSessionSheet(section, section.caseId, sessionId)
+            }
+        }
+    }
+}

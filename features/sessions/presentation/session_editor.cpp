@@ -1,0 +1,179 @@
+#include "features/sessions/presentation/session_editor.h"
+
+#include "core/notifications/reminder_leads.h"
+#include "core/util/errors.h"
+#include "core/util/formats.h"
+#include "core/util/integers.h"
+#include "features/sessions/application/sessions_controller.h"
+#include "features/sessions/application/sessions_providers.h"
+
+#include <QDateTime>
+#include <QTime>
+#include <QVariantMap>
+
+#include <limits>
+
+namespace bervasto {
+
+namespace {
+
+QVariantMap option(qint64 minutes, const QString& label)
+{
+    return { { QStringLiteral("value"), minutes }, { QStringLiteral("label"), label } };
+}
+
+QString leadLabel(qint64 minutes)
+{
+    if (minutes >= std::numeric_limits<int>::min() && minutes <= std::numeric_limits<int>::max())
+        return reminderLeadLabel(int(minutes));
+    // Only a peer can store a lead this large: named in minutes.
+    return QStringLiteral("قبل ") + arabicNumber(minutes) + QStringLiteral(" دقيقة");
+}
+
+} // namespace
+
+SessionForm newSessionForm(const QDateTime& now)
+{
+    const QDateTime local = now.toLocalTime();
+    SessionForm form;
+    form.date = local.date();
+    form.hour = local.time().hour();
+    form.minute = local.time().minute();
+    form.reminderLead = kDefaultSessionLead;
+    return form;
+}
+
+SessionForm sessionFormOf(const Session& s)
+{
+    SessionForm form = newSessionForm(s.date);
+    form.decision = s.decision;
+    form.purpose = s.purpose.value_or(QString());
+    form.notes = s.notes.value_or(QString());
+    if (s.nextDate && s.nextDate->isValid())
+        form.nextDate = s.nextDate->toLocalTime().date();
+    form.reminderLead = s.reminderMinutesBefore.value_or(kDefaultSessionLead);
+    return form;
+}
+
+Session sessionToStore(const std::optional<Session>& loaded, const QString& caseId, const SessionForm& form)
+{
+    const QDateTime combined(form.date, QTime(form.hour, form.minute, 0), Qt::LocalTime);
+    Session out = loaded ? *loaded : Session::create(caseId, combined);
+    out.date = combined;
+    out.decision = form.decision;
+    out.purpose = trimmedOrAbsent(form.purpose);
+    out.notes = trimmedOrAbsent(form.notes);
+    out.nextDate = form.nextDate ? std::optional<QDateTime>(QDateTime(*form.nextDate, QTime(0, 0), Qt::LocalTime))
+                                 : std::nullopt;
+    out.reminderMinutesBefore = form.reminderLead;
+    return out;
+}
+
+QVariantList sessionLeadOptions(qint64 lead)
+{
+    QVariantList out;
+    bool listed = false;
+    for (const ReminderLead& choice : sessionReminderLeads()) {
+        out.append(option(choice.minutes, choice.label));
+        listed = listed || choice.minutes == lead;
+    }
+    if (!listed)
+        out.append(option(lead, leadLabel(lead)));
+    out.append(option(kCustomLeadChoice, QStringLiteral("مخصص…")));
+    return out;
+}
+
+std::optional<int> customLeadMinutes(QStringView text, int unitMinutes)
+{
+    if (unitMinutes != 1 && unitMinutes != 60 && unitMinutes != 1440)
+        return std::nullopt;
+    qint64 value = 0;
+    try {
+        value = parseInt64(text.trimmed());
+    } catch (const FormatException&) {
+        return std::nullopt;
+    }
+    if (value <= 0 || value > std::numeric_limits<int>::max() / unitMinutes)
+        return std::nullopt;
+    return int(value * unitMinutes);
+}
+
+SessionEditor::SessionEditor(QObject* parent)
+    : RecordEditorFlow(parent)
+{
+}
+
+SessionEditor::SessionEditor(di::ProviderContainer& container, QObject* parent)
+    : RecordEditorFlow(container, parent)
+{
+}
+
+void SessionEditor::setCaseId(const QString& caseId)
+{
+    if (caseId_ == caseId)
+        return;
+    caseId_ = caseId;
+    emit inputChanged();
+}
+
+void SessionEditor::setReminderLead(qint64 minutes)
+{
+    if (minutes == kCustomLeadChoice)
+        return;
+    change(form_.reminderLead, minutes);
+}
+
+void SessionEditor::setDay(int year, int month, int day)
+{
+    const QDate picked(year, month, day);
+    if (picked.isValid())
+        change(form_.date, picked);
+}
+
+void SessionEditor::setTime(int hour, int minute)
+{
+    if (QTime::isValid(hour, minute, 0)) {
+        SessionForm next = form_;
+        next.hour = hour;
+        next.minute = minute;
+        change(form_, next);
+    }
+}
+
+void SessionEditor::setNextDay(int year, int month, int day)
+{
+    const QDate picked(year, month, day);
+    if (picked.isValid())
+        change(form_.nextDate, std::optional<QDate>(picked));
+}
+
+bool SessionEditor::applyCustomLead(const QString& text, int unitMinutes)
+{
+    const std::optional<int> minutes = customLeadMinutes(text, unitMinutes);
+    if (!minutes)
+        return false;
+    change(form_.reminderLead, qint64(*minutes));
+    return true;
+}
+
+void SessionEditor::presetForm(const QString&)
+{
+    form_ = newSessionForm(QDateTime::currentDateTime());
+}
+
+QCoro::Task<std::optional<Session>> SessionEditor::readRecord(QString id)
+{
+    return readForEditing<Session>(container(), sessionsRepositoryProvider, std::move(id));
+}
+
+QCoro::Task<void> SessionEditor::writeRecord(Session record)
+{
+    return addFromEditor(container(), sessionsControllerProvider, std::move(record));
+}
+
+void SessionEditor::startRemove()
+{
+    startRemoval(removalThrough(container(), sessionsControllerProvider));
+}
+
+} // namespace bervasto

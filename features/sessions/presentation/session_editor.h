@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/di/container.h"
+#include "features/common/presentation/record_editor.h"
+#include "features/sessions/domain/session.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QString>
+#include <QStringView>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace bervasto {
+
+// What the session sheet holds: the hearing's day and time, the decision, two texts as typed, the
+// next hearing's day and the reminder lead in minutes (-1: none).
+struct SessionForm {
+    QDate date;
+    int hour = 0;
+    int minute = 0;
+    SessionDecision decision = SessionDecision::none;
+    QString purpose;
+    QString notes;
+    std::optional<QDate> nextDate;
+    qint64 reminderLead = 1440;
+
+    bool operator==(const SessionForm&) const = default;
+};
+
+// The value of the "مخصص…" choice: it opens the custom lead dialog and is never stored.
+inline constexpr int kCustomLeadChoice = -2;
+
+// A new session's form: the given moment's day, hour and minute, no decision, the default lead.
+SessionForm newSessionForm(const QDateTime& now);
+// The form of a stored session; a stored lead is kept whatever its value, an absent one is the
+// default.
+SessionForm sessionFormOf(const Session& session);
+// The record a save stores: the loaded session (or a new one of the case) with the form's values,
+// seconds 0, texts trimmed and blank ones absent, the lead always present.
+Session sessionToStore(const std::optional<Session>& loaded, const QString& caseId, const SessionForm& form);
+
+// The reminder drop-down's choices [{ value, label }]: the session leads, then `lead` when none of
+// them holds it (labelled by reminderLeadLabel), then "مخصص…".
+QVariantList sessionLeadOptions(qint64 lead);
+// A custom lead typed in the dialog: a whole number above 0 in ASCII digits times the unit (1, 60
+// or 1440 minutes); nothing for anything else, or for a lead too large to keep.
+std::optional<int> customLeadMinutes(QStringView text, int unitMinutes);
+
+// The session sheet's editor: loads the session once (or starts a new one of `caseId` now), keeps
+// the form, stores or deletes it. In QML, `SessionEditor { caseId: ...; recordId: ... }`.
+class SessionEditor : public RecordEditorFlow<SessionEditor, Session, SessionForm> {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY inputChanged)
+    Q_PROPERTY(int year READ year NOTIFY formChanged)
+    Q_PROPERTY(int month READ month NOTIFY formChanged)
+    Q_PROPERTY(int day READ day NOTIFY formChanged)
+    Q_PROPERTY(int hour READ hour NOTIFY formChanged)
+    Q_PROPERTY(int minute READ minute NOTIFY formChanged)
+    Q_PROPERTY(int decision READ decision WRITE setDecision NOTIFY formChanged)
+    Q_PROPERTY(QString purpose READ purpose WRITE setPurpose NOTIFY formChanged)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
+    Q_PROPERTY(bool hasNextDate READ hasNextDate NOTIFY formChanged)
+    Q_PROPERTY(int nextYear READ nextYear NOTIFY formChanged)
+    Q_PROPERTY(int nextMonth READ nextMonth NOTIFY formChanged)
+    Q_PROPERTY(int nextDay READ nextDay NOTIFY formChanged)
+    // A choice's minutes; kCustomLeadChoice is ignored here (the sheet opens the dialog).
+    Q_PROPERTY(qint64 reminderLead READ reminderLead WRITE setReminderLead NOTIFY formChanged)
+    Q_PROPERTY(QVariantList reminderOptions READ reminderOptions NOTIFY formChanged)
+    Q_PROPERTY(QVariantList decisionOptions READ decisionOptions CONSTANT)
+
+public:
+    explicit SessionEditor(QObject* parent = nullptr);
+    explicit SessionEditor(di::ProviderContainer& container, QObject* parent = nullptr);
+
+    QString caseId() const { return caseId_; }
+    void setCaseId(const QString& caseId);
+
+    int year() const { return form_.date.year(); }
+    int month() const { return form_.date.month(); }
+    int day() const { return form_.date.day(); }
+    int hour() const { return form_.hour; }
+    int minute() const { return form_.minute; }
+    int decision() const { return int(form_.decision); }
+    QString purpose() const { return form_.purpose; }
+    QString notes() const { return form_.notes; }
+    bool hasNextDate() const { return form_.nextDate.has_value(); }
+    int nextYear() const { return form_.nextDate ? form_.nextDate->year() : 0; }
+    int nextMonth() const { return form_.nextDate ? form_.nextDate->month() : 0; }
+    int nextDay() const { return form_.nextDate ? form_.nextDate->day() : 0; }
+    qint64 reminderLead() const { return form_.reminderLead; }
+
+    void setDecision(int v) { changeEnum(form_.decision, v); }
+    void setPurpose(const QString& v) { change(form_.purpose, v); }
+    void setNotes(const QString& v) { change(form_.notes, v); }
+    void setReminderLead(qint64 minutes);
+
+    // A picked day (the time of day stays); a day outside the calendar is ignored.
+    Q_INVOKABLE void setDay(int year, int month, int day);
+    Q_INVOKABLE void setTime(int hour, int minute);
+    // The next hearing's day; once set it can be changed, not cleared.
+    Q_INVOKABLE void setNextDay(int year, int month, int day);
+    // The custom dialog's "تم": true when the text made a lead, which then is the lead.
+    Q_INVOKABLE bool applyCustomLead(const QString& text, int unitMinutes);
+
+    QVariantList reminderOptions() const { return sessionLeadOptions(form_.reminderLead); }
+    QVariantList decisionOptions() const { return enumOptions<SessionDecision>(); }
+
+protected:
+    void startRemove() override;
+
+private:
+    friend class RecordEditorFlow<SessionEditor, Session, SessionForm>;
+    void presetForm(const QString& preset);
+    QCoro::Task<std::optional<Session>> readRecord(QString id);
+    static SessionForm formOf(const Session& record) { return sessionFormOf(record); }
+    Session recordToStore() const { return sessionToStore(loaded_, caseId_, form_); }
+    QCoro::Task<void> writeRecord(Session record);
+    static QString idOf(const Session& record) { return record.id; }
+
+    QString caseId_;
+};
+
+} // namespace bervasto

@@ -1,0 +1,258 @@
+import QtQuick
+import QtTest
+import Bervasto.Ui
+import Bervasto.Navigation
+import Bervasto.Cases
+import "../../../support/qml/Tools.js" as Tools
+
+// The case detail screen with its sessions, expenses and payments sections, driven through their
+// sheets and dialogs; each test starts on an empty database of its own.
+Item {
+    id: root
+    width: 412
+    height: 860
+
+    Component { id: detailScreen; CaseDetailScreen { anchors.fill: parent } }
+    Component { id: editScreen; CaseEditScreen { anchors.fill: parent } }
+    Component { id: casesList; CasesList {} }
+    Item { id: host; anchors.fill: parent }
+
+    TestCase {
+        id: test
+        name: "CaseDetail"
+        when: windowShown
+
+        function initTestCase() {
+            verify(Rtl.apply(root.Window.window))
+        }
+
+        function init() {
+            Theme.dark = false
+            harness.freshDatabase()
+        }
+
+        function cleanup() {
+            Router.go("/")
+        }
+
+        function overlay() {
+            return root.Window.window.contentItem
+        }
+
+        function shown(name) {
+            return Tools.findAll(overlay(), n => n.objectName === name && n.visible)[0]
+        }
+
+        function shoot(item, name) {
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                wait(350)
+                const done = { saved: false }
+                verify(item.grabToImage(result => {
+                    done.saved = result.saveToFile(harness.screenshotDir + "/" + name + "-" + (dark ? "dark" : "light") + ".png")
+                }))
+                tryVerify(() => done.saved, 5000)
+            }
+            Theme.dark = false
+        }
+
+        // Stores a case through its editor; gives its id.
+        function addCase(values) {
+            const editor = createTemporaryObject(editScreen, host, { recordId: "" })
+            tryVerify(() => editor.editor.loaded, 5000)
+            for (const key in values)
+                editor.editor[key] = values[key]
+            mouseClick(Tools.findOne(editor, "saveButton"))
+            tryCompare(editor.notes, "currentText", "تمت الإضافة", 5000)
+            editor.destroy()
+            const list = createTemporaryObject(casesList, host)
+            tryVerify(() => list.count === 1, 5000)
+            const id = list.get(0).caseId
+            list.destroy()
+            return id
+        }
+
+        function openDetail(id) {
+            const screen = createTemporaryObject(detailScreen, host, { recordId: id })
+            verify(screen)
+            tryCompare(screen.detail, "state", "case", 5000)
+            return screen
+        }
+
+        function rows(screen, name) {
+            return Tools.findAll(screen, n => n.objectName === name && n.visible)
+        }
+
+        // Opens a sheet by its button and waits until its field shows.
+        function openSheet(button, field) {
+            mouseClick(button)
+            tryVerify(() => shown(field) !== undefined, 5000)
+            wait(300)
+            return shown(field)
+        }
+
+        function saveSheet() {
+            const save = shown("sheetSaveButton")
+            verify(save)
+            mouseClick(save)
+        }
+
+        function test_1_header_and_details() {
+            const id = addCase({ caseNumber: "45", year: "2019", fileNumber: "F 7", opponentName: "خالد" })
+            const screen = openDetail(id)
+            compare(Tools.findOne(screen, "heroTitle").text, "دعوى ٤٥ لسنة ٢٠١٩")
+            const values = Tools.findAll(screen, n => n.objectName === "heroValue" && n.visible).map(n => n.text)
+            compare(values, ["—", "خالد"])
+            compare(rows(screen, "detailField").length, 2)
+            tryVerify(() => Tools.findOne(screen, "sessionsEmpty").visible, 5000)
+            tryVerify(() => Tools.findOne(screen, "expensesEmpty").visible, 5000)
+            tryVerify(() => Tools.findOne(screen, "paymentsEmpty").visible, 5000)
+            compare(Tools.findOne(screen, "feeText").text, "—")
+            compare(Tools.findOne(screen, "collectedText").text, "٠ ج.م")
+            verify(!Tools.findOne(screen, "remainingText").visible)
+            shoot(screen, "case-detail-empty")
+
+            // The star follows the stored case.
+            verify(!Tools.findOne(screen, "filledStar").visible)
+            mouseClick(Tools.findOne(screen, "starButton"))
+            tryVerify(() => screen.detail.starred, 5000)
+            verify(Tools.findOne(screen, "filledStar").visible)
+        }
+
+        function test_2_session_sheet_with_a_custom_reminder() {
+            const id = addCase({ caseNumber: "9" })
+            const screen = openDetail(id)
+            const purpose = openSheet(Tools.findOne(screen, "addSessionButton"), "sessionPurposeField")
+            purpose.text = "مرافعة"
+            const lead = shown("sessionLeadField")
+            compare(lead.currentText, "قبل يوم")
+            shoot(overlay(), "session-sheet-new")
+            // "مخصص…" opens the dialog and leaves the lead as it was.
+            lead.choose(lead.count - 1)
+            tryVerify(() => shown("customLeadValue") !== undefined, 5000)
+            compare(lead.currentText, "قبل يوم")
+            shown("customLeadValue").text = "2"
+            shown("customLeadUnit").choose(1)
+            shoot(overlay(), "session-custom-reminder")
+            mouseClick(Tools.findAll(overlay(), n => n.text === "تم" && n.visible)[0])
+            tryCompare(lead, "currentText", "قبل ٢ ساعتين", 5000)
+            tryVerify(() => shown("customLeadValue") === undefined, 5000)
+            saveSheet()
+            tryVerify(() => rows(screen, "sessionRow").length === 1, 5000)
+            tryVerify(() => shown("sessionPurposeField") === undefined, 5000)
+            compare(rows(screen, "sessionRow")[0].supportingText, "لم تُسجَّل")
+
+            // The stored custom lead opens as the extra choice.
+            openSheet(rows(screen, "sessionRow")[0], "sessionPurposeField")
+            compare(shown("sessionPurposeField").text, "مرافعة")
+            compare(shown("sessionLeadField").currentText, "قبل ٢ ساعتين")
+            compare(shown("sheetTitle").text, "تعديل الجلسة")
+            shoot(overlay(), "session-sheet-existing")
+            mouseClick(shown("sheetDeleteButton"))
+            tryVerify(() => rows(screen, "sessionRow").length === 0, 5000)
+            tryVerify(() => Tools.findOne(screen, "sessionsEmpty").visible, 5000)
+        }
+
+        function test_3_expenses_and_their_total() {
+            const id = addCase({ caseNumber: "12" })
+            const screen = openDetail(id)
+            let amount = openSheet(Tools.findOne(screen, "addExpenseButton"), "expenseAmountField")
+            // Not an amount: nothing is stored and the sheet stays.
+            amount.text = "inf"
+            saveSheet()
+            wait(200)
+            verify(shown("expenseAmountField") !== undefined)
+            amount.text = "100"
+            shoot(overlay(), "expense-sheet")
+            saveSheet()
+            tryVerify(() => rows(screen, "expenseRow").length === 1, 5000)
+            tryVerify(() => shown("expenseAmountField") === undefined, 5000)
+            amount = openSheet(Tools.findOne(screen, "addExpenseButton"), "expenseAmountField")
+            amount.text = " 50.5 "
+            shown("expenseCategoryField").choose(0)
+            saveSheet()
+            tryVerify(() => rows(screen, "expenseRow").length === 2, 5000)
+            tryCompare(Tools.findOne(screen, "expensesTotal"), "text", "١٥٠.٥٠ ج.م", 5000)
+            const labels = rows(screen, "expenseRow").map(r => r.headline).sort()
+            compare(labels, ["أخرى", "رسوم قضائية"].sort())
+        }
+
+        function test_4_fee_payments_and_remaining() {
+            const id = addCase({ caseNumber: "3" })
+            const screen = openDetail(id)
+            mouseClick(Tools.findOne(screen, "editFeeButton"))
+            tryVerify(() => shown("feeAmountField") !== undefined, 5000)
+            compare(shown("feeAmountField").text, "")
+            shown("feeAmountField").text = "1000"
+            shoot(overlay(), "fee-dialog")
+            mouseClick(Tools.findAll(overlay(), n => n.objectName === "dialogAcceptFilled" && n.visible)[0]
+                       || Tools.findAll(overlay(), n => n.text === "حفظ" && n.visible)[0])
+            tryCompare(Tools.findOne(screen, "feeText"), "text", "١٠٠٠ ج.م", 5000)
+            tryVerify(() => shown("feeAmountField") === undefined, 5000)
+            const remaining = Tools.findOne(screen, "remainingText")
+            tryCompare(remaining, "text", "١٠٠٠ ج.م", 5000)
+            compare(remaining.color, Theme.error)
+
+            for (const text of ["400", "600"]) {
+                const amount = openSheet(Tools.findOne(screen, "addPaymentButton"), "paymentAmountField")
+                amount.text = text
+                if (text === "400")
+                    shoot(overlay(), "payment-sheet")
+                saveSheet()
+                tryVerify(() => shown("paymentAmountField") === undefined, 5000)
+            }
+            tryVerify(() => rows(screen, "paymentRow").length === 2, 5000)
+            tryCompare(Tools.findOne(screen, "collectedText"), "text", "١٠٠٠ ج.م", 5000)
+            tryCompare(remaining, "text", "٠ ج.م", 5000)
+            compare(remaining.color, Theme.primary)
+            shoot(screen, "case-detail-filled")
+
+            // An empty text clears the fee: no remaining line.
+            mouseClick(Tools.findOne(screen, "editFeeButton"))
+            tryVerify(() => shown("feeAmountField") !== undefined, 5000)
+            compare(shown("feeAmountField").text, "1000")
+            shown("feeAmountField").text = ""
+            mouseClick(Tools.findAll(overlay(), n => n.objectName === "dialogAcceptFilled" && n.visible)[0]
+                       || Tools.findAll(overlay(), n => n.text === "حفظ" && n.visible)[0])
+            tryCompare(Tools.findOne(screen, "feeText"), "text", "—", 5000)
+            tryVerify(() => !remaining.visible, 5000)
+        }
+
+        function test_5_delete_asks_and_leaves() {
+            const id = addCase({ caseNumber: "77" })
+            const screen = openDetail(id)
+            tryVerify(() => Tools.findOne(screen, "paymentsEmpty").visible, 5000)
+            mouseClick(Tools.findOne(screen, "deleteButton"))
+            tryVerify(() => screen.deleteDialog.opened, 5000)
+            compare(screen.deleteDialog.text, "لا يمكن التراجع عن هذا الإجراء.")
+            shoot(overlay(), "case-delete-dialog")
+            // "إلغاء" keeps the case.
+            mouseClick(Tools.findAll(overlay(), n => n.text === "إلغاء" && n.visible)[0])
+            tryVerify(() => !screen.deleteDialog.visible, 5000)
+            compare(screen.detail.state, "case")
+
+            // Linked rows are counted, and stay stored.
+            harness.writeSession("", id, new Date(2026, 2, 10, 9, 0), "")
+            harness.writeSession("", id, new Date(2026, 2, 11, 9, 0), "")
+            tryVerify(() => rows(screen, "sessionRow").length === 2, 5000)
+            mouseClick(Tools.findOne(screen, "deleteButton"))
+            tryVerify(() => screen.deleteDialog.opened, 5000)
+            compare(screen.deleteDialog.text,
+                    "للدعوى ٢ عنصر مرتبط (جلسات ومصاريف وأتعاب ومستندات) ستبقى محفوظة. لا يمكن التراجع عن هذا الإجراء.")
+            mouseClick(Tools.findAll(overlay(), n => n.objectName === "dialogAcceptFilled" && n.visible)[0])
+            tryCompare(screen.notes, "currentText", "تم حذف الدعوى", 5000)
+            compare(Router.location, "/cases")
+            const list = createTemporaryObject(casesList, host)
+            tryVerify(() => list.hasValue, 5000)
+            compare(list.count, 0)
+        }
+
+        function test_6_unknown_id_shows_no_items() {
+            const screen = createTemporaryObject(detailScreen, host, { recordId: "no-such-case" })
+            tryCompare(screen.detail, "state", "missing", 5000)
+            compare(Tools.findOne(screen, "detailMessage").text, "لا توجد عناصر")
+            mouseClick(Tools.findOne(screen, "starButton")) // nothing to star
+            compare(screen.detail.state, "missing")
+        }
+    }
+}
