@@ -17,6 +17,9 @@ ScreenPage {
     readonly property alias results: searchResults
     readonly property alias field: queryField
 
+    // Shown by no bar (the field stands in its place); the page is still known by it.
+    title: "بحث"
+
     function open(kind, recordId) {
         if (kind === "cases")
             Router.push(Locations.caseDetail(recordId))
