@@ -20,6 +20,8 @@ Rectangle {
     property string emptyMessage
     property string emptyIconName
     property string addText
+    // Shown on the add button too, which then is an extended one.
+    property bool addButtonExtended: false
     // objectNames of the parts, for tests and accessibility tools: <prefix>Error, <prefix>Count,
     // <prefix>Empty, <prefix>EmptyAdd, <prefix>ListView.
     property string namePrefix
@@ -80,7 +82,7 @@ Rectangle {
             AppText {
                 objectName: page.namePrefix + "Count"
                 Layout.fillWidth: true
-                visible: page.showsList
+                visible: page.showsList && page.countText.length > 0
                 text: page.countText
                 color: Theme.outline
             }
@@ -145,6 +147,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.margins: 16
         iconName: "add"
+        text: page.addButtonExtended ? page.addText : ""
         ToolTip.text: page.addText
         Accessible.name: ToolTip.text
         ToolTip.visible: hovered

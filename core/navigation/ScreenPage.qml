@@ -1,6 +1,8 @@
 import QtQuick
+import QtQuick.Controls
 import Bervasto.Ui
 import Bervasto.Navigation
+import "EditorSupport.js" as Support
 
 // A secondary screen's frame: the top bar with its title and the common back button (pop when
 // the router can, else go to `backFallback`), the body below it, and the page's own notes.
@@ -12,6 +14,7 @@ Rectangle {
     property string backFallback: "/"
     default property alias content: body.data
     property alias appBar: bar
+    property alias actions: bar.actions
     property alias notes: noteHost
 
     color: Theme.surface
@@ -20,8 +23,15 @@ Rectangle {
         Router.back(backFallback)
     }
 
+    // The notes of the page under this one, where a note shows once this page has gone; null
+    // when there is none.
+    function noteHostBelow() {
+        return Support.noteHostBelow(StackView.view, StackView.index)
+    }
+
     AppBar {
         id: bar
+        objectName: "appBar"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right

@@ -10,6 +10,8 @@ T.ItemDelegate {
 
     property string headline
     property string supportingText
+    property color supportingTextColor: Theme.onSurfaceVariant
+    property font supportingTextFont: Theme.bodyMedium
     property string leadingIconName
     property color leadingIconColor: Theme.onSurfaceVariant
     property string trailingIconName
@@ -76,8 +78,8 @@ T.ItemDelegate {
                 elide: Text.ElideRight
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
-                font: Theme.bodyMedium
-                color: Theme.onSurfaceVariant
+                font: item.supportingTextFont
+                color: item.supportingTextColor
             }
         }
         Text {

@@ -5,6 +5,8 @@
 #include "core/di/qml/qml_scope.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/companies/presentation/companies_qml.h"
+#include "features/powers_of_attorney/presentation/poas_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/tasks/presentation/tasks_qml.h"
 
@@ -17,6 +19,8 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     di::setQmlContainer(engine, container);
     setUpCasesFeature(engine);
     setUpClientsFeature(engine);
+    setUpCompaniesFeature(engine);
+    setUpPowersOfAttorneyFeature(engine);
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
 }
