@@ -360,7 +360,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "clientdetail"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -376,6 +376,8 @@ def main():
             records(p, args.source)
         elif args.scenario == "keys":
             keys(p)
+        elif args.scenario == "clientdetail":
+            __import__("scenario_clientdetail").clientdetail(p)
         else:
             lock(p, args.pin)
     except Failure as e:

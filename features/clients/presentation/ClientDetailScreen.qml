@@ -118,6 +118,8 @@ ScreenPage {
 
             AppCard {
                 objectName: "heroCard"
+                Accessible.name: clientDetail.name
+                Accessible.description: clientDetail.typeLabel
                 Layout.fillWidth: true
                 color: Theme.primary
                 implicitHeight: heroRow.implicitHeight + topPadding + bottomPadding
@@ -183,6 +185,7 @@ ScreenPage {
 
             AppCard {
                 objectName: "casesCard"
+                Accessible.name: "الدعاوى"
                 Layout.fillWidth: true
                 implicitHeight: casesColumn.implicitHeight + topPadding + bottomPadding
                 ColumnLayout {
@@ -248,6 +251,7 @@ ScreenPage {
         property var rows: []
         Layout.fillWidth: true
         visible: rows.length > 0
+        Accessible.name: title
         implicitHeight: infoColumn.implicitHeight + topPadding + bottomPadding
         ColumnLayout {
             id: infoColumn

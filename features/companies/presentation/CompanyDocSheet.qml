@@ -56,6 +56,8 @@ BottomSheet {
 
             AppText {
                 objectName: "docSheetTitle"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 text: docEditor.title
                 font: Theme.titleLarge
             }

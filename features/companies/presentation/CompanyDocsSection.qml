@@ -51,6 +51,7 @@ ColumnLayout {
             required property var modelData
             readonly property int kind: modelData.value
             objectName: "kindCard_" + kind
+            Accessible.name: modelData.label
             Layout.fillWidth: true
             implicitHeight: kindColumn.implicitHeight + topPadding + bottomPadding
 
@@ -75,6 +76,7 @@ ColumnLayout {
                         }
                         iconName: "add"
                         text: "إضافة"
+                        Accessible.description: kindCard.modelData.label
                         onClicked: section.openSheet(kindCard.kind, "")
                     }
                 }

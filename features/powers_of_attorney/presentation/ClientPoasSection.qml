@@ -14,6 +14,7 @@ AppCard {
     readonly property alias sheet: poaSheet
 
     objectName: "poasSection"
+    Accessible.name: "التوكيلات"
     implicitHeight: column.implicitHeight + topPadding + bottomPadding
 
     function openSheet(poaId) {

@@ -53,6 +53,8 @@ BottomSheet {
 
             AppText {
                 objectName: "poaSheetTitle"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 text: poaEditor.title
                 font: Theme.titleLarge
             }
