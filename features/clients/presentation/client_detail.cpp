@@ -3,6 +3,7 @@
 #include "core/di/qml/qml_adaptors.h"
 #include "core/util/formats.h"
 #include "features/cases/application/cases_providers.h"
+#include "features/cases/presentation/case_list.h"
 #include "features/clients/application/clients_controller.h"
 #include "features/clients/application/clients_providers.h"
 #include "features/clients/presentation/client_list.h"
@@ -50,16 +51,6 @@ QList<DetailRow> companyContactRows(const Client& client)
     addRow(rows, QStringLiteral("مسؤول التواصل"), client.contactPerson);
     addRow(rows, QStringLiteral("رقم التواصل"), client.contactPhone, true);
     return rows;
-}
-
-QString clientCaseTitle(const LegalCase& legalCase)
-{
-    if (!legalCase.caseNumber || legalCase.caseNumber->isEmpty())
-        return QStringLiteral("دعوى");
-    QString title = QStringLiteral("دعوى ") + toArabicDigits(*legalCase.caseNumber);
-    if (legalCase.year)
-        title += QStringLiteral(" لسنة ") + toArabicDigits(*legalCase.year);
-    return title;
 }
 
 QString clientDeleteMessage(int caseCount)
@@ -203,7 +194,7 @@ std::unique_ptr<di::detail::ListSource> ClientCasesListModel::makeSource(di::Pro
 {
     container.invalidate(casesByClientProvider(clientId_));
     return di::makeListSource(container, casesByClientProvider(clientId_),
-        { { "caseId", &LegalCase::id }, { "title", [](const LegalCase& c) { return clientCaseTitle(c); } },
+        { { "caseId", &LegalCase::id }, { "title", [](const LegalCase& c) { return caseCardTitle(c); } },
             { "subtitle",
                 [](const LegalCase& c) { return label(c.court) + QStringLiteral(" • ") + label(c.caseType); } },
             { "status", [](const LegalCase& c) { return enumName(c.status); } } },

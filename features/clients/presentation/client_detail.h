@@ -28,8 +28,6 @@ QList<DetailRow> clientInfoRows(const Client& client);
 // The contact card of a company: contact person and contact phone, those present; none for an
 // individual, whatever it stores.
 QList<DetailRow> companyContactRows(const Client& client);
-// "دعوى", "دعوى N" or "دعوى N لسنة Y", digits in Arabic-Indic.
-QString clientCaseTitle(const LegalCase& legalCase);
 // The deletion's question for a client with `caseCount` cases.
 QString clientDeleteMessage(int caseCount);
 

@@ -473,16 +473,8 @@ TEST(ClientDetailCardsTest, RowsPresentOnlyAndCompanyContactOnlyForCompanies)
         companyContactRows(client), (QList<DetailRow> { { QStringLiteral("رقم التواصل"), QStringLiteral("٠١٢") } }));
 }
 
-TEST(ClientDetailCardsTest, CaseTitlesAndTheDeleteQuestion)
+TEST(ClientDetailCardsTest, TheDeleteQuestionCountsTheCases)
 {
-    LegalCase c = LegalCase::create();
-    EXPECT_EQ(clientCaseTitle(c), QStringLiteral("دعوى"));
-    c.caseNumber = QStringLiteral("15");
-    EXPECT_EQ(clientCaseTitle(c), QStringLiteral("دعوى ١٥"));
-    c.year = QString();
-    EXPECT_EQ(clientCaseTitle(c), QStringLiteral("دعوى ١٥ لسنة "));
-    c.year = QStringLiteral("2024");
-    EXPECT_EQ(clientCaseTitle(c), QStringLiteral("دعوى ١٥ لسنة ٢٠٢٤"));
     EXPECT_EQ(clientDeleteMessage(0), QStringLiteral("لا يمكن التراجع عن هذا الإجراء."));
     EXPECT_EQ(
         clientDeleteMessage(2), QStringLiteral("لهذا الموكل ٢ قضية ستبقى دون موكل. لا يمكن التراجع عن هذا الإجراء."));
