@@ -64,11 +64,7 @@ QString clientDeleteMessage(int caseCount)
 
 void ClientDetailHandle::setClientId(const QString& clientId)
 {
-    if (clientId_ == clientId)
-        return;
-    clientId_ = clientId;
-    emit clientIdChanged();
-    inputsChanged();
+    setInput(clientId_, clientId, &ClientDetailHandle::clientIdChanged);
 }
 
 std::optional<Client> ClientDetailHandle::client() const
@@ -183,11 +179,7 @@ std::shared_ptr<di::detail::HandleSource> ClientDetailHandle::makeSource(di::Pro
 
 void ClientCasesListModel::setClientId(const QString& clientId)
 {
-    if (clientId_ == clientId)
-        return;
-    clientId_ = clientId;
-    emit clientIdChanged();
-    inputsChanged();
+    setInput(clientId_, clientId, &ClientCasesListModel::clientIdChanged);
 }
 
 std::unique_ptr<di::detail::ListSource> ClientCasesListModel::makeSource(di::ProviderContainer& container)

@@ -51,11 +51,7 @@ std::unique_ptr<di::detail::ListSource> CompaniesListModel::makeSource(di::Provi
 
 void CompanyPapersListModel::setClientId(const QString& clientId)
 {
-    if (clientId_ == clientId)
-        return;
-    clientId_ = clientId;
-    emit clientIdChanged();
-    inputsChanged();
+    setInput(clientId_, clientId, &CompanyPapersListModel::clientIdChanged);
 }
 
 QVariantList CompanyPapersListModel::kinds() const
@@ -231,11 +227,7 @@ void CompanyDocEditor::edited()
 
 void CompanyAttachmentsListModel::setPaperId(const QString& paperId)
 {
-    if (paperId_ == paperId)
-        return;
-    paperId_ = paperId;
-    emit paperIdChanged();
-    inputsChanged();
+    setInput(paperId_, paperId, &CompanyAttachmentsListModel::paperIdChanged);
 }
 
 std::unique_ptr<di::detail::ListSource> CompanyAttachmentsListModel::makeSource(di::ProviderContainer& container)

@@ -15,11 +15,7 @@ namespace bervasto {
 
 void ClientPoasListModel::setClientId(const QString& clientId)
 {
-    if (clientId_ == clientId)
-        return;
-    clientId_ = clientId;
-    emit clientIdChanged();
-    inputsChanged();
+    setInput(clientId_, clientId, &ClientPoasListModel::clientIdChanged);
 }
 
 std::unique_ptr<di::detail::ListSource> ClientPoasListModel::makeSource(di::ProviderContainer& container)
