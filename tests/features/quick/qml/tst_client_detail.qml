@@ -68,6 +68,20 @@ Item {
             return screen
         }
 
+        // Clicks the item once the screen around it has stopped moving (sections load in turn).
+        function clickSettled(item) {
+            let last = null
+            tryVerify(() => {
+                const at = item.mapToItem(null, 0, 0)
+                const same = last !== null && last.x === at.x && last.y === at.y
+                last = at
+                if (!same)
+                    wait(100)
+                return same
+            }, 5000)
+            mouseClick(item)
+        }
+
         function visibleRows(item, name) {
             return Tools.findAll(item, n => n.objectName === name && n.visible)
         }
@@ -100,7 +114,7 @@ Item {
 
             // A commercial register paper with an expiry three days ahead.
             const registerCard = Tools.findOne(section, "kindCard_0")
-            mouseClick(Tools.findVisible(registerCard, "addPaper"))
+            clickSettled(Tools.findVisible(registerCard, "addPaper"))
             const sheet = section.sheet
             tryVerify(() => sheet.opened, 5000)
             compare(Tools.findOne(sheet, "docSheetTitle").text, "السجل التجاري")
@@ -123,7 +137,7 @@ Item {
             verify(!Tools.findVisible(registerCard, "addPaper"))
 
             // Opened again, the paper takes files.
-            mouseClick(row)
+            clickSettled(row)
             tryVerify(() => sheet.opened, 5000)
             const block = sheet.attachments
             verify(Tools.findOne(sheet, "addAttachment").visible)
@@ -177,7 +191,7 @@ Item {
             tryVerify(() => Tools.findOne(section, "poasEmpty").visible, 5000)
             compare(Tools.findOne(section, "poasEmpty").text, "لا توجد توكيلات بعد")
 
-            mouseClick(Tools.findOne(section, "addPoa"))
+            clickSettled(Tools.findOne(section, "addPoa"))
             const sheet = section.sheet
             tryVerify(() => sheet.opened, 5000)
             compare(Tools.findOne(sheet, "poaSheetTitle").text, "توكيل جديد")
@@ -196,7 +210,7 @@ Item {
             verify(row.supportingText.endsWith(" • الشهر العقاري"))
             shoot(screen, "client-detail-poa")
 
-            mouseClick(row)
+            clickSettled(row)
             tryVerify(() => sheet.opened, 5000)
             compare(Tools.findOne(sheet, "poaSheetTitle").text, "تعديل التوكيل")
             compare(Tools.findOne(sheet, "poaNumberField").text, "123")
