@@ -20,6 +20,8 @@ Rectangle {
     property string emptyMessage
     property string emptyIconName
     property string addText
+    // Shown on the add button too, which then is an extended one.
+    property bool addButtonExtended: false
     // objectNames of the parts, for tests and accessibility tools: <prefix>Error, <prefix>Count,
     // <prefix>Empty, <prefix>EmptyAdd, <prefix>ListView.
     property string namePrefix
@@ -150,6 +152,7 @@ Rectangle {
         anchors.bottomMargin: 16 + (noteHost.showing ? noteHost.noteItem.height + 16 : 0)
         Behavior on anchors.bottomMargin { NumberAnimation { duration: Theme.durationShort } }
         iconName: "add"
+        text: page.addButtonExtended ? page.addText : ""
         ToolTip.text: page.addText
         Accessible.name: ToolTip.text
         ToolTip.visible: hovered

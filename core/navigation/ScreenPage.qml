@@ -30,8 +30,15 @@ Rectangle {
         return Support.noteHostBelow(page.StackView.view, page.StackView.index) || noteHost
     }
 
+    // The notes of the page under this one, where a note shows once this page has gone; null
+    // when there is none.
+    function noteHostBelow() {
+        return Support.noteHostBelow(StackView.view, StackView.index)
+    }
+
     AppBar {
         id: bar
+        objectName: "appBar"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right

@@ -10,6 +10,8 @@ T.ItemDelegate {
 
     property string headline
     property string supportingText
+    property color supportingTextColor: Theme.onSurfaceVariant
+    property font supportingTextFont: Theme.bodyMedium
     property string leadingIconName
     property color leadingIconColor: Theme.onSurfaceVariant
     property color supportingTextColor: Theme.onSurfaceVariant
@@ -77,7 +79,7 @@ T.ItemDelegate {
                 elide: Text.ElideRight
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
-                font: Theme.bodyMedium
+                font: item.supportingTextFont
                 color: item.supportingTextColor
             }
         }

@@ -356,7 +356,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail", "clientdetail"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -386,6 +386,8 @@ def main():
         elif args.scenario == "casedetail":
             from scenario_casedetail import casedetail
             casedetail(p)
+        elif args.scenario == "clientdetail":
+            __import__("scenario_clientdetail").clientdetail(p)
         else:
             lock(p, args.pin)
     except Failure as e:

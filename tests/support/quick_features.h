@@ -6,10 +6,12 @@
 #include "features/calendar/presentation/calendar_qml.h"
 #include "features/cases/presentation/cases_qml.h"
 #include "features/clients/presentation/clients_qml.h"
+#include "features/companies/presentation/companies_qml.h"
 #include "features/documents/presentation/documents_qml.h"
 #include "features/expenses/presentation/expenses_qml.h"
 #include "features/payments/presentation/payments_qml.h"
 #include "features/police_reports/presentation/police_reports_qml.h"
+#include "features/powers_of_attorney/presentation/poas_qml.h"
 #include "features/process_servers/presentation/process_servers_qml.h"
 #include "features/search/presentation/search_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
@@ -25,6 +27,8 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     di::setQmlContainer(engine, container);
     setUpCasesFeature(engine);
     setUpClientsFeature(engine);
+    setUpCompaniesFeature(engine);
+    setUpPowersOfAttorneyFeature(engine);
     setUpSessionsFeature(engine);
     setUpTasksFeature(engine);
     setUpSearchFeature(engine);

@@ -73,7 +73,8 @@ void setUpClientsFeature(QQmlEngine& engine)
     static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Clients;
     (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Clients"),
-        { QStringLiteral("ClientsListScreen"), QStringLiteral("ClientEditScreen") });
+        { QStringLiteral("ClientsListScreen"), QStringLiteral("ClientEditScreen"),
+            QStringLiteral("ClientDetailScreen") });
 }
 
 } // namespace bervasto

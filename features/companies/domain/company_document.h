@@ -45,4 +45,7 @@ struct NewCompanyDocAttachment {
     std::optional<QDateTime> validTo {};
 };
 
+// The kind's title: "السجل التجاري", "البطاقة الضريبية", ...
+QString label(CompanyDocKind kind);
+
 } // namespace bervasto

@@ -18,10 +18,12 @@
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
 #include <memory>
@@ -135,6 +137,16 @@ public:
         writes_.push_back(awaitWrite(container().read(bervasto::tasksControllerProvider)->remove(id)));
     }
 
+    // A file of `size` bytes under the harness's own folder; its path.
+    Q_INVOKABLE QString writeFile(const QString& name, qint64 size)
+    {
+        const QString path = files_.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'x')) != size)
+            return {};
+        return path;
+    }
+
 signals:
     void writeErrorChanged();
 
@@ -153,6 +165,7 @@ private:
     }
 
     QPointer<QQmlEngine> engine_;
+    QTemporaryDir files_;
     QString writeError_;
     std::vector<QCoro::Task<void>> drops_;
     std::vector<QCoro::Task<void>> writes_;

@@ -83,10 +83,10 @@ Item {
                 { tag: "/clients", title: "الموكلون", placeholder: false },
                 { tag: "/clients/new", title: "موكل جديد", placeholder: false, below: "ClientsListScreen" },
                 { tag: "/clients/new?type=company", title: "موكل جديد", placeholder: false, presetType: "company", below: "ClientsListScreen" },
-                { tag: "/clients/c-1", title: "الموكل", placeholder: true, recordId: "c-1", below: "ClientsListScreen" },
+                { tag: "/clients/c-1", title: "تفاصيل الموكل", placeholder: false, recordId: "c-1", below: "ClientsListScreen" },
                 // An id that no record has opens the editor for a new record.
                 { tag: "/clients/c-1/edit", title: "موكل جديد", placeholder: false, recordId: "c-1", below: "ClientsListScreen" },
-                { tag: "/companies", title: "الشركات", placeholder: true },
+                { tag: "/companies", title: "الشركات", placeholder: false },
                 { tag: "/cases", title: "الدعاوى", placeholder: false },
                 { tag: "/cases/new", title: "دعوى جديدة", placeholder: false, below: "CasesListScreen" },
                 { tag: "/cases/a%2Fb", title: "تفاصيل الدعوى", placeholder: false, recordId: "a/b", below: "CasesListScreen" },

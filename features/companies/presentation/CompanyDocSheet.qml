@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Bervasto.Ui
+import Bervasto.Companies
+
+// Adds a paper of one kind to a company client, or shows and edits one: the kind's fields, its
+// reminder lead where the kind expires, and its attachments once the paper exists. Nothing is
+// stored before "حفظ" or "حذف"; a failed store leaves the sheet open as it was.
+BottomSheet {
+    id: sheet
+
+    readonly property alias editor: docEditor
+    readonly property alias attachments: attachmentsBlock
+    readonly property alias notes: sheetNotes
+
+    initialFraction: 0.85
+    maxFraction: 1.0
+    liftForKeyboard: true
+
+    function openFor(clientId, kind, paperId) {
+        docEditor.open(clientId, kind, paperId)
+        open()
+    }
+
+    onClosed: attachmentsBlock.cancel()
+
+    CompanyDocEditor {
+        id: docEditor
+        onDone: sheet.close()
+        onFailed: error => console.warn(error)
+    }
+
+    DatePickerDialog {
+        id: datePicker
+        property int field: -1
+        firstDate: new Date(2000, 0, 1)
+        lastDate: new Date(2100, 0, 1)
+        onAccepted: if (sheet.opened) docEditor.setDate(field, selectedDate)
+    }
+
+    Flickable {
+        anchors.fill: parent
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+        contentHeight: column.implicitHeight + 32
+        clip: true
+
+        ColumnLayout {
+            id: column
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 16
+            spacing: 12
+
+            AppText {
+                objectName: "docSheetTitle"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+                text: docEditor.title
+                font: Theme.titleLarge
+            }
+
+            Repeater {
+                model: docEditor.fields
+                Loader {
+                    id: fieldLoader
+                    required property var modelData
+                    Layout.fillWidth: true
+                    sourceComponent: modelData.isDate ? dateField : textField
+
+                    Component {
+                        id: textField
+                        FilledTextField {
+                            objectName: "docField_" + fieldLoader.modelData.field
+                            label: fieldLoader.modelData.label
+                            Component.onCompleted: text = docEditor.textOf(fieldLoader.modelData.field)
+                            onTextChanged: docEditor.setText(fieldLoader.modelData.field, text)
+                        }
+                    }
+                    Component {
+                        id: dateField
+                        OutlinedButton {
+                            objectName: "docField_" + fieldLoader.modelData.field
+                            iconName: "calendar_today"
+                            text: {
+                                docEditor.revision
+                                return docEditor.dateTextOf(fieldLoader.modelData.field)
+                            }
+                            onClicked: {
+                                const field = fieldLoader.modelData.field
+                                datePicker.field = field
+                                datePicker.openAt(docEditor.hasDate(field) ? docEditor.dateOf(field) : new Date())
+                            }
+                        }
+                    }
+                }
+            }
+
+            DropDownField {
+                objectName: "docReminderField"
+                Layout.fillWidth: true
+                visible: docEditor.hasReminder
+                label: "التذكير"
+                leadingIconName: "notifications"
+                model: docEditor.reminderOptions
+                currentIndex: docEditor.reminderIndex
+                onActivated: index => docEditor.reminderIndex = index
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                visible: !docEditor.isNew
+                spacing: 8
+                Rectangle {
+                    Layout.fillWidth: true
+                    height: 1
+                    color: Theme.outlineVariant
+                }
+                AppText {
+                    text: "المرفقات"
+                    font: Theme.titleSmall
+                }
+                CompanyAttachmentsBlock {
+                    id: attachmentsBlock
+                    Layout.fillWidth: true
+                    paperId: docEditor.paperId
+                    notes: sheetNotes
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                TextButton {
+                    objectName: "docDelete"
+                    visible: !docEditor.isNew
+                    enabled: !docEditor.saving
+                    iconName: "delete"
+                    text: "حذف"
+                    destructive: true
+                    onClicked: docEditor.remove()
+                }
+                Item { Layout.fillWidth: true }
+                FilledButton {
+                    objectName: "docSave"
+                    enabled: !docEditor.saving
+                    text: "حفظ"
+                    onClicked: docEditor.save()
+                }
+            }
+        }
+    }
+
+    NoteHost {
+        id: sheetNotes
+        anchors.fill: parent
+        z: 10
+    }
+}

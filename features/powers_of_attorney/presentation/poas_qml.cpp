@@ -1,0 +1,151 @@
+#include "features/powers_of_attorney/presentation/poas_qml.h"
+
+#include "core/di/qml/qml_adaptors.h"
+#include "core/navigation/screen_registry.h"
+#include "core/util/formats.h"
+#include "features/common/presentation/record_editor.h"
+#include "features/powers_of_attorney/application/powers_of_attorney_controller.h"
+#include "features/powers_of_attorney/application/powers_of_attorney_providers.h"
+
+#include <QQmlEngine>
+
+extern void qml_register_types_Bervasto_PowersOfAttorney();
+
+namespace bervasto {
+
+void ClientPoasListModel::setClientId(const QString& clientId)
+{
+    setInput(clientId_, clientId, &ClientPoasListModel::clientIdChanged);
+}
+
+std::unique_ptr<di::detail::ListSource> ClientPoasListModel::makeSource(di::ProviderContainer& container)
+{
+    return di::makeListSource(container, poasByClientProvider(clientId_),
+        { { "poaId", &PowerOfAttorney::id }, { "title", [](const PowerOfAttorney& p) { return poaTitle(p); } },
+            { "subtitle",
+                [](const PowerOfAttorney& p) {
+                    static const ArabicDateFormatter dates;
+                    return poaSubtitle(p, dates);
+                } } },
+        &PowerOfAttorney::id);
+}
+
+PoaEditor::PoaEditor(QObject* parent)
+    : SheetEditor(parent)
+{
+}
+
+PoaEditor::PoaEditor(di::ProviderContainer& container, QObject* parent)
+    : SheetEditor(container, parent)
+{
+}
+
+void PoaEditor::open(const QString& clientId, const QString& poaId)
+{
+    clientId_ = clientId;
+    editing_.reset();
+    form_ = PoaForm {};
+    if (!poaId.isEmpty() && container()) {
+        try {
+            const auto listed = container()->read(poasByClientProvider(clientId)).valueOr({});
+            for (const PowerOfAttorney& poa : listed)
+                if (poa.id == poaId)
+                    editing_ = poa;
+        } catch (...) {
+            // A failing list offers nothing to edit: the sheet starts a new one.
+        }
+    }
+    if (editing_)
+        form_ = poaFormOf(*editing_);
+    changed();
+}
+
+PowerOfAttorney PoaEditor::recordToStore() const
+{
+    return poaToStore(editing_ ? *editing_ : PowerOfAttorney::create(clientId_), form_);
+}
+
+void PoaEditor::save()
+{
+    const PowerOfAttorney record = recordToStore();
+    write([record](di::ProviderContainer& c) { return c.read(powersOfAttorneyControllerProvider)->add(record); });
+}
+
+void PoaEditor::remove()
+{
+    if (!editing_)
+        return;
+    const QString id = editing_->id;
+    write([id](di::ProviderContainer& c) { return c.read(powersOfAttorneyControllerProvider)->remove(id); });
+}
+
+void PoaEditor::setDate(const QDateTime& date)
+{
+    if (!date.isValid())
+        return;
+    form_.date = QDateTime(date.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
+    changed();
+}
+
+QString PoaEditor::dateText() const
+{
+    static const ArabicDateFormatter dates;
+    return form_.date ? QStringLiteral("التاريخ: ") + dates.mediumDate(*form_.date) : QStringLiteral("تحديد التاريخ");
+}
+
+QString PoaEditor::title() const
+{
+    return editing_ ? QStringLiteral("تعديل التوكيل") : QStringLiteral("توكيل جديد");
+}
+
+void PoaEditor::setNumber(const QString& v)
+{
+    if (form_.number != v) {
+        form_.number = v;
+        changed();
+    }
+}
+
+void PoaEditor::setNotaryOffice(const QString& v)
+{
+    if (form_.notaryOffice != v) {
+        form_.notaryOffice = v;
+        changed();
+    }
+}
+
+void PoaEditor::setNotes(const QString& v)
+{
+    if (form_.notes != v) {
+        form_.notes = v;
+        changed();
+    }
+}
+
+void PoaEditor::setType(int v)
+{
+    if (const auto type = enumFromInt<PoaType>(v); type && *type != form_.type) {
+        form_.type = *type;
+        changed();
+    }
+}
+
+QVariantList PoaEditor::typeOptions() const
+{
+    return enumOptions<PoaType>();
+}
+
+void PoaEditor::changed()
+{
+    emit formChanged();
+}
+
+void setUpPowersOfAttorneyFeature(QQmlEngine& engine)
+{
+    // Taking the address keeps the module's registration linked in from the static library.
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_PowersOfAttorney;
+    (void)keepRegistration;
+    registerModuleScreens(engine, QStringLiteral("Bervasto.PowersOfAttorney"), {});
+}
+
+} // namespace bervasto

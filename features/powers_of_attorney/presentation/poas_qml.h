@@ -1,0 +1,100 @@
+#pragma once
+
+// The QML elements of Bervasto.PowersOfAttorney: a client's powers of attorney and the sheet's
+// editor. Each finds the provider container through the engine's scope.
+
+#include "core/di/qml/qml_elements.h"
+#include "features/common/presentation/sheet_editor.h"
+#include "features/powers_of_attorney/domain/power_of_attorney.h"
+#include "features/powers_of_attorney/presentation/poa_view.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QQmlEngine;
+
+namespace bervasto {
+
+// One client's live powers of attorney, latest first: rows poaId, title, subtitle.
+class ClientPoasListModel : public di::QmlListModel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ClientPoasList)
+    Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)
+
+public:
+    QString clientId() const { return clientId_; }
+    void setClientId(const QString& clientId);
+
+signals:
+    void clientIdChanged();
+
+protected:
+    bool hasInputs() const override { return true; }
+    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+
+private:
+    QString clientId_;
+};
+
+// The power of attorney sheet: open(clientId, poaId) ("" for a new one), the fields, then save()
+// or remove(). Nothing is written before them; `done` closes the sheet.
+class PoaEditor : public SheetEditor {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY formChanged)
+    Q_PROPERTY(QString notaryOffice READ notaryOffice WRITE setNotaryOffice NOTIFY formChanged)
+    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
+    Q_PROPERTY(int type READ type WRITE setType NOTIFY formChanged)
+    Q_PROPERTY(QVariantList typeOptions READ typeOptions CONSTANT)
+    Q_PROPERTY(bool hasDate READ hasDate NOTIFY formChanged)
+    Q_PROPERTY(QDateTime date READ date NOTIFY formChanged)
+    // "تحديد التاريخ", or "التاريخ: " and the date.
+    Q_PROPERTY(QString dateText READ dateText NOTIFY formChanged)
+    Q_PROPERTY(QString title READ title NOTIFY formChanged)
+
+public:
+    explicit PoaEditor(QObject* parent = nullptr);
+    explicit PoaEditor(di::ProviderContainer& container, QObject* parent = nullptr);
+
+    // Starts the sheet over a client's power of attorney, as the client's list shows it, or a new
+    // one when `poaId` is "" or no longer listed.
+    Q_INVOKABLE void open(const QString& clientId, const QString& poaId);
+    Q_INVOKABLE void save();
+    Q_INVOKABLE void remove();
+    // A picked day (local midnight).
+    Q_INVOKABLE void setDate(const QDateTime& date);
+
+    bool isNew() const override { return !editing_.has_value(); }
+    QString number() const { return form_.number; }
+    QString notaryOffice() const { return form_.notaryOffice; }
+    QString notes() const { return form_.notes; }
+    int type() const { return int(form_.type); }
+    bool hasDate() const { return form_.date.has_value(); }
+    QDateTime date() const { return form_.date.value_or(QDateTime()); }
+    QString dateText() const;
+    QString title() const;
+    void setNumber(const QString& v);
+    void setNotaryOffice(const QString& v);
+    void setNotes(const QString& v);
+    void setType(int v);
+    QVariantList typeOptions() const;
+
+    // The record a save stores.
+    PowerOfAttorney recordToStore() const;
+
+private:
+    void changed();
+
+    QString clientId_;
+    std::optional<PowerOfAttorney> editing_;
+    PoaForm form_;
+};
+
+// Makes Bervasto.PowersOfAttorney known to the engine.
+void setUpPowersOfAttorneyFeature(QQmlEngine& engine);
+
+} // namespace bervasto
