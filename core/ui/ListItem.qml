@@ -14,7 +14,6 @@ T.ItemDelegate {
     property font supportingTextFont: Theme.bodyMedium
     property string leadingIconName
     property color leadingIconColor: Theme.onSurfaceVariant
-    property color supportingTextColor: Theme.onSurfaceVariant
     property string trailingIconName
     property string trailingText
     property bool struckThrough: false

@@ -6,6 +6,7 @@ import Bervasto.Navigation
 import Bervasto.Cases
 import Bervasto.Calendar
 import Bervasto.Tasks
+import Bervasto.Sessions
 
 // The office's sessions and due tasks on a month calendar: days with events carry dots, the
 // selected day's events are listed below with a delete each, and the add button adds a session
@@ -21,8 +22,6 @@ ScreenPage {
     readonly property alias monthCalendar: monthCalendar
     readonly property alias deleteDialog: deleteDialog
     readonly property alias addSheet: addSheet
-    // A new session's sheet for a case.
-    property var openSessionSheet: null
 
     title: "التقويم"
 
@@ -48,8 +47,8 @@ ScreenPage {
         }
         CasePicking.pickCase(screen).then(caseId => {
             // Nothing for a dismissed picker, or once the screen is gone.
-            if (caseId && screen.visible && screen.openSessionSheet)
-                screen.openSessionSheet(caseId)
+            if (caseId && screen.visible)
+                SessionSheets.showSessionSheet(screen, caseId)
         })
     }
 

@@ -7,6 +7,8 @@ import Bervasto.Cases
 import Bervasto.Sessions
 import Bervasto.Expenses
 import Bervasto.Payments
+import Bervasto.Documents
+import Bervasto.Reports
 
 // One case: the header card, the card of its other data, and the sections of its sessions,
 // expenses and fee with payments. The bar stars the case, opens its editor and deletes it after
@@ -60,7 +62,13 @@ ScreenPage {
             toolTip: "مميزة"
             onClicked: caseDetail.toggleStar()
         },
-        // The case file's print action goes here, before the edit action.
+        IconButton {
+            objectName: "printButton"
+            iconName: "picture_as_pdf"
+            toolTip: "تصدير ملف الدعوى"
+            enabled: !casePrint.busy
+            onClicked: casePrint.print(screen.recordId)
+        },
         IconButton {
             objectName: "editButton"
             iconName: "edit"
@@ -74,6 +82,10 @@ ScreenPage {
             onClicked: deleteDialog.open()
         }
     ]
+
+    CasePrint {
+        id: casePrint
+    }
 
     BusyIndicator {
         anchors.centerIn: parent
@@ -136,7 +148,13 @@ ScreenPage {
                 caseId: screen.recordId
                 fee: screen.view.fee
             }
-            // The case documents section goes here, last.
+            CaseDocumentsSection {
+                Layout.fillWidth: true
+                Layout.maximumWidth: Theme.readableWidth
+                Layout.alignment: Qt.AlignHCenter
+                caseId: screen.recordId
+                messenger: screen.notes
+            }
         }
     }
 

@@ -5,6 +5,8 @@ import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Home
 import Bervasto.Tasks
+import Bervasto.Sessions
+import Bervasto.Cases
 
 // The first tab: the update and backup banners, the greeting with today's date, the search
 // launcher, today's and the next seven days' agenda, the quick actions and the overview counts.
@@ -209,6 +211,7 @@ ScreenPage {
                     model: [
                         { name: "newCaseAction", icon: "gavel", label: "دعوى جديدة", location: "/cases/new" },
                         { name: "newClientAction", icon: "person_add", label: "موكل جديد", location: "/clients/new" },
+                        { name: "newSessionAction", icon: "event", label: "جلسة جديدة", location: "" },
                         { name: "newTaskAction", icon: "checklist", label: "مهمة جديدة", location: "" }
                     ]
                     delegate: AppCard {
@@ -221,8 +224,13 @@ ScreenPage {
                         onClicked: {
                             if (modelData.location)
                                 Router.push(modelData.location)
-                            else
+                            else if (modelData.name === "newTaskAction")
                                 TaskSheets.showTaskSheet(screen, {})
+                            else
+                                CasePicking.pickCase(screen).then(caseId => {
+                                    if (caseId && screen.visible)
+                                        SessionSheets.showSessionSheet(screen, caseId)
+                                })
                         }
                         ColumnLayout {
                             anchors.left: parent.left
