@@ -7,7 +7,7 @@ import subprocess
 import time
 
 from atspi_driver import Failure, send_delete_window
-from scenarios import arabic, check, detail_screen_registered
+from scenarios import arabic, check
 
 REPORT_TITLE = "تقرير المكتب"
 
@@ -61,8 +61,6 @@ def pdf(p, source):
 
     # The figures follow the lists. Payments are added from the case detail screen; until it is
     # there, a new case shows the figures changing.
-    if not detail_screen_registered(source):
-        print("NOTE: the case detail screen is not registered yet; a new case stands in for a payment")
     add_case(p, "55")
     open_reports(p)
     figure(p, "الدعاوى", arabic("1"), "the new case counted")

@@ -8,7 +8,7 @@ import struct
 import tempfile
 import zlib
 
-from scenarios import CARD, case_title, check, detail_screen_registered  # noqa: E402
+from scenarios import CARD, case_title, check  # noqa: E402
 
 NUMBER = "818"
 TOO_LARGE_NOTE = "الملف أكبر من الحد المسموح (٥ ميجابايت)"
@@ -71,9 +71,6 @@ def scan(p, source):
     with open(big, "wb") as f:
         f.truncate(6_000_000)
 
-    if not detail_screen_registered(source):
-        print("NOTE: the case detail screen is not registered yet; the scan scenario is skipped")
-        return
     p.start()
     p.wait_control("الدعاوى", "push button", what="the main shell's navigation rail")
     p.click("الدعاوى", "push button")

@@ -13,6 +13,7 @@
 #include "features/police_reports/presentation/police_reports_qml.h"
 #include "features/powers_of_attorney/presentation/poas_qml.h"
 #include "features/process_servers/presentation/process_servers_qml.h"
+#include "features/reports/presentation/reports_qml.h"
 #include "features/search/presentation/search_qml.h"
 #include "features/sessions/presentation/sessions_qml.h"
 #include "features/starred/presentation/starred_qml.h"
@@ -39,6 +40,7 @@ inline void setUpQuickFeatures(QQmlEngine& engine, di::ProviderContainer& contai
     setUpDocumentsFeature(engine);
     setUpExpensesFeature(engine);
     setUpPaymentsFeature(engine);
+    setUpReportsFeature(engine);
 }
 
 } // namespace bervasto::test

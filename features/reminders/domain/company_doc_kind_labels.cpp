@@ -1,23 +1,13 @@
 #include "features/reminders/domain/company_doc_kind_labels.h"
 
+#include "features/companies/domain/company_document.h"
+
 namespace bervasto {
 
 QString reminderKindLabel(CompanyDocKind kind)
 {
-    switch (kind) {
-    case CompanyDocKind::commercialRegister: return QStringLiteral("السجل التجاري");
-    case CompanyDocKind::taxCard: return QStringLiteral("البطاقة الضريبية");
-    case CompanyDocKind::companyContract: return QStringLiteral("عقد الشركة");
-    case CompanyDocKind::incorporationDecision: return QStringLiteral("قرار التأسيس");
-    case CompanyDocKind::incorporationCertificate: return QStringLiteral("شهادة التأسيس");
-    case CompanyDocKind::articlesOfIncorporation: return QStringLiteral("عقد التأسيس");
-    case CompanyDocKind::gazettePublication: return QStringLiteral("نشر الصحيفة");
-    case CompanyDocKind::importCard: return QStringLiteral("البطاقة الاستيرادية");
-    case CompanyDocKind::exportCard: return QStringLiteral("بطاقة التصدير");
-    case CompanyDocKind::syndicateCard: return QStringLiteral("الكارنيه النقابي");
-    case CompanyDocKind::trademark: return QStringLiteral("علامة تجارية");
-    }
-    return {};
+    // The same names the company papers show everywhere.
+    return label(kind);
 }
 
 } // namespace bervasto

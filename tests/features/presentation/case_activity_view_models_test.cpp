@@ -218,7 +218,7 @@ TEST(CaseDetailView, ClientOpponentAndDetails)
             QStringLiteral("الموضوع=إيجار"), QStringLiteral("صفة الخصم=مستأجر") }));
 }
 
-class SheetEditorTest : public test::ProviderTest {
+class CaseSheetEditorTest : public test::ProviderTest {
 protected:
     template <typename E> bool waitLoaded(E& editor)
     {
@@ -253,7 +253,7 @@ protected:
 
 // A lead that no choice holds is offered as an extra choice and kept by a save that does not
 // touch it; an absent one opens as a day before and is stored as such.
-TEST_F(SheetEditorTest, StoredLeadsAreKeptAcrossASave)
+TEST_F(CaseSheetEditorTest, StoredLeadsAreKeptAcrossASave)
 {
     for (const auto& [stored, expected] :
         { std::pair<std::optional<qint64>, qint64> { 45, 45 }, { 4320, 4320 }, { std::nullopt, 1440 }, { -1, -1 } }) {
@@ -273,7 +273,7 @@ TEST_F(SheetEditorTest, StoredLeadsAreKeptAcrossASave)
     }
 }
 
-TEST_F(SheetEditorTest, CustomLeadIsLabelledAndKept)
+TEST_F(CaseSheetEditorTest, CustomLeadIsLabelledAndKept)
 {
     const Session s = storedSession(1440);
     {
@@ -303,7 +303,7 @@ TEST_F(SheetEditorTest, CustomLeadIsLabelledAndKept)
     EXPECT_EQ(labelOf(again.reminderOptions(), 120), reminderLeadLabel(120));
 }
 
-TEST_F(SheetEditorTest, NewSessionDateTimeAndNextDay)
+TEST_F(CaseSheetEditorTest, NewSessionDateTimeAndNextDay)
 {
     SessionEditor editor(*container);
     editor.setCaseId(QStringLiteral("case-9"));
@@ -334,7 +334,7 @@ TEST_F(SheetEditorTest, NewSessionDateTimeAndNextDay)
     }));
 }
 
-TEST_F(SheetEditorTest, ExpenseSavesOnlyAnAmountAboveZero)
+TEST_F(CaseSheetEditorTest, ExpenseSavesOnlyAnAmountAboveZero)
 {
     ExpenseEditor editor(*container);
     editor.setCaseId(QStringLiteral("case-1"));
@@ -369,7 +369,7 @@ TEST_F(SheetEditorTest, ExpenseSavesOnlyAnAmountAboveZero)
     EXPECT_EQ(after->category, ExpenseCategory::expert);
 }
 
-TEST_F(SheetEditorTest, PaymentTakesAnyNumberAndItsDay)
+TEST_F(CaseSheetEditorTest, PaymentTakesAnyNumberAndItsDay)
 {
     PaymentEditor editor(*container);
     editor.setCaseId(QStringLiteral("case-1"));
@@ -395,7 +395,7 @@ TEST_F(SheetEditorTest, PaymentTakesAnyNumberAndItsDay)
 }
 
 // A store that fails leaves the form as it was, with save possible again; so does a failing delete.
-TEST_F(SheetEditorTest, FailedStoreOrDeleteLeavesTheSheetAsItWas)
+TEST_F(CaseSheetEditorTest, FailedStoreOrDeleteLeavesTheSheetAsItWas)
 {
     const Session s = storedSession(45);
     SessionEditor editor(*container);
@@ -420,7 +420,7 @@ TEST_F(SheetEditorTest, FailedStoreOrDeleteLeavesTheSheetAsItWas)
     EXPECT_FALSE(editor.saving());
 }
 
-TEST_F(SheetEditorTest, FeeTextSetsOrClearsTheFee)
+TEST_F(CaseSheetEditorTest, FeeTextSetsOrClearsTheFee)
 {
     const LegalCase c = LegalCase::create().copyWith({ .feeAmount = 1500.25 });
     test::await(container->read(casesControllerProvider)->add(c));

@@ -95,7 +95,7 @@ Item {
                 { tag: "/devices", title: "الأجهزة", placeholder: true },
                 { tag: "/help", title: "المساعدة", placeholder: false },
                 { tag: "/calendar", title: "التقويم", placeholder: false },
-                { tag: "/reports", title: "التقارير", placeholder: true },
+                { tag: "/reports", title: "التقارير", placeholder: false },
                 { tag: "/search", title: "بحث", placeholder: false },
                 { tag: "/minutes", title: "المحاضر", placeholder: false },
                 { tag: "/process-servers", title: "المحضرون", placeholder: false },
