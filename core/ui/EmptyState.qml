@@ -27,10 +27,19 @@ Item {
             color: empty._color
         }
         Item { width: 1; height: 12 }
+        // The message's one-line width, measured apart: a wrapped text's own implicit width follows
+        // the width it is given.
+        TextMetrics {
+            id: messageMetrics
+            font: Theme.bodyLarge
+            text: empty.message
+        }
         Text {
             objectName: "emptyStateMessage"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(implicitWidth, Math.max(0, empty.width - 48))
+            width: Math.min(Math.ceil(messageMetrics.advanceWidth) + 1, Math.max(0, empty.width - 48))
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             text: empty.message
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter

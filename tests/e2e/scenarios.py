@@ -356,7 +356,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail", "clientdetail"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail", "clientdetail", "registers"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -376,6 +376,8 @@ def main():
             __import__("scenario_home").home(p)
         elif args.scenario == "settings":
             __import__("scenario_settings").run(p, args)
+        elif args.scenario == "registers":
+            __import__("scenario_registers").registers(p)
         elif args.scenario == "activity":
             __import__("scenario_activity").activity(p)
         elif args.scenario == "pdf":

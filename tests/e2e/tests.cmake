@@ -1,6 +1,6 @@
 # The program end to end as a user drives it: a virtual display, a private keyring and the
 # accessibility bus; screenshots of every screen in <build>/screenshots/e2e.
-foreach(scenario records lock keys home settings activity pdf scan casedetail clientdetail)
+foreach(scenario records lock keys home settings activity pdf scan casedetail clientdetail registers)
   add_test(NAME e2e_${scenario}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
       ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_test.sh ${scenario} ${PROJECT_SOURCE_DIR} ${BERVASTO_BUNDLE_DIR}

@@ -31,6 +31,9 @@ ScreenPage {
             TaskSheets.showTaskSheet(screen, { taskId: recordId })
     }
 
+    // The field takes the focus once the screen is the current page.
+    StackView.onActivated: queryField.forceActiveFocus()
+
     GlobalSearchResults {
         id: searchResults
         query: queryField.text

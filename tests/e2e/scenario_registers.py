@@ -1,0 +1,91 @@
+"""The registers scenario: the calendar moves a month ahead and back, a task is added on a chosen
+day and listed there; a case is found by its number through the search launcher and opened, starred
+there and seen on the starred screen. Screenshots go to the shot folder as registers-NN-<screen>.png."""
+
+import time
+
+from scenarios import CARD, arabic, check
+
+NUMBER = "7391"
+TASK = "File the appeal"
+DAY = "20"
+
+
+def menu_link(p, label, title):
+    p.click("القائمة", "push button")
+    p.wait_control("القائمة", "label", what="the menu tab")
+    p.click(label, what=f"the menu's link {label!r}")
+    p.wait_control(title, "label", what=f"the screen {title!r}")
+
+
+def month_shown(p):
+    """The month and year over the calendar's grid ("ديسمبر ٢٠٢٦")."""
+    years = [n.name for n in p.find_all(role="label") if arabic("20") in n.name and len(n.name) < 24]
+    return years[0] if years else None
+
+
+def calendar(p):
+    menu_link(p, "التقويم", "التقويم")
+    p.wait_for(lambda: month_shown(p) is not None, "the calendar's month")
+    shown = month_shown(p)
+    p.screenshot("01-calendar")
+    p.click("الشهر التالي", "push button")
+    p.wait_for(lambda: month_shown(p) not in (None, shown), "the next month")
+    p.screenshot("02-calendar-next-month")
+    p.click("الشهر السابق", "push button")
+    p.wait_for(lambda: month_shown(p) == shown, "the month shown at first again")
+
+    # A task on the 20th: the day is chosen, then the add button's "مهمة".
+    p.click(DAY, "push button", what=f"the day {DAY} of the month")
+    check(p.find(TASK) is None, "the chosen day lists the task before it is added")
+    p.click("إضافة", "push button", what="the calendar's add button")
+    p.click("مهمة", what="the sheet's task entry")
+    p.wait_control("مهمة جديدة", "label", what="the new task sheet")
+    check(p.find(contains="الاستحقاق: ", role="push button") is not None,
+          "the new task does not start on the chosen day")
+    p.fill("العنوان", TASK)
+    p.click("حفظ", "push button")
+    p.wait_control(TASK, what="the new task on the chosen day's list")
+    p.screenshot("03-calendar-task-on-day")
+    p.click("رجوع", "push button")
+
+
+def search_and_star(p):
+    p.click("الدعاوى", "push button")
+    p.wait_control("إضافة دعوى", "push button", what="the cases list")
+    p.click("إضافة دعوى", "push button")
+    p.wait_control("دعوى جديدة", "label", what="the new case form")
+    p.fill("رقم الدعوى", NUMBER)
+    p.click("حفظ", "push button")
+    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the case')
+
+    p.click("الرئيسية", "push button")
+    p.click("ابحث في القضايا والموكلين", what="the home screen's search launcher")
+    field = p.wait_control("بحث في الموكلين والدعاوى…", "text", what="the search field")
+    # The field has the focus as the screen opens; a click on it changes nothing.
+    p.click_at(*field.center)
+    p.type_text(NUMBER[1:3])
+    title = "دعوى " + arabic(NUMBER)
+    p.wait_control(title, what="the case among the results")
+    check(p.find("الدعاوى", role="heading") is not None or p.find("الدعاوى") is not None,
+          "no group header over the case")
+    p.screenshot("04-search")
+    p.click(title, what="the found case")
+    p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen")
+    p.click("مميزة", "push button", what="the case's star")
+    time.sleep(1)  # the star is stored without a note
+    p.screenshot("05-case-starred")
+    p.click("رجوع", "push button")
+    p.click("رجوع", "push button")
+    menu_link(p, "مميزة", "مميزة")
+    card = p.wait_control(title, CARD, what="the starred case on the starred screen")
+    del card
+    p.screenshot("06-starred")
+
+
+def registers(p):
+    p.start()
+    p.wait_control("الدعاوى", "push button", what="the main shell's navigation rail")
+    calendar(p)
+    search_and_star(p)
+    p.close()
