@@ -1,6 +1,6 @@
 """The registers scenario: the calendar moves a month ahead and back, a task is added on a chosen
-day and listed there; a case is found by its number through the search launcher and opened, starred
-there and seen on the starred screen. Screenshots go to the shot folder as registers-NN-<screen>.png."""
+day and listed there; a case is found by its number through the search launcher and opened and
+starred, a client is starred on its screen, and both are on the starred screen. Screenshots go to the shot folder as registers-NN-<screen>.png."""
 
 import time
 
@@ -9,6 +9,7 @@ from scenarios import CARD, arabic, check
 NUMBER = "7391"
 TASK = "File the appeal"
 DAY = "20"
+CLIENT = "Nadia Farouk"
 
 
 def menu_link(p, label, title):
@@ -77,9 +78,25 @@ def search_and_star(p):
     p.screenshot("05-case-starred")
     p.click("رجوع", "push button")
     p.click("رجوع", "push button")
+
+    # A client, starred on its own screen.
+    menu_link(p, "الموكلون", "الموكلون")
+    p.click("إضافة موكل", "push button")
+    p.wait_control("موكل جديد", "label", what="the new client form")
+    p.fill("الاسم", CLIENT)
+    p.click("حفظ", "push button")
+    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the client')
+    p.click(CLIENT, CARD, what="the new client's card")
+    p.wait_control("تفاصيل الموكل", "label", what="the client detail screen")
+    p.click("مميزة", "push button", what="the client's star")
+    time.sleep(1)
+    p.click("رجوع", "push button")
+    p.wait_control("الموكلون", "label", what="the clients list again")
+    p.click("رجوع", "push button")
+
     menu_link(p, "مميزة", "مميزة")
-    card = p.wait_control(title, CARD, what="the starred case on the starred screen")
-    del card
+    p.wait_control(title, CARD, what="the starred case on the starred screen")
+    p.wait_control(CLIENT, what="the starred client on the starred screen")
     p.screenshot("06-starred")
 
 
