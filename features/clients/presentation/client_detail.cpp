@@ -177,15 +177,10 @@ std::shared_ptr<di::detail::HandleSource> ClientDetailHandle::makeSource(di::Pro
     return di::makeHandleSource(container, clientByIdProvider(clientId_));
 }
 
-void ClientCasesListModel::setClientId(const QString& clientId)
-{
-    setInput(clientId_, clientId, &ClientCasesListModel::clientIdChanged);
-}
-
 std::unique_ptr<di::detail::ListSource> ClientCasesListModel::makeSource(di::ProviderContainer& container)
 {
-    container.invalidate(casesByClientProvider(clientId_));
-    return di::makeListSource(container, casesByClientProvider(clientId_),
+    container.invalidate(casesByClientProvider(clientId()));
+    return di::makeListSource(container, casesByClientProvider(clientId()),
         { { "caseId", &LegalCase::id }, { "title", [](const LegalCase& c) { return caseCardTitle(c); } },
             { "subtitle",
                 [](const LegalCase& c) { return label(c.court) + QStringLiteral(" • ") + label(c.caseType); } },

@@ -3,6 +3,7 @@
 #include "core/di/qml/qml_elements.h"
 #include "features/cases/domain/legal_case.h"
 #include "features/clients/domain/client.h"
+#include "features/common/presentation/case_rows_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -92,24 +93,12 @@ private:
 
 // One client's cases, read afresh when the screen opens: rows caseId, title, subtitle (court
 // " • " case type), status (its stored name).
-class ClientCasesListModel : public di::QmlListModel {
+class ClientCasesListModel : public ClientRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientCasesList)
-    Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)
-
-public:
-    QString clientId() const { return clientId_; }
-    void setClientId(const QString& clientId);
-
-signals:
-    void clientIdChanged();
 
 protected:
-    bool hasInputs() const override { return true; }
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
-
-private:
-    QString clientId_;
 };
 
 } // namespace bervasto

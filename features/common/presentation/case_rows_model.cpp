@@ -11,4 +11,13 @@ void CaseRowsModel::setCaseId(const QString& caseId)
     inputsChanged();
 }
 
+void ClientRowsModel::setClientId(const QString& clientId)
+{
+    if (clientId_ == clientId)
+        return;
+    clientId_ = clientId;
+    emit clientIdChanged();
+    inputsChanged();
+}
+
 } // namespace bervasto

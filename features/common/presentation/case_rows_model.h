@@ -29,4 +29,25 @@ private:
     QString caseId_;
 };
 
+// The same for one client's rows (its powers of attorney, its cases).
+class ClientRowsModel : public di::QmlListModel {
+    Q_OBJECT
+    Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)
+
+public:
+    using di::QmlListModel::QmlListModel;
+
+    QString clientId() const { return clientId_; }
+    void setClientId(const QString& clientId);
+
+signals:
+    void clientIdChanged();
+
+protected:
+    bool hasInputs() const override { return true; }
+
+private:
+    QString clientId_;
+};
+
 } // namespace bervasto

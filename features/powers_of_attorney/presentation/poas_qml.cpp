@@ -13,14 +13,9 @@ extern void qml_register_types_Bervasto_PowersOfAttorney();
 
 namespace bervasto {
 
-void ClientPoasListModel::setClientId(const QString& clientId)
-{
-    setInput(clientId_, clientId, &ClientPoasListModel::clientIdChanged);
-}
-
 std::unique_ptr<di::detail::ListSource> ClientPoasListModel::makeSource(di::ProviderContainer& container)
 {
-    return di::makeListSource(container, poasByClientProvider(clientId_),
+    return di::makeListSource(container, poasByClientProvider(clientId()),
         { { "poaId", &PowerOfAttorney::id }, { "title", [](const PowerOfAttorney& p) { return poaTitle(p); } },
             { "subtitle",
                 [](const PowerOfAttorney& p) {

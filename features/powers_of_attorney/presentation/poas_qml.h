@@ -4,6 +4,7 @@
 // editor. Each finds the provider container through the engine's scope.
 
 #include "core/di/qml/qml_elements.h"
+#include "features/common/presentation/case_rows_model.h"
 #include "features/common/presentation/sheet_editor.h"
 #include "features/powers_of_attorney/domain/power_of_attorney.h"
 #include "features/powers_of_attorney/presentation/poa_view.h"
@@ -20,24 +21,12 @@ class QQmlEngine;
 namespace bervasto {
 
 // One client's live powers of attorney, latest first: rows poaId, title, subtitle.
-class ClientPoasListModel : public di::QmlListModel {
+class ClientPoasListModel : public ClientRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientPoasList)
-    Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)
-
-public:
-    QString clientId() const { return clientId_; }
-    void setClientId(const QString& clientId);
-
-signals:
-    void clientIdChanged();
 
 protected:
-    bool hasInputs() const override { return true; }
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
-
-private:
-    QString clientId_;
 };
 
 // The power of attorney sheet: open(clientId, poaId) ("" for a new one), the fields, then save()
