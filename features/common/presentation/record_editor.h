@@ -307,33 +307,27 @@ private:
 
     QCoro::Task<void> removeWithUndo(Record record)
     {
-        QPointer<Derived> guard(&self());
         di::ProviderContainer* target = &container();
-        try {
-            auto write = self().deleteRecord(record);
-            co_await std::move(write);
-        } catch (...) {
-            const QString error = di::errorText(std::current_exception());
-            if (guard) {
-                removing_ = false;
-                emit stateChanged();
-                emit removeFailed(error);
-            }
-            co_return;
-        }
-        if (!guard)
-            co_return;
-        removing_ = false;
-        emit stateChanged();
         // The record as it was when the editor opened, not with the edits made since.
-        emit removed(new RecordUndo([target, record] { return Derived::restoreRecord(*target, record); }));
+        return runRemoval([this, record] { return self().deleteRecord(record); },
+            [target, record] {
+                return new RecordUndo([target, record] { return Derived::restoreRecord(*target, record); });
+            });
     }
 
     template <typename Delete> QCoro::Task<void> removal(Delete deleteRecord, QString id)
     {
+        return runRemoval([deleteRecord = std::move(deleteRecord), id] { return deleteRecord(id); },
+            [] { return static_cast<RecordUndo*>(nullptr); }); // no undo
+    }
+
+    // Runs the deletion `start` begins; `removed` with undo() or `removeFailed` follows, unless
+    // the editor is gone by then.
+    template <typename Start, typename MakeUndo> QCoro::Task<void> runRemoval(Start start, MakeUndo undo)
+    {
         QPointer<Derived> guard(&self());
         try {
-            auto write = deleteRecord(id);
+            auto write = start();
             co_await std::move(write);
         } catch (...) {
             const QString error = di::errorText(std::current_exception());
@@ -348,7 +342,7 @@ private:
             co_return;
         removing_ = false;
         emit stateChanged();
-        emit removed(nullptr); // no undo
+        emit removed(undo());
     }
 
     std::optional<QCoro::Task<void>> loading_;
