@@ -12,8 +12,12 @@ add_test(NAME startup_first_and_second_run
 add_test(NAME startup_without_secret_service
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh none
     ${CMAKE_CURRENT_SOURCE_DIR}/startup/startup_test.sh none ${BERVASTO_BUNDLE_DIR})
-set_tests_properties(startup_first_and_second_run startup_without_secret_service PROPERTIES
-  TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
+# The run command as a new user meets it: it must end everything it started.
+add_test(NAME startup_run_script
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/startup/run_script_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+    ${BERVASTO_DEPS_CACHE})
+set_tests_properties(startup_first_and_second_run startup_without_secret_service startup_run_script
+  PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
 endif()
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
 
