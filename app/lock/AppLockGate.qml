@@ -33,6 +33,7 @@ Item {
     AppLockGateModel {
         id: model
         window: gate.window
+        coverItem: cover
     }
 
     onCoveredChanged: {

@@ -1,5 +1,6 @@
 #include "app/lock/app_lock_gate_model.h"
 
+#include "app/lock/covered_accessibility.h"
 #include "app/lock/lock_module.h"
 #include "core/di/container.h"
 #include "core/security/lock_providers.h"
@@ -7,6 +8,7 @@
 #include "core/util/integers.h"
 
 #include <QEvent>
+#include <QQuickWindow>
 
 namespace bervasto {
 
@@ -92,6 +94,15 @@ void AppLockGateModel::start(di::ProviderContainer& container)
     poll_.start();
 }
 
+void AppLockGateModel::setCoverItem(QQuickItem* item)
+{
+    if (item == coverItem_)
+        return;
+    coverItem_ = item;
+    setWindowCover(qobject_cast<QQuickWindow*>(window_.data()), item);
+    emit coverItemChanged();
+}
+
 void AppLockGateModel::setWindow(QWindow* window)
 {
     if (window == window_)
@@ -99,8 +110,10 @@ void AppLockGateModel::setWindow(QWindow* window)
     if (window_) {
         window_->removeEventFilter(this);
         disconnect(visibilityConnection_);
+        setWindowCover(qobject_cast<QQuickWindow*>(window_.data()), nullptr);
     }
     window_ = window;
+    setWindowCover(qobject_cast<QQuickWindow*>(window_.data()), coverItem_);
     if (window_) {
         window_->installEventFilter(this);
         visibilityConnection_

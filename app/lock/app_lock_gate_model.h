@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QQuickItem>
 #include <QTimer>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
@@ -24,6 +25,8 @@ class AppLockGateModel : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+    // The item that covers the window: while it shows, assistive technology reads only it.
+    Q_PROPERTY(QQuickItem* coverItem READ coverItem WRITE setCoverItem NOTIFY coverItemChanged)
     Q_PROPERTY(Cover cover READ cover NOTIFY coverChanged)
     Q_PROPERTY(bool unlocked READ unlocked NOTIFY unlockedChanged)
     Q_PROPERTY(int idleCount READ idleCount NOTIFY idleCountChanged)
@@ -50,6 +53,8 @@ public:
 
     QWindow* window() const { return window_; }
     void setWindow(QWindow* window);
+    QQuickItem* coverItem() const { return coverItem_; }
+    void setCoverItem(QQuickItem* item);
     Cover cover() const { return cover_; }
     bool unlocked() const { return unlocked_; }
     int idleCount() const { return idleCount_; }
@@ -69,6 +74,7 @@ public:
 
 signals:
     void windowChanged();
+    void coverItemChanged();
     void coverChanged();
     void unlockedChanged();
     void idleCountChanged();
@@ -91,6 +97,7 @@ private:
     di::ProviderContainer* container_ = nullptr;
     std::unique_ptr<Links> links_;
     QPointer<QWindow> window_;
+    QPointer<QQuickItem> coverItem_;
     QMetaObject::Connection visibilityConnection_;
     QTimer poll_;
     Cover cover_ = SplashCover;

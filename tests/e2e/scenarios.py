@@ -284,6 +284,8 @@ def keys(p):
 
 POLL_MS = 500  # BERVASTO_IDLE_POLL_MS: the tenth idle poll locks, after about 5 s
 LOCK_SCREEN_NAMES = {"فتح", "استخدام البصمة", "رقم سري خاطئ", "تم تجاوز عدد المحاولات، حاول لاحقًا"}
+# Everything the lock screen names, shown or not.
+LOCK_SCREEN_TEXTS = LOCK_SCREEN_NAMES | {"Bervasto", "أدخل الرقم السري للمتابعة", "الرقم السري"}
 
 
 def only_the_lock_screen(p, when):
@@ -294,17 +296,18 @@ def only_the_lock_screen(p, when):
     check(not others, f"{when}, beside the lock screen: " + "; ".join(map(repr, others)))
 
 
-def press_beneath_the_lock(p):
-    """Presses, as a screen reader would, every control of the whole tree that is not the lock
-    screen's, shown or hidden. Nothing of them may act while the lock is up."""
-    beneath = [n for n in p.controls(hidden=True)
-               if n.role != "password text" and n.name not in LOCK_SCREEN_NAMES and not n.showing]
-    check(beneath, "no controls beneath the lock to press: the walk of the hidden tree found none")
-    names = {n.name for n in beneath}
-    check("مجلس الدولة" in names, "the filter sheet's controls are not in the hidden tree to press")
-    print(f"pressed {p.press_actions(beneath)} of {len(beneath)} controls beneath the lock")
-    time.sleep(0.5)
-    only_the_lock_screen(p, "after pressing what is beneath it")
+def nothing_beneath_the_lock(p):
+    """Walks, as a screen reader would, the whole tree, shown or hidden: while the lock is up it
+    holds the lock screen alone (its field's unnamed parts included). Whatever else it names is
+    pressed, and must do nothing."""
+    tree = p.controls(hidden=True)
+    check(tree, "the lock screen itself is not in the tree")
+    beneath = [n for n in tree if n.role != "password text"
+               and (n.name or n.description) and n.name not in LOCK_SCREEN_TEXTS]
+    if beneath:
+        print(f"pressed {p.press_actions(beneath)} of {len(beneath)} controls beneath the lock")
+    check(not beneath, "beneath the lock, readable by a screen reader: " + "; ".join(map(repr, beneath[:20])))
+    only_the_lock_screen(p, "after walking the whole tree")
 
 
 def unlock(p, pin):
@@ -342,14 +345,13 @@ def lock(p, pin):
     check(idle >= 8 * POLL_MS / 1000, f"locked after {idle:.1f} s without input, before the tenth poll")
     only_the_lock_screen(p, "after the idle lock over a sheet")
     p.screenshot("05-idle-locked")
-    press_beneath_the_lock(p)
+    nothing_beneath_the_lock(p)
 
     # Unlocked again, the sheet is still there as it was.
     unlock(p, pin)
     p.wait_gone(role="password text", what="the lock screen to go after the right PIN")
     p.wait_control("مجلس الدولة", "push button", what="the filter sheet, still open after unlocking")
-    # The presses beneath the lock did nothing: no filter was chosen, no page was opened.
-    check(p.find("الدعاوى", "label") is not None, "the cases list is still the page after the presses")
+    check(p.find("الدعاوى", "label") is not None, "the cases list is still the page beneath the sheet")
     p.screenshot("06-unlocked-sheet-kept")
     p.close()
 
