@@ -45,9 +45,14 @@ run_once() {
     [ -s "$db" ] || fail "no database file at $db"
     sleep 1.5
     if [ -n "${1:-}" ]; then
-        # A loaded machine may still be drawing: the screen has settled when two grabs half a
-        # second apart are the same.
+        # A loaded machine may not have shown the window yet (the screen is one colour), or may
+        # still be drawing: the screen has settled when two grabs half a second apart are the same.
         "$grab" "$1" || fail "no screenshot"
+        for _ in $(seq 60); do
+            "$grab" --blank "$1" || break
+            sleep 0.5
+            "$grab" "$1" || fail "no screenshot"
+        done
         for _ in $(seq 20); do
             sleep 0.5
             "$grab" "$1.next.png" || fail "no screenshot"
