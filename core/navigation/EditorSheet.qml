@@ -8,20 +8,31 @@ import Bervasto.Navigation
 // scroll when taller than the window allows), and the action line with "حذف" for a stored record
 // and "حفظ". After a save: the light haptic, the sheet closes and the saved note shows on
 // `noteHost` (the page beneath). After a deletion: the medium haptic, the sheet closes and the
-// undo note (`deletedText`, "تراجع") shows there. A failed store or deletion leaves the sheet open
-// with what was typed. Closing the sheet otherwise drops the edits; closing the window with edits
-// asks first.
+// undo note (`deletedText`, "تراجع") shows there. A `quiet` sheet only closes. A failed store or
+// deletion leaves the sheet open with what was typed. Closing the sheet otherwise drops the edits;
+// closing the window with edits asks first. Sheets.open() shows one.
 BottomSheet {
     id: sheet
 
-    // The record editor: loaded, isNew, dirty, saving, removing, save(), remove(), saved, removed.
-    property QtObject editor: null
-    property string heading
+    // The record editor: loaded, isNew, dirty, saving, removing, loadError, save(), remove(),
+    // saved, removed. Its type lives in the features, below which this frame stands.
+    property var editor: null
+    // The heading: `newTitle` for a new record, `editTitle` for a stored one, unless set.
+    property string newTitle
+    property string editTitle
+    property string heading: editor && !editor.isNew ? editTitle : newTitle
     property string deletedText
+    // Saves and deletes without the haptics and the notes.
+    property bool quiet: false
+    // Shown only once its record has loaded: a record that cannot be read, or no longer exists,
+    // shows no sheet.
+    property bool opensLoaded: false
     // The note host of the page beneath; no note without one.
     property Item noteHost: null
-    // Takes the keyboard focus as soon as a new record's form shows.
+    // Takes the keyboard focus as soon as a new record's form shows (a stored one's too with
+    // `focusFirstFieldAlways`).
     property Item firstField: null
+    property bool focusFirstFieldAlways: false
     default property alias fields: form.data
     property alias headingActions: headingSlot.data
     property alias saveButton: saveButton
@@ -41,25 +52,29 @@ BottomSheet {
     onOpened: _focusFirstField()
 
     function _focusFirstField() {
-        if (firstField && ready && editor.isNew && !editor.dirty && !firstField.activeFocus)
+        if (firstField && ready && (focusFirstFieldAlways || editor.isNew) && !editor.dirty
+                && !firstField.activeFocus)
             firstField.forceInputFocus()
     }
 
     Connections {
         target: sheet.editor
         function onSaved(wasNew) {
-            Haptics.saved()
-            const host = sheet.noteHost
+            const host = sheet.quiet ? null : sheet.noteHost
+            if (!sheet.quiet)
+                Haptics.saved()
             sheet.close()
             if (host)
                 Feedback.showSavedSnack(host, wasNew)
         }
+        // `undo` is null for a deletion without one.
         function onRemoved(undo) {
-            Haptics.removed()
-            const host = sheet.noteHost
+            const host = sheet.quiet ? null : sheet.noteHost
             const text = sheet.deletedText
+            if (!sheet.quiet)
+                Haptics.removed()
             sheet.close()
-            if (host)
+            if (host && undo)
                 Feedback.showUndoDeleteSnack(host, text, () => undo.run())
         }
         // The sheet stays as it was, edits kept, for another try.

@@ -1,11 +1,7 @@
 // Qt Quick Tests of the report screen over a real encrypted database, with the printing plug-in on
 // the other side of a channel hub, so its print action opens the real preview dialog offscreen.
 
-#include "app/shell/shell_module_setup.h"
 #include "bervasto/channels/channel_hub.h"
-#include "core/di/qml/provider_handle.h"
-#include "core/di/qml/qml_scope.h"
-#include "core/navigation/app_router.h"
 #include "core/platform/app_messenger.h"
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"
@@ -18,14 +14,13 @@
 #include "features/sessions/application/sessions_providers.h"
 #include "features/sessions/domain/session.h"
 #include "printing/printing_plugin.h"
-#include "support/quick_records.h"
+#include "support/quick_engine.h"
 #include "support/quick_setup.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QPrintPreviewWidget>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
@@ -41,7 +36,7 @@ class ReportsHarness : public QObject {
 public:
     ReportsHarness(QQmlEngine* engine, QObject* parent)
         : QObject(parent)
-        , engine_(engine)
+        , records_(engine, QStringLiteral("reports"))
     {
         QDir().mkpath(screenshotDir());
         bervasto::platform::setAppMessenger(&hub_.module());
@@ -49,16 +44,10 @@ public:
     }
     ~ReportsHarness() override { bervasto::platform::setAppMessenger(nullptr); }
 
-    bervasto::di::ProviderContainer& container() { return records_.back()->container; }
+    bervasto::di::ProviderContainer& container() { return records_.container(); }
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
 
-    Q_INVOKABLE void freshDatabase()
-    {
-        records_.push_back(
-            std::make_unique<bervasto::test::QuickRecords>(QStringLiteral("reports-%1").arg(records_.size())));
-        if (engine_)
-            bervasto::di::setQmlContainer(*engine_, container());
-    }
+    Q_INVOKABLE void freshDatabase() { records_.next(); }
 
     // A case with an agreed fee (none when negative); gives its id.
     Q_INVOKABLE QString writeCase(double fee, bool deleted)
@@ -108,11 +97,10 @@ public:
 private:
     static QCoro::Task<void> write(QCoro::Task<void> task) { co_await std::move(task); }
 
-    QPointer<QQmlEngine> engine_;
     bervasto::channels::ChannelHub hub_;
     bervasto::plugins::PrintingPlugin plugin_ { hub_.platform(), nullptr };
     std::vector<QCoro::Task<void>> writes_;
-    std::vector<std::unique_ptr<bervasto::test::QuickRecords>> records_;
+    bervasto::test::QuickRecordsSeries records_;
 };
 
 } // namespace
@@ -124,14 +112,9 @@ public slots:
     void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        bervasto::di::registerQmlTypes();
-        bervasto::setUpUiModule(*engine);
-        auto* router = new bervasto::AppRouter(QStringLiteral("/"), engine);
-        bervasto::setUpShellModule(*engine, *router);
-        auto* harness = new ReportsHarness(engine, QCoreApplication::instance());
-        bervasto::di::setQmlContainer(*engine, harness->container());
+        bervasto::test::setUpShellEngine(*engine);
+        bervasto::test::makeHarness<ReportsHarness>(*engine);
         bervasto::setUpReportsFeature(*engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), harness);
     }
 };
 

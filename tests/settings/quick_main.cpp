@@ -2,14 +2,11 @@
 // encrypted database, an in-memory key store, and the file dialogs answered on their channel.
 #include "app/lock/lock_module.h"
 #include "app/settings/settings_qml.h"
-#include "app/shell/shell_module_setup.h"
 #include "bervasto/channels/channel_hub.h"
 #include "bervasto/channels/method_channel.h"
 #include "bervasto/plugins/protocol.h"
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
-#include "core/di/qml/provider_handle.h"
-#include "core/navigation/app_router.h"
 #include "core/platform/app_messenger.h"
 #include "core/security/app_lock.h"
 #include "core/security/local_biometric_auth.h"
@@ -21,16 +18,15 @@
 #include "security/fake_windows_hello.h"
 #include "support/fake_clock.h"
 #include "support/memory_key_store.h"
+#include "support/quick_engine.h"
 #include "support/quick_features.h"
 #include "support/quick_records.h"
 #include "support/quick_setup.h"
 #include "support/run.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QObject>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
@@ -221,14 +217,9 @@ public slots:
     void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        bervasto::di::registerQmlTypes();
-        bervasto::setUpUiModule(*engine);
-        auto* router = new bervasto::AppRouter(QStringLiteral("/"), engine);
-        bervasto::setUpShellModule(*engine, *router);
+        bervasto::test::setUpShellEngine(*engine);
         bervasto::setUpSettingsModule(*engine);
-        // Kept past the engine: the view models it feeds end with the engine's items.
-        auto* harness = new SettingsHarness(engine, QCoreApplication::instance());
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), harness);
+        bervasto::test::makeHarness<SettingsHarness>(*engine);
     }
 };
 

@@ -1,8 +1,5 @@
-#include "app/shell/shell_module_setup.h"
-#include "core/di/qml/provider_handle.h"
-#include "core/navigation/app_router.h"
+#include "support/quick_engine.h"
 #include "support/quick_features.h"
-#include "support/quick_records.h"
 #include "support/quick_setup.h"
 
 #include <QCoreApplication>
@@ -27,10 +24,7 @@ public slots:
     void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        bervasto::setUpUiModule(*engine);
-        auto* router = new bervasto::AppRouter(QStringLiteral("/"), engine);
-        bervasto::setUpShellModule(*engine, *router);
-        bervasto::di::registerQmlTypes();
+        bervasto::test::setUpShellEngine(*engine);
         // Kept past the engine: the view models it feeds end with the engine's items.
         // The record screens the navigator shows need a container over a real database.
         auto* records = new RecordsHolder(QCoreApplication::instance());

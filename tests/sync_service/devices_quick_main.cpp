@@ -1,17 +1,14 @@
 // Qt Quick Tests of the devices screen: the screen runs over this device's whole stack, and a
 // second device (driven from here) shares the pretend network with it over loopback links.
 
-#include "app/shell/shell_module_setup.h"
 #include "core/di/qml/qml_scope.h"
-#include "core/navigation/app_router.h"
 #include "features/sync/presentation/devices_qml.h"
+#include "support/quick_engine.h"
 #include "support/quick_setup.h"
 #include "sync_stack.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QObject>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
@@ -83,14 +80,9 @@ public slots:
     void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        bervasto::di::registerQmlTypes();
-        bervasto::setUpUiModule(*engine);
-        auto* router = new bervasto::AppRouter(QStringLiteral("/"), engine);
-        bervasto::setUpShellModule(*engine, *router);
-        auto* harness = new DevicesHarness(engine, QCoreApplication::instance());
-        bervasto::di::setQmlContainer(*engine, harness->container());
+        bervasto::test::setUpShellEngine(*engine);
+        bervasto::test::makeHarness<DevicesHarness>(*engine);
         bervasto::setUpSyncFeature(*engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), harness);
     }
 };
 

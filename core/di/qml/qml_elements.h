@@ -45,15 +45,6 @@ protected:
     // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
     virtual bool hasInputs() const { return false; }
     void inputsChanged();
-    // An input's setter: on a change stores it, emits `changed` and calls inputsChanged().
-    template <typename Self, typename T> void setInput(T& field, const T& value, void (Self::*changed)())
-    {
-        if (field == value)
-            return;
-        field = value;
-        (static_cast<Self*>(this)->*changed)();
-        inputsChanged();
-    }
 
     virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
 
@@ -83,15 +74,6 @@ protected:
     // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
     virtual bool hasInputs() const { return false; }
     void inputsChanged();
-    // An input's setter: on a change stores it, emits `changed` and calls inputsChanged().
-    template <typename Self, typename T> void setInput(T& field, const T& value, void (Self::*changed)())
-    {
-        if (field == value)
-            return;
-        field = value;
-        (static_cast<Self*>(this)->*changed)();
-        inputsChanged();
-    }
 
     // A search, where nothing typed shows no rows, returns true.
     virtual bool blankMatchesNothing() const { return false; }
@@ -122,15 +104,6 @@ protected:
     // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
     virtual bool hasInputs() const { return false; }
     void inputsChanged();
-    // An input's setter: on a change stores it, emits `changed` and calls inputsChanged().
-    template <typename Self, typename T> void setInput(T& field, const T& value, void (Self::*changed)())
-    {
-        if (field == value)
-            return;
-        field = value;
-        (static_cast<Self*>(this)->*changed)();
-        inputsChanged();
-    }
 
     virtual std::shared_ptr<detail::HandleSource> makeSource(ProviderContainer& container) = 0;
     // The container the handle is attached to; null before.

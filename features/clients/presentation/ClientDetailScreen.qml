@@ -197,24 +197,10 @@ ScreenPage {
                         text: "الدعاوى"
                         font: Theme.titleMedium
                     }
-                    BusyIndicator {
-                        Layout.alignment: Qt.AlignHCenter
-                        visible: !casesModel.hasValue && !casesModel.hasError
-                        running: visible
-                    }
-                    AppText {
-                        objectName: "casesError"
-                        Layout.fillWidth: true
-                        visible: casesModel.hasError
-                        text: casesModel.error
-                        color: Theme.error
-                        wrapMode: Text.Wrap
-                    }
-                    AppText {
-                        objectName: "casesEmpty"
-                        visible: casesModel.hasValue && !casesModel.hasError && casesModel.count === 0
-                        text: "لا توجد دعاوى مرتبطة"
-                        color: Theme.outline
+                    RowsStatus {
+                        rows: casesModel
+                        namePrefix: "cases"
+                        emptyText: "لا توجد دعاوى مرتبطة"
                     }
                     Repeater {
                         model: casesModel.hasError ? null : casesModel

@@ -64,7 +64,11 @@ QString clientDeleteMessage(int caseCount)
 
 void ClientDetailHandle::setClientId(const QString& clientId)
 {
-    setInput(clientId_, clientId, &ClientDetailHandle::clientIdChanged);
+    if (clientId_ == clientId)
+        return;
+    clientId_ = clientId;
+    emit clientIdChanged();
+    inputsChanged();
 }
 
 std::optional<Client> ClientDetailHandle::client() const

@@ -29,7 +29,7 @@ private:
     QString caseId_;
 };
 
-// The same for one client's rows (its powers of attorney, its cases).
+// The same for one client's rows (its powers of attorney, its cases, its company papers).
 class ClientRowsModel : public di::QmlListModel {
     Q_OBJECT
     Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)

@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Companies
 
 // A paper's attached files: the list, "إضافة مرفق" (the file's size is checked before it is read,
@@ -39,23 +39,10 @@ ColumnLayout {
         onFailed: error => console.warn(error)
     }
 
-    BusyIndicator {
-        Layout.alignment: Qt.AlignHCenter
-        visible: !attachmentsModel.hasValue && !attachmentsModel.hasError
-        running: visible
-    }
-    AppText {
-        Layout.fillWidth: true
-        visible: attachmentsModel.hasError
-        text: attachmentsModel.error
-        color: Theme.error
-        wrapMode: Text.Wrap
-    }
-    AppText {
-        objectName: "attachmentsEmpty"
-        visible: attachmentsModel.hasValue && !attachmentsModel.hasError && attachmentsModel.count === 0
-        text: "لا توجد مرفقات بعد"
-        color: Theme.outline
+    RowsStatus {
+        rows: attachmentsModel
+        namePrefix: "attachments"
+        emptyText: "لا توجد مرفقات بعد"
     }
     Repeater {
         model: attachmentsModel.hasError ? null : attachmentsModel

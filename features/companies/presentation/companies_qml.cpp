@@ -50,11 +50,6 @@ std::unique_ptr<di::detail::ListSource> CompaniesListModel::makeSource(di::Provi
         &Client::id);
 }
 
-void CompanyPapersListModel::setClientId(const QString& clientId)
-{
-    setInput(clientId_, clientId, &CompanyPapersListModel::clientIdChanged);
-}
-
 QVariantList CompanyPapersListModel::kinds() const
 {
     return enumOptions<CompanyDocKind>();
@@ -78,7 +73,7 @@ bool CompanyPapersListModel::canAdd(int kind) const
 std::unique_ptr<di::detail::ListSource> CompanyPapersListModel::makeSource(di::ProviderContainer& container)
 {
     const std::shared_ptr<const Clock> clock = container.read(clockProvider);
-    return di::makeListSource(container, companyDocsByClientProvider(clientId_),
+    return di::makeListSource(container, companyDocsByClientProvider(clientId()),
         { { "paperId", &CompanyDocument::id }, { "kind", &CompanyDocument::kind },
             { "summary", [](const CompanyDocument& d) { return paperSummary(d, dateFormats()); } },
             { "expiryText",
@@ -228,7 +223,11 @@ void CompanyDocEditor::edited()
 
 void CompanyAttachmentsListModel::setPaperId(const QString& paperId)
 {
-    setInput(paperId_, paperId, &CompanyAttachmentsListModel::paperIdChanged);
+    if (paperId_ == paperId)
+        return;
+    paperId_ = paperId;
+    emit paperIdChanged();
+    inputsChanged();
 }
 
 std::unique_ptr<di::detail::ListSource> CompanyAttachmentsListModel::makeSource(di::ProviderContainer& container)

@@ -5,6 +5,7 @@
 // the engine's scope.
 
 #include "core/di/qml/qml_elements.h"
+#include "features/common/presentation/case_rows_model.h"
 #include "features/common/presentation/sheet_editor.h"
 #include "features/companies/domain/company_document.h"
 
@@ -36,31 +37,21 @@ protected:
 
 // One client's live papers in kind order: rows paperId, kind, summary, expiryText ("" for
 // none), expiryUrgent. The expiry counts from the injected clock's day when a row is read.
-class CompanyPapersListModel : public di::QmlListModel {
+class CompanyPapersListModel : public bervasto::ClientRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CompanyPapersList)
-    Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)
     // [{ value, label }] of the eleven kinds in their order.
     Q_PROPERTY(QVariantList kinds READ kinds CONSTANT)
 
 public:
-    QString clientId() const { return clientId_; }
-    void setClientId(const QString& clientId);
     QVariantList kinds() const;
     // How many of the rows are of `kind`; bindings that call it depend on `revision`.
     Q_INVOKABLE int countOfKind(int kind) const;
     // Whether the kind's card offers "إضافة": always for trademarks, else while it has no paper.
     Q_INVOKABLE bool canAdd(int kind) const;
 
-signals:
-    void clientIdChanged();
-
 protected:
-    bool hasInputs() const override { return true; }
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
-
-private:
-    QString clientId_;
 };
 
 // The company paper sheet: open(clientId, kind, paperId) ("" for a new paper), then edits of the

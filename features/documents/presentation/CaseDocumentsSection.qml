@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Documents
 
 // The documents of a case in a card: attach a file, scan a photo, open one, delete one. Notes go
@@ -121,25 +121,11 @@ AppCard {
             }
         }
 
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            visible: documentsList.loading && !documentsList.hasValue && !documentsList.hasError
-            running: visible
-        }
-        AppText {
-            objectName: "documentsError"
-            Layout.fillWidth: true
-            visible: documentsList.hasError
-            wrapMode: Text.WordWrap
-            text: documentsList.error
-        }
-        AppText {
-            objectName: "documentsEmpty"
-            Layout.fillWidth: true
-            visible: documentsList.hasValue && !documentsList.hasError && documentsList.count === 0
-            font: Theme.bodyMedium
-            color: Theme.outline
-            text: "لا توجد مستندات بعد"
+        RowsStatus {
+            rows: documentsList
+            namePrefix: "documents"
+            emptyText: "لا توجد مستندات بعد"
+            waiting: documentsList.loading && !documentsList.hasValue && !documentsList.hasError
         }
         Repeater {
             model: documentsList.hasError ? null : documentsList

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Expenses
 
 // The card of one case's expenses with their total; "إضافة" and a tap on a row open the expense
@@ -38,29 +38,10 @@ AppCard {
                 onClicked: ExpenseSheets.showExpenseSheet(section, section.caseId)
             }
         }
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            visible: !expensesModel.hasValue && !expensesModel.hasError
-            running: visible
-        }
-        AppText {
-            objectName: "expensesError"
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            Layout.fillWidth: true
-            visible: expensesModel.hasError
-            text: expensesModel.error
-            wrapMode: Text.Wrap
-        }
-        AppText {
-            objectName: "expensesEmpty"
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            Layout.fillWidth: true
-            visible: expensesModel.hasValue && !expensesModel.hasError && expensesModel.count === 0
-            text: "لا توجد مصاريف بعد"
-            font: Theme.bodyMedium
-            color: Theme.outline
+        RowsStatus {
+            rows: expensesModel
+            namePrefix: "expenses"
+            emptyText: "لا توجد مصاريف بعد"
         }
         Repeater {
             model: expensesModel.hasError ? null : expensesModel

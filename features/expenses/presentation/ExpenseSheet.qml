@@ -6,7 +6,7 @@ import Bervasto.Expenses
 
 // The expense sheet: a new expense of `caseId` or the stored one `expenseId`. An amount that is
 // no number above 0 stores nothing and keeps the sheet open.
-RecordSheet {
+EditorSheet {
     id: sheet
     objectName: "expenseSheet"
 
@@ -15,6 +15,9 @@ RecordSheet {
 
     newTitle: "مصروف جديد"
     editTitle: "تعديل المصروف"
+    // Saved and deleted without a note; shown once the record has loaded.
+    quiet: true
+    opensLoaded: true
     firstField: amountField
     editor: ExpenseEditor {
         id: expenseEditor

@@ -6,7 +6,7 @@ import Bervasto.Navigation
 // expense of the case (no expenseId) or the stored one; the promise settles when it closes.
 QtObject {
     function showExpenseSheet(host, caseId, expenseId) {
-        return EditorSheets.show(Qt.resolvedUrl("ExpenseSheet.qml"), host,
-                                 { caseId: caseId, expenseId: expenseId || "" })
+        return Sheets.open(Qt.resolvedUrl("ExpenseSheet.qml"), host,
+                           { caseId: caseId, expenseId: expenseId || "" })
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Payments
 
 // The card of a case's agreed fee and payments: the fee with its edit button, the collected sum,
@@ -105,30 +105,10 @@ AppCard {
             implicitHeight: 1
             color: Theme.outlineVariant
         }
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.margins: 12
-            visible: !paymentsModel.hasValue && !paymentsModel.hasError
-            running: visible
-        }
-        AppText {
-            objectName: "paymentsError"
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            Layout.fillWidth: true
-            visible: paymentsModel.hasError
-            text: paymentsModel.error
-            wrapMode: Text.Wrap
-        }
-        AppText {
-            objectName: "paymentsEmpty"
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            Layout.fillWidth: true
-            visible: paymentsModel.hasValue && !paymentsModel.hasError && paymentsModel.count === 0
-            text: "لا توجد مدفوعات بعد"
-            font: Theme.bodyMedium
-            color: Theme.outline
+        RowsStatus {
+            rows: paymentsModel
+            namePrefix: "payments"
+            emptyText: "لا توجد مدفوعات بعد"
         }
         Repeater {
             model: paymentsModel.hasError ? null : paymentsModel

@@ -6,7 +6,7 @@ import Bervasto.Payments
 
 // The payment sheet: a new payment of `caseId` or the stored one `paymentId`. An amount that is no
 // number stores nothing and keeps the sheet open; zero and negative amounts are stored.
-RecordSheet {
+EditorSheet {
     id: sheet
     objectName: "paymentSheet"
 
@@ -15,6 +15,9 @@ RecordSheet {
 
     newTitle: "دفعة جديدة"
     editTitle: "تعديل الدفعة"
+    // Saved and deleted without a note; shown once the record has loaded.
+    quiet: true
+    opensLoaded: true
     firstField: amountField
     focusFirstFieldAlways: true
     editor: PaymentEditor {

@@ -6,7 +6,7 @@ import Bervasto.Navigation
 // payment of the case (no paymentId) or the stored one; the promise settles when it closes.
 QtObject {
     function showPaymentSheet(host, caseId, paymentId) {
-        return EditorSheets.show(Qt.resolvedUrl("PaymentSheet.qml"), host,
-                                 { caseId: caseId, paymentId: paymentId || "" })
+        return Sheets.open(Qt.resolvedUrl("PaymentSheet.qml"), host,
+                           { caseId: caseId, paymentId: paymentId || "" })
     }
 }

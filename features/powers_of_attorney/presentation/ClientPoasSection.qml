@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.PowersOfAttorney
 
 // The client's powers of attorney, latest first, with the button that adds one. A row opens the
@@ -50,24 +50,10 @@ AppCard {
                 onClicked: section.openSheet("")
             }
         }
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            visible: !poasModel.hasValue && !poasModel.hasError
-            running: visible
-        }
-        AppText {
-            objectName: "poasError"
-            Layout.fillWidth: true
-            visible: poasModel.hasError
-            text: poasModel.error
-            color: Theme.error
-            wrapMode: Text.Wrap
-        }
-        AppText {
-            objectName: "poasEmpty"
-            visible: poasModel.hasValue && !poasModel.hasError && poasModel.count === 0
-            text: "لا توجد توكيلات بعد"
-            color: Theme.outline
+        RowsStatus {
+            rows: poasModel
+            namePrefix: "poas"
+            emptyText: "لا توجد توكيلات بعد"
         }
         Repeater {
             model: poasModel.hasError ? null : poasModel

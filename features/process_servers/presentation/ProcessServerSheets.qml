@@ -6,15 +6,11 @@ import Bervasto.Navigation
 // for the stored entry `serverId` or a new one. Its notes show on the page around `host`. Gives a
 // promise that settles when the sheet has closed.
 QtObject {
-    property Component _sheet: null
-
     function showProcessServerSheet(host, options) {
-        if (!_sheet)
-            _sheet = Qt.createComponent(Qt.resolvedUrl("ProcessServerSheet.qml"))
         const o = options || {}
         const properties = { recordId: o.serverId || "" }
         if (o.noteHost !== undefined)
             properties.noteHost = o.noteHost
-        return Sheets.open(_sheet, host, properties)
+        return Sheets.open(Qt.resolvedUrl("ProcessServerSheet.qml"), host, properties)
     }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Sessions
 
 // The card of one case's sessions, latest hearing first; "إضافة" and a tap on a row open the
@@ -38,29 +38,10 @@ AppCard {
                 onClicked: SessionSheets.showSessionSheet(section, section.caseId)
             }
         }
-        BusyIndicator {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.margins: 8
-            visible: !sessionsModel.hasValue && !sessionsModel.hasError
-            running: visible
-        }
-        AppText {
-            objectName: "sessionsError"
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            Layout.fillWidth: true
-            visible: sessionsModel.hasError
-            text: sessionsModel.error
-            wrapMode: Text.Wrap
-        }
-        AppText {
-            objectName: "sessionsEmpty"
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-            Layout.fillWidth: true
-            visible: sessionsModel.hasValue && !sessionsModel.hasError && sessionsModel.count === 0
-            text: "لا توجد جلسات بعد"
-            color: Theme.outline
+        RowsStatus {
+            rows: sessionsModel
+            namePrefix: "sessions"
+            emptyText: "لا توجد جلسات بعد"
         }
         Repeater {
             model: sessionsModel.hasError ? null : sessionsModel

@@ -6,7 +6,7 @@ import Bervasto.Sessions
 
 // The session sheet: a new hearing of `caseId` (now, no decision, a reminder a day before), or the
 // stored session `sessionId`. Opened through SessionSheets.showSessionSheet().
-RecordSheet {
+EditorSheet {
     id: sheet
     objectName: "sessionSheet"
 
@@ -15,6 +15,9 @@ RecordSheet {
 
     newTitle: "جلسة جديدة"
     editTitle: "تعديل الجلسة"
+    // Saved and deleted without a note; shown once the record has loaded.
+    quiet: true
+    opensLoaded: true
     editor: SessionEditor {
         id: sessionEditor
         caseId: sheet.caseId

@@ -6,7 +6,7 @@ import Bervasto.Navigation
 // session of the case (no sessionId) or for the stored one; the promise settles when it closes.
 QtObject {
     function showSessionSheet(host, caseId, sessionId) {
-        return EditorSheets.show(Qt.resolvedUrl("SessionSheet.qml"), host,
-                                 { caseId: caseId, sessionId: sessionId || "" })
+        return Sheets.open(Qt.resolvedUrl("SessionSheet.qml"), host,
+                           { caseId: caseId, sessionId: sessionId || "" })
     }
 }

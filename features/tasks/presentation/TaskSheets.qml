@@ -6,17 +6,13 @@ import Bervasto.Navigation
 // stored task `taskId`, or for a new task (due on `initialDue`, a Date, when given). Its notes
 // show on the page around `host`. Gives a promise that settles when the sheet has closed.
 QtObject {
-    property Component _sheet: null
-
     function showTaskSheet(host, options) {
-        if (!_sheet)
-            _sheet = Qt.createComponent(Qt.resolvedUrl("TaskSheet.qml"))
         const o = options || {}
         const properties = { recordId: o.taskId || "" }
         if (o.initialDue)
             properties.initialDue = o.initialDue
         if (o.noteHost !== undefined)
             properties.noteHost = o.noteHost
-        return Sheets.open(_sheet, host, properties)
+        return Sheets.open(Qt.resolvedUrl("TaskSheet.qml"), host, properties)
     }
 }

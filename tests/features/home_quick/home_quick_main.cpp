@@ -1,6 +1,3 @@
-#include "app/shell/shell_module_setup.h"
-#include "core/di/qml/qml_scope.h"
-#include "core/navigation/app_router.h"
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"
 #include "features/cases/domain/legal_case.h"
@@ -13,17 +10,15 @@
 #include "features/updates/application/update_providers.h"
 #include "features/updates/domain/app_release.h"
 #include "support/memory_key_store.h"
+#include "support/quick_engine.h"
 #include "support/quick_features.h"
-#include "support/quick_records.h"
 #include "support/quick_setup.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QDir>
 #include <QObject>
 #include <QPointer>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
@@ -43,13 +38,13 @@ class HomeHarness : public QObject {
 public:
     HomeHarness(QQmlEngine* engine, bervasto::AppRouter* router, QObject* parent)
         : QObject(parent)
-        , engine_(engine)
         , router_(router)
+        , records_(engine, QStringLiteral("home"))
     {
         QDir().mkpath(screenshotDir());
         freshDatabase(QString(), 0);
     }
-    bervasto::di::ProviderContainer& container() { return records_.back()->container; }
+    bervasto::di::ProviderContainer& container() { return records_.container(); }
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
     QString writeError() const { return writeError_; }
     QString currentLocation() const { return router_ ? router_->location() : QString(); }
@@ -57,17 +52,15 @@ public:
     // A new database; a release with a version announces an update of that build.
     Q_INVOKABLE void freshDatabase(const QString& releaseVersion, int releaseBuild)
     {
-        auto records = std::make_unique<bervasto::test::QuickRecords>(QStringLiteral("home-%1").arg(records_.size()));
-        records->container.overrideWithValue(bervasto::keyStoreProvider,
-            std::shared_ptr<bervasto::KeyStore>(std::make_shared<bervasto::test::MemoryKeyStore>()));
         std::optional<bervasto::AppRelease> release;
         if (!releaseVersion.isEmpty())
             release = bervasto::AppRelease { releaseVersion, releaseBuild, std::nullopt,
                 QStringLiteral("https://downloads.example/bervasto.exe") };
-        records->container.overrideWithValue(bervasto::updateCheckProvider, release);
-        records_.push_back(std::move(records));
-        if (engine_)
-            bervasto::di::setQmlContainer(*engine_, container());
+        records_.next([&release](bervasto::test::QuickRecords& records) {
+            records.container.overrideWithValue(bervasto::keyStoreProvider,
+                std::shared_ptr<bervasto::KeyStore>(std::make_shared<bervasto::test::MemoryKeyStore>()));
+            records.container.overrideWithValue(bervasto::updateCheckProvider, release);
+        });
         if (router_)
             router_->go(QStringLiteral("/"));
     }
@@ -122,11 +115,10 @@ private:
         }
     }
 
-    QPointer<QQmlEngine> engine_;
     QPointer<bervasto::AppRouter> router_;
     QString writeError_;
     std::vector<QCoro::Task<void>> writes_;
-    std::vector<std::unique_ptr<bervasto::test::QuickRecords>> records_;
+    bervasto::test::QuickRecordsSeries records_;
 };
 
 } // namespace
@@ -138,14 +130,10 @@ public slots:
     void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        bervasto::di::registerQmlTypes();
-        bervasto::setUpUiModule(*engine);
-        auto* router = new bervasto::AppRouter(QStringLiteral("/"), engine);
-        bervasto::setUpShellModule(*engine, *router);
-        auto* harness = new HomeHarness(engine, router, QCoreApplication::instance());
-        bervasto::test::setUpQuickFeatures(*engine, harness->container());
+        auto& router = bervasto::test::setUpShellEngine(*engine);
+        auto& harness = bervasto::test::makeHarness<HomeHarness>(*engine, &router);
+        bervasto::test::setUpQuickFeatures(*engine, harness.container());
         bervasto::setUpHomeFeature(*engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), harness);
     }
 };
 

@@ -1,7 +1,3 @@
-#include "app/shell/shell_module_setup.h"
-#include "core/di/qml/provider_handle.h"
-#include "core/di/qml/qml_scope.h"
-#include "core/navigation/app_router.h"
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"
 #include "features/clients/application/clients_controller.h"
@@ -10,23 +6,19 @@
 #include "features/sessions/application/sessions_providers.h"
 #include "features/tasks/application/tasks_controller.h"
 #include "features/tasks/application/tasks_providers.h"
+#include "support/quick_engine.h"
 #include "support/quick_features.h"
-#include "support/quick_records.h"
 #include "support/quick_setup.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QObject>
-#include <QPointer>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -42,30 +34,22 @@ class RecordsHarness : public QObject {
 public:
     RecordsHarness(QQmlEngine* engine, QObject* parent)
         : QObject(parent)
-        , engine_(engine)
+        , records_(engine, QStringLiteral("records"))
     {
         QDir().mkpath(screenshotDir());
         freshDatabase();
     }
-    bervasto::di::ProviderContainer& container() { return records_.back()->container; }
+    bervasto::di::ProviderContainer& container() { return records_.container(); }
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
     QString writeError() const { return writeError_; }
 
-    Q_INVOKABLE void freshDatabase()
-    {
-        // The earlier ones stay until the harness ends: elements of a finished test may still
-        // be on their way out.
-        records_.push_back(
-            std::make_unique<bervasto::test::QuickRecords>(QStringLiteral("records-%1").arg(records_.size())));
-        if (engine_)
-            bervasto::di::setQmlContainer(*engine_, container());
-    }
+    Q_INVOKABLE void freshDatabase() { records_.next(); }
 
     // Replaces a table behind the program's back with one of no usable columns and writes a row
     // to it, so the watched queries over it re-run and fail.
     Q_INVOKABLE void breakTable(const QString& table)
     {
-        drops_.push_back(records_.back()->database->directStatement(
+        drops_.push_back(records_.current().database->directStatement(
             QStringLiteral("DROP TABLE %1; CREATE TABLE %1(x); INSERT INTO %1 VALUES (1);").arg(table)));
     }
 
@@ -164,12 +148,11 @@ private:
         }
     }
 
-    QPointer<QQmlEngine> engine_;
     QTemporaryDir files_;
     QString writeError_;
     std::vector<QCoro::Task<void>> drops_;
     std::vector<QCoro::Task<void>> writes_;
-    std::vector<std::unique_ptr<bervasto::test::QuickRecords>> records_;
+    bervasto::test::QuickRecordsSeries records_;
 };
 
 } // namespace
@@ -181,14 +164,9 @@ public slots:
     void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        bervasto::di::registerQmlTypes();
-        bervasto::setUpUiModule(*engine);
-        auto* router = new bervasto::AppRouter(QStringLiteral("/"), engine);
-        bervasto::setUpShellModule(*engine, *router);
-        // Kept past the engine: the view models it feeds end with the engine's items.
-        auto* harness = new RecordsHarness(engine, QCoreApplication::instance());
-        bervasto::test::setUpQuickFeatures(*engine, harness->container());
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), harness);
+        bervasto::test::setUpShellEngine(*engine);
+        auto& harness = bervasto::test::makeHarness<RecordsHarness>(*engine);
+        bervasto::test::setUpQuickFeatures(*engine, harness.container());
     }
 };
 

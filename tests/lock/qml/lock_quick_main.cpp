@@ -5,6 +5,7 @@
 #include "app/lock/lock_module.h"
 #include "core/ui/module_setup.h"
 #include "lock/lock_world.h"
+#include "support/quick_setup.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QKeyEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QWindow>
 #include <QtQuickTest>
 
@@ -176,8 +176,7 @@ LockQuickSetup::~LockQuickSetup() = default;
 
 void LockQuickSetup::applicationAvailable()
 {
-    loadAppFonts(QStringLiteral(BERVASTO_ASSETS_DIR));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    test::setUpQuickTestApplication();
 }
 
 void LockQuickSetup::qmlEngineAvailable(QQmlEngine* engine)

@@ -1,28 +1,22 @@
 // Qt Quick Tests of the case documents section and the scan screen, each over a real encrypted
 // database of its own, with the file dialogs and the opener in the test's hands.
 
-#include "app/shell/shell_module_setup.h"
-#include "core/di/qml/provider_handle.h"
-#include "core/navigation/app_router.h"
 #include "features/documents/application/document_sources.h"
 #include "features/documents/application/documents_controller.h"
 #include "features/documents/application/documents_providers.h"
 #include "features/documents/data/documents_repository.h"
 #include "support/fake_clock.h"
 #include "support/fake_document_sources.h"
+#include "support/quick_engine.h"
 #include "support/quick_features.h"
-#include "support/quick_records.h"
 #include "support/quick_setup.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QObject>
-#include <QPointer>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQuickTest>
@@ -47,32 +41,29 @@ class DocumentsHarness : public QObject {
 public:
     DocumentsHarness(QQmlEngine* engine, QObject* parent)
         : QObject(parent)
-        , engine_(engine)
+        , records_(engine, QStringLiteral("documents"))
     {
         QDir().mkpath(screenshotDir());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
         chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
         freshDatabase();
     }
-    bervasto::di::ProviderContainer& container() { return records_.back()->container; }
+    bervasto::di::ProviderContainer& container() { return records_.container(); }
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
     QStringList launched() const { return sources_->launched; }
     qint64 clockMillis() const { return kClockMillis; }
 
     Q_INVOKABLE void freshDatabase()
     {
-        records_.push_back(
-            std::make_unique<bervasto::test::QuickRecords>(QStringLiteral("documents-%1").arg(records_.size())));
         sources_ = std::make_shared<TestSources>();
-        auto& container = records_.back()->container;
-        container.overrideWith(bervasto::documentSourcesProvider,
-            [s = sources_](bervasto::di::Ref) -> std::shared_ptr<const bervasto::DocumentSources> { return s; });
-        container.overrideWith(
-            bervasto::clockProvider, [](bervasto::di::Ref) -> std::shared_ptr<const bervasto::Clock> {
-                return std::make_shared<bervasto::test::FakeClock>(kClockMillis);
-            });
-        if (engine_)
-            bervasto::di::setQmlContainer(*engine_, container);
+        records_.next([this](bervasto::test::QuickRecords& records) {
+            records.container.overrideWith(bervasto::documentSourcesProvider,
+                [s = sources_](bervasto::di::Ref) -> std::shared_ptr<const bervasto::DocumentSources> { return s; });
+            records.container.overrideWith(
+                bervasto::clockProvider, [](bervasto::di::Ref) -> std::shared_ptr<const bervasto::Clock> {
+                    return std::make_shared<bervasto::test::FakeClock>(kClockMillis);
+                });
+        });
     }
 
     // A file of `size` bytes the file dialog hands over next ("" for a cancelled dialog).
@@ -125,12 +116,11 @@ private:
         return path;
     }
 
-    QPointer<QQmlEngine> engine_;
     QTemporaryDir files_;
     QTemporaryDir runtime_;
     std::shared_ptr<TestSources> sources_;
     std::vector<QCoro::Task<void>> writes_;
-    std::vector<std::unique_ptr<bervasto::test::QuickRecords>> records_;
+    bervasto::test::QuickRecordsSeries records_;
 };
 
 } // namespace
@@ -142,13 +132,9 @@ public slots:
     void applicationAvailable() { bervasto::test::setUpQuickTestApplication(); }
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        bervasto::di::registerQmlTypes();
-        bervasto::setUpUiModule(*engine);
-        auto* router = new bervasto::AppRouter(QStringLiteral("/"), engine);
-        bervasto::setUpShellModule(*engine, *router);
-        auto* harness = new DocumentsHarness(engine, QCoreApplication::instance());
-        bervasto::test::setUpQuickFeatures(*engine, harness->container());
-        engine->rootContext()->setContextProperty(QStringLiteral("harness"), harness);
+        bervasto::test::setUpShellEngine(*engine);
+        auto& harness = bervasto::test::makeHarness<DocumentsHarness>(*engine);
+        bervasto::test::setUpQuickFeatures(*engine, harness.container());
     }
 };
 

@@ -3,6 +3,7 @@ import QtTest
 import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Cases
+import Bervasto.Sessions
 import "../../../support/qml/Tools.js" as Tools
 
 // The case detail screen with its sessions, expenses and payments sections, driven through their
@@ -91,8 +92,13 @@ Item {
             return shown(field)
         }
 
+        // A part of the open sheet (the screen beneath has parts of the same names).
+        function sheetPart(name) {
+            return Sheets.current ? Tools.findVisible(Sheets.current.contentItem, name) : null
+        }
+
         function saveSheet() {
-            const save = shown("sheetSaveButton")
+            const save = sheetPart("saveButton")
             verify(save)
             mouseClick(save)
         }
@@ -146,9 +152,9 @@ Item {
             openSheet(rows(screen, "sessionRow")[0], "sessionPurposeField")
             compare(shown("sessionPurposeField").text, "مرافعة")
             compare(shown("sessionLeadField").currentText, "قبل ٢ ساعتين")
-            compare(shown("sheetTitle").text, "تعديل الجلسة")
+            compare(sheetPart("sheetHeading").text, "تعديل الجلسة")
             shoot(overlay(), "session-sheet-existing")
-            mouseClick(shown("sheetDeleteButton"))
+            mouseClick(sheetPart("deleteButton"))
             tryVerify(() => rows(screen, "sessionRow").length === 0, 5000)
             tryVerify(() => Tools.findOne(screen, "sessionsEmpty").visible, 5000)
         }
@@ -253,6 +259,51 @@ Item {
             compare(Tools.findOne(screen, "detailMessage").text, "لا توجد عناصر")
             mouseClick(Tools.findOne(screen, "starButton")) // nothing to star
             compare(screen.detail.state, "missing")
+        }
+
+        // The case's sheets store without a note or haptic, and closing the window with edits in
+        // one asks first; "متابعة التعديل" keeps the window and the sheet with what was typed.
+        function test_7_case_sheets_save_quietly_and_ask_before_the_window_closes() {
+            const id = addCase({ caseNumber: "5" })
+            const screen = openDetail(id)
+            const window = root.Window.window
+            const sheets = [
+                { button: "addSessionButton", field: "sessionPurposeField", text: "مرافعة", row: "sessionRow" },
+                { button: "addExpenseButton", field: "expenseAmountField", text: "20", row: "expenseRow" },
+                { button: "addPaymentButton", field: "paymentAmountField", text: "30", row: "paymentRow" },
+            ]
+            for (const sheet of sheets) {
+                const field = openSheet(Tools.findOne(screen, sheet.button), sheet.field)
+                field.text = sheet.text
+                const haptics = Haptics.count
+                window.close()
+                verify(window.visible, sheet.field)
+                verify(Sheets.current.discardOpen, sheet.field)
+                const dialog = Tools.findAll(window.contentItem, n => n.title === "تجاهل التغييرات؟")[0]
+                tryVerify(() => dialog.visible)
+                Tools.findAll(dialog, n => n.text === "متابعة التعديل")[0].clicked()
+                tryVerify(() => !Sheets.current.discardOpen)
+                tryVerify(() => !dialog.visible)
+                verify(window.visible)
+                compare(sheetPart(sheet.field).text, sheet.text)
+
+                saveSheet()
+                tryVerify(() => rows(screen, sheet.row).length === 1, 5000, sheet.row)
+                tryVerify(() => Sheets.current === null, 5000)
+                verify(!screen.notes.showing, sheet.field)
+                compare(Haptics.count, haptics, sheet.field)
+            }
+        }
+
+        // A session that is gone by the time its sheet would show shows no sheet.
+        function test_8_a_gone_session_shows_no_sheet() {
+            const id = addCase({ caseNumber: "6" })
+            const screen = openDetail(id)
+            const done = { settled: false }
+            SessionSheets.showSessionSheet(screen, id, "no-such-session").then(() => { done.settled = true })
+            tryVerify(() => done.settled, 5000)
+            tryVerify(() => Sheets.current === null, 5000)
+            verify(shown("sessionPurposeField") === undefined)
         }
     }
 }
