@@ -353,6 +353,13 @@ class Program:
         self.wait_for(lambda: (lambda n: n is not None and n.description == option)(self.find(combo, "combo box")),
                       f"{combo!r} to show {option!r}")
 
+    def pick_today(self, button, shown):
+        """Opens the date picker of the sheet's `button` and takes the day it starts on (today);
+        waits for the button to read `shown` followed by the day."""
+        self.click(button, "push button")
+        self.click("حسنًا", "push button", what=f"the accept button of the date picker of {button!r}")
+        self.wait_control(contains=shown, role="push button", what=f"the chosen day on {button!r}")
+
     def settled(self, read, what, timeout=DEFAULT_TIMEOUT):
         """The value of `read` once two readings in a row agree."""
         previous = [object()]

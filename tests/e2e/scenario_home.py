@@ -149,13 +149,12 @@ def add_task(p):
     quick_action(p, "مهمة جديدة")
     p.wait_control("مهمة جديدة", "label", what="the new task sheet")
     p.fill("العنوان", TASK)
-    # The due day: the picker starts on today, taken as it is.
-    p.click("تحديد تاريخ الاستحقاق", "push button")
-    p.click("حسنًا", "push button", what="the date picker's accept button")
-    p.wait_control(contains="الاستحقاق: ", role="push button", what="the due day on the sheet's button")
+    p.pick_today("تحديد تاريخ الاستحقاق", "الاستحقاق: ")
     p.screenshot("05-task-sheet")
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the task')
+    # The note "تمت الإضافة" lasts 2 s, less than one look at the screen may take on a loaded
+    # machine: the sheet going and the task's tile are what the save leaves.
+    p.wait_gone("مهمة جديدة", "label", what="the task sheet to close")
     tile = p.wait_control(TASK, "list item", what="the task in today's agenda")
     check(not checked(p.find(TASK, "check box")), "the new task shows as done")
     return tile
