@@ -157,9 +157,25 @@ class Program:
 
     # --- reading the screen --------------------------------------------------------------------
 
-    def controls(self, hidden=False):
-        """Every control of the window that is on the screen, in tree order; with `hidden`, also
-        those the tree holds but does not show (what assistive technology can still reach)."""
+    def dialogs(self):
+        """The program's top-level windows beside its main one (the widget dialogs of its plug-ins,
+        such as the print preview), as nodes."""
+        found = []
+        try:
+            for i in range(self.app.childCount):
+                child = self.app.getChildAtIndex(i)
+                if child is not None and child.getRoleName() != "frame":
+                    node = _read(child)
+                    if node is not None:
+                        found.append(node)
+        except Exception:
+            pass
+        return found
+
+    def controls(self, hidden=False, root=None):
+        """Every control of the window (or of the top-level `root`) that is on the screen, in tree
+        order; with `hidden`, also those the tree holds but does not show (what assistive
+        technology can still reach)."""
         out = []
 
         def walk(acc, depth):
@@ -182,7 +198,7 @@ class Program:
                 out.append(node)
                 walk(child, depth + 1)
 
-        frame = self._frame()
+        frame = self._frame() if root is None else root
         if frame is not None:
             walk(frame, 0)
         return out
@@ -337,6 +353,13 @@ class Program:
         self.wait_for(lambda: (lambda n: n is not None and n.description == option)(self.find(combo, "combo box")),
                       f"{combo!r} to show {option!r}")
 
+    def pick_today(self, button, shown):
+        """Opens the date picker of the sheet's `button` and takes the day it starts on (today);
+        waits for the button to read `shown` followed by the day."""
+        self.click(button, "push button")
+        self.click("حسنًا", "push button", what=f"the accept button of the date picker of {button!r}")
+        self.wait_control(contains=shown, role="push button", what=f"the chosen day on {button!r}")
+
     def settled(self, read, what, timeout=DEFAULT_TIMEOUT):
         """The value of `read` once two readings in a row agree."""
         previous = [object()]
@@ -370,6 +393,25 @@ class Program:
             last = node.rect
             self.wheel(x + w // 2, wy + wh // 2, down=y + h > bottom)
         self.fail(f"{name!r} to scroll into view")
+
+    def settled_screenshot(self, name, timeout=DEFAULT_TIMEOUT):
+        """A screenshot once the screen has stopped changing: two grabs in a row that agree (a
+        window that is still drawing, such as a print preview rendering its pages)."""
+        folder = os.path.join(os.environ["HOME"], "settle")
+        os.makedirs(folder, exist_ok=True)
+        env = {k: v for k, v in os.environ.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
+        paths = [os.path.join(folder, f"{self.prefix}-{i}.png") for i in range(2)]
+        turn = [0]
+
+        def same():
+            path = paths[turn[0] % 2]
+            turn[0] += 1
+            if subprocess.run([self.grab, path], env=env).returncode != 0 or turn[0] < 2:
+                return False
+            return subprocess.run([self.grab, "--compare", *paths], env=env, capture_output=True).returncode == 0
+
+        self.wait_for(same, f"the screen to stop changing before the screenshot {name!r}", timeout)
+        return self.screenshot(name)
 
     def screenshot(self, name):
         print(f"{time.monotonic() - STARTED:6.1f} s  screen {name}", flush=True)

@@ -56,10 +56,7 @@ def add_task(p):
     p.fill("العنوان", TASK)
     p.choose("الأولوية", "عالية")
     p.choose("التذكير", "قبل يوم")
-    # The due day: the picker starts on today, taken as it is.
-    p.click("تحديد تاريخ الاستحقاق", "push button")
-    p.click("حسنًا", "push button", what="the date picker's accept button")
-    p.wait_control(contains="الاستحقاق: ", role="push button", what="the due day on the sheet's button")
+    p.pick_today("تحديد تاريخ الاستحقاق", "الاستحقاق: ")
     p.screenshot("02-task-sheet")
     p.click("حفظ", "push button")
     p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the task')

@@ -1,7 +1,9 @@
 """The home scenario (run by e2e_test.sh inside a private session): the home screen shows the
 update notice of a local test feed over https (its certificate made here and trusted only by this
 run), the backup reminder once a profile that never backed up holds a case, and the bell opens
-the notifications screen."""
+the notifications screen. Today's session (through the case picker and the session sheet) and a
+task due today (through the task sheet) are entered from the quick actions and join today's
+agenda; the task ticked there is still done after a restart."""
 
 import http.server
 import json
@@ -11,10 +13,13 @@ import subprocess
 import tempfile
 import threading
 
-from scenarios import arabic, check
+from scenario_activity import checked
+from scenarios import arabic, case_title, check
 
 RELEASE = {"version": "2.1.0", "build": 2**40, "notes": "e2e", "windows": "https://downloads.example/bervasto.exe"}
 NUMBER = "318"
+PURPOSE = "Pleading"  # typed through X: Latin text only
+TASK = "Call the court clerk"
 
 
 class _Feed(http.server.BaseHTTPRequestHandler):
@@ -91,4 +96,65 @@ def run(p):
     p.screenshot("03-notifications")
     p.click("رجوع", "push button")
     p.wait_control("مساء الخير", "label", what="the home screen again")
+
+    session = add_session(p)
+    add_task(p)
+    p.scroll_into_view(session, "list item")
+    p.wait_gone("لا مواعيد اليوم", "label", what="the empty text of today's agenda to go")
+    p.screenshot("06-home-agenda")
+
+    # Ticked on the home screen: the box follows the stored task, the title is struck through.
+    box = p.scroll_into_view(TASK, "check box")
+    p.click_at(*box.center)
+    p.wait_for(lambda: (lambda n: n is not None and checked(n))(p.find(TASK, "check box")),
+               "the task's box on the home screen to be ticked")
+    p.screenshot("07-home-task-done")
+
+    # The same profile again: the session is there and the task is still done.
     p.close()
+    p.start()
+    p.wait_control("مساء الخير", "label", what="the home screen after the restart")
+    p.scroll_into_view(session, "list item")
+    box = p.scroll_into_view(TASK, "check box")
+    check(checked(box), "the task ticked on the home screen is open again after the restart")
+    p.screenshot("08-restart-agenda")
+    p.close()
+
+
+def quick_action(p, label):
+    node = p.scroll_into_view(label, "panel")
+    p.click_at(*node.center)
+
+
+def add_session(p):
+    """A session of the case through the quick action, the case picker and the session sheet,
+    saved as it starts (today, now) with a purpose typed in; gives its tile's title."""
+    quick_action(p, "جلسة جديدة")
+    p.wait_control("اختر الدعوى", "label", what="the case picker")
+    title = case_title(NUMBER)
+    p.click(title, "list item", what="the case in the picker")
+    p.wait_control("جلسة جديدة", "label", what="the new session sheet")
+    p.wait_gone("اختر الدعوى", "label", what="the case picker to close")
+    p.fill("الغرض / سبب التأجيل", PURPOSE)
+    p.screenshot("04-session-sheet")
+    p.click("حفظ", "push button", what="the session sheet's save button")
+    p.wait_gone("جلسة جديدة", "label", what="the session sheet to close")
+    tile = "جلسة — " + title
+    p.wait_control(tile, "list item", what="the session in today's agenda")
+    return tile
+
+
+def add_task(p):
+    """A task due today through the quick action and the task sheet."""
+    quick_action(p, "مهمة جديدة")
+    p.wait_control("مهمة جديدة", "label", what="the new task sheet")
+    p.fill("العنوان", TASK)
+    p.pick_today("تحديد تاريخ الاستحقاق", "الاستحقاق: ")
+    p.screenshot("05-task-sheet")
+    p.click("حفظ", "push button")
+    # The note "تمت الإضافة" lasts 2 s, less than one look at the screen may take on a loaded
+    # machine: the sheet going and the task's tile are what the save leaves.
+    p.wait_gone("مهمة جديدة", "label", what="the task sheet to close")
+    tile = p.wait_control(TASK, "list item", what="the task in today's agenda")
+    check(not checked(p.find(TASK, "check box")), "the new task shows as done")
+    return tile

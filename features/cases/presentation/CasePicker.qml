@@ -32,6 +32,9 @@ BottomSheet {
         spacing: 12
 
         AppText {
+            objectName: "pickerTitle"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             text: "اختر الدعوى"
             font: Theme.titleLarge

@@ -45,9 +45,13 @@ ScreenPage {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // A readable column, centred on a wide window: the texts keep the readable width, so the
+        // cards and rows beside them keep it too and all share one start and one end.
         ColumnLayout {
             id: column
-            width: flick.width
+            objectName: "homeColumn"
+            width: Math.min(flick.width, Theme.readableWidth + 32)
+            x: (flick.width - column.width) / 2
             spacing: 0
 
             Rectangle {

@@ -95,6 +95,7 @@ ScreenPage {
             anchors.right: parent.right
             spacing: 8
             AppText {
+                objectName: "cardHeading"
                 Layout.fillWidth: true
                 text: card.heading
                 font: Theme.titleMedium
@@ -108,12 +109,14 @@ ScreenPage {
         contentHeight: column.implicitHeight + 32
         clip: true
 
+        // A readable column, centred on a wide window: the cards' texts keep the readable width,
+        // so a card wider than that would leave its headings and figures adrift inside it.
         ColumnLayout {
             id: column
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 16
+            objectName: "reportColumn"
+            width: Math.min(body.width - 32, Theme.readableWidth)
+            x: (body.width - column.width) / 2
+            y: 16
             spacing: 12
 
             RowLayout {

@@ -11,6 +11,8 @@ Item {
     height: 860
 
     Component { id: reportsScreen; ReportsScreen { anchors.fill: parent } }
+    // The program's window is this wide.
+    Item { id: wideHost; width: 1280; height: 720 }
 
     TestCase {
         id: test
@@ -67,6 +69,31 @@ Item {
             compare(statuses.map(s => s.status), ["underReview", "judged", "appealed", "closed", "struck"])
             verify(statuses.every(s => s.count === "٠"))
             shoot(screen, "reports-empty")
+        }
+
+        function test_wide_window_keeps_headings_at_the_start_and_figures_at_the_end() {
+            const screen = createTemporaryObject(reportsScreen, wideHost)
+            verify(screen)
+            tryVerify(() => screen.figures.casesCount !== undefined, 5000)
+            const column = findChild(screen, "reportColumn")
+            verify(column.width <= Theme.readableWidth)
+            const left = column.mapToItem(screen, 0, 0).x
+            verify(Math.abs(left - (screen.width - column.width - left)) <= 1, "the column is centred")
+            for (const name of ["feesCard", "tasksCard"]) {
+                const card = findChild(screen, name)
+                const heading = findChild(card, "cardHeading")
+                // Right to left: the heading fills the card up to its start (the right), each
+                // figure sits at its end (the left).
+                compare(Math.round(heading.mapToItem(card, heading.width, 0).x), card.width - card.rightPadding, name)
+                compare(Math.round(heading.mapToItem(card, 0, 0).x), card.leftPadding, name)
+                const lines = ["agreedLine", "collectedLine", "remainingLine", "openTasksLine", "doneTasksLine"]
+                    .map(line => findChild(card, line)).filter(line => line !== null)
+                verify(lines.length > 0, name)
+                for (const line of lines) {
+                    const value = findChild(line, "lineValue")
+                    compare(Math.round(value.mapToItem(card, 0, 0).x), card.leftPadding, line.objectName)
+                }
+            }
         }
 
         function test_payments_update_the_open_screen() {

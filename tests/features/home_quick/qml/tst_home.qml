@@ -16,6 +16,8 @@ Item {
     Component { id: homeScreen; HomeScreen { anchors.fill: parent } }
     Component { id: notificationsScreen; NotificationsScreen { anchors.fill: parent } }
     Item { id: host; anchors.fill: parent }
+    // The program's window is this wide.
+    Item { id: wideHost; width: 1280; height: 720 }
 
     TestCase {
         name: "Home"
@@ -72,6 +74,33 @@ Item {
             // The sheet actions are not offered until their sheets exist.
             verify(Tools.findOne(screen, "newCaseAction"))
             verify(Tools.findOne(screen, "newClientAction"))
+        }
+
+        function test_wide_window_lines_everything_up_in_one_column() {
+            harness.freshDatabase("2.5.1", 999999)
+            const caseId = harness.writeCase("12")
+            harness.writeSession(caseId, at(0, 10, 0), -2)
+            const screen = createTemporaryObject(homeScreen, wideHost)
+            verify(screen)
+            tryVerify(() => Tools.findAll(screen, o => o.objectName === "sessionTile").length === 1, 5000)
+            tryVerify(() => Tools.findOne(screen, "updateBanner").visible, 5000)
+            const column = Tools.findOne(screen, "homeColumn")
+            verify(column.width <= Theme.readableWidth + 32)
+            const edges = item => {
+                const p = item.mapToItem(screen, 0, 0)
+                return [Math.round(p.x), Math.round(p.x + item.width)]
+            }
+            // Right to left: the first of a row of quick actions or figures is at the start (the
+            // right), the last at the end.
+            const [left, right] = edges(Tools.findOne(screen, "searchLauncher"))
+            verify(Math.abs(left - (screen.width - right)) <= 1, "the column is centred")
+            const starts = ["updateBanner", "greeting", "todayDate", "agendaEmpty", "sessionTile", "newCaseAction",
+                            "newSessionAction", "overviewCard"]
+            const ends = ["updateBanner", "greeting", "todayDate", "newClientAction", "newTaskAction", "overviewCard"]
+            for (const name of starts)
+                compare(edges(Tools.findVisible(screen, name))[1], right, name)
+            for (const name of ends)
+                compare(edges(Tools.findVisible(screen, name))[0], left, name)
         }
 
         function test_agenda_banners_and_ticking() {
