@@ -153,11 +153,11 @@ void BM_AllSessionsRerunAfterOneWrite(benchmark::State& state)
     di::ProviderContainer& c = *fixture().container;
     const Subscription keep = c.listen(allSessionsProvider, [](const auto&) {});
     const QList<Session> all = waitForList(c, allSessionsProvider, kSessions);
-    const Session edited = all[kSessions / 2];
+    const Session& edited = all[kSessions / 2];
     double rerun = 0;
     double withWrite = 0;
     int i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const QString purpose = QStringLiteral("تأجيل %1").arg(++i);
         std::optional<Clock::time_point> written;
         auto write = [&]() -> QCoro::Task<void> {
@@ -199,13 +199,13 @@ void BM_CaseDocumentsList(benchmark::State& state)
     f.takePagesRead();
     double total = 0;
     qint64 pages = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const auto t0 = Clock::now();
         std::optional<qsizetype> size;
         const Subscription listening
             = repository->watchByCase(kDocumentsCase)
                   .listen([&size](const QList<Document>& documents) { size = documents.size(); },
-                      [](std::exception_ptr) {});
+                      [](const std::exception_ptr&) {});
         spinUntil([&] { return size.has_value(); });
         const auto t1 = Clock::now();
         if (*size != kDocuments)

@@ -119,7 +119,7 @@ void BM_ExportNextToCopy(benchmark::State& state)
     double exporting = 0;
     double copying = 0;
     double block = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         BlockWatch watch;
         const double s = timed(exportBackup(*container, kPassword,
                                    [target](QString) -> QCoro::Task<std::optional<QString>> { co_return target; }),
@@ -142,7 +142,7 @@ void BM_ImportNextToCopy(benchmark::State& state)
     double copying = 0;
     double block = 0;
     int round = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const QString path = f.dir.filePath(QStringLiteral("fresh-%1.db").arg(round++));
         auto fresh = openAppDatabaseAt(path, kKey);
         await(fresh->directSelect(QStringLiteral("PRAGMA user_version;")));
@@ -176,7 +176,7 @@ void BM_MergeNextToRawInsert(benchmark::State& state)
     double inserting = 0;
     double block = 0;
     int round = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const QString mergePath = f.dir.filePath(QStringLiteral("merge-%1.db").arg(round));
         const QString rawPath = f.dir.filePath(QStringLiteral("raw-%1.db").arg(round++));
         auto mergeDb = openAppDatabaseAt(mergePath, kKey);

@@ -130,7 +130,7 @@ void BM_ClientSearchKeystroke(benchmark::State& state)
     double total = 0;
     double filter = 0;
     int i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const int k = i++ % 2;
         const auto t0 = std::chrono::steady_clock::now();
         c.notifier(clientsSearchProvider).set(texts[k]);
@@ -163,7 +163,7 @@ void rerunAfterOneWrite(benchmark::State& state, const P& provider, qsizetype si
     double rerun = 0;
     double withWrite = 0;
     int i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         ++i;
         using Clock = std::chrono::steady_clock;
         std::optional<Clock::time_point> written;

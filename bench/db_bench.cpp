@@ -102,7 +102,7 @@ void BM_UpsertOneByOne(benchmark::State& state)
     double encrypted = 0;
     double plain = 0;
     int i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const CasesCompanion row = benchCase(i % kCases, 100000 + i);
         state.SetIterationTime(inTurns(i++, encrypted, plain, [&](bool encryptedOne) {
             AppDatabase& db = encryptedOne ? *f.encrypted : *f.plain;
@@ -120,7 +120,7 @@ void BM_ReadAllLiveCasesOrderedByNumber(benchmark::State& state)
     double encrypted = 0;
     double plain = 0;
     int i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.SetIterationTime(inTurns(i++, encrypted, plain, [&](bool encryptedOne) {
             const auto t0 = std::chrono::steady_clock::now();
             const auto rows = await(liveCasesByNumber(encryptedOne ? *f.encrypted : *f.plain));
@@ -143,7 +143,7 @@ void BM_FirstReadAfterOpening(benchmark::State& state)
     double encryptedOpen = 0;
     double plainOpen = 0;
     int i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         state.SetIterationTime(inTurns(i++, encrypted, plain, [&](bool encryptedOne) {
             const auto db = openAppDatabaseAt(
                 encryptedOne ? f.encryptedPath() : f.plainPath(), encryptedOne ? Fixture::newKey() : QString());
@@ -215,7 +215,7 @@ void BM_WatchedRerunAfterOneWrite(benchmark::State& state)
     double plain = 0;
     double encryptedWithWrite = 0;
     int i = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const CasesCompanion row = benchCase(i % kCases, 200000 + i);
         state.SetIterationTime(inTurns(i++, encrypted, plain, [&](bool encryptedOne) {
             const auto [rerun, total] = (encryptedOne ? encryptedList : plainList).writeAndWait(row);

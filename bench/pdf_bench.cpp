@@ -36,7 +36,7 @@ void caseFile(benchmark::State& state)
         sessions.append(Session::create(legalCase.id, QDateTime(QDate(2025, 11, 9).addDays(-i), QTime(10, 0))));
     const QDateTime now = QDateTime::currentDateTime();
     qsizetype size = 0;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         size = buildCasePdf({ legalCase, QStringLiteral("سعاد"), sessions, {}, {}, {} }, bytes, now).size();
     state.counters["pdf_kib"] = double(size) / 1024;
 }
@@ -49,7 +49,7 @@ void officeReport(benchmark::State& state)
     summary.casesCount = 1200;
     summary.casesByStatus = { { CaseStatus::underReview, 1200 } };
     const QDateTime now = QDateTime::currentDateTime();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         benchmark::DoNotOptimize(buildReportPdf(summary, bytes, true, now));
 }
 BENCHMARK(officeReport)->Unit(benchmark::kMillisecond);

@@ -51,7 +51,7 @@ void BM_SearchKeystroke(benchmark::State& state)
         QStringLiteral("إيجار"), QStringLiteral("لا يوجد") };
     qsizetype i = 0;
     qsizetype matched = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         const QList<SearchRow> results = searchResults(corpus, texts[i++ % std::size(texts)]);
         matched += results.size();
         benchmark::DoNotOptimize(results.constData());

@@ -140,7 +140,7 @@ void BM_SyncToFreshPeer(benchmark::State& state)
     double block = 0;
     double peakMb = 0;
     int round = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         Side target(
             QStringLiteral("dev-b"), QStringLiteral("dev-a"), dir.filePath(QStringLiteral("b%1.db").arg(round)));
         std::shared_ptr<PeerLink> accepted;

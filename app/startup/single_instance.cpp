@@ -21,7 +21,7 @@ QString baseName(const QString& profile)
 
 } // namespace
 
-SingleInstance::SingleInstance(QString folder, const QString& profile, QObject* parent)
+SingleInstance::SingleInstance(const QString& folder, const QString& profile, QObject* parent)
     : QObject(parent)
     , socketPath_(QDir(folder).filePath(baseName(profile) + QStringLiteral(".socket")))
     , lockPath_(lockPath(folder, profile))

@@ -24,7 +24,7 @@ public:
 
     // `folder`: where the lock and the socket live (private to the user); `profile`: what tells
     // profiles apart (the database file's path).
-    SingleInstance(QString folder, const QString& profile, QObject* parent = nullptr);
+    SingleInstance(const QString& folder, const QString& profile, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     Claim claim();

@@ -31,6 +31,7 @@ bool EngineHostWindow::AfterCreate()
     if (!engine || !view)
         return false;
     RegisterNativePlugins(engine);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the embedding interface hands the handle over as an integer.
     AttachContent(reinterpret_cast<HWND>(bv_view_get_native_window(view)));
     bv_engine_set_next_frame_callback(
         engine, [](void* window) { static_cast<EngineHostWindow*>(window)->Reveal(); }, this);

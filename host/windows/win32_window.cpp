@@ -82,7 +82,8 @@ Win32Window::Win32Window()
 Win32Window::~Win32Window()
 {
     --liveWindows;
-    Close();
+    // A derived window's hook has already run in its own destructor; here it would not dispatch.
+    DestroyNative();
 }
 
 bool Win32Window::Open(const std::wstring& title, const Point& origin, const Size& size)
@@ -106,6 +107,11 @@ bool Win32Window::Open(const std::wstring& title, const Point& origin, const Siz
 void Win32Window::Close()
 {
     BeforeDestroy();
+    DestroyNative();
+}
+
+void Win32Window::DestroyNative()
+{
     if (window_) {
         HWND window = window_;
         window_ = nullptr;
@@ -155,6 +161,7 @@ void Win32Window::ApplySystemTheme(HWND window)
 LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept
 {
     if (message == WM_NCCREATE) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the system hands the pointer over as an integer.
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
         auto* self = static_cast<Win32Window*>(create->lpCreateParams);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
@@ -162,6 +169,7 @@ LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM 
         self->window_ = window;
         return DefWindowProcW(window, message, wparam, lparam);
     }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the system hands the pointer over as an integer.
     if (auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
         // Nothing may unwind into the system's dispatch.
         try {
@@ -192,6 +200,7 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
             SetFocus(content_);
         return 0;
     case WM_DPICHANGED: {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the system hands the pointer over as an integer.
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
             suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);

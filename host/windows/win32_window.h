@@ -59,6 +59,9 @@ protected:
     virtual void BeforeDestroy();
 
 private:
+    // Destroys the native window; the last window object unregisters the class.
+    void DestroyNative();
+
     bool exitOnClose_ = false;
     HWND window_ = nullptr;
     HWND content_ = nullptr;

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    const qint64 limit = (data[0] & 0x80) ? lan::kMaxFrameBytes : (data[0] & 0x7f) * 16;
+    const qint64 limit = (data[0] & 0x80) ? lan::kMaxFrameBytes : qint64 { data[0] & 0x7f } * 16;
     const qsizetype piece = (data[0] & 0x0f) + 1;
     const QByteArrayView stream(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 

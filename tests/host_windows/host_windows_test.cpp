@@ -194,7 +194,7 @@ TEST_F(HostWindowsTest, RegistersTheEightPluginsInOrderEachWithItsOwnRegistrar)
     std::vector<std::string> expected;
     for (const std::string& name : names) {
         expected.push_back("registrar " + name);
-        expected.push_back("plugin registered=" + name + " channel=" + name);
+        expected.push_back(std::string("plugin registered=").append(name).append(" channel=").append(name));
     }
     std::vector<std::string> got;
     for (const std::string& line : r.log)

@@ -55,10 +55,16 @@ constexpr UINT kStepMessage = WM_APP + 2;
 constexpr wchar_t kViewClass[] = L"BvTestEngineView";
 constexpr wchar_t kParkingClass[] = L"BvTestEngineParking";
 
+// The system's environment call, unlike getenv, is safe while another thread changes a variable.
 std::string setting(const char* name)
 {
-    const char* value = std::getenv(name);
-    return value ? value : "";
+    const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+    if (size == 0)
+        return {};
+    std::string value(size, '\0');
+    const DWORD length = GetEnvironmentVariableA(name, value.data(), size);
+    value.resize(length < size ? length : 0);
+    return value;
 }
 
 // Global like the real engine's process-wide state; everything runs on the main thread.
@@ -91,6 +97,7 @@ HWND hostWindow()
         [](HWND window, LPARAM data) -> BOOL {
             if (isOurs(window) || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
                 return TRUE;
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the system hands our pointer back as an integer.
             *reinterpret_cast<HWND*>(data) = window;
             return FALSE;
         },
@@ -220,6 +227,7 @@ LRESULT CALLBACK viewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM 
 LRESULT CALLBACK showProcedure(int code, WPARAM wparam, LPARAM lparam)
 {
     if (code == HC_ACTION) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the system hands the pointer over as an integer.
         const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
         if (call->message == WM_SHOWWINDOW && call->wParam && !isOurs(call->hwnd) && !GetParent(call->hwnd))
             testLog("shown");
