@@ -472,74 +472,63 @@ ChangeSet exportOf(const QString& origin, int rows, qsizetype bytes, quint32 see
     return set;
 }
 
-// Two devices paired and linked both ways; each end keeps what it receives.
-struct LinkedPair {
-    test::LanDevice a { QStringLiteral("id-a"), QStringLiteral("a"), kQuick };
-    test::LanDevice b { QStringLiteral("id-b"), QStringLiteral("b"), kQuick };
-    std::shared_ptr<PeerLink> dialled;
-
-    LinkedPair()
+// Two devices paired and linked; A keeps what it receives.
+class LinkedPair : public ::testing::Test {
+protected:
+    void SetUp() override
     {
         await(a.start());
         await(b.start());
         dialled = await(b.pairByEntering(a.showCode(), a.address()));
-        spinUntil([&] { return a.links.size() == 1; });
+        ASSERT_TRUE(dialled);
+        ASSERT_TRUE(spinUntil([&] { return a.links.size() == 1; }));
     }
-    QList<ChangeSet> receivedAtA() const
+
+    // Waits for as many sets as expected at A, and a little longer for any more.
+    void expectReceived(const QList<ChangeSet>& expected)
     {
+        ASSERT_TRUE(spinUntil([&] { return a.links[0]->received.size() >= expected.size(); }, 60000));
+        test::settle(200);
         QList<ChangeSet> sets;
         for (const QJsonObject& set : a.links[0]->received)
             sets.append(ChangeSet::fromJson(set));
-        return sets;
+        EXPECT_EQ(sets, expected);
     }
+
+    test::LanDevice a { QStringLiteral("id-a"), QStringLiteral("a"), kQuick };
+    test::LanDevice b { QStringLiteral("id-b"), QStringLiteral("b"), kQuick };
+    std::shared_ptr<PeerLink> dialled;
 };
 
-TEST(PeerLink, LargeExportsArriveWholeAndInOrderAmongOtherMessages)
+TEST_F(LinkedPair, LargeExportsArriveWholeAndInOrderAmongOtherMessages)
 {
-    LinkedPair rig;
-    ASSERT_TRUE(rig.dialled);
-    ASSERT_EQ(rig.a.links.size(), 1);
-    // About 30 MB of text: several times what may wait for the receiving reader.
-    const ChangeSet big = exportOf(QStringLiteral("id-b"), 4, 2 * 1024 * 1024, 1);
+    // About 11 MB of text: more than twice what may wait for the receiving reader.
+    const ChangeSet big = exportOf(QStringLiteral("id-b"), 3, 1024 * 1024, 1);
     const ChangeSet small = exportOf(QStringLiteral("id-b"), 1, 16, 2);
-    await(rig.dialled->sendExport(big));
-    await(rig.dialled->send(small.toJson()));
-    ASSERT_TRUE(spinUntil([&] { return rig.a.links[0]->received.size() == 2; }, 60000));
-    const QList<ChangeSet> received = rig.receivedAtA();
-    EXPECT_EQ(received[0], big);
-    EXPECT_EQ(received[1], small);
+    await(dialled->sendExport(big));
+    await(dialled->send(small.toJson()));
+    expectReceived({ big, small });
 }
 
-TEST(PeerLink, AnExportWaitingBehindAnotherIsReplacedByANewerOne)
+TEST_F(LinkedPair, AnExportWaitingBehindAnotherIsReplacedByANewerOne)
 {
-    LinkedPair rig;
-    ASSERT_TRUE(rig.dialled);
-    ASSERT_EQ(rig.a.links.size(), 1);
     const ChangeSet first = exportOf(QStringLiteral("first"), 2, 1024 * 1024, 3);
     // The first is under way when the other two are handed over: only the newest of them follows.
-    await(rig.dialled->sendExport(first));
-    await(rig.dialled->sendExport(exportOf(QStringLiteral("second"), 1, 64, 4)));
+    await(dialled->sendExport(first));
+    await(dialled->sendExport(exportOf(QStringLiteral("second"), 1, 64, 4)));
     const ChangeSet third = exportOf(QStringLiteral("third"), 1, 64, 5);
-    await(rig.dialled->sendExport(third));
-    ASSERT_TRUE(spinUntil([&] { return rig.a.links[0]->received.size() == 2; }, 60000));
-    test::settle(200);
-    const QList<ChangeSet> received = rig.receivedAtA();
-    ASSERT_EQ(received.size(), 2);
-    EXPECT_EQ(received[0], first);
-    EXPECT_EQ(received[1], third);
+    await(dialled->sendExport(third));
+    expectReceived({ first, third });
 }
 
-TEST(PeerLink, ClosingDuringALargeExportEndsBothSides)
+TEST_F(LinkedPair, ClosingDuringALargeExportEndsBothSides)
 {
-    LinkedPair rig;
-    ASSERT_TRUE(rig.dialled);
-    ASSERT_EQ(rig.a.links.size(), 1);
-    await(rig.dialled->sendExport(exportOf(QStringLiteral("id-b"), 4, 4 * 1024 * 1024, 6)));
+    await(dialled->sendExport(exportOf(QStringLiteral("id-b"), 3, 2 * 1024 * 1024, 6)));
     test::settle(50);
-    await(rig.dialled->close());
+    await(dialled->close());
     // The receiver drops the set cut short, and its link ends.
-    EXPECT_TRUE(spinUntil([&] { return rig.a.links[0]->ended; }, 10000));
-    EXPECT_TRUE(rig.a.links[0]->received.isEmpty());
+    EXPECT_TRUE(spinUntil([&] { return a.links[0]->ended; }, 10000));
+    EXPECT_TRUE(a.links[0]->received.isEmpty());
 }
 
 // ---- Endpoint

@@ -267,54 +267,43 @@ private:
 
     // --- Structure ---
 
-    // The members of an object whose "{" was taken; onMember reads each value.
-    template <typename F> void members(int depth, F onMember)
+    // The elements of a container whose opening was taken, up to `close`; each() reads one.
+    template <typename F> void sequence(int depth, char close, F each)
     {
         if (depth > kMaxDepth)
             throw Malformed {};
         skipSpace();
-        if (peek() == '}') {
+        if (peek() == quint8(close)) {
             take();
             return;
         }
         for (;;) {
             skipSpace();
-            if (peek() != '"')
-                throw Malformed {};
-            const QString key = string();
-            expect(':');
-            skipSpace();
-            onMember(key);
+            each();
             skipSpace();
             const int c = take();
-            if (c == '}')
+            if (c == quint8(close))
                 return;
             if (c != ',')
                 throw Malformed {};
         }
     }
 
-    // The elements of an array whose "[" was taken; onElement reads each.
-    template <typename F> void elements(int depth, F onElement)
+    // The members of an object whose "{" was taken; onMember reads each value.
+    template <typename F> void members(int depth, F onMember)
     {
-        if (depth > kMaxDepth)
-            throw Malformed {};
-        skipSpace();
-        if (peek() == ']') {
-            take();
-            return;
-        }
-        for (;;) {
-            skipSpace();
-            onElement();
-            skipSpace();
-            const int c = take();
-            if (c == ']')
-                return;
-            if (c != ',')
+        sequence(depth, '}', [&] {
+            if (peek() != '"')
                 throw Malformed {};
-        }
+            const QString key = string();
+            expect(':');
+            skipSpace();
+            onMember(key);
+        });
     }
+
+    // The elements of an array whose "[" was taken; onElement reads each.
+    template <typename F> void elements(int depth, F onElement) { sequence(depth, ']', onElement); }
 
     void skipValue(int depth)
     {
