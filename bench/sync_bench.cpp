@@ -3,11 +3,14 @@
 // the same rows written raw in one transaction into a fresh database, plus the same number of
 // bytes moved over a loopback socket. peak_mb is the process's peak resident memory during the
 // exchange over the data's size (data_mb); ui_block_ms the longest the UI thread's event loop went
-// without a turn. Goals: ratio under 3, peak under 4 times the data, no block over 50 ms.
+// without a turn, idle_block_ms the same for an idle event loop just after, as long (what the
+// machine's load alone causes). Goals: ratio under 3, peak under 4 times the data, no block over
+// 50 ms.
 #include "features/sync/application/lan_endpoint.h"
 #include "features/sync/application/pairing_service.h"
 #include "features/sync/application/sync_manager.h"
 #include "features/sync/data/database_sync_store.h"
+#include "features/sync/domain/change_set_text.h"
 
 #include "bench_support.h"
 #include "benchmark_main.h"
@@ -131,13 +134,15 @@ void BM_SyncToFreshPeer(benchmark::State& state)
     const ChangeSet exported
         = await(SyncEngine(std::make_shared<DatabaseSyncStore>(source.database), source.id).exportSince(), 600000);
     qint64 jsonBytes = 0;
-    for (const QByteArray& part : exported.toJsonParts(SyncEngine::kMaxSetBytes))
-        jsonBytes += part.size();
+    const QList<qsizetype> starts = ChangeSetWriter::plan(exported, lan::kMaxSetBytes);
+    for (qsizetype i = 0; i + 1 < starts.size(); ++i)
+        jsonBytes += ChangeSetWriter(exported, starts[i], starts[i + 1]).length();
     const double dataMb = double(kCases) * 0.0005 + double(kDocuments) * double(kDocumentBytes) / (1024.0 * 1024.0);
 
     double converge = 0;
     double yardstick = 0;
     double block = 0;
+    double idleBlock = 0;
     double peakMb = 0;
     int round = 0;
     for ([[maybe_unused]] auto _ : state) {
@@ -171,6 +176,14 @@ void BM_SyncToFreshPeer(benchmark::State& state)
         peakMb = std::max(peakMb, double(peakResident() - std::min(peakBefore, peakResident())) / (1024.0 * 1024.0));
         state.SetIterationTime(s);
 
+        // What an idle event loop goes without a turn for as long, on this machine as loaded now:
+        // the floor under ui_block_ms that no code of ours makes.
+        BlockWatch idle;
+        idle.start();
+        test::spinUntil([] { return false; }, int(s * 1000));
+        idle.stop();
+        idleBlock = std::max(idleBlock, idle.longestMs());
+
         // The yardstick: raw writes of the same rows in one transaction, and the bytes moved.
         auto raw = openAppDatabaseAt(dir.filePath(QStringLiteral("raw%1.db").arg(round)), kKey);
         const auto r0 = std::chrono::steady_clock::now();
@@ -188,6 +201,7 @@ void BM_SyncToFreshPeer(benchmark::State& state)
     state.counters["peak_mb"] = benchmark::Counter(peakMb);
     state.counters["peak_ratio"] = benchmark::Counter(peakMb / dataMb);
     state.counters["ui_block_ms"] = benchmark::Counter(block);
+    state.counters["idle_block_ms"] = benchmark::Counter(idleBlock);
 }
 
 BENCHMARK(BM_SyncToFreshPeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -16,6 +16,6 @@ add_library(bervasto_sync_lan STATIC
   ${CMAKE_CURRENT_LIST_DIR}/application/lan_handshake.h ${CMAKE_CURRENT_LIST_DIR}/application/lan_handshake.cpp
   ${CMAKE_CURRENT_LIST_DIR}/application/lan_endpoint.h ${CMAKE_CURRENT_LIST_DIR}/application/lan_endpoint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/application/pairing_service.h ${CMAKE_CURRENT_LIST_DIR}/application/pairing_service.cpp)
-target_link_libraries(bervasto_sync_lan PUBLIC bervasto_sync_lan_data Qt6::Network Qt6::Concurrent QCoro6::Network)
+target_link_libraries(bervasto_sync_lan PUBLIC bervasto_sync_lan_data bervasto_sync Qt6::Network Qt6::Concurrent QCoro6::Network)
 bervasto_warnings(bervasto_sync_lan)
 

@@ -119,9 +119,9 @@ private:
         held->link = link;
         std::weak_ptr<Held> weak = held;
         held->subscription = link->listen(
-            [weak](const QJsonObject& set) {
+            [weak](ChangeSet set) {
                 if (auto h = weak.lock())
-                    h->received.append(set);
+                    h->received.append(set.toJson());
             },
             [weak](std::exception_ptr) {
                 if (auto h = weak.lock())

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QtEndian>
 
@@ -121,7 +122,8 @@ TEST(FramedSocket, EachHeaderMeetsTheLimitInForceWhenItIsReached)
         RawPeer peer(pair.dialled);
         FramedSocketPtr framed(new FramedSocket(pair.accepted));
         // A small frame and a large one in one write, as a proof and a change set can come.
-        peer.sendRaw(lan::encodeFrame(typed("proof")) + lan::encodeFrame(changeSet("a", 100 * 1024)));
+        peer.sendRaw(lan::encodeFrame(typed("proof"))
+            + lan::encodeFrame(typed("changeset", { { QStringLiteral("data"), changeSet("a", 100 * 1024) } })));
         const std::optional<FramedSocket::Event> first = await(framed->next(2s));
         ASSERT_TRUE(first.has_value());
         EXPECT_EQ(first->message, typed("proof"));
@@ -132,7 +134,7 @@ TEST(FramedSocket, EachHeaderMeetsTheLimitInForceWhenItIsReached)
         ASSERT_TRUE(spinUntil([&] { return !events.isEmpty(); }));
         if (raised) {
             EXPECT_EQ(events[0].kind, FramedSocket::Event::Message);
-            EXPECT_EQ(events[0].message, changeSet("a", 100 * 1024));
+            EXPECT_EQ(events[0].changeSet, ChangeSet::fromJson(changeSet("a")));
         } else {
             EXPECT_EQ(events[0].kind, FramedSocket::Event::Error);
             EXPECT_EQ(events[0].error, QStringLiteral("oversized frame"));
@@ -150,19 +152,22 @@ TEST(FramedSocket, LargeBodiesKeepTheirPlaceAmongSmallOnes)
     framed->setLimit(lan::kMaxFrameBytes);
     QList<FramedSocket::Event> events;
     framed->deliver([&](const FramedSocket::Event& e) { events.append(e); });
-    QByteArray stream = lan::encodeFrame(changeSet("1")) + lan::encodeFrame(changeSet("2", 3 * 1024 * 1024))
-        + lan::encodeFrame(changeSet("3"));
-    // A large body that does not decode is dropped in its turn too.
+    auto set = [](const char* origin, int padding = 0) {
+        return lan::encodeFrame(typed("changeset", { { QStringLiteral("data"), changeSet(origin, padding) } }));
+    };
+    // The large one (read on a worker as it arrives) is bigger than what may wait for its reader.
+    QByteArray stream = set("1") + set("2", 5 * 1024 * 1024) + lan::encodeFrame(typed("other")) + set("3");
+    // A large body that does not read is dropped in its turn too, as is any other message.
     const QByteArray bad(2 * 1024 * 1024, '[');
     QByteArray badHeader(4, '\0');
     qToBigEndian<quint32>(quint32(bad.size()), badHeader.data());
-    stream += badHeader + bad + lan::encodeFrame(changeSet("4"));
+    stream += badHeader + bad + set("4");
     peer.sendRaw(stream);
     pair.dialled->disconnectFromHost();
     ASSERT_TRUE(spinUntil([&] { return events.size() == 5; }));
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(events[i].kind, FramedSocket::Event::Message);
-        EXPECT_EQ(events[i].message.value(QStringLiteral("originDeviceId")).toString(), QString::number(i + 1));
+        EXPECT_EQ(events[i].changeSet.originDeviceId, QString::number(i + 1));
     }
     EXPECT_EQ(events[4].kind, FramedSocket::Event::End);
 }
@@ -431,13 +436,12 @@ TEST(PeerLink, ChangeSetInTheSameReadAsTheProofAndOtherMessagesIgnored)
     ASSERT_TRUE(rig.result.link) << rig.result.failure.toStdString();
     // Listening late loses nothing.
     test::settle(100);
-    QList<QJsonObject> received;
+    QList<ChangeSet> received;
     bool done = false;
-    Subscription sub
-        = rig.result.link->listen([&](const QJsonObject& s) { received.append(s); }, {}, [&] { done = true; });
+    Subscription sub = rig.result.link->listen([&](ChangeSet s) { received.append(s); }, {}, [&] { done = true; });
     ASSERT_TRUE(spinUntil([&] { return received.size() == 2; }));
-    EXPECT_EQ(received[0], big);
-    EXPECT_EQ(received[1], changeSet("second"));
+    EXPECT_EQ(received[0], ChangeSet::fromJson(big));
+    EXPECT_EQ(received[1], ChangeSet::fromJson(changeSet("second")));
     EXPECT_FALSE(done);
 
     await(rig.result.link->send(changeSet("id-b")));
@@ -446,6 +450,85 @@ TEST(PeerLink, ChangeSetInTheSameReadAsTheProofAndOtherMessagesIgnored)
 
     rig.pair.dialled->disconnectFromHost();
     EXPECT_TRUE(spinUntil([&] { return done; }));
+}
+
+// A full export of `rows` document rows of `bytes` random bytes each.
+ChangeSet exportOf(const QString& origin, int rows, qsizetype bytes, quint32 seed)
+{
+    ChangeSet set { origin, {} };
+    QRandomGenerator random(seed);
+    for (int i = 0; i < rows; ++i) {
+        QByteArray data(bytes, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
+        RowChange change;
+        change.table = QStringLiteral("documents");
+        change.id = QStringLiteral("d%1").arg(i);
+        change.hlc = QStringLiteral("%1:0:%2").arg(100 + i).arg(origin);
+        change.values = { { QStringLiteral("id"), SqlValue(change.id) },
+            { QStringLiteral("updated_at"), SqlValue(change.hlc) }, { QStringLiteral("bytes"), SqlValue(data) },
+            { QStringLiteral("file_name"), SqlValue(QStringLiteral("عقد %1.pdf").arg(i)) } };
+        set.changes.append(change);
+    }
+    return set;
+}
+
+// Two devices paired and linked; A keeps what it receives.
+class LinkedPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        await(a.start());
+        await(b.start());
+        dialled = await(b.pairByEntering(a.showCode(), a.address()));
+        ASSERT_TRUE(dialled);
+        ASSERT_TRUE(spinUntil([&] { return a.links.size() == 1; }));
+    }
+
+    // Waits for as many sets as expected at A, and a little longer for any more.
+    void expectReceived(const QList<ChangeSet>& expected)
+    {
+        ASSERT_TRUE(spinUntil([&] { return a.links[0]->received.size() >= expected.size(); }, 60000));
+        test::settle(200);
+        QList<ChangeSet> sets;
+        for (const QJsonObject& set : a.links[0]->received)
+            sets.append(ChangeSet::fromJson(set));
+        EXPECT_EQ(sets, expected);
+    }
+
+    test::LanDevice a { QStringLiteral("id-a"), QStringLiteral("a"), kQuick };
+    test::LanDevice b { QStringLiteral("id-b"), QStringLiteral("b"), kQuick };
+    std::shared_ptr<PeerLink> dialled;
+};
+
+TEST_F(LinkedPair, LargeExportsArriveWholeAndInOrderAmongOtherMessages)
+{
+    // About 11 MB of text: more than twice what may wait for the receiving reader.
+    const ChangeSet big = exportOf(QStringLiteral("id-b"), 3, 1024 * 1024, 1);
+    const ChangeSet small = exportOf(QStringLiteral("id-b"), 1, 16, 2);
+    await(dialled->sendExport(big));
+    await(dialled->send(small.toJson()));
+    expectReceived({ big, small });
+}
+
+TEST_F(LinkedPair, AnExportWaitingBehindAnotherIsReplacedByANewerOne)
+{
+    const ChangeSet first = exportOf(QStringLiteral("first"), 2, 1024 * 1024, 3);
+    // The first is under way when the other two are handed over: only the newest of them follows.
+    await(dialled->sendExport(first));
+    await(dialled->sendExport(exportOf(QStringLiteral("second"), 1, 64, 4)));
+    const ChangeSet third = exportOf(QStringLiteral("third"), 1, 64, 5);
+    await(dialled->sendExport(third));
+    expectReceived({ first, third });
+}
+
+TEST_F(LinkedPair, ClosingDuringALargeExportEndsBothSides)
+{
+    await(dialled->sendExport(exportOf(QStringLiteral("id-b"), 3, 2 * 1024 * 1024, 6)));
+    test::settle(50);
+    await(dialled->close());
+    // The receiver drops the set cut short, and its link ends.
+    EXPECT_TRUE(spinUntil([&] { return a.links[0]->ended; }, 10000));
+    EXPECT_TRUE(a.links[0]->received.isEmpty());
 }
 
 // ---- Endpoint
@@ -467,7 +550,7 @@ TEST(LanSyncEndpoint, TwoDevicesPairByCodeExchangeAChangeSetAndLaterReconnect)
 
     await(dialled->send(changeSet(b.id)));
     ASSERT_TRUE(spinUntil([&] { return a.links[0]->received.size() == 1; }));
-    EXPECT_EQ(a.links[0]->received[0], changeSet(b.id));
+    EXPECT_EQ(a.links[0]->received[0], ChangeSet::fromJson(changeSet(b.id)).toJson());
     await(a.links[0]->link->send(changeSet(a.id)));
     ASSERT_TRUE(spinUntil([&] { return b.links[0]->received.size() == 1; }));
 

@@ -216,7 +216,9 @@ def good_listen(path):
     check(host.wait_for("dialled ") == "ok", "the host has no link")
     first = conn.recv()
     check(first and first["type"] == "changeset", "no change set from the host")
-    data = {"originDeviceId": my_id, "changes": [{"table": "clients"}]}
+    change = {"table": "clients", "id": "c1", "hlc": "5:0:" + my_id, "isDeleted": False,
+              "values": {"id": "c1", "updated_at": "5:0:" + my_id, "bytes": [0, 7, 255], "n": 2.5}}
+    data = {"originDeviceId": my_id, "changes": [change]}
     conn.send({"type": "changeset", "data": data})
     check(json.loads(host.wait_for("changeset ")) == data, "the host did not receive our change set")
     conn.close()

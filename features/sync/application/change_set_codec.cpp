@@ -14,9 +14,4 @@ QCoro::Task<ChangeSet> decodeChangeSet(QByteArray json)
     return inBackground([json = std::move(json)] { return ChangeSet::fromJsonBytes(json); });
 }
 
-QCoro::Task<ChangeSet> decodeChangeSet(QJsonObject json)
-{
-    return inBackground([json = std::move(json)] { return ChangeSet::fromJson(json); });
-}
-
 } // namespace bervasto

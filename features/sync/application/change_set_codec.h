@@ -10,6 +10,5 @@ namespace bervasto {
 // tens of megabytes. Decoding fails as ChangeSet::fromJsonBytes does.
 QCoro::Task<QByteArray> encodeChangeSet(ChangeSet set);
 QCoro::Task<ChangeSet> decodeChangeSet(QByteArray json);
-QCoro::Task<ChangeSet> decodeChangeSet(QJsonObject json);
 
 } // namespace bervasto

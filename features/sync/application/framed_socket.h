@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/sync/application/lan_frames.h"
+#include "features/sync/domain/row_change.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -20,24 +21,27 @@ namespace bervasto {
 //
 // It starts in pull mode, for the handshake: a frame is read only when the previous one has been
 // taken, so each length header is checked against the limit in force when it is reached, and an
-// unknown peer cannot make us buffer more than a little. deliver() switches to push mode: the
-// remaining events, then every later one, go to the handler in order. Bodies above a megabyte are
-// decoded on a worker thread.
+// unknown peer cannot make us buffer more than a little. deliver() switches to push mode, where
+// only "changeset" messages count: each arrives read as its ChangeSet, in order; other messages
+// are dropped. A large body is never held whole: its bytes go, as they arrive, to a reader on a
+// worker thread, and the socket is not read further while that reader is behind.
 class FramedSocket : public QObject {
     Q_OBJECT
 public:
     struct Event {
         enum Kind { Message, Error, End };
         Kind kind = End;
-        QJsonObject message;
+        QJsonObject message; // pull mode
         QString error;
         // The error is a SyncAuthException of the link ("oversized frame"), not the socket's.
         bool linkError = false;
+        ChangeSet changeSet; // push mode
     };
     using Handler = std::function<void(const Event&)>;
 
     static constexpr std::chrono::milliseconds kCloseFlush { 2000 };
-    static constexpr qsizetype kWorkerDecodeBytes = 1024 * 1024;
+    // Bodies from this size on are read on a worker, as they arrive.
+    static constexpr qsizetype kStreamBytes = 64 * 1024;
 
     // Takes the connected socket; it is destroyed with this object, or by close().
     explicit FramedSocket(QTcpSocket* socket, QObject* parent = nullptr);
@@ -45,8 +49,10 @@ public:
 
     // Sends one message as one frame, without waiting for it to leave. Write errors are swallowed.
     void send(const QJsonObject& message);
-    // Sends one "changeset" message around a change set already written as JSON text.
-    void sendChangeSet(const QByteArray& changeSetJson);
+    // Writes bytes of a frame as they are; write errors are swallowed.
+    void write(const QByteArray& bytes);
+    // Waits until at most `bytes` wait to leave; false when the connection is gone or closed.
+    QCoro::Task<bool> writable(qint64 bytes);
 
     // Stops reading, flushes for at most `flush`, destroys the socket and ends the stream.
     QCoro::Task<void> close(std::chrono::milliseconds flush = kCloseFlush);
@@ -75,9 +81,12 @@ private:
         bool drop = false; // a large body that did not decode
         Event event;
     };
+    class BodyPipe;
 
     void pump();
     void readFrames(bool pull);
+    void startStream(QByteArray buffered, qint64 length);
+    void cutStream();
     void queue(Event event);
     void finishInput();
     void flushReady();
@@ -93,6 +102,9 @@ private:
     bool finished_ = false; // the End or Error event is queued
     bool closed_ = false;
     bool delivering_ = false;
+    // The large body under way and how many of its bytes are still to come.
+    std::shared_ptr<BodyPipe> stream_;
+    qint64 streamLeft_ = 0;
 };
 
 // Letting go of a framed socket cuts it and stops its deliveries at once; the object itself is

@@ -7,12 +7,16 @@
 #include <QByteArrayView>
 #include <QJsonObject>
 
+#include "core/util/utf8.h"
+
 #include <optional>
 
 namespace bervasto::lan {
 
 // The largest body a receiver takes once a link is authenticated.
 inline constexpr qint64 kMaxFrameBytes = 134'217'728;
+// The largest change set text of one "changeset" message: a larger export goes as several.
+inline constexpr qsizetype kMaxSetBytes = 64 * 1024 * 1024;
 // The largest body before authentication: handshake messages are tiny, and an unknown peer must
 // not make us hold much.
 inline constexpr qint64 kHandshakeFrameBytes = 64 * 1024;
@@ -26,8 +30,7 @@ QByteArray frameHeader(qsizetype bodySize);
 inline constexpr char kChangeSetPrefix[] = "{\"type\":\"changeset\",\"data\":";
 inline constexpr char kChangeSetSuffix[] = "}";
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isStrictUtf8(QByteArrayView bytes);
+using bervasto::isStrictUtf8;
 
 // The message a body holds, or nothing when it is not strict UTF-8, not JSON, or not an object.
 std::optional<QJsonObject> decodeFrameBody(const QByteArray& body);
@@ -44,6 +47,11 @@ public:
 
     // How many more bytes the next header or body needs.
     qint64 missing() const;
+    // The length of the body under way once its header is read; -1 while a header is due.
+    qint64 pendingLength() const { return pending_; }
+    // The caller takes the body under way elsewhere (straight from the socket): the bytes of it
+    // already buffered are handed over, and a header is due next.
+    QByteArray handOverBody();
     qsizetype buffered() const { return buffer_.size() - start_; }
 
 private:

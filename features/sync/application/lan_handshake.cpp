@@ -1,7 +1,10 @@
 #include "features/sync/application/lan_handshake.h"
 
 #include "core/security/app_lock.h"
+#include "core/util/background_release.h"
+#include "features/sync/application/background.h"
 #include "features/sync/application/sync_auth_exception.h"
+#include "features/sync/domain/change_set_text.h"
 
 #include <QMessageAuthenticationCode>
 #include <QPointer>
@@ -200,16 +203,11 @@ std::shared_ptr<LanPeerLink> makeSharedLink(LanPeerLink* link)
 
 void LanPeerLink::onEvent(const FramedSocket::Event& event)
 {
+    // Only change sets come as messages: the socket drops everything else.
     if (ended_)
         return;
-    if (event.kind == FramedSocket::Event::Message) {
-        // Anything but a change set (another type, "data" missing or not an object) is ignored.
-        if (lan::typeOf(event.message) != QStringLiteral("changeset")
-            || !event.message.value(QStringLiteral("data")).isObject())
-            return;
-    } else {
+    if (event.kind != FramedSocket::Event::Message)
         ended_ = true;
-    }
     held_.push_back(event);
     drain();
 }
@@ -226,7 +224,7 @@ void LanPeerLink::drain()
         switch (event.kind) {
         case FramedSocket::Event::Message:
             if (const ChangeSetFn onChangeSet = onChangeSet_)
-                onChangeSet(event.message.value(QStringLiteral("data")).toObject());
+                onChangeSet(event.changeSet);
             break;
         case FramedSocket::Event::Error: {
             listening_ = false;
@@ -267,14 +265,103 @@ QCoro::Task<void> LanPeerLink::send(QJsonObject changeSet)
 {
     QJsonObject message = lan::typed("changeset");
     message.insert(QStringLiteral("data"), changeSet);
-    socket_->send(message);
+    enqueue(Outgoing { lan::encodeFrame(message), std::nullopt });
     co_return;
 }
 
-QCoro::Task<void> LanPeerLink::sendEncoded(QByteArray changeSetJson)
+QCoro::Task<void> LanPeerLink::sendExport(ChangeSet set)
 {
-    socket_->sendChangeSet(changeSetJson);
+    // One that has not started yet is out of date now.
+    if (!outgoing_.empty() && outgoing_.back().set) {
+        releaseInBackground(std::exchange(*outgoing_.back().set, std::move(set)));
+    } else {
+        enqueue(Outgoing { {}, std::move(set) });
+    }
     co_return;
+}
+
+void LanPeerLink::enqueue(Outgoing message)
+{
+    outgoing_.push_back(std::move(message));
+    if (!sending_)
+        sendQueued(QPointer<LanPeerLink>(this));
+}
+
+QCoro::Task<void> LanPeerLink::sendQueued(QPointer<LanPeerLink> self)
+{
+    self->sending_ = true;
+    while (self && !self->outgoing_.empty() && self->canSend()) {
+        Outgoing message = std::move(self->outgoing_.front());
+        self->outgoing_.pop_front();
+        if (message.set)
+            co_await writeExport(self, std::move(*message.set));
+        else
+            self->socket_->write(message.frame);
+    }
+    if (self) {
+        self->sending_ = false;
+        self->outgoing_.clear();
+    }
+}
+
+namespace {
+
+// What the connection gets at a time, and how much may wait in it before the next piece.
+constexpr qsizetype kExportPieceBytes = 1024 * 1024;
+
+struct Piece {
+    QByteArray text;
+    bool more = false;
+};
+
+QCoro::Task<Piece> nextPiece(std::shared_ptr<ChangeSetWriter> writer)
+{
+    return inBackground([writer] {
+        Piece piece;
+        piece.text.reserve(kExportPieceBytes + 64 * 1024);
+        piece.more = writer->write(piece.text, kExportPieceBytes);
+        return piece;
+    });
+}
+
+} // namespace
+
+QCoro::Task<void> LanPeerLink::writeExport(QPointer<LanPeerLink> self, ChangeSet set)
+{
+    // Measuring the rows reads every byte of them: on a worker.
+    // Named before they are awaited: g++ 12 may destroy a temporary in a co_await twice.
+    QCoro::Task<QList<qsizetype>> planning
+        = inBackground([set] { return ChangeSetWriter::plan(set, lan::kMaxSetBytes); });
+    const QList<qsizetype> starts = co_await planning;
+    for (qsizetype part = 0; part + 1 < starts.size() && self && self->canSend(); ++part) {
+        auto make = [set, from = starts[part], to = starts[part + 1]] {
+            return std::make_shared<ChangeSetWriter>(
+                set, from, to, QByteArray(lan::kChangeSetPrefix), QByteArray(lan::kChangeSetSuffix));
+        };
+        QCoro::Task<std::shared_ptr<ChangeSetWriter>> making = inBackground(std::move(make));
+        const std::shared_ptr<ChangeSetWriter> writer = co_await making;
+        if (!self || !self->canSend())
+            break;
+        self->socket_->write(lan::frameHeader(writer->length()));
+        // The next piece is written while the connection takes the one before.
+        QCoro::Task<Piece> next = nextPiece(writer);
+        for (;;) {
+            const Piece piece = co_await next;
+            if (!self || !self->canSend())
+                break;
+            self->socket_->write(piece.text);
+            if (!piece.more)
+                break;
+            next = nextPiece(writer);
+            QCoro::Task<bool> waiting = self->socket_->writable(kExportPieceBytes);
+            const bool open = co_await waiting;
+            if (!open) {
+                co_await next;
+                break;
+            }
+        }
+    }
+    releaseInBackground(std::move(set));
 }
 
 QCoro::Task<void> LanPeerLink::close()
@@ -283,7 +370,7 @@ QCoro::Task<void> LanPeerLink::close()
     co_await socket_->close(timings_.closeFlush);
     if (!ended_) {
         ended_ = true;
-        held_.push_back(FramedSocket::Event { FramedSocket::Event::End, {}, {}, false });
+        held_.push_back(FramedSocket::Event { FramedSocket::Event::End, {}, {}, false, {} });
         drain();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 
 #include <chrono>
 #include <deque>
@@ -49,12 +50,22 @@ public:
     bool dialledHere() const override { return dialledHere_; }
     Subscription listen(ChangeSetFn onChangeSet, ErrorFn onError, DoneFn onDone) override;
     QCoro::Task<void> send(QJsonObject changeSet) override;
-    QCoro::Task<void> sendEncoded(QByteArray changeSetJson) override;
+    QCoro::Task<void> sendExport(ChangeSet set) override;
     QCoro::Task<void> close() override;
 
 private:
+    // A message waiting to leave: a frame ready as it is, or a full export to write.
+    struct Outgoing {
+        QByteArray frame;
+        std::optional<ChangeSet> set;
+    };
+
     void onEvent(const FramedSocket::Event& event);
     void drain();
+    void enqueue(Outgoing message);
+    static QCoro::Task<void> sendQueued(QPointer<LanPeerLink> self);
+    static QCoro::Task<void> writeExport(QPointer<LanPeerLink> self, ChangeSet set);
+    bool canSend() const { return !socket_->isClosed(); }
 
     FramedSocketPtr socket_;
     QString deviceId_;
@@ -68,6 +79,8 @@ private:
     DoneFn onDone_;
     bool listening_ = false;
     bool ended_ = false;
+    std::deque<Outgoing> outgoing_;
+    bool sending_ = false;
 };
 
 // Owned by a shared pointer whose last release deletes the link on the event loop.

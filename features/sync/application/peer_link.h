@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/util/stream.h"
+#include "features/sync/domain/row_change.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -26,10 +27,10 @@ struct PeerSecret {
 using ResolveSecret = std::function<QCoro::Task<std::optional<PeerSecret>>(QString peerId)>;
 
 // An authenticated connection to one peer, over which change sets travel (as the "data" objects
-// of "changeset" messages).
+// of "changeset" messages). Messages leave in the order they were handed over.
 class PeerLink {
 public:
-    using ChangeSetFn = std::function<void(const QJsonObject&)>;
+    using ChangeSetFn = std::function<void(ChangeSet)>;
     using ErrorFn = std::function<void(std::exception_ptr)>;
     using DoneFn = std::function<void()>;
 
@@ -47,9 +48,10 @@ public:
     virtual Subscription listen(ChangeSetFn onChangeSet, ErrorFn onError, DoneFn onDone) = 0;
     // Hands one change set to the socket; completes at once.
     virtual QCoro::Task<void> send(QJsonObject changeSet) = 0;
-    // Hands one change set already written as JSON text (ChangeSet::toJsonBytes) to the socket, so
-    // a large one is never built as a JSON tree on this thread; completes at once.
-    virtual QCoro::Task<void> sendEncoded(QByteArray changeSetJson) = 0;
+    // Hands a full export to the link; completes at once. It is written piece by piece on a worker
+    // as the connection takes it (several messages when it is large), never whole in memory. A
+    // full export still waiting behind another is replaced by a newer one: it holds nothing more.
+    virtual QCoro::Task<void> sendExport(ChangeSet set) = 0;
     virtual QCoro::Task<void> close() = 0;
 };
 

@@ -1,8 +1,6 @@
 #include "features/sync/application/sync_engine.h"
 
 #include "core/sync/hlc.h"
-#include "features/sync/application/background.h"
-#include "features/sync/application/change_set_codec.h"
 #include "features/sync/application/peer_link.h"
 
 namespace bervasto {
@@ -38,30 +36,22 @@ QCoro::Task<int> SyncEngine::applyRemote(ChangeSet set) const
     co_return outcome.written;
 }
 
-QCoro::Task<QList<QByteArray>> SyncEngine::exportParts() const
-{
-    ChangeSet set = co_await exportSince();
-    auto encode = [set = std::move(set)] { return set.toJsonParts(kMaxSetBytes); };
-    co_return co_await inBackground(std::move(encode));
-}
-
 QCoro::Task<void> SyncEngine::sendExport(std::shared_ptr<PeerLink> link) const
 {
-    const QList<QByteArray> parts = co_await exportParts();
-    for (const QByteArray& part : parts)
-        co_await link->sendEncoded(part);
+    ChangeSet set = co_await exportSince();
+    QCoro::Task<void> sending = link->sendExport(std::move(set));
+    co_await sending;
 }
 
 namespace {
 
-QCoro::Task<void> mergeReceived(SyncEngine engine, QJsonObject json, std::shared_ptr<bool> live)
+QCoro::Task<void> mergeReceived(SyncEngine engine, ChangeSet set, std::shared_ptr<bool> live)
 {
     try {
-        ChangeSet set = co_await decodeChangeSet(std::move(json));
         if (*live)
             co_await engine.applyRemote(std::move(set));
     } catch (...) {
-        // A set that does not read or does not merge is dropped; the peer's next one is tried.
+        // A set that does not merge is dropped; the peer's next one is tried.
     }
 }
 
@@ -76,7 +66,7 @@ QCoro::Task<Subscription> SyncEngine::syncWith(std::shared_ptr<PeerLink> link, s
         if (auto callback = std::exchange(*done, nullptr))
             callback();
     };
-    Subscription incoming = link->listen([engine, live](const QJsonObject& json) { mergeReceived(engine, json, live); },
+    Subscription incoming = link->listen([engine, live](ChangeSet set) { mergeReceived(engine, std::move(set), live); },
         [finish](std::exception_ptr) { finish(); }, finish);
     Subscription subscription([live, incoming = std::make_shared<Subscription>(std::move(incoming))] {
         *live = false;

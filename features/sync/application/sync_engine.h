@@ -30,10 +30,7 @@ public:
     // spans the set: a failing write ends the merge with its failure, the earlier writes stay.
     QCoro::Task<int> applyRemote(ChangeSet set) const;
 
-    // A full export as JSON texts of change sets, written on a worker thread; several when it is
-    // longer than kMaxSetBytes.
-    QCoro::Task<QList<QByteArray>> exportParts() const;
-    // A full export sent on the link.
+    // A full export handed to the link.
     QCoro::Task<void> sendExport(std::shared_ptr<PeerLink> link) const;
 
     // Runs the exchange on an authenticated link: every change set the peer sends is merged (a
@@ -42,8 +39,6 @@ public:
     // so nothing the peer sends is missed; a failing export or send fails the task, after which
     // the caller closes the link. Cancelling the subscription stops the merging of later sets.
     QCoro::Task<Subscription> syncWith(std::shared_ptr<PeerLink> link, std::function<void()> onDone) const;
-
-    static constexpr qsizetype kMaxSetBytes = 64 * 1024 * 1024;
 
 private:
     std::shared_ptr<SyncStore> store_;

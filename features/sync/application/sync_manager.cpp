@@ -1,5 +1,6 @@
 #include "features/sync/application/sync_manager.h"
 
+#include "core/util/background_release.h"
 #include "features/sync/application/peer_link.h"
 
 #include <algorithm>
@@ -223,19 +224,20 @@ QCoro::Task<void> SyncManager::pushLoop()
             break;
         ++pushes_;
         try {
-            const QList<QByteArray> parts = co_await engine_.exportParts();
-            // The sessions held now; one that ends meanwhile simply drops its share.
+            ChangeSet set = co_await engine_.exportSince();
+            // The sessions held now, each handed the same rows; one that ends meanwhile simply
+            // drops its share.
             std::vector<std::shared_ptr<Session>> targets = sessions_;
             for (const auto& session : targets) {
                 if (session->closed)
                     continue;
                 try {
-                    for (const QByteArray& part : parts)
-                        co_await session->link->sendEncoded(part);
+                    co_await session->link->sendExport(set);
                 } catch (...) {
                     // A failed send to one peer is that peer's loss only.
                 }
             }
+            releaseInBackground(std::move(set));
         } catch (...) {
             // No export this time; the next local write tries again.
         }

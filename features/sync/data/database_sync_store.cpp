@@ -1,6 +1,7 @@
 #include "features/sync/data/database_sync_store.h"
 
 #include "core/db/app_database.h"
+#include "core/util/background_release.h"
 
 #include <QElapsedTimer>
 
@@ -275,6 +276,8 @@ QCoro::Task<MergeOutcome> DatabaseSyncStore::mergeNewer(QList<RowChange> changes
         }
         next = batch.next;
     }
+    // The received rows, documents and all, are freed off the UI thread.
+    releaseInBackground(std::move(changes));
     co_return outcome;
 }
 

@@ -1,15 +1,15 @@
 #include "features/sync/domain/row_change.h"
 
+#include "features/sync/domain/change_set_text.h"
+
 #include "core/util/errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QLocale>
 #include <QVariant>
 
-#include <array>
 #include <cmath>
 
 namespace bervasto {
@@ -104,141 +104,6 @@ bool sameValue(const SqlValue& a, const SqlValue& b)
     if (a.type() == T::real && b.type() == T::integer)
         return a.real() == double(b.integer());
     return a == b;
-}
-
-// --- The text writer ---
-
-class JsonWriter {
-public:
-    explicit JsonWriter(qsizetype estimate) { out_.reserve(estimate); }
-
-    void raw(const char* text) { out_.append(text); }
-    void raw(char c) { out_.append(c); }
-
-    void string(const QString& text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        out_.append('"');
-        qsizetype plainFrom = 0;
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            const auto c = quint8(utf8[i]);
-            if (c >= 0x20 && c != '"' && c != '\\')
-                continue;
-            out_.append(utf8.constData() + plainFrom, i - plainFrom);
-            plainFrom = i + 1;
-            switch (c) {
-            case '"': out_.append("\\\""); break;
-            case '\\': out_.append("\\\\"); break;
-            case '\n': out_.append("\\n"); break;
-            case '\r': out_.append("\\r"); break;
-            case '\t': out_.append("\\t"); break;
-            case '\b': out_.append("\\b"); break;
-            case '\f': out_.append("\\f"); break;
-            default: {
-                static constexpr char hex[] = "0123456789abcdef";
-                const char escaped[] = { '\\', 'u', '0', '0', hex[c >> 4], hex[c & 15] };
-                out_.append(escaped, sizeof escaped);
-            }
-            }
-        }
-        out_.append(utf8.constData() + plainFrom, utf8.size() - plainFrom);
-        out_.append('"');
-    }
-
-    void value(const SqlValue& value)
-    {
-        switch (value.type()) {
-        case SqlValue::Type::null: out_.append("null"); break;
-        case SqlValue::Type::integer: out_.append(QByteArray::number(value.integer())); break;
-        case SqlValue::Type::real: real(value.real()); break;
-        case SqlValue::Type::text: string(value.text()); break;
-        case SqlValue::Type::blob: bytes(value.blob()); break;
-        }
-    }
-
-    QByteArray take() { return std::move(out_); }
-
-private:
-    void real(double number)
-    {
-        // JSON has no form for infinities or NaN (and SQLite stores NaN as NULL).
-        if (!std::isfinite(number)) {
-            out_.append("null");
-            return;
-        }
-        QByteArray text = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
-        // Keep it a real number for readers that tell 12.0 from 12.
-        if (!text.contains('.') && !text.contains('e'))
-            text.append(".0");
-        out_.append(text);
-    }
-
-    void bytes(const QByteArray& data)
-    {
-        static const auto numbers = [] {
-            std::array<std::array<char, 4>, 256> table {}; // digits, then the length in the last
-            for (int i = 0; i < 256; ++i) {
-                const QByteArray digits = QByteArray::number(i);
-                for (qsizetype d = 0; d < digits.size(); ++d)
-                    table[size_t(i)][size_t(d)] = digits[d];
-                table[size_t(i)][3] = char(digits.size());
-            }
-            return table;
-        }();
-        const qsizetype start = out_.size();
-        // At most "255," per byte, and the brackets.
-        out_.resize(start + data.size() * 4 + 2);
-        char* p = out_.data() + start;
-        *p++ = '[';
-        for (qsizetype i = 0; i < data.size(); ++i) {
-            const auto& entry = numbers[quint8(data[i])];
-            if (i)
-                *p++ = ',';
-            for (int d = 0; d < entry[3]; ++d)
-                *p++ = entry[size_t(d)];
-        }
-        *p++ = ']';
-        out_.resize(p - out_.constData());
-    }
-
-    QByteArray out_;
-};
-
-qsizetype estimateOf(const RowChange& change)
-{
-    qsizetype size = 128 + change.table.size() + change.id.size() + change.hlc.size();
-    for (auto it = change.values.cbegin(); it != change.values.cend(); ++it) {
-        size += it.key().size() + 8;
-        const SqlValue& value = it.value();
-        if (value.type() == SqlValue::Type::text)
-            size += value.text().size() * 3;
-        else if (value.type() == SqlValue::Type::blob)
-            size += value.blob().size() * 4;
-        else
-            size += 24;
-    }
-    return size;
-}
-
-void writeChange(JsonWriter& writer, const RowChange& change)
-{
-    writer.raw("{\"table\":");
-    writer.string(change.table);
-    writer.raw(",\"id\":");
-    writer.string(change.id);
-    writer.raw(",\"hlc\":");
-    writer.string(change.hlc);
-    writer.raw(change.isDeleted ? ",\"isDeleted\":true,\"values\":{" : ",\"isDeleted\":false,\"values\":{");
-    bool first = true;
-    for (auto it = change.values.cbegin(); it != change.values.cend(); ++it) {
-        if (!first)
-            writer.raw(',');
-        first = false;
-        writer.string(it.key());
-        writer.raw(':');
-        writer.value(it.value());
-    }
-    writer.raw("}}");
 }
 
 } // namespace
@@ -370,50 +235,24 @@ ChangeSet ChangeSet::fromJson(const QJsonObject& json)
 
 QByteArray ChangeSet::toJsonBytes() const
 {
-    qsizetype estimate = 64 + originDeviceId.size() * 3;
-    for (const RowChange& change : changes)
-        estimate += estimateOf(change);
-    JsonWriter writer(estimate);
-    writer.raw("{\"originDeviceId\":");
-    writer.string(originDeviceId);
-    writer.raw(",\"changes\":[");
-    for (qsizetype i = 0; i < changes.size(); ++i) {
-        if (i)
-            writer.raw(',');
-        writeChange(writer, changes[i]);
-    }
-    writer.raw("]}");
-    return writer.take();
+    ChangeSetWriter writer(*this, 0, changes.size());
+    QByteArray text;
+    text.reserve(writer.length());
+    while (writer.write(text, writer.length())) { }
+    return text;
 }
 
 QList<QByteArray> ChangeSet::toJsonParts(qsizetype maxBytes) const
 {
+    const QList<qsizetype> starts = ChangeSetWriter::plan(*this, maxBytes);
     QList<QByteArray> parts;
-    JsonWriter head(64 + originDeviceId.size() * 3);
-    head.raw("{\"originDeviceId\":");
-    head.string(originDeviceId);
-    head.raw(",\"changes\":[");
-    const QByteArray prefix = head.take();
-    const QByteArray suffix("]}");
-    QByteArray current = prefix;
-    bool empty = true;
-    for (const RowChange& change : changes) {
-        JsonWriter one(estimateOf(change));
-        writeChange(one, change);
-        const QByteArray text = one.take();
-        if (!empty && current.size() + 1 + text.size() + suffix.size() > maxBytes) {
-            current.append(suffix);
-            parts.append(std::move(current));
-            current = prefix;
-            empty = true;
-        }
-        if (!empty)
-            current.append(',');
-        current.append(text);
-        empty = false;
+    for (qsizetype i = 0; i + 1 < starts.size(); ++i) {
+        ChangeSetWriter writer(*this, starts[i], starts[i + 1]);
+        QByteArray text;
+        text.reserve(writer.length());
+        while (writer.write(text, writer.length())) { }
+        parts.append(std::move(text));
     }
-    current.append(suffix);
-    parts.append(std::move(current));
     return parts;
 }
 
