@@ -40,8 +40,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_profile SIDE: the side's folders, its session bus and keyring; exports E2E_<SIDE>_ROOT,
-# E2E_<SIDE>_BUS and E2E_<SIDE>_DISPLAY for the scenario.
+# start_profile SIDE: the side's folders, its session bus and keyring (not waited for) and its
+# display; exports E2E_<SIDE>_ROOT, E2E_<SIDE>_BUS and E2E_<SIDE>_DISPLAY for the scenario.
 start_profile() {
     local side=$1 dir=$root/$1 upper
     upper=$(echo "$side" | tr a-z A-Z)
@@ -63,8 +63,6 @@ start_profile() {
         printf 'bervasto-test' | exec gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1
     ) &
     pids+=($!)
-    DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/run/bus wait_for_bus_name org.freedesktop.secrets \
-        || fail "no keyring on the session bus of side $side"
 
     start_display
     pids+=("$xvfb_pid")
@@ -82,6 +80,11 @@ start_profile b
     exec /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1
 ) &
 pids+=($!)
+for side in A B; do
+    bus=E2E_${side}_BUS
+    DBUS_SESSION_BUS_ADDRESS=${!bus} wait_for_bus_name org.freedesktop.secrets \
+        || fail "no keyring on the session bus of side $side"
+done
 DBUS_SESSION_BUS_ADDRESS=$E2E_A_BUS wait_for_bus_name org.a11y.Bus || fail "no accessibility bus (at-spi-bus-launcher)"
 a11y=
 for _ in $(seq 100); do

@@ -12,7 +12,7 @@ from atspi_driver import Failure, Program
 from scenarios import case_title, check, wait_cards
 from scenario_settings import open_settings, scroll_to
 
-NUMBER, YEAR = "3141", "2025"
+NUMBER = "3141"
 NAMES = {"a": "Office Dokki", "b": "Office Maadi"}
 LINKED, UNLINKED = "جارٍ المزامنة معه", "غير متصل"
 # What a synchronised case may take, from the press of "حفظ" to its card on the other device.
@@ -146,9 +146,8 @@ def exchange(a, b):
     a.click("إضافة دعوى", "push button")
     a.wait_control("دعوى جديدة", "label", what="the new case form")
     a.fill("رقم الدعوى", NUMBER)
-    a.fill("السنة", YEAR)
     a.screenshot("04-case-new")
-    title = case_title(NUMBER, YEAR)
+    title = case_title(NUMBER)
     a.click("حفظ", "push button")
     saved = time.monotonic()
     polls = []
