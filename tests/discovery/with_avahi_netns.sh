@@ -6,6 +6,9 @@
 set -uo pipefail
 probe=$1
 # "sync": the probe is sync_probe; the two sides pair by code and exchange a case each.
+# "run": the probe is any command, run once with the rest of the arguments; it finds the two
+# namespaces in BERVASTO_NETNS_A/B and their system buses in BERVASTO_SYSTEM_BUS_A/B, and its
+# exit code (77 included) is the test's.
 mode=${2:-discovery}
 name="مكتب المحاماة"
 
@@ -107,6 +110,14 @@ for side in a b; do
         exit 1
     fi
 done
+
+if [ "$mode" = run ]; then
+    shift 2
+    export BERVASTO_NETNS_A=${tag}a BERVASTO_NETNS_B=${tag}b \
+        BERVASTO_SYSTEM_BUS_A="unix:path=$work/bus-a" BERVASTO_SYSTEM_BUS_B="unix:path=$work/bus-b"
+    "$probe" "$@"
+    exit $?
+fi
 
 if [ "$mode" = sync ]; then
     declare -A role=([a]=show [b]=enter) other=([a]=b [b]=a) probes=()

@@ -66,12 +66,16 @@ def _read(acc):
 class Program:
     """The program under test: started, driven, closed and watched for QML errors."""
 
-    def __init__(self, bundle, grab, shots, prefix, env=None):
+    def __init__(self, bundle, grab, shots, prefix, env=None, launcher=()):
+        """`env` is added to this process's environment; X input, screenshots and the window's
+        close go to its DISPLAY. `launcher` goes before the program's command (as "ip netns exec
+        NAME" does)."""
         self.bundle = bundle
         self.grab = grab
         self.shots = shots
         self.prefix = prefix
         self.env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **(env or {}))
+        self.launcher = list(launcher)
         self.proc = None
         self.app = None
         self.runs = 0
@@ -80,11 +84,21 @@ class Program:
     # --- the process ---------------------------------------------------------------------------
 
     def start(self):
+        self.launch()
+        self.attach()
+
+    def launch(self):
+        """Starts the process without waiting for it (`attach` waits), so that several programs
+        can start at once."""
         self.runs += 1
-        self.stderr_path = os.path.join(os.environ["HOME"], f"{self.prefix}-run{self.runs}.stderr")
+        self.stderr_path = os.path.join(self.env["HOME"], f"{self.prefix}-run{self.runs}.stderr")
         self.stderr = open(self.stderr_path, "w")
-        self.proc = subprocess.Popen([os.path.join(self.bundle, "bervasto")], env=self.env, stderr=self.stderr)
+        self.proc = subprocess.Popen([*self.launcher, os.path.join(self.bundle, "bervasto")], env=self.env,
+                                     stderr=self.stderr)
         self.app = None
+
+    def attach(self):
+        """Waits until the launched program's window is on the accessibility bus."""
         self.app = self.wait_for(self._find_app, "the program on the accessibility bus")
         self.wait_for(lambda: self._frame() is not None, "the program's window")
 
@@ -120,11 +134,11 @@ class Program:
     def close(self, timeout=DEFAULT_TIMEOUT):
         """Closes the window as a window manager's close button does, and waits for the end."""
         windows = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.proc.pid), "--name", "^bervasto$"],
-                                 capture_output=True, text=True).stdout.split()
+                                 capture_output=True, text=True, env=self.env).stdout.split()
         if not windows:
             raise Failure("no X window of the program to close")
         for window in windows:
-            send_delete_window(int(window))
+            send_delete_window(int(window), self.env.get("DISPLAY"))
         try:
             code = self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -272,12 +286,13 @@ class Program:
     # --- acting --------------------------------------------------------------------------------
 
     def _xdotool(self, *args):
-        subprocess.run(["xdotool", *args], check=True)
+        subprocess.run(["xdotool", *args], check=True, env=self.env)
         self.last_input = time.monotonic()
 
     def _point(self, x, y):
         # "mousemove --sync" waits for a move, so it is left out where the pointer already is.
-        here = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True).stdout
+        here = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True,
+                              env=self.env).stdout
         if f"X={x}\n" in here and f"Y={y}\n" in here:
             return []
         return ["mousemove", "--sync", str(x), str(y)]
@@ -417,7 +432,7 @@ class Program:
         print(f"{time.monotonic() - STARTED:6.1f} s  screen {name}", flush=True)
         os.makedirs(self.shots, exist_ok=True)
         path = os.path.join(self.shots, f"{self.prefix}-{name}.png")
-        env = {k: v for k, v in os.environ.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
+        env = {k: v for k, v in self.env.items() if k != "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"}
         if subprocess.run([self.grab, path], env=env).returncode != 0:
             print(f"no screenshot {path}", file=sys.stderr)
         return path
@@ -462,8 +477,9 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def send_delete_window(window):
-    """WM_DELETE_WINDOW to `window`: what a window manager sends when the user closes it."""
+def send_delete_window(window, display_name=None):
+    """WM_DELETE_WINDOW to `window` on `display_name` (DISPLAY when None): what a window manager sends
+    when the user closes it."""
     x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -472,7 +488,7 @@ def send_delete_window(window):
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
+    display = x11.XOpenDisplay(display_name.encode() if display_name else None)
     if not display:
         raise Failure("cannot open the X display")
     event = _XEvent()

@@ -358,7 +358,7 @@ def lock(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail", "clientdetail", "registers"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail", "clientdetail", "registers", "devices"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -392,6 +392,8 @@ def main():
             casedetail(p)
         elif args.scenario == "clientdetail":
             __import__("scenario_clientdetail").clientdetail(p)
+        elif args.scenario == "devices":
+            __import__("scenario_devices").run(p, args)
         else:
             lock(p, args.pin)
     except Failure as e:

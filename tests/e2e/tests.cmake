@@ -7,3 +7,10 @@ foreach(scenario records lock keys home settings activity pdf scan casedetail cl
       $<TARGET_FILE:keyring_probe> $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/e2e)
   set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 600 FAIL_REGULAR_EXPRESSION "FAILED")
 endforeach()
+
+# Two programs, each in a network namespace of its own with its own profile and display, pair
+# through the devices screen and exchange a case.
+add_test(NAME e2e_devices
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/discovery/with_avahi_netns.sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/devices_test.sh run
+    ${PROJECT_SOURCE_DIR} ${BERVASTO_BUNDLE_DIR} $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/e2e)
+set_tests_properties(e2e_devices PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")

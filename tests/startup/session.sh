@@ -7,6 +7,25 @@ fail() { echo "FAILED: $*"; exit 1; }
 # scenario names its own.
 export BERVASTO_UPDATE_FEED_URL=${BERVASTO_UPDATE_FEED_URL-}
 
+# session_bus_config LISTEN: the configuration of a private session bus listening on LISTEN (a
+# D-Bus address); it starts nothing on demand.
+session_bus_config() {
+    cat <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>$1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+}
+
 # wait_for_bus_name NAME [TENTHS]: until NAME has an owner on the session bus (default 10 s).
 wait_for_bus_name() {
     local name=$1 tries=${2:-100}

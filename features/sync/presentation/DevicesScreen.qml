@@ -276,6 +276,9 @@ ScreenPage {
             font.letterSpacing: 4
             color: Theme.onSurface
             LayoutMirroring.enabled: false
+            // Read out by screen readers too: the other device needs it typed in.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         AppText {
             Layout.fillWidth: true

@@ -128,8 +128,12 @@ Item {
             // The code, spaced, in the digits 0 to 9; a tap outside withdraws it as "تم" does.
             mouseClick(Tools.findVisible(screen, "showCode"))
             tryVerify(() => screen.codeDialog.opened, 5000)
-            const shown = Tools.findOne(screen.codeDialog.contentItem, "pairingCode").text
+            const codeText = Tools.findOne(screen.codeDialog.contentItem, "pairingCode")
+            const shown = codeText.text
             verify(/^[0-9]( [0-9]){5}$/.test(shown), shown)
+            // A screen reader reads the code out as shown.
+            compare(codeText.Accessible.role, Accessible.StaticText)
+            compare(codeText.Accessible.name, shown)
             verify(harness.herePending())
             shoot(screen, "devices-code")
             mouseClick(root, 4, 4)
