@@ -102,7 +102,8 @@ struct Fixture {
             const CasesTable cases;
             for (int i = 0; i < kCases; ++i)
                 tx.into(cases).insertOnConflictUpdate(bench::benchCase(i, 1000 + i, kCases, kClients, kDevice));
-        }));
+        }),
+            600000);
         container = std::make_unique<di::ProviderContainer>();
         container->overrideWithValue(appDatabaseProvider, database);
         container->overrideWithValue(deviceIdProvider, kDevice);

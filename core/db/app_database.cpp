@@ -46,6 +46,24 @@ void UpdateHub::publish(const TableUpdate& update)
 
 // --- Statements ---
 
+namespace {
+
+// Runs the statement(s) of `body` and adds what they wrote to `into`, also when they fail (writes
+// of a failed statement inside a transaction are still part of it).
+template <typename Body> void recordWrites(JobContext& context, RecordedWrites& into, Body body)
+{
+    context.sqlite.startRecordingWrites();
+    try {
+        body();
+    } catch (...) {
+        into.unite(context.sqlite.takeRecordedWrites());
+        throw;
+    }
+    into.unite(context.sqlite.takeRecordedWrites());
+}
+
+} // namespace
+
 void SelectParts::addWhere(Expression e)
 {
     where = where ? (*where && e) : std::move(e);
@@ -111,8 +129,9 @@ qint64 insertRow(JobContext& context, const TableSchema& table, const QList<std:
             sql += QStringLiteral(" ON CONFLICT(\"id\") DO UPDATE SET ") + updates;
         sql += u';';
     }
-    context.sqlite.execute(sql, args);
-    context.localWrites.insert(QString::fromLatin1(table.sqlName));
+    recordWrites(context, context.localWrites, [&] { context.sqlite.execute(sql, args); });
+    // Announced even when the hook saw no row: a table without rowids re-runs its lists whole.
+    context.localWrites.tables.insert(QString::fromLatin1(table.sqlName));
     return context.sqlite.lastInsertRowid();
 }
 
@@ -134,9 +153,10 @@ qint64 updateRows(JobContext& context, const TableSchema& table, const QString& 
         args.append(where->args);
     }
     sql += u';';
-    const qint64 changed = context.sqlite.execute(sql, args);
+    qint64 changed = 0;
+    recordWrites(context, context.localWrites, [&] { changed = context.sqlite.execute(sql, args); });
     if (changed > 0)
-        context.localWrites.insert(QString::fromLatin1(table.sqlName));
+        context.localWrites.tables.insert(QString::fromLatin1(table.sqlName));
     return changed;
 }
 
@@ -147,18 +167,12 @@ QList<SqlRow> directSelect(JobContext& context, const QString& sql, const QList<
 
 void directStatement(JobContext& context, const QString& sql, const QList<SqlValue>& args)
 {
-    context.sqlite.startRecordingWrites();
-    try {
+    recordWrites(context, context.remoteWrites, [&] {
         if (args.isEmpty())
             context.sqlite.execScript(sql);
         else
             context.sqlite.execute(sql, args);
-    } catch (...) {
-        // Writes of a failed statement inside a transaction are still part of it.
-        context.remoteWrites.unite(context.sqlite.takeRecordedWrites());
-        throw;
-    }
-    context.remoteWrites.unite(context.sqlite.takeRecordedWrites());
+    });
 }
 
 OrderedScan::OrderedScan(const SelectParts& parts, const QString& rowidColumn)
@@ -239,6 +253,7 @@ qint64 singleInteger(SqliteConnection& sqlite, const QString& sql)
 WatchedScan::WatchedScan(const SelectParts& parts, const TableSchema& table, const QString& rowidColumn)
     : schema_(&table)
     , columnCount_(int(table.columns.size()))
+    , rowidColumn_(rowidColumn)
     , args_(parts.args())
 {
     SelectParts scan = parts;
@@ -258,6 +273,7 @@ WatchedScan::WatchedScan(const SelectParts& parts, const TableSchema& table, con
         }
     }
     scanSql_ = scan.sql();
+    scanParts_ = std::move(scan);
 }
 
 // The columns whose values can change where SQLite puts a row: those ordered by, and those of the
@@ -298,84 +314,251 @@ quint64 WatchedScan::orderSensitiveColumns(JobContext& context)
     return columns;
 }
 
-std::vector<qsizetype> WatchedScan::run(
-    JobContext& context, const std::function<void(const SqliteStatement&, qsizetype)>& onRow)
+const WatchedScan::Entry* WatchedScan::lastEntry(qint64 rowid) const
+{
+    const auto at = std::lower_bound(
+        last_.begin(), last_.end(), rowid, [](const Entry& entry, qint64 id) { return entry.rowid < id; });
+    return at != last_.end() && at->rowid == rowid ? &*at : nullptr;
+}
+
+std::vector<qsizetype> WatchedScan::run(JobContext& context, const TouchedRows& touched,
+    const std::function<void(const SqliteStatement&)>& onMade, const std::function<void()>& forgetMade)
 {
     SqliteConnection& sqlite = context.sqlite;
     const bool ordered = !orderSql_.isEmpty();
+    // Only a whole ordered list can be patched: an unordered one comes in whatever order SQLite
+    // visits the rows in.
+    const bool patch
+        = ordered && touched && hasLast_ && !unkept_ && qsizetype(touched->size()) <= RecordedWrites::kMostRowids;
     const bool ownTransaction = ordered && !sqlite.inTransaction();
-    next_.clear();
-    next_.reserve(last_.size());
-    // Per row of this run: where it stood in the last result, changed or not (-1: a new row).
-    std::vector<qsizetype> lastPlaces;
-    if (ordered)
-        lastPlaces.reserve(last_.size());
+    unkept_ = true;
     if (ownTransaction)
         sqlite.execScript(QStringLiteral("BEGIN;"));
-    std::vector<qsizetype> positions;
+    std::vector<qsizetype> sources;
     try {
-        // The last order stays only for the same rows with the same values where it matters, under
-        // the same schema (which could order them otherwise).
-        bool sameOrder = ordered && plainOrder_ && hasLast_;
-        if (ordered) {
+        if (ordered)
             nextSchemaVersion_ = singleInteger(sqlite, QStringLiteral("PRAGMA schema_version;"));
-            sameOrder = sameOrder && nextSchemaVersion_ == lastSchemaVersion_;
+        std::optional<std::vector<qsizetype>> patched;
+        if (patch && nextSchemaVersion_ == lastSchemaVersion_) {
+            patched = runTouched(context, *touched, onMade);
+            if (!patched)
+                forgetMade();
         }
-        const quint64 sensitive = sameOrder ? orderSensitiveColumns(context) : ~quint64(0);
-        size_t cursor = 0;
-        size_t found = 0;
-        sqlite.forEachStatementRow(scanSql_, args_, [&](const SqliteStatement& statement) {
-            const qint64 rowid = statement.cell(columnCount_).integer();
-            // A scan mostly comes in rowid order: look just past the last row found first.
-            const Entry* before = nullptr;
-            if (cursor < last_.size() && last_[cursor].rowid == rowid) {
-                before = &last_[cursor++];
-            } else {
-                const auto at = std::lower_bound(
-                    last_.begin(), last_.end(), rowid, [](const Entry& entry, qint64 id) { return entry.rowid < id; });
-                cursor = size_t(at - last_.begin());
-                if (at != last_.end() && at->rowid == rowid)
-                    before = &last_[cursor++];
-            }
-            qsizetype place = -1;
-            if (before) {
-                ++found;
-                const quint64 differing = statement.differingCells(
-                    columnCount_, std::string_view(cells_.data() + before->offset, size_t(before->size)));
-                if (differing == 0) {
-                    place = before->place;
-                    next_.push_back({ rowid, before->offset, before->size, -1 });
-                } else {
-                    sameOrder = sameOrder && (differing & sensitive) == 0;
-                }
-            } else {
-                sameOrder = false;
-            }
-            if (place < 0) {
-                const qsizetype offset = qsizetype(cells_.size());
-                statement.packCells(columnCount_, cells_);
-                next_.push_back({ rowid, offset, qsizetype(cells_.size()) - offset, -1 });
-            }
-            if (ordered)
-                lastPlaces.push_back(before ? before->place : -1);
-            onRow(statement, place);
-        });
-        sameOrder = sameOrder && found == last_.size();
-        positions = orderedPositions(context, sameOrder ? lastPlaces : std::vector<qsizetype>());
+        sources = patched ? std::move(*patched) : runWhole(context, onMade);
         if (ownTransaction)
             sqlite.execScript(QStringLiteral("COMMIT;"));
     } catch (...) {
         if (ownTransaction && sqlite.inTransaction())
             sqlite.execScript(QStringLiteral("ROLLBACK;"));
         next_.clear();
+        nextOrder_.clear();
         throw;
     }
-    for (size_t i = 0; i < positions.size(); ++i)
-        next_[size_t(positions[i])].place = qsizetype(i);
+    return sources;
+}
+
+std::vector<qsizetype> WatchedScan::runWhole(
+    JobContext& context, const std::function<void(const SqliteStatement&)>& onMade)
+{
+    SqliteConnection& sqlite = context.sqlite;
+    const bool ordered = !orderSql_.isEmpty();
+    next_.clear();
+    next_.reserve(last_.size());
+    // Per row of this run: where it stood in the last result, changed or not (-1: a new row).
+    std::vector<qsizetype> lastPlaces;
+    // Per row of this run: its source in the result (see run()).
+    std::vector<qsizetype> rowSources;
+    rowSources.reserve(last_.size());
+    if (ordered)
+        lastPlaces.reserve(last_.size());
+    // The last order stays only for the same rows with the same values where it matters, under
+    // the same schema (which could order them otherwise).
+    bool sameOrder = ordered && plainOrder_ && hasLast_ && nextSchemaVersion_ == lastSchemaVersion_;
+    const quint64 sensitive = sameOrder ? orderSensitiveColumns(context) : ~quint64(0);
+    size_t cursor = 0;
+    size_t found = 0;
+    qsizetype madeCount = 0;
+    sqlite.forEachStatementRow(scanSql_, args_, [&](const SqliteStatement& statement) {
+        const qint64 rowid = statement.cell(columnCount_).integer();
+        // A scan mostly comes in rowid order: look just past the last row found first.
+        const Entry* before = nullptr;
+        if (cursor < last_.size() && last_[cursor].rowid == rowid) {
+            before = &last_[cursor++];
+        } else {
+            const auto at = std::lower_bound(
+                last_.begin(), last_.end(), rowid, [](const Entry& entry, qint64 id) { return entry.rowid < id; });
+            cursor = size_t(at - last_.begin());
+            if (at != last_.end() && at->rowid == rowid)
+                before = &last_[cursor++];
+        }
+        qsizetype place = -1;
+        if (before) {
+            ++found;
+            const quint64 differing = statement.differingCells(
+                columnCount_, std::string_view(cells_.data() + before->offset, size_t(before->size)));
+            if (differing == 0) {
+                place = before->place;
+                next_.push_back({ rowid, before->offset, before->size, -1 });
+            } else {
+                sameOrder = sameOrder && (differing & sensitive) == 0;
+            }
+        } else {
+            sameOrder = false;
+        }
+        if (place < 0) {
+            const qsizetype offset = qsizetype(cells_.size());
+            statement.packCells(columnCount_, cells_);
+            next_.push_back({ rowid, offset, qsizetype(cells_.size()) - offset, -1 });
+            onMade(statement);
+            rowSources.push_back(-1 - madeCount++);
+        } else {
+            rowSources.push_back(place);
+        }
+        if (ordered)
+            lastPlaces.push_back(before ? before->place : -1);
+    });
+    sameOrder = sameOrder && found == last_.size();
+    const std::vector<qsizetype> positions
+        = orderedPositions(context, sameOrder ? lastPlaces : std::vector<qsizetype>());
+    std::vector<qsizetype> sources;
+    sources.reserve(positions.size());
+    nextOrder_.clear();
+    nextOrder_.reserve(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        Entry& entry = next_[size_t(positions[i])];
+        entry.place = qsizetype(i);
+        nextOrder_.push_back(entry.rowid);
+        sources.push_back(rowSources[size_t(positions[i])]);
+    }
     const auto byRowid = [](const Entry& a, const Entry& b) { return a.rowid < b.rowid; };
     if (!std::is_sorted(next_.begin(), next_.end(), byRowid))
         std::sort(next_.begin(), next_.end(), byRowid);
-    return positions;
+    return sources;
+}
+
+std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
+    JobContext& context, const std::vector<qint64>& touched, const std::function<void(const SqliteStatement&)>& onMade)
+{
+    // Callers drop what onMade made when this gives up (see run()).
+
+    // The written rows as they are now, those the filter still lets through.
+    SelectParts parts = scanParts_;
+    QString marks;
+    QList<SqlValue> ids;
+    for (qint64 rowid : touched) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        ids.append(SqlValue(rowid));
+    }
+    parts.addWhere(Expression { rowidColumn_ + QStringLiteral(" IN (") + marks + u')', ids });
+    struct Change {
+        qint64 rowid;
+        qsizetype offset; // -1: the row is gone
+        qsizetype size;
+        qsizetype made;
+    };
+    std::vector<Change> changes; // by rowid
+    bool sameOrder = plainOrder_;
+    const quint64 sensitive = plainOrder_ ? orderSensitiveColumns(context) : ~quint64(0);
+    std::vector<qint64> present;
+    qsizetype made = 0;
+    qsizetype added = 0;
+    context.sqlite.forEachStatementRow(parts.sql(), parts.args(), [&](const SqliteStatement& statement) {
+        const qint64 rowid = statement.cell(columnCount_).integer();
+        present.push_back(rowid);
+        const Entry* before = lastEntry(rowid);
+        if (before) {
+            const quint64 differing = statement.differingCells(
+                columnCount_, std::string_view(cells_.data() + before->offset, size_t(before->size)));
+            if (differing == 0)
+                return;
+            sameOrder = sameOrder && (differing & sensitive) == 0;
+        } else {
+            sameOrder = false;
+            ++added;
+        }
+        const qsizetype offset = qsizetype(cells_.size());
+        statement.packCells(columnCount_, cells_);
+        changes.push_back({ rowid, offset, qsizetype(cells_.size()) - offset, made++ });
+        onMade(statement);
+    });
+    std::sort(present.begin(), present.end());
+    qsizetype removed = 0;
+    for (qint64 rowid : touched) {
+        if (std::binary_search(present.begin(), present.end(), rowid) || !lastEntry(rowid))
+            continue;
+        changes.push_back({ rowid, -1, 0, -1 });
+        ++removed;
+        sameOrder = false;
+    }
+    if (changes.empty())
+        sameOrder = true; // every written row is as it was
+    const auto byRowid = [](const Change& a, const Change& b) { return a.rowid < b.rowid; };
+    std::sort(changes.begin(), changes.end(), byRowid);
+    const auto changeOf = [&](qint64 rowid) -> const Change* {
+        const auto at = std::lower_bound(
+            changes.begin(), changes.end(), rowid, [](const Change& c, qint64 id) { return c.rowid < id; });
+        return at != changes.end() && at->rowid == rowid ? &*at : nullptr;
+    };
+
+    // The result's rows in order: the last order as it was, or SQLite's order of them now.
+    std::vector<qint64> order;
+    if (sameOrder)
+        order = lastOrder_;
+    else
+        order = orderedRowids(context);
+    if (qsizetype(order.size()) != qsizetype(last_.size()) + added - removed)
+        return std::nullopt; // rows came or went that no announcement named
+    std::vector<qsizetype> sources;
+    sources.reserve(order.size());
+    for (qint64 rowid : order) {
+        if (const Change* change = changeOf(rowid)) {
+            if (change->offset < 0)
+                return std::nullopt;
+            sources.push_back(-1 - change->made);
+        } else if (const Entry* entry = lastEntry(rowid)) {
+            sources.push_back(entry->place);
+        } else {
+            return std::nullopt;
+        }
+    }
+
+    // The kept rows with the changes applied, by rowid, each with its new place.
+    next_.clear();
+    next_.reserve(last_.size() + size_t(added));
+    auto change = changes.begin();
+    for (const Entry& entry : last_) {
+        for (; change != changes.end() && change->rowid < entry.rowid; ++change)
+            if (change->offset >= 0)
+                next_.push_back({ change->rowid, change->offset, change->size, -1 });
+        if (change != changes.end() && change->rowid == entry.rowid) {
+            if (change->offset >= 0)
+                next_.push_back({ change->rowid, change->offset, change->size, entry.place });
+            ++change;
+            continue;
+        }
+        next_.push_back(entry);
+    }
+    for (; change != changes.end(); ++change)
+        if (change->offset >= 0)
+            next_.push_back({ change->rowid, change->offset, change->size, -1 });
+    if (!sameOrder) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            const auto at = std::lower_bound(
+                next_.begin(), next_.end(), order[i], [](const Entry& e, qint64 id) { return e.rowid < id; });
+            at->place = qsizetype(i);
+        }
+    }
+    nextOrder_ = std::move(order);
+    return sources;
+}
+
+std::vector<qint64> WatchedScan::orderedRowids(JobContext& context) const
+{
+    std::vector<qint64> order;
+    order.reserve(last_.size() + 1);
+    context.sqlite.forEachStatementRow(
+        orderSql_, args_, [&](const SqliteStatement& statement) { order.push_back(statement.cell(0).integer()); });
+    return order;
 }
 
 // lastPlaces given: the order is the last one, and lastPlaces holds each row's place in it.
@@ -399,10 +582,7 @@ std::vector<qsizetype> WatchedScan::orderedPositions(
         }
         return positions;
     }
-    std::vector<qint64> order;
-    order.reserve(next_.size());
-    context.sqlite.forEachStatementRow(
-        orderSql_, args_, [&](const SqliteStatement& statement) { order.push_back(statement.cell(0).integer()); });
+    const std::vector<qint64> order = orderedRowids(context);
     std::vector<std::pair<qint64, qsizetype>> rowids;
     rowids.reserve(next_.size());
     for (const Entry& entry : next_)
@@ -414,8 +594,11 @@ void WatchedScan::keep()
 {
     last_.swap(next_);
     next_.clear();
+    lastOrder_.swap(nextOrder_);
+    nextOrder_.clear();
     lastSchemaVersion_ = nextSchemaVersion_;
     hasLast_ = true;
+    unkept_ = false;
     // Squeeze the cells once most of them belong to rows that are gone or changed.
     qsizetype used = 0;
     for (const Entry& entry : last_)
@@ -462,18 +645,17 @@ void Transaction::Prepared::run(const QList<SqlValue>& args, const std::function
 {
     statement_.reset();
     statement_.bindAll(args);
-    context_->sqlite.startRecordingWrites();
     try {
-        while (statement_.step()) {
-            if (onRow)
-                onRow(statement_);
-        }
+        detail::recordWrites(*context_, context_->remoteWrites, [&] {
+            while (statement_.step()) {
+                if (onRow)
+                    onRow(statement_);
+            }
+        });
     } catch (...) {
-        context_->remoteWrites.unite(context_->sqlite.takeRecordedWrites());
         statement_.reset();
         throw;
     }
-    context_->remoteWrites.unite(context_->sqlite.takeRecordedWrites());
     statement_.reset();
 }
 

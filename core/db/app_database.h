@@ -63,10 +63,13 @@ template <typename R, typename Runner> auto dispatch(const Runner& runner, std::
 // one run that sees them all; results arrive in the order the runs were issued.
 template <typename R>
 Stream<R> watchQuery(std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<R(JobContext&)> job);
-// The same with a job of its own for every listen (for jobs that keep what their last run found).
+// A job told which rows of its table were written since its last run.
+template <typename R> using TouchedJob = std::function<R(JobContext&, const std::optional<std::vector<qint64>>&)>;
+// The same with a job of its own for every listen (for jobs that keep what their last run found),
+// told the rows of `table` written since its last run (none for an empty `table`).
 template <typename R>
 Stream<R> watchQueryWith(
-    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<std::function<R(JobContext&)>()> makeJob);
+    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, QString table, std::function<TouchedJob<R>()> makeJob);
 
 struct SelectParts {
     QString columns;
@@ -107,19 +110,27 @@ private:
     QList<SqlValue> args_;
 };
 
+// The rowids of the rows of a watched list's table written since its last run, sorted; nullopt
+// when they are not known, and the list is read whole.
+using TouchedRows = std::optional<std::vector<qint64>>;
+
 // The select of a watched list of one table, run after run on the database's thread. Each run
 // tells which rows are exactly as they were in the last kept run (same rowid, every stored value
 // the same), so what was made of them can be kept. A whole ordered list reads its rows first; when
 // the rows are the same ones and none of the values the ordering or the table's indexes see has
 // changed, SQLite would order them as before, and the last order is kept instead of sorting again.
+// When the rows written since the last run are known (and few), only those are read again; the
+// order is asked for (rowids only) only when one of them appeared, went or may have moved.
 class WatchedScan {
 public:
     WatchedScan(const SelectParts& parts, const TableSchema& table, const QString& rowidColumn);
 
-    // Calls onRow for every row with its place in the last kept run's result, or -1 when it is new
-    // or changed. Returns, in the requested order, each row's position among the calls.
-    std::vector<qsizetype> run(
-        JobContext& context, const std::function<void(const SqliteStatement&, qsizetype)>& onRow);
+    // Calls onMade for every row that is new or changed since the last kept run (forgetMade when
+    // the rows made so far are to be dropped: it starts over). Returns the result's rows in the
+    // requested order: a row as it was by its place in the last kept result (>= 0), any other by
+    // -1 - the number of onMade calls before its own.
+    std::vector<qsizetype> run(JobContext& context, const TouchedRows& touched,
+        const std::function<void(const SqliteStatement&)>& onMade, const std::function<void()>& forgetMade);
     // Keeps the last run, whose rows the caller placed in the order run() returned, for the next.
     void keep();
 
@@ -131,11 +142,19 @@ private:
         qsizetype place; // in the result, or -1
     };
 
+    std::vector<qsizetype> runWhole(JobContext& context, const std::function<void(const SqliteStatement&)>& onMade);
+    // nullopt when the written rows do not explain the table as it is now: then it is read whole.
+    std::optional<std::vector<qsizetype>> runTouched(JobContext& context, const std::vector<qint64>& touched,
+        const std::function<void(const SqliteStatement&)>& onMade);
     std::vector<qsizetype> orderedPositions(JobContext& context, const std::vector<qsizetype>& lastPlaces) const;
+    std::vector<qint64> orderedRowids(JobContext& context) const;
     quint64 orderSensitiveColumns(JobContext& context);
+    const Entry* lastEntry(qint64 rowid) const;
 
     const TableSchema* schema_;
     int columnCount_;
+    SelectParts scanParts_;
+    QString rowidColumn_;
     QString scanSql_;
     QString orderSql_; // empty: the scan's own order
     QList<SqlValue> args_;
@@ -148,36 +167,40 @@ private:
     std::string cells_;
     std::vector<Entry> last_; // by rowid
     std::vector<Entry> next_; // in scan order, then by rowid
+    std::vector<qint64> lastOrder_; // the kept result's rowids, in its order
+    std::vector<qint64> nextOrder_;
     qint64 lastSchemaVersion_ = -1;
     qint64 nextSchemaVersion_ = -1;
     bool hasLast_ = false;
+    bool unkept_ = false; // a run whose result was not kept: what it read is unknown to the next
 };
 
 // One run of a mapped watch: a row as it was keeps its value (a shared copy), any other row is
-// mapped and made anew. The kept values are copied in the result's order, which mostly walks the
-// last result straight through.
+// mapped and made anew. When no row changed, the last result itself is the result.
 template <typename Table, typename V, typename Make>
-QList<V> runMapped(JobContext& context, WatchedScan& scan, QList<V>& last, const Make& make)
+QList<V> runMapped(JobContext& context, WatchedScan& scan, const TouchedRows& touched, QList<V>& last, const Make& make)
 {
-    std::vector<qsizetype> sources; // per row: its place in `last`, or -1 - its index in `made`
     std::vector<V> made;
-    sources.reserve(size_t(last.size()));
-    const std::vector<qsizetype> positions = scan.run(context, [&](const SqliteStatement& statement, qsizetype place) {
-        if (place >= 0 && place < last.size()) {
-            sources.push_back(place);
-        } else {
-            sources.push_back(-1 - qsizetype(made.size()));
-            made.push_back(make(Table::mapStatement(statement)));
-        }
-    });
+    const std::vector<qsizetype> sources = scan.run(
+        context, touched,
+        [&](const SqliteStatement& statement) { made.push_back(make(Table::mapStatement(statement))); },
+        [&] { made.clear(); });
+    bool same = made.empty() && qsizetype(sources.size()) == last.size();
+    for (size_t i = 0; same && i < sources.size(); ++i)
+        same = sources[i] == qsizetype(i);
+    if (same) {
+        scan.keep();
+        return last;
+    }
     QList<V> values;
-    values.reserve(qsizetype(positions.size()));
-    for (qsizetype position : positions) {
-        const qsizetype source = sources[size_t(position)];
-        if (source >= 0)
+    values.reserve(qsizetype(sources.size()));
+    for (qsizetype source : sources) {
+        if (source >= 0 && source < last.size())
             values.append(std::as_const(last)[source]);
-        else
+        else if (source < 0)
             values.append(std::move(made[size_t(-1 - source)]));
+        else
+            throw DatabaseStateException(QStringLiteral("A watched list lost track of its rows"));
     }
     scan.keep();
     last = values; // shared with the listener, never changed in place
@@ -374,13 +397,15 @@ public:
             detail::WatchedScan scan;
             QList<V> last;
         };
-        return detail::watchQueryWith<QList<V>>(
-            runner_.core, parts_.tables, [parts = parts_, rowidColumn = rowidColumn_, make = std::move(make)] {
+        return detail::watchQueryWith<QList<V>>(runner_.core, parts_.tables,
+            QString::fromLatin1(Table::staticSchema().sqlName),
+            [parts = parts_, rowidColumn = rowidColumn_, make = std::move(make)] {
                 auto state = std::make_shared<State>(
                     State { detail::WatchedScan(parts, Table::staticSchema(), rowidColumn), {} });
-                return std::function<QList<V>(JobContext&)>([state, make](JobContext& context) {
-                    return detail::runMapped<Table, V>(context, state->scan, state->last, make);
-                });
+                return detail::TouchedJob<QList<V>>(
+                    [state, make](JobContext& context, const detail::TouchedRows& touched) {
+                        return detail::runMapped<Table, V>(context, state->scan, touched, state->last, make);
+                    });
             });
     }
     Stream<std::optional<Row>> watchSingleOrNull() const requires detail::isAsync<Runner>
@@ -712,25 +737,23 @@ template <typename R> R inTransaction(JobContext& context, const std::function<R
 
 template <typename R> class WatchState : public std::enable_shared_from_this<WatchState<R>> {
 public:
-    WatchState(std::weak_ptr<DatabaseConnection> connection, std::function<R(JobContext&)> job,
+    WatchState(std::weak_ptr<DatabaseConnection> connection, QString table, TouchedJob<R> job,
         typename Stream<R>::DataFn onData, typename Stream<R>::ErrorFn onError)
         : connection_(std::move(connection))
+        , table_(std::move(table))
         , job_(std::move(job))
         , onData_(std::move(onData))
         , onError_(std::move(onError))
     {
     }
 
-    void trigger()
+    // A run for the write (every row unknown without one).
+    void trigger(const TableUpdate* update = nullptr)
     {
         if (cancelled_)
             return;
-        if (running_) {
-            dirty_ = true;
-            return;
-        }
-        running_ = true;
-        runOnce(this->shared_from_this());
+        noteTouched(update);
+        start();
     }
 
     void cancel()
@@ -746,8 +769,16 @@ private:
     {
         std::optional<R> result;
         std::exception_ptr error;
+        TouchedRows touched;
+        if (!self->allTouched_) {
+            touched.emplace(self->touched_.cbegin(), self->touched_.cend());
+            std::sort(touched->begin(), touched->end());
+        }
+        self->allTouched_ = false;
+        self->touched_.clear();
         if (auto connection = self->connection_.lock()) {
-            auto task = connection->template run<R>(self->job_);
+            auto task = connection->template run<R>([job = self->job_, touched = std::move(touched)](
+                                                        JobContext& context) { return job(context, touched); });
             connection.reset();
             try {
                 result.emplace(co_await task);
@@ -770,12 +801,44 @@ private:
         self->running_ = false;
         if (self->dirty_) {
             self->dirty_ = false;
-            self->trigger();
+            self->start();
         }
     }
 
+    void start()
+    {
+        if (cancelled_)
+            return;
+        if (running_) {
+            dirty_ = true;
+            return;
+        }
+        running_ = true;
+        runOnce(this->shared_from_this());
+    }
+
+    void noteTouched(const TableUpdate* update)
+    {
+        if (table_.isEmpty() || !update) {
+            allTouched_ = true;
+        } else if (!update->tables.contains(table_)) {
+            return; // another table of the watch
+        } else if (const auto rowids = update->rowids.constFind(table_); rowids == update->rowids.constEnd()) {
+            allTouched_ = true;
+        } else if (!allTouched_) {
+            touched_.unite(*rowids);
+            allTouched_ = touched_.size() > RecordedWrites::kMostRowids;
+        }
+        if (allTouched_)
+            touched_.clear();
+    }
+
     std::weak_ptr<DatabaseConnection> connection_;
-    std::function<R(JobContext&)> job_;
+    QString table_;
+    TouchedJob<R> job_;
+    // The rows of table_ written since the last run began; all of them unknown at first.
+    QSet<qint64> touched_;
+    bool allTouched_ = true;
     typename Stream<R>::DataFn onData_;
     typename Stream<R>::ErrorFn onError_;
     bool running_ = false;
@@ -786,27 +849,30 @@ private:
 template <typename R>
 Stream<R> watchQuery(std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<R(JobContext&)> job)
 {
-    return watchQueryWith<R>(std::move(core), std::move(tables), [job = std::move(job)] { return job; });
+    return watchQueryWith<R>(std::move(core), std::move(tables), {}, [job = std::move(job)] {
+        return TouchedJob<R>([job](JobContext& context, const TouchedRows&) { return job(context); });
+    });
 }
 
 template <typename R>
 Stream<R> watchQueryWith(
-    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<std::function<R(JobContext&)>()> makeJob)
+    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, QString table, std::function<TouchedJob<R>()> makeJob)
 {
-    return Stream<R>([core = std::move(core), tables = std::move(tables), makeJob = std::move(makeJob)](
-                         typename Stream<R>::DataFn onData, typename Stream<R>::ErrorFn onError) {
-        auto state
-            = std::make_shared<WatchState<R>>(core->connection, makeJob(), std::move(onData), std::move(onError));
-        std::weak_ptr<WatchState<R>> weak = state;
-        state->updates_ = core->hub->listen([weak, tables](const TableUpdate& update) {
-            if (!update.tables.intersects(tables))
-                return;
-            if (auto s = weak.lock())
-                s->trigger();
+    return Stream<R>(
+        [core = std::move(core), tables = std::move(tables), table = std::move(table), makeJob = std::move(makeJob)](
+            typename Stream<R>::DataFn onData, typename Stream<R>::ErrorFn onError) {
+            auto state = std::make_shared<WatchState<R>>(
+                core->connection, table, makeJob(), std::move(onData), std::move(onError));
+            std::weak_ptr<WatchState<R>> weak = state;
+            state->updates_ = core->hub->listen([weak, tables](const TableUpdate& update) {
+                if (!update.tables.intersects(tables))
+                    return;
+                if (auto s = weak.lock())
+                    s->trigger(&update);
+            });
+            state->trigger();
+            return Subscription([state] { state->cancel(); });
         });
-        state->trigger();
-        return Subscription([state] { state->cancel(); });
-    });
 }
 
 } // namespace detail

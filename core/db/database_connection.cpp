@@ -164,10 +164,12 @@ void DatabaseConnection::runHere(const std::function<void(JobContext&)>& body)
     body(context);
     if (!announce_)
         return;
-    if (!context.localWrites.isEmpty())
-        announce_({ std::move(context.localWrites), UpdateOrigin::local });
-    if (!context.remoteWrites.isEmpty())
-        announce_({ std::move(context.remoteWrites), UpdateOrigin::remote });
+    RecordedWrites& local = context.localWrites;
+    RecordedWrites& remote = context.remoteWrites;
+    if (!local.tables.isEmpty())
+        announce_({ std::move(local.tables), UpdateOrigin::local, std::move(local.rowids) });
+    if (!remote.tables.isEmpty())
+        announce_({ std::move(remote.tables), UpdateOrigin::remote, std::move(remote.rowids) });
 }
 
 QCoro::Task<void> DatabaseConnection::close()

@@ -21,18 +21,20 @@ namespace bervasto {
 // Where a write came from: this device's own edits, or rows received from a peer or a backup.
 enum class UpdateOrigin { local, remote };
 
-// One announcement: the tables a write touched, after it completed.
+// One announcement: the tables a write touched, after it completed, and per table the rowids of
+// the rows it wrote where they are known (a table missing there may have any row changed).
 struct TableUpdate {
     QSet<QString> tables;
     UpdateOrigin origin = UpdateOrigin::local;
+    QHash<QString, QSet<qint64>> rowids;
     friend bool operator==(const TableUpdate&, const TableUpdate&) = default;
 };
 
-// What one job sees on the connection's thread, and the tables it reports as written.
+// What one job sees on the connection's thread, and what it reports as written.
 struct JobContext {
     SqliteConnection& sqlite;
-    QSet<QString> localWrites;
-    QSet<QString> remoteWrites;
+    RecordedWrites localWrites;
+    RecordedWrites remoteWrites;
 };
 
 struct ConnectionOptions {

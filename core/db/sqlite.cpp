@@ -485,24 +485,62 @@ void SqliteConnection::installHook()
     recorder_ = std::make_unique<Recorder>();
     sqlite3_update_hook(
         db_,
-        [](void* context, int, const char*, const char* table, sqlite3_int64) {
+        [](void* context, int, const char*, const char* table, sqlite3_int64 rowid) {
             auto* recorder = static_cast<Recorder*>(context);
-            if (recorder->recording)
-                recorder->tables.insert(QString::fromUtf8(table));
+            if (!recorder->recording)
+                return;
+            ++recorder->rows;
+            RecordedWrites& writes = recorder->writes;
+            const QString name = QString::fromUtf8(table);
+            const bool first = !writes.tables.contains(name);
+            writes.tables.insert(name);
+            const auto known = writes.rowids.find(name);
+            if (first) {
+                writes.rowids.insert(name, { rowid });
+            } else if (known != writes.rowids.end()) {
+                known->insert(rowid);
+                if (known->size() > RecordedWrites::kMostRowids)
+                    writes.rowids.erase(known);
+            }
         },
         recorder_.get());
 }
 
+void RecordedWrites::unite(const RecordedWrites& other)
+{
+    for (const QString& table : other.tables) {
+        const auto theirs = other.rowids.constFind(table);
+        if (!tables.contains(table)) {
+            tables.insert(table);
+            if (theirs != other.rowids.constEnd())
+                rowids.insert(table, *theirs);
+            continue;
+        }
+        const auto ours = rowids.find(table);
+        if (ours == rowids.end())
+            continue; // already too many to list
+        if (theirs == other.rowids.constEnd() || ours->size() + theirs->size() > kMostRowids)
+            rowids.erase(ours);
+        else
+            ours->unite(*theirs);
+    }
+}
+
 void SqliteConnection::startRecordingWrites()
 {
-    recorder_->tables.clear();
+    recorder_->writes.clear();
+    recorder_->rows = 0;
+    recorder_->changesBefore = sqlite3_total_changes64(db_);
     recorder_->recording = true;
 }
 
-QSet<QString> SqliteConnection::takeRecordedWrites()
+RecordedWrites SqliteConnection::takeRecordedWrites()
 {
     recorder_->recording = false;
-    return std::exchange(recorder_->tables, {});
+    // Rows deleted by the truncate optimization pass the hook by: then no rowid list is whole.
+    if (sqlite3_total_changes64(db_) - recorder_->changesBefore > recorder_->rows)
+        recorder_->writes.rowids.clear();
+    return std::exchange(recorder_->writes, {});
 }
 
 void SqliteConnection::key(const QByteArray& passphrase)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -23,6 +24,23 @@ namespace bervasto {
 
 class SqliteConnection;
 class SqliteStatement;
+
+// The tables a statement wrote, and per table the rowids of the rows it wrote where they are
+// known: a table missing from `rowids` had more rows written than are worth listing.
+struct RecordedWrites {
+    static constexpr qsizetype kMostRowids = 256;
+
+    QSet<QString> tables;
+    QHash<QString, QSet<qint64>> rowids;
+
+    // Adds what a later statement of the same job wrote.
+    void unite(const RecordedWrites& other);
+    void clear()
+    {
+        tables.clear();
+        rowids.clear();
+    }
+};
 
 // One column of a statement's current row, read in place: what SqlValue offers, without a copy.
 class SqliteCell {
@@ -138,9 +156,9 @@ public:
     bool inTransaction() const;
 
     // While recording, the names of the tables that rows were inserted into, updated or deleted
-    // from are collected.
+    // from are collected, with the rowids of those rows while they are few.
     void startRecordingWrites();
-    QSet<QString> takeRecordedWrites();
+    RecordedWrites takeRecordedWrites();
 
     sqlite3* handle() const { return db_; }
 
@@ -152,7 +170,9 @@ private:
     sqlite3* db_ = nullptr;
     struct Recorder {
         bool recording = false;
-        QSet<QString> tables;
+        RecordedWrites writes;
+        qint64 rows = 0; // the hook's calls
+        qint64 changesBefore = 0;
     };
     std::unique_ptr<Recorder> recorder_;
 };

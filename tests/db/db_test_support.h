@@ -97,6 +97,14 @@ protected:
     QTemporaryDir dir_;
 };
 
+// An announcement without its rowids, to compare by its tables and origin.
+inline std::optional<TableUpdate> tablesOf(std::optional<TableUpdate> update)
+{
+    if (update)
+        update->rowids.clear();
+    return update;
+}
+
 inline QString stamp(qint64 millis, qint64 counter = 0, const QString& device = QStringLiteral("dev-a"))
 {
     return QStringLiteral("%1:%2:%3").arg(millis).arg(counter).arg(device);

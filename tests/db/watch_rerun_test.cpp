@@ -191,6 +191,26 @@ TEST_F(WatchRerunTest, EveryListIsWhatAFreshReadGivesAfterEveryKindOfWrite)
                 write(QStringLiteral("CREATE INDEX clients_by_address ON clients(address);"));
                 write(QStringLiteral("UPDATE clients SET address = 'a' WHERE id = 'c9';"));
             } },
+        { "a transaction of more rows than an announcement lists",
+            [&] {
+                await(db->transaction([](Transaction& tx) {
+                    for (int i = 0; i < int(RecordedWrites::kMostRowids) + 20; ++i)
+                        tx.into(ClientsTable())
+                            .insert(sampleClient(QStringLiteral("bulk%1").arg(i), QStringLiteral("n%1").arg(i % 7)));
+                }));
+            } },
+        { "every row deleted past the update hook, and one written beside it",
+            [&] {
+                await(db->transaction([](Transaction& tx) {
+                    tx.directStatement(QStringLiteral("DELETE FROM clients;"));
+                    tx.into(ClientsTable()).insert(sampleClient(QStringLiteral("alone"), QStringLiteral("n2")));
+                }));
+            } },
+        { "a row replaced by one of the same id under another rowid",
+            [&] {
+                write(QStringLiteral("INSERT OR REPLACE INTO clients (id, updated_at, device_id, is_deleted, name, "
+                                     "type) VALUES ('alone', '1:0:p', 'p', 0, 'n4', 'company');"));
+            } },
         { "cases edited where nothing orders by",
             [&] { write(QStringLiteral("UPDATE cases SET subject = 's' || id;")); } },
         { "cases moved in the order",

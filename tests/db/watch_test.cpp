@@ -102,17 +102,40 @@ TEST_F(WatchTest, DirectStatementsAnnounceTheirTablesAsRemote)
     ASSERT_TRUE(clients.waitForCount(2));
     EXPECT_EQ(clients.last().value->size(), 1);
     ASSERT_TRUE(updates.waitForCount(1));
-    EXPECT_EQ(updates.last().value, (TableUpdate { { QStringLiteral("clients") }, UpdateOrigin::remote }));
+    EXPECT_EQ(
+        tablesOf(updates.last().value), (TableUpdate { { QStringLiteral("clients") }, UpdateOrigin::remote, {} }));
 
     await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k"))));
     ASSERT_TRUE(updates.waitForCount(2));
-    EXPECT_EQ(updates.last().value, (TableUpdate { { QStringLiteral("cases") }, UpdateOrigin::local }));
+    EXPECT_EQ(tablesOf(updates.last().value), (TableUpdate { { QStringLiteral("cases") }, UpdateOrigin::local, {} }));
 
     // Reads announce nothing.
     await(db->directSelect(QStringLiteral("SELECT * FROM clients;")));
     await(db->select(db->clients()).get());
     settle(100);
     EXPECT_EQ(updates.count(), 2u);
+}
+
+TEST_F(WatchTest, AnnouncementsNameTheRowidsOfFewWrittenRows)
+{
+    Recorder<TableUpdate> updates(db->tableUpdates());
+    const qint64 rowid = await(db->into(db->clients()).insert(sampleClient(QStringLiteral("a"))));
+    ClientsCompanion edit;
+    edit.address = QStringLiteral("x");
+    await(db->update(db->clients()).where(db->clients().id.equals(QStringLiteral("a"))).write(edit));
+    await(db->transaction([](Transaction& tx) {
+        for (int i = 0; i <= int(RecordedWrites::kMostRowids); ++i)
+            tx.into(ClientsTable()).insert(sampleClient(QStringLiteral("bulk%1").arg(i)));
+        tx.into(CasesTable()).insert(sampleCase(QStringLiteral("k")));
+    }));
+    ASSERT_TRUE(updates.waitForCount(3));
+    const QHash<QString, QSet<qint64>> one { { QStringLiteral("clients"), { rowid } } };
+    EXPECT_EQ(updates.events()[0].value->rowids, one) << "the insert";
+    EXPECT_EQ(updates.events()[1].value->rowids, one) << "the update";
+    const TableUpdate& bulk = *updates.events()[2].value;
+    EXPECT_EQ(bulk.tables, (QSet<QString> { QStringLiteral("clients"), QStringLiteral("cases") }));
+    EXPECT_FALSE(bulk.rowids.contains(QStringLiteral("clients"))) << "too many to list";
+    EXPECT_EQ(bulk.rowids.value(QStringLiteral("cases")).size(), 1);
 }
 
 TEST_F(WatchTest, AnnouncementArrivesBeforeTheWriterResumes)
@@ -142,9 +165,10 @@ TEST_F(WatchTest, TransactionsAnnounceAfterCommitAndNothingOnRollback)
                                           "('pay', '1:0:d', 'd', 'k', 5);"));
     }));
     ASSERT_TRUE(updates.waitForCount(2));
+    EXPECT_EQ(tablesOf(updates.events()[0].value),
+        (TableUpdate { { QStringLiteral("company_documents") }, UpdateOrigin::local, {} }));
     EXPECT_EQ(
-        updates.events()[0].value, (TableUpdate { { QStringLiteral("company_documents") }, UpdateOrigin::local }));
-    EXPECT_EQ(updates.events()[1].value, (TableUpdate { { QStringLiteral("payments") }, UpdateOrigin::remote }))
+        tablesOf(updates.events()[1].value), (TableUpdate { { QStringLiteral("payments") }, UpdateOrigin::remote, {} }))
         << "an UPDATE that changed no row touched nothing";
 
     const QString failure = failureOf(db->transaction([](Transaction& tx) {

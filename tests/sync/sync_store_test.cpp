@@ -132,7 +132,7 @@ TEST_F(SyncTest, WritesAreAnnouncedAsRemote)
     Recorder<TableUpdate> updates(db->tableUpdates());
     await(store->apply(caseChange(QStringLiteral("k1"), QStringLiteral("1:0:a"), QStringLiteral("s"))));
     ASSERT_TRUE(updates.waitForCount(1));
-    EXPECT_EQ(updates.last().value, (TableUpdate { { QStringLiteral("cases") }, UpdateOrigin::remote }));
+    EXPECT_EQ(tablesOf(updates.last().value), (TableUpdate { { QStringLiteral("cases") }, UpdateOrigin::remote, {} }));
 }
 
 } // namespace

@@ -57,8 +57,8 @@ ListPage {
         required property string phone
         required property string phoneText
         readonly property string casesText: {
-            caseCounts.value
-            return caseCounts.label(clientId)
+            caseCounts.revision
+            return caseCounts.label(row.clientId)
         }
         width: ListView.view.width
         height: card.implicitHeight

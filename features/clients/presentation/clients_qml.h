@@ -37,7 +37,7 @@ protected:
 };
 
 // value: client id -> number of live cases. `label(id)` gives "لا توجد دعاوى", "دعوى واحدة", ...;
-// bindings that call it depend on `value`.
+// bindings that call it depend on `revision` (reading `value` would hand QML the whole map).
 class CaseCountsHandle : public di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseCounts)
