@@ -1,7 +1,8 @@
 # The Windows host, cross-compiled with mingw-w64 in a build of its own (tests/host_windows) with
-# what tests it under Wine. On when the cross compiler is installed; the Linux build never needs it.
+# what tests it under Wine. On when the cross compiler is installed; the Linux build never needs it,
+# nor does the sanitizer build (mingw builds it without the sanitizers: it would only run twice).
 find_program(BERVASTO_MINGW_CXX x86_64-w64-mingw32-g++-posix)
-if(BERVASTO_MINGW_CXX)
+if(BERVASTO_MINGW_CXX AND NOT BERVASTO_SANITIZE)
   set(_windows_default ON)
 else()
   set(_windows_default OFF)

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace bervasto::test {
 
@@ -69,9 +70,19 @@ private:
 };
 
 // Asynchronous results the test releases by hand: `co_await gate.wait()` suspends until release()
-// or fail() resumes the oldest waiter.
+// or fail() resumes the oldest waiter. Waiters still pending when the gate goes fail, so that no
+// coroutine frame is left suspended for ever.
 template <typename T> class Gate {
 public:
+    Gate() = default;
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    ~Gate()
+    {
+        while (!waiters_.empty())
+            fail(std::make_exception_ptr(std::runtime_error("the gate closed")));
+    }
+
     class Awaiter {
     public:
         explicit Awaiter(Gate* gate)

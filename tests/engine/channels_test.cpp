@@ -17,7 +17,6 @@ namespace {
 
 class ChannelsTest : public ::testing::Test {
 protected:
-    void SetUp() override { bervasto::testing::ensureApp(); }
     ChannelHub hub;
 };
 

@@ -27,7 +27,6 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bervasto::testing::ensureApp();
         ASSERT_TRUE(bundle.isValid());
         const QDir source(QStringLiteral(BERVASTO_BUNDLE_DIR));
         QDir target(bundle.path());

@@ -7,7 +7,7 @@ set_target_properties(bervasto_test_module PROPERTIES CXX_VISIBILITY_PRESET hidd
 target_link_options(bervasto_test_module PRIVATE "LINKER:--exclude-libs,ALL")
 bervasto_warnings(bervasto_test_module)
 
-bervasto_gtest(channels_tests OWN_APP
+bervasto_gtest(channels_tests WIDGETS_APP
   SOURCES engine/codec_test.cpp engine/channels_test.cpp
   LIBS bervasto_channels Qt6::Widgets)
 
@@ -20,7 +20,7 @@ target_compile_definitions(engine_tests PRIVATE
   BERVASTO_NOT_A_MODULE="${CMAKE_CURRENT_SOURCE_DIR}/engine/engine_test.cpp")
 add_dependencies(engine_tests bervasto_test_module)
 
-bervasto_gtest(host_tests OWN_APP
+bervasto_gtest(host_tests WIDGETS_APP
   SOURCES engine/host_test.cpp
   LIBS Qt6::Widgets QCoro6::Core)
 target_compile_definitions(host_tests PRIVATE

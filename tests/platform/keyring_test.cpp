@@ -34,7 +34,6 @@ protected:
     {
         if (qEnvironmentVariable("BERVASTO_KEYRING_SESSION") != QLatin1String(session()))
             GTEST_SKIP() << "runs only inside with_keyring.sh " << session();
-        bervasto::testing::ensureApp();
         plugin
             = std::make_unique<plugins::SecureStoragePlugin>(hub.platform(), nullptr, QStringLiteral("bervasto-test"));
     }

@@ -35,7 +35,6 @@ namespace {
 
 class PlatformTest : public ::testing::Test {
 protected:
-    void SetUp() override { bervasto::testing::ensureApp(); }
     ChannelHub hub;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
@@ -9,17 +8,6 @@
 #include <functional>
 
 namespace bervasto::testing {
-
-// The test process's application object (a QApplication, so dialogs work offscreen too).
-inline void ensureApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "bervasto-tests";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
-}
 
 // Runs the loop until `done` holds or `timeoutMs` passes; returns whether it holds.
 inline bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)

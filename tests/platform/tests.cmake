@@ -1,5 +1,5 @@
 # The module's channel clients with the real plug-ins, and the secure store against a real keyring.
-bervasto_gtest(platform_tests OWN_APP
+bervasto_gtest(platform_tests WIDGETS_APP
   SOURCES platform/platform_test.cpp platform/windows_hello_test.cpp
   LIBS bervasto_platform bervasto_accent_color_plugin_impl bervasto_file_selector_plugin_impl
        bervasto_time_zone_plugin_impl bervasto_url_launcher_plugin_impl bervasto_windows_hello_plugin_impl Qt6::Widgets)
@@ -12,7 +12,7 @@ bervasto_warnings(keyring_probe)
 add_executable(keyring_tests platform/keyring_test.cpp)
 target_include_directories(keyring_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(keyring_tests PRIVATE bervasto_platform bervasto_secure_storage_plugin_impl Qt6::Widgets Qt6::DBus
-  bervasto_sync_lan_data GTest::gmock GTest::gtest_main)
+  bervasto_sync_lan_data bervasto_qt_widgets_gtest_main GTest::gmock GTest::gtest)
 target_compile_definitions(keyring_tests PRIVATE BERVASTO_KEYRING_PROBE="$<TARGET_FILE:keyring_probe>")
 add_dependencies(keyring_tests keyring_probe)
 bervasto_warnings(keyring_tests)

@@ -136,8 +136,6 @@ private:
 
 class WindowsHelloTest : public ::testing::Test {
 protected:
-    void SetUp() override { bervasto::testing::ensureApp(); }
-
     std::unique_ptr<WindowsHelloPlugin> makePlugin(QWindow* view = nullptr)
     {
         return std::make_unique<WindowsHelloPlugin>(platform, view, std::make_unique<ScriptedVerifier>(script));

@@ -1,6 +1,6 @@
 // GoogleTest main with a QApplication made in main and gone before the program's own exit: fonts,
-// PDF writers and the preview dialog need a GUI application, and one that outlived Qt's global
-// font data would tear down freed memory at exit.
+// dialogs, PDF writers and the preview dialog need a GUI application, and one that outlived Qt's
+// global font data (a function-local static) would tear down freed memory at exit.
 #include <gtest/gtest.h>
 
 #include <QApplication>
