@@ -2,9 +2,9 @@
 
 #include "app/lock/covered_accessibility.h"
 #include "app/lock/lock_module.h"
+#include "bervasto/base/errors.h"
 #include "core/di/container.h"
 #include "core/security/lock_providers.h"
-#include "core/util/errors.h"
 #include "core/util/integers.h"
 
 #include <QEvent>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "bervasto/base/stream.h"
 #include "core/db/database_connection.h"
 #include "core/db/database_errors.h"
 #include "core/db/tables.h"
 #include "core/sync/hlc.h"
-#include "core/util/stream.h"
 
 #include <QCoro/QCoroTask>
 

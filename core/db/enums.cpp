@@ -1,6 +1,6 @@
 #include "core/db/enums.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 namespace bervasto {
 

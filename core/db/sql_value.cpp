@@ -1,6 +1,6 @@
 #include "core/db/sql_value.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <limits>
 

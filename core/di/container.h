@@ -17,10 +17,10 @@
 //   type has one).
 // - An asynchronous provider that reloads keeps its last value visible, with `loading` set.
 
+#include "bervasto/base/stream.h"
 #include "core/di/async_value.h"
 #include "core/di/errors.h"
 #include "core/di/provider.h"
-#include "core/util/stream.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "core/l10n/app_localizations.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

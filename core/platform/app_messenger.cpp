@@ -1,6 +1,6 @@
 #include "core/platform/app_messenger.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 namespace bervasto::platform {
 namespace {

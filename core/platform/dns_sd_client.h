@@ -1,8 +1,8 @@
 #pragma once
 
+#include "bervasto/base/stream.h"
 #include "bervasto/channels/event_channel.h"
 #include "bervasto/channels/method_channel.h"
-#include "core/util/stream.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,9 +1,9 @@
 #include "core/providers/core_providers.h"
 
+#include "bervasto/base/errors.h"
 #include "core/di/container.h"
 #include "core/security/key_store.h"
 #include "core/util/clock.h"
-#include "core/util/errors.h"
 #include "core/util/integers.h"
 
 namespace bervasto {

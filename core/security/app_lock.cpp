@@ -1,6 +1,6 @@
 #include "core/security/app_lock.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 #include "core/util/integers.h"
 
 #include <QPasswordDigestor>

@@ -1,6 +1,6 @@
 #include "core/security/database_key.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <QByteArray>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "core/sync/hlc.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 #include "core/util/integers.h"
 
 #include <limits>

@@ -1,6 +1,6 @@
 #include "core/ui/module_setup.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "core/util/integers.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <limits>
 

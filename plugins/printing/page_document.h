@@ -4,7 +4,7 @@
 // channel, and what one painter draws on any paged device (the PDF writer, the printer, the
 // preview). Units are typographic points.
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,5 @@
+#include "bervasto/base/errors.h"
 #include "core/db/enums.h"
-#include "core/util/errors.h"
 
 #include <gtest/gtest.h>
 

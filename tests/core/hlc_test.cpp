@@ -1,5 +1,5 @@
+#include "bervasto/base/errors.h"
 #include "core/sync/hlc.h"
-#include "core/util/errors.h"
 #include "support/fake_clock.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "bervasto/base/errors.h"
 #include "core/di/container.h"
-#include "core/util/errors.h"
 #include "di/test_sources.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The change-set reader over any text: it either refuses with FormatException or gives a set that
 // reads back equal from both of its written forms (less what can be no column's value).
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 #include "features/sync/domain/row_change.h"
 
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bervasto/base/errors.h"
 #include "core/security/windows_hello_service.h"
-#include "core/util/errors.h"
 
 #include <QCoro/QCoroTimer>
 #include <QStringList>

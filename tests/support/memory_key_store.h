@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bervasto/base/errors.h"
 #include "core/security/key_store.h"
-#include "core/util/errors.h"
 
 #include <QCoro/QCoroTimer>
 #include <QHash>

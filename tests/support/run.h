@@ -3,7 +3,7 @@
 // Waiting for coroutines and queued work on a local event loop, for tests of every layer.
 // (QCoro::waitFor never returns when the task fails, so tests use these.)
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 #include "support/printers.h"
 
 #include <QCoreApplication>

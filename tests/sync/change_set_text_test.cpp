@@ -3,7 +3,7 @@
 // ChangeSet::toJson, with its length known beforehand.
 #include "features/sync/domain/change_set_text.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 #include "core/util/utf8.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "bervasto/base/errors.h"
 #include "core/l10n/app_localizations.h"
-#include "core/util/errors.h"
 
 #include <gtest/gtest.h>
 

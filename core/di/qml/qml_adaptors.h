@@ -11,10 +11,10 @@
 // Values reach QML through toQmlVariant(); a feature can add an overload for its own types next
 // to them (found by argument-dependent lookup).
 
+#include "bervasto/base/errors.h"
 #include "core/di/container.h"
 #include "core/di/qml/provider_handle.h"
 #include "core/di/qml/provider_list_model.h"
-#include "core/util/errors.h"
 
 #include <QObject>
 #include <QVariant>

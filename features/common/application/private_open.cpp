@@ -1,7 +1,7 @@
 #include "features/common/application/private_open.h"
 
+#include "bervasto/base/errors.h"
 #include "core/platform/url_launcher_client.h"
-#include "core/util/errors.h"
 
 #include <QDir>
 #include <QFile>

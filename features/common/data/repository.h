@@ -60,10 +60,10 @@
 // rise in issue order; until the clock seed has arrived at start-up, they wait for it first. No write touches
 // is_deleted except the soft delete and the restore.
 
+#include "bervasto/base/errors.h"
+#include "bervasto/base/stream.h"
 #include "core/db/app_database.h"
 #include "core/sync/hlc.h"
-#include "core/util/errors.h"
-#include "core/util/stream.h"
 #include "features/common/data/record_mapping.h"
 #include "features/common/data/stream_map.h"
 

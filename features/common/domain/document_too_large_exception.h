@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <QtGlobal>
 

@@ -1,5 +1,6 @@
 #include "features/documents/presentation/documents_qml.h"
 
+#include "bervasto/base/errors.h"
 #include "core/di/async_value.h"
 #include "core/di/container.h"
 #include "core/di/qml/qml_adaptors.h"
@@ -7,7 +8,6 @@
 #include "core/navigation/screen_registry.h"
 #include "core/providers/core_providers.h"
 #include "core/util/clock.h"
-#include "core/util/errors.h"
 #include "features/common/application/private_open.h"
 #include "features/documents/application/document_files.h"
 #include "features/documents/application/document_sources.h"

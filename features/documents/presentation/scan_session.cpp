@@ -1,11 +1,11 @@
 #include "features/documents/presentation/scan_session.h"
 
+#include "bervasto/base/errors.h"
 #include "core/di/async_value.h"
 #include "core/di/container.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/providers/core_providers.h"
 #include "core/util/clock.h"
-#include "core/util/errors.h"
 #include "features/documents/application/documents_controller.h"
 #include "features/documents/application/documents_providers.h"
 #include "features/documents/application/scan_work.h"

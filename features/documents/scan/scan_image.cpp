@@ -1,6 +1,6 @@
 #include "features/documents/scan/scan_image.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 #include "features/expenses/presentation/expense_editor.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 #include "core/util/formats.h"
 #include "features/expenses/application/expenses_controller.h"
 #include "features/expenses/application/expenses_providers.h"

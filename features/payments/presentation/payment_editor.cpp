@@ -1,6 +1,6 @@
 #include "features/payments/presentation/payment_editor.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 #include "core/util/formats.h"
 #include "features/payments/application/payments_controller.h"
 #include "features/payments/application/payments_providers.h"

@@ -1,7 +1,7 @@
 #include "features/sessions/presentation/session_editor.h"
 
+#include "bervasto/base/errors.h"
 #include "core/notifications/reminder_leads.h"
-#include "core/util/errors.h"
 #include "core/util/formats.h"
 #include "core/util/integers.h"
 #include "features/sessions/application/sessions_controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/stream.h"
+#include "bervasto/base/stream.h"
 #include "features/sync/domain/discovered_peer.h"
 
 #include <QCoro/QCoroTask>

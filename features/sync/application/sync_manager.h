@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/util/stream.h"
+#include "bervasto/base/stream.h"
 #include "features/sync/application/broadcast.h"
 #include "features/sync/application/sync_engine.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "bervasto/base/stream.h"
 #include "core/db/database_connection.h"
 #include "core/util/async_mutex.h"
-#include "core/util/stream.h"
 #include "features/sync/application/broadcast.h"
 #include "features/sync/application/lan_endpoint.h"
 #include "features/sync/application/pairing_service.h"

@@ -2,7 +2,7 @@
 
 #include "features/sync/domain/change_set_text.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "features/updates/domain/app_release.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <QJsonValue>
 

@@ -2,9 +2,9 @@
 // providers' sources from QML through `feed`.
 #include "di/qml/di_qml_setup.h"
 
+#include "bervasto/base/errors.h"
 #include "core/di/container.h"
 #include "core/di/qml/qml_adaptors.h"
-#include "core/util/errors.h"
 #include "di/test_sources.h"
 
 #include <QQmlContext>

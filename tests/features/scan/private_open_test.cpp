@@ -3,7 +3,7 @@
 
 #include "features/common/application/private_open.h"
 
-#include "core/util/errors.h"
+#include "bervasto/base/errors.h"
 
 #include <gtest/gtest.h>
 

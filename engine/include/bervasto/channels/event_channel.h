@@ -1,8 +1,8 @@
 #pragma once
 
+#include "bervasto/base/stream.h"
 #include "bervasto/channels/binary_messenger.h"
 #include "bervasto/channels/method_channel.h"
-#include "core/util/stream.h"
 
 #include <QVariant>
 
