@@ -26,7 +26,7 @@ class QQmlEngine;
 namespace bervasto {
 
 // The live company clients by name: rows clientId, name, formLabel ("" without a form).
-class CompaniesListModel : public di::QmlListModel {
+class CompaniesListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CompaniesList)
 
@@ -36,7 +36,7 @@ protected:
 
 // One client's live papers in kind order: rows paperId, kind, summary, expiryText ("" for
 // none), expiryUrgent. The expiry counts from the injected clock's day when a row is read.
-class CompanyPapersListModel : public di::QmlListModel {
+class CompanyPapersListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CompanyPapersList)
     Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)
@@ -65,7 +65,7 @@ private:
 
 // The company paper sheet: open(clientId, kind, paperId) ("" for a new paper), then edits of the
 // working copy, then save() or remove(). Nothing is written before them.
-class CompanyDocEditor : public SheetEditor {
+class CompanyDocEditor : public bervasto::SheetEditor {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY formChanged)
@@ -122,7 +122,7 @@ private:
 };
 
 // A paper's live attachments, oldest first: rows attachmentId, fileName, subtitle.
-class CompanyAttachmentsListModel : public di::QmlListModel {
+class CompanyAttachmentsListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CompanyAttachmentsList)
     Q_PROPERTY(QString paperId READ paperId WRITE setPaperId NOTIFY paperIdChanged)
