@@ -18,7 +18,7 @@ template <typename T> class Task;
 namespace bervasto {
 
 // value: 0 system, 1 light, 2 dark.
-class ThemeModeHandle : public di::QmlHandle {
+class ThemeModeHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(ThemeModeSetting)
 
@@ -32,7 +32,7 @@ protected:
 // value: whether a PIN is stored (no value while it loads or when the read failed).
 // removePin() removes it, reads the state again and then emits pinRemoved; a failure is kept
 // quiet and the state stays as it was.
-class PinSettingHandle : public di::QmlHandle {
+class PinSettingHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(PinSetting)
     Q_PROPERTY(bool pinSet READ pinSet NOTIFY valueChanged)
@@ -56,7 +56,7 @@ private:
 };
 
 // value: whether synchronisation is on (no value while it loads or when the read failed).
-class SyncSettingHandle : public di::QmlHandle {
+class SyncSettingHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(SyncSetting)
     Q_PROPERTY(bool enabled READ enabled NOTIFY valueChanged)
@@ -72,7 +72,7 @@ protected:
 
 // value: "الإصدار " and the version in Arabic-Indic digits ("الإصدار ١.٠.٠"); none while the version
 // loads or when it cannot be read.
-class VersionHandle : public di::QmlHandle {
+class VersionHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(VersionSetting)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY valueChanged)

@@ -7,7 +7,7 @@ namespace bervasto {
 // System, light or dark. In memory only: every run starts with the system's.
 enum class ThemeMode { system, light, dark };
 
-class ThemeModeController : public di::Notifier<ThemeMode> {
+class ThemeModeController : public bervasto::di::Notifier<ThemeMode> {
 public:
     ThemeMode build(di::Ref) override { return ThemeMode::system; }
     void set(ThemeMode mode) { setState(mode); }

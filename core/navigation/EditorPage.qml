@@ -57,7 +57,8 @@ Rectangle {
     }
 
     Shortcut {
-        sequences: [StandardKey.Back]
+        // The linter of Qt 6.4 does not find the enumeration of the StandardKey value type.
+        sequences: [StandardKey.Back] // qmllint disable unqualified
         enabled: page.StackView.view === null || page.StackView.status === StackView.Active
         onActivated: page.goBack()
     }

@@ -16,7 +16,7 @@ class KeyStore;
 namespace applock {
 
 // The unlocked flag: false at every start; in memory only.
-class UnlockController : public di::Notifier<bool> {
+class UnlockController : public bervasto::di::Notifier<bool> {
 public:
     bool build(di::Ref) override { return false; }
     void unlock() { setState(true); }

@@ -69,7 +69,8 @@ Rectangle {
     color: elevation > 0 ? Theme.surfaceContainer : Theme.surface
 
     Shortcut {
-        sequences: [StandardKey.Save]
+        // The linter of Qt 6.4 does not find the enumeration of the StandardKey value type.
+        sequences: [StandardKey.Save] // qmllint disable unqualified
         enabled: bar.visible && bar.saveAction !== null && bar.saveAction.visible && bar.saveAction.enabled
         onActivated: bar.saveAction.clicked()
     }

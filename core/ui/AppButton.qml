@@ -49,27 +49,13 @@ T.Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 8
-            Icon {
-                name: control.iconName
-                size: 18
-                color: control._content
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Text {
-                text: control.text
-                font: control.font
-                color: control._content
-                textFormat: Text.PlainText
-                anchors.verticalCenter: parent.verticalCenter
-            }
-        }
+    contentItem: IconLabel {
+        iconName: control.iconName
+        iconSize: 18
+        iconColor: control._content
+        text: control.text
+        font: control.font
+        color: control._content
     }
 
     background: Rectangle {

@@ -78,7 +78,8 @@ T.Dialog {
         }
     }
 
-    contentItem: ColumnLayout {
+    // Made at once: the content is reached through an alias.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         id: contentColumn
         spacing: 16
         Text {

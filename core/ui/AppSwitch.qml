@@ -26,7 +26,6 @@ T.Switch {
         border.color: control.enabled ? Theme.outline : Theme.withAlpha(Theme.onSurface, 0.12)
 
         Rectangle {
-            id: thumb
             property real d: control.pressed ? 28 : control.checked ? 24 : 16
             width: d
             height: d

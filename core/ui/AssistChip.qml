@@ -13,32 +13,19 @@ T.AbstractButton {
     Keys.onReturnPressed: KeyNav.press(chip)
     Keys.onEnterPressed: KeyNav.press(chip)
     implicitHeight: 32
-    implicitWidth: content.implicitWidth + leftPadding + rightPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     leftPadding: iconName.length > 0 && !mirrored ? 8 : 16
     rightPadding: iconName.length > 0 && mirrored ? 8 : 16
     font: Theme.labelLarge
 
-    contentItem: Item {
-        implicitWidth: content.implicitWidth
-        Row {
-            id: content
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.left: parent.left
-            spacing: 8
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: chip.iconName
-                size: 18
-                color: Theme.primary
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: chip.text
-                textFormat: Text.PlainText
-                font: chip.font
-                color: Theme.onSurface
-            }
-        }
+    contentItem: IconLabel {
+        centered: false
+        iconName: chip.iconName
+        iconSize: 18
+        iconColor: Theme.primary
+        text: chip.text
+        font: chip.font
+        color: Theme.onSurface
     }
 
     background: Rectangle {

@@ -25,7 +25,8 @@ T.Popup {
     property real slide: 0
     // With `liftForKeyboard` the sheet rests above an on-screen keyboard while one is shown.
     property bool liftForKeyboard: false
-    property real keyboardInset: liftForKeyboard && Qt.inputMethod.visible
+    // Qt.inputMethod is declared as a plain QObject; it is the QInputMethod.
+    property real keyboardInset: liftForKeyboard && Qt.inputMethod.visible // qmllint disable type
                                  ? Qt.inputMethod.keyboardRectangle.height : 0
 
     parent: T.Overlay.overlay
@@ -42,7 +43,8 @@ T.Popup {
     onAboutToShow: fraction = Math.max(0, Math.min(maxFraction, initialFraction))
 
     Shortcut {
-        sequences: [StandardKey.Save]
+        // The linter of Qt 6.4 does not find the enumeration of the StandardKey value type.
+        sequences: [StandardKey.Save] // qmllint disable unqualified
         enabled: sheet.opened
         onActivated: {
             const action = sheet.saveAction || KeyNav.findButton(body, "حفظ")
@@ -92,7 +94,8 @@ T.Popup {
         }
     }
 
-    contentItem: Item {
+    // Made at once: the content and the handle are reached through aliases.
+    contentItem: Item { // qmllint disable deferred-property-id
         MouseArea {
             id: handleArea
             property real pressY: 0

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Bervasto.Ui
 import QtQuick.Layouts
@@ -108,7 +109,8 @@ T.Dialog {
         color: Theme.surfaceContainerHigh
     }
 
-    contentItem: ColumnLayout {
+    // Made at once for the ids that tie its parts together; a template has no default to skip.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
 
         // Header: the help text and the chosen day.
@@ -149,26 +151,24 @@ T.Dialog {
                 objectName: "monthButton"
                 hoverEnabled: true
                 implicitHeight: 40
-                implicitWidth: monthRow.implicitWidth + 24
+                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                leftPadding: 12
+                rightPadding: 12
                 onClicked: picker.yearMode = !picker.yearMode
-                contentItem: Item {
-                    Row {
-                        id: monthRow
-                        anchors.centerIn: parent
-                        spacing: 4
-                        Text {
-                            objectName: "monthLabel"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: Formats.monthYear(new Date(picker.shownYear, picker.shownMonth, 1))
-                            textFormat: Text.PlainText
-                            font: Theme.labelLarge
-                            color: Theme.onSurfaceVariant
-                        }
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: picker.yearMode ? "arrow_drop_up" : "arrow_drop_down"
-                            size: 18
-                        }
+                contentItem: Row {
+                    spacing: 4
+                    Text {
+                        objectName: "monthLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Formats.monthYear(new Date(picker.shownYear, picker.shownMonth, 1))
+                        textFormat: Text.PlainText
+                        font: Theme.labelLarge
+                        color: Theme.onSurfaceVariant
+                    }
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: picker.yearMode ? "arrow_drop_up" : "arrow_drop_down"
+                        size: 18
                     }
                 }
                 background: Rectangle {

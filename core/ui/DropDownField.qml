@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Bervasto.Ui
 import QtQuick.Templates as T
@@ -142,7 +143,8 @@ FieldFrame {
 
         // The arrow keys move through the options, Enter or Space chooses, Escape closes; the
         // field keeps the focus afterwards.
-        contentItem: ListView {
+        // Made at once: the menu moves the list's current option as it opens.
+        contentItem: ListView { // qmllint disable deferred-property-id
             id: list
             objectName: "dropDownList"
             clip: true

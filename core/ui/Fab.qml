@@ -20,27 +20,14 @@ T.Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    contentItem: Item {
-        implicitWidth: row.implicitWidth
-        implicitHeight: row.implicitHeight
-        Row {
-            id: row
-            anchors.centerIn: parent
-            spacing: 12
-            Icon {
-                name: control.iconName
-                color: Theme.onPrimaryContainer
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Text {
-                visible: control._extended
-                text: control.text
-                font: control.font
-                color: Theme.onPrimaryContainer
-                textFormat: Text.PlainText
-                anchors.verticalCenter: parent.verticalCenter
-            }
-        }
+    contentItem: IconLabel {
+        spacing: 12
+        iconName: control.iconName
+        iconColor: Theme.onPrimaryContainer
+        text: control.text
+        textShown: control._extended
+        font: control.font
+        color: Theme.onPrimaryContainer
     }
 
     background: Item {

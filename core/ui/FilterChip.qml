@@ -14,32 +14,19 @@ T.AbstractButton {
     Keys.onReturnPressed: KeyNav.press(chip)
     Keys.onEnterPressed: KeyNav.press(chip)
     implicitHeight: 32
-    implicitWidth: content.implicitWidth + leftPadding + rightPadding
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
     leftPadding: (checked || iconName.length > 0) && !mirrored ? 8 : 16
     rightPadding: (checked || iconName.length > 0) && mirrored ? 8 : 16
     font: Theme.labelLarge
 
-    contentItem: Item {
-        implicitWidth: content.implicitWidth
-        Row {
-            id: content
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.left: parent.left
-            spacing: 8
-            Icon {
-                anchors.verticalCenter: parent.verticalCenter
-                name: chip.checked ? "check" : chip.iconName
-                size: 18
-                color: chip.checked ? Theme.onSecondaryContainer : Theme.primary
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: chip.text
-                textFormat: Text.PlainText
-                font: chip.font
-                color: chip.checked ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
-            }
-        }
+    contentItem: IconLabel {
+        centered: false
+        iconName: chip.checked ? "check" : chip.iconName
+        iconSize: 18
+        iconColor: chip.checked ? Theme.onSecondaryContainer : Theme.primary
+        text: chip.text
+        font: chip.font
+        color: chip.checked ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
     }
 
     background: Rectangle {

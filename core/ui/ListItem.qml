@@ -42,7 +42,8 @@ T.ItemDelegate {
     implicitHeight: Math.max(supportingText.length > 0 ? 72 + Theme.densityOffset : 56 + Theme.densityOffset,
                              implicitContentHeight + topPadding + bottomPadding)
 
-    contentItem: RowLayout {
+    // Made at once: the slots are reached through aliases.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 16
         Icon {
             visible: item.leadingIconName.length > 0

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -129,7 +130,8 @@ Item {
                                                     && calendar.today.getDate() === day
                     readonly property int dots: {
                         calendar.revision
-                        return inMonth ? Math.min(4, calendar.markers(calendar.isoDay(calendar.shownYear, calendar.shownMonth, day))) : 0
+                        // `markers` is a function the calendar's user gives.
+                        return inMonth ? Math.min(4, calendar.markers(calendar.isoDay(calendar.shownYear, calendar.shownMonth, day))) : 0 // qmllint disable type
                     }
                     objectName: inMonth ? "calendarDay" + day : ""
                     width: days.cellWidth

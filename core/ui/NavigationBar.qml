@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Bervasto.Ui
 import QtQuick.Templates as T
@@ -37,43 +38,43 @@ Rectangle {
                     navBar.activated(index)
                 }
                 contentItem: Item {
-                    Rectangle {
-                        id: pill
-                        width: 64
-                        height: 32
-                        radius: 16
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        // At the standard 80 px the indicator sits 12 px down; a lower bar centres
-                        // the indicator and its label.
-                        y: navBar.height >= 80 ? 12 : Math.max(2, (navBar.height - height - label.implicitHeight) / 2)
-                        color: destination.selected ? Theme.secondaryContainer : "transparent"
-                        StateLayer {
-                            radius: parent.radius
-                            hovered: destination.hovered
-                            pressed: destination.pressed
-                            focused: destination.visualFocus
+                    // The indicator with the label under it. At the standard 80 px the indicator
+                    // sits 12 px down; a lower bar centres the indicator and its label.
+                    Column {
+                        width: parent.width
+                        y: navBar.height >= 80 ? 12 : Math.max(2, (navBar.height - implicitHeight) / 2)
+                        Rectangle {
+                            width: 64
+                            height: 32
+                            radius: 16
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            color: destination.selected ? Theme.secondaryContainer : "transparent"
+                            StateLayer {
+                                radius: parent.radius
+                                hovered: destination.hovered
+                                pressed: destination.pressed
+                                focused: destination.visualFocus
+                            }
+                            FocusRing {
+                                shown: destination.visualFocus
+                                cornerRadius: parent.radius
+                            }
+                            Icon {
+                                anchors.centerIn: parent
+                                name: destination.modelData.icon
+                                color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
+                            }
                         }
-                        FocusRing {
-                            shown: destination.visualFocus
-                            cornerRadius: parent.radius
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: parent.width - 8
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            text: destination.modelData.label
+                            font: Theme.labelMedium
+                            color: destination.selected ? Theme.onSurface : Theme.onSurfaceVariant
                         }
-                        Icon {
-                            anchors.centerIn: parent
-                            name: destination.modelData.icon
-                            color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
-                        }
-                    }
-                    Text {
-                        id: label
-                        anchors.top: pill.bottom
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: parent.width - 8
-                        horizontalAlignment: Text.AlignHCenter
-                        elide: Text.ElideRight
-                        textFormat: Text.PlainText
-                        text: destination.modelData.label
-                        font: Theme.labelMedium
-                        color: destination.selected ? Theme.onSurface : Theme.onSurfaceVariant
                     }
                 }
             }

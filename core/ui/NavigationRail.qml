@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Bervasto.Ui
 import QtQuick.Templates as T
@@ -50,7 +51,6 @@ Rectangle {
                 }
                 contentItem: Item {
                     Rectangle {
-                        id: pill
                         width: 56
                         height: 32
                         radius: 16
@@ -74,8 +74,8 @@ Rectangle {
                         }
                     }
                     Text {
-                        anchors.top: pill.bottom
-                        anchors.topMargin: 0
+                        // under the 32 px indicator
+                        y: 32
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width - 4
                         horizontalAlignment: Text.AlignHCenter

@@ -5,7 +5,8 @@ import QtQuick
 Item {
     id: limiter
 
-    // The list whose first rows animate; by default the item the limiter sits in.
+    // The list view whose first rows animate; by default the item the limiter sits in. Over anything
+    // but a list view it closes with the first frame.
     property Item list: parent
     property bool open: true
 
@@ -15,7 +16,8 @@ Item {
         target: limiter.Window.window
         enabled: limiter.open
         function onAfterAnimating() {
-            const count = limiter.list ? limiter.list.count : undefined
+            const view = limiter.list as ListView
+            const count = view ? view.count : undefined
             if (count === undefined || count > 0)
                 limiter.open = false
         }

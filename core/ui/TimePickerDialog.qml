@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Bervasto.Ui
 import QtQuick.Layouts
@@ -94,7 +95,8 @@ T.Dialog {
         color: Theme.surfaceContainerHigh
     }
 
-    contentItem: ColumnLayout {
+    // Made at once: the dialog's functions reach the dial.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 20
 
         Text {
@@ -116,11 +118,12 @@ T.Dialog {
             Repeater {
                 model: ["hour", "minute"]
                 delegate: Row {
+                    id: unit
                     required property string modelData
                     required property int index
                     spacing: 6
                     Text {
-                        visible: index === 1
+                        visible: unit.index === 1
                         width: 16
                         height: 72
                         text: ":"
@@ -132,12 +135,12 @@ T.Dialog {
                     }
                     T.AbstractButton {
                         id: box
-                        objectName: modelData + "Box"
-                        readonly property bool active: picker.mode === modelData
+                        objectName: unit.modelData + "Box"
+                        readonly property bool active: picker.mode === unit.modelData
                         width: 96
                         height: 72
                         hoverEnabled: true
-                        onClicked: picker.mode = modelData
+                        onClicked: picker.mode = unit.modelData
                         contentItem: Item {}
                         background: Rectangle {
                             radius: Theme.shapeSmall
@@ -145,7 +148,7 @@ T.Dialog {
                             StateLayer { radius: parent.radius; hovered: box.hovered; pressed: box.pressed }
                             Text {
                                 anchors.centerIn: parent
-                                text: modelData === "hour"
+                                text: unit.modelData === "hour"
                                       ? (picker.use24HourClock ? picker.pad(picker.pendingHour)
                                                                : Formats.arabicNumber(picker.pendingHour % 12 === 0 ? 12 : picker.pendingHour % 12))
                                       : picker.pad(picker.pendingMinute)
@@ -167,12 +170,12 @@ T.Dialog {
                         id: period
                         required property var modelData
                         required property int index
-                        readonly property bool selected: (picker.pendingHour >= 12) === modelData.pm
-                        objectName: modelData.pm ? "pmButton" : "amButton"
+                        readonly property bool selected: (picker.pendingHour >= 12) === period.modelData.pm
+                        objectName: period.modelData.pm ? "pmButton" : "amButton"
                         width: 52
                         height: 36
                         hoverEnabled: true
-                        onClicked: picker.setPeriod(modelData.pm)
+                        onClicked: picker.setPeriod(period.modelData.pm)
                         contentItem: Item {}
                         background: Rectangle {
                             color: period.selected ? Theme.tertiaryContainer : "transparent"
@@ -182,7 +185,7 @@ T.Dialog {
                             StateLayer { radius: parent.radius; hovered: period.hovered; pressed: period.pressed }
                             Text {
                                 anchors.centerIn: parent
-                                text: modelData.label
+                                text: period.modelData.label
                                 font: Theme.titleMedium
                                 color: period.selected ? Theme.onTertiaryContainer : Theme.onSurfaceVariant
                             }

@@ -52,9 +52,9 @@ left=$(ps -o pid=,args= -s "$sid" 2>/dev/null)
 [ -z "$left" ] || fail "left running after the program ended: $left"
 sid=
 
-# Its own lines, the set-up's and the build's; the program's start-up trace asked for above; the
+# Its own lines, the set-up's and the build's (with its progress lines); the program's start-up trace asked for above; the
 # shell's word for the program ended by a signal. Nothing else (daemons' chatter, fd limits).
-unexpected=$(grep -v -E '^(bervasto: |bervasto-startup |setup: |ninja: |Terminated$)' "$work/err")
+unexpected=$(grep -v -E '^(bervasto: |bervasto-startup |setup: |ninja: |\[[0-9]+/[0-9]+\] |Terminated$)' "$work/err")
 [ -z "$unexpected" ] || fail "unexpected output: $unexpected"
 grep -q '^bervasto: no display found' "$work/err" || fail "it did not say it runs on a virtual display"
 [ ! -s "$work/out" ] || fail "it wrote to standard output: $(cat "$work/out")"

@@ -129,7 +129,7 @@ private:
 // A ProviderListModel of the provider's rows that match `query` (trimmed; every row for a blank
 // one), filtered in C++ as the query changes, so no list reaches QML per keystroke. Made with
 // makeFilteredListModel() (core/di/qml/qml_adaptors.h).
-class FilteredListModel : public ProviderListModel {
+class FilteredListModel : public bervasto::di::ProviderListModel {
     Q_OBJECT
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     // The trimmed query, as the rows were matched against it.

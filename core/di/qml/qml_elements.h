@@ -3,9 +3,10 @@
 // Bases of the QML elements over providers: a list model or a handle that a screen declares
 // (`CasesList { id: cases }`) and that finds the provider container through the engine's scope
 // (qml_scope.h) as soon as the engine makes it. A feature derives one per provider and says which
-// provider and which roles in makeSource():
+// provider and which roles in makeSource(). The base is named in full: the QML tools find a
+// base class by the name moc records, as written, not by C++ lookup.
 //
-//     class CasesList : public di::QmlListModel {
+//     class CasesList : public bervasto::di::QmlListModel {
 //         Q_OBJECT
 //         QML_ELEMENT
 //         std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& c) override
@@ -23,7 +24,7 @@
 
 namespace bervasto::di {
 
-class QmlListModel : public ProviderListModel, public QQmlParserStatus {
+class QmlListModel : public bervasto::di::ProviderListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
 
@@ -53,7 +54,7 @@ private:
 };
 
 // The same over a FilteredListModel: `query` narrows the rows in C++.
-class QmlFilteredListModel : public FilteredListModel, public QQmlParserStatus {
+class QmlFilteredListModel : public bervasto::di::FilteredListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
 
@@ -83,7 +84,7 @@ private:
     bool complete_ = false;
 };
 
-class QmlHandle : public ProviderHandle, public QQmlParserStatus {
+class QmlHandle : public bervasto::di::ProviderHandle, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
 

@@ -12,7 +12,7 @@ class QQmlEngine;
 namespace bervasto {
 
 // How many marker dots each day shows (at most four), following the live lists.
-class CalendarMarkers : public di::QmlHandle {
+class CalendarMarkers : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_ELEMENT
 
@@ -25,7 +25,7 @@ protected:
 
 // One day's sessions and tasks: rows kind ("session", "task"), recordId, caseId, title, subtitle,
 // done. `remove` soft-deletes one, without waiting.
-class CalendarDayEvents : public di::QmlListModel {
+class CalendarDayEvents : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString day READ day WRITE setDay NOTIFY dayChanged)

@@ -27,7 +27,7 @@ QString caseDeleteMessage(qsizetype linkedItems);
 // One case for its detail screen: `value` is the view above (state "loading", "error" with its
 // `error`, "missing", or "case"), with `linkedItems` (what the case's sections hold now). The star
 // toggle and the delete run here; the lookup is read again when the screen opens and after a star.
-class CaseDetailHandle : public di::QmlHandle {
+class CaseDetailHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseDetail)
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY caseIdChanged)

@@ -43,7 +43,7 @@ QList<CaseType> caseTypeChoices(CaseType chosen);
 
 // The case editor behind the case form: loads the case once, keeps the form, stores it. In QML,
 // `CaseEditor { recordId: ... }`.
-class CaseEditor : public RecordEditorFlow<CaseEditor, LegalCase, CaseForm> {
+class CaseEditor : public BERVASTO_RECORD_EDITOR(CaseEditor, LegalCase, CaseForm) {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString fileNumber READ fileNumber WRITE setFileNumber NOTIFY formChanged)

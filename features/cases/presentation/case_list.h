@@ -42,7 +42,7 @@ QString pickerSearchText(const LegalCase& legalCase, const QString& clientName);
 bool pickerTextMatches(const QString& searchText, const QString& trimmedQuery);
 
 // The cases list's query: "" at start, the search field's raw text at every change.
-class CasesSearch : public di::Notifier<QString> {
+class CasesSearch : public bervasto::di::Notifier<QString> {
 public:
     QString build(di::Ref) override { return {}; }
     void set(QString query) { setState(std::move(query)); }
@@ -50,7 +50,7 @@ public:
 };
 
 // The cases list's filter; the filter sheet sets it chip by chip.
-class CasesFilterController : public di::Notifier<CaseFilter> {
+class CasesFilterController : public bervasto::di::Notifier<CaseFilter> {
 public:
     CaseFilter build(di::Ref) override { return {}; }
     void clear() { setState({}); }

@@ -15,7 +15,7 @@ namespace bervasto {
 
 // The cases list through the kept query and filter: rows caseId, title, courtLabel,
 // caseTypeLabel, status, clientId.
-class CasesListModel : public di::QmlListModel {
+class CasesListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CasesList)
 
@@ -24,7 +24,7 @@ protected:
 };
 
 // The cases list's kept query.
-class CasesSearchHandle : public di::QmlHandle {
+class CasesSearchHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(CasesSearch)
     Q_PROPERTY(QString text READ text NOTIFY valueChanged)
@@ -38,7 +38,7 @@ protected:
 };
 
 // The cases list's kept filter, -1 for any court or type.
-class CasesFilterHandle : public di::QmlHandle {
+class CasesFilterHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(CasesFilter)
     Q_PROPERTY(int court READ court NOTIFY valueChanged)
@@ -62,7 +62,7 @@ protected:
 };
 
 // value: client id -> name over the live clients.
-class ClientNamesHandle : public di::QmlHandle {
+class ClientNamesHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientNames)
 
@@ -71,7 +71,7 @@ protected:
 };
 
 // The live clients a case can be given: rows clientId, name.
-class ClientChoicesModel : public di::QmlListModel {
+class ClientChoicesModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientChoices)
 
@@ -82,7 +82,7 @@ protected:
 // The case picker's rows: caseId, title, subtitle of the live cases whose title, subject and
 // client name hold `query` (the rule of pickerMatches()), in their order, filtered in C++. A
 // failing query gives no rows and the error.
-class CasePickerRows : public di::QmlFilteredListModel {
+class CasePickerRows : public bervasto::di::QmlFilteredListModel {
     Q_OBJECT
     QML_ELEMENT
 

@@ -11,7 +11,7 @@
 namespace bervasto {
 
 // The search text of the clients list: "" at start, set to the raw field text at every change.
-class ClientsSearch : public di::Notifier<QString> {
+class ClientsSearch : public bervasto::di::Notifier<QString> {
 public:
     QString build(di::Ref) override { return {}; }
     void set(QString text) { setState(std::move(text)); }

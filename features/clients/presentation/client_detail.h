@@ -35,7 +35,7 @@ QString clientDeleteMessage(int caseCount);
 // One client as the detail screen shows it, read afresh when the screen opens: found, name,
 // initial, avatarColor, typeLabel, isCompany, isStarred, infoRows and contactRows ([{label,
 // value}]). toggleStar() and remove() write through the clients' controller.
-class ClientDetailHandle : public di::QmlHandle {
+class ClientDetailHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientDetail)
     Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)
@@ -93,7 +93,7 @@ private:
 
 // One client's cases, read afresh when the screen opens: rows caseId, title, subtitle (court
 // " • " case type), status (its stored name).
-class ClientCasesListModel : public ClientRowsModel {
+class ClientCasesListModel : public bervasto::ClientRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientCasesList)
 

@@ -41,7 +41,7 @@ Client clientToStore(const std::optional<Client>& loaded, const ClientForm& form
 
 // The client editor behind the client form. In QML, `ClientEditor { recordId: ...; presetType: ... }`;
 // presetType "company" starts a new client as a company.
-class ClientEditor : public RecordEditorFlow<ClientEditor, Client, ClientForm> {
+class ClientEditor : public BERVASTO_RECORD_EDITOR(ClientEditor, Client, ClientForm) {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged)

@@ -14,7 +14,7 @@ namespace bervasto {
 
 // The clients list through the kept search text: rows clientId, name, initial, avatarColor,
 // typeLabel, phone, phoneText.
-class ClientsListModel : public di::QmlListModel {
+class ClientsListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientsList)
 
@@ -23,7 +23,7 @@ protected:
 };
 
 // The clients list's kept search text; nothing clears it.
-class ClientsSearchHandle : public di::QmlHandle {
+class ClientsSearchHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientsSearch)
     Q_PROPERTY(QString text READ text NOTIFY valueChanged)
@@ -38,7 +38,7 @@ protected:
 
 // value: client id -> number of live cases. `label(id)` gives "لا توجد دعاوى", "دعوى واحدة", ...;
 // bindings that call it depend on `revision` (reading `value` would hand QML the whole map).
-class CaseCountsHandle : public di::QmlHandle {
+class CaseCountsHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseCounts)
 

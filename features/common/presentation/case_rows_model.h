@@ -9,7 +9,7 @@ namespace bervasto {
 // A QML list of one case's rows (its sessions, expenses, payments): the case id is its input, so
 // the element makes its source once the id is set and anew when it changes. A feature derives one
 // and gives makeSource() over its by-case provider for caseId().
-class CaseRowsModel : public di::QmlListModel {
+class CaseRowsModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY caseIdChanged)
 
@@ -30,7 +30,7 @@ private:
 };
 
 // The same for one client's rows (its powers of attorney, its cases, its company papers).
-class ClientRowsModel : public di::QmlListModel {
+class ClientRowsModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY clientIdChanged)
 

@@ -177,6 +177,15 @@ private:
     bool opened_ = false;
 };
 
+// An editor's base as moc sees it: moc names a base class as written, and the QML tools look that
+// name up among the classes with a meta-object, which the template is not; its meta-object is
+// RecordEditor's. `class ClientEditor : public BERVASTO_RECORD_EDITOR(ClientEditor, Client, ClientForm)`.
+#ifdef Q_MOC_RUN
+#define BERVASTO_RECORD_EDITOR(...) bervasto::RecordEditor
+#else
+#define BERVASTO_RECORD_EDITOR(...) RecordEditorFlow<__VA_ARGS__>
+#endif
+
 template <typename Derived, typename Record, typename Form> class RecordEditorFlow : public RecordEditor {
 public:
     using RecordEditor::RecordEditor;

@@ -27,7 +27,7 @@ class QQmlEngine;
 namespace bervasto {
 
 // The live company clients by name: rows clientId, name, formLabel ("" without a form).
-class CompaniesListModel : public di::QmlListModel {
+class CompaniesListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CompaniesList)
 
@@ -56,7 +56,7 @@ protected:
 
 // The company paper sheet: open(clientId, kind, paperId) ("" for a new paper), then edits of the
 // working copy, then save() or remove(). Nothing is written before them.
-class CompanyDocEditor : public SheetEditor {
+class CompanyDocEditor : public bervasto::SheetEditor {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString title READ title NOTIFY formChanged)
@@ -113,7 +113,7 @@ private:
 };
 
 // A paper's live attachments, oldest first: rows attachmentId, fileName, subtitle.
-class CompanyAttachmentsListModel : public di::QmlListModel {
+class CompanyAttachmentsListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CompanyAttachmentsList)
     Q_PROPERTY(QString paperId READ paperId WRITE setPaperId NOTIFY paperIdChanged)

@@ -20,7 +20,7 @@ namespace bervasto {
 
 // One case's live documents, newest first: rows documentId, fileName, sizeText, iconName,
 // mimeType (empty when absent).
-class CaseDocumentsListModel : public di::QmlListModel {
+class CaseDocumentsListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseDocumentsList)
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY caseIdChanged)

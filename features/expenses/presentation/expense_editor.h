@@ -30,7 +30,7 @@ std::optional<double> expenseAmountOf(const ExpenseForm& form);
 Expense expenseToStore(const std::optional<Expense>& loaded, const QString& caseId, const ExpenseForm& form);
 
 // The expense sheet's editor. In QML, `ExpenseEditor { caseId: ...; recordId: ... }`.
-class ExpenseEditor : public RecordEditorFlow<ExpenseEditor, Expense, ExpenseForm> {
+class ExpenseEditor : public BERVASTO_RECORD_EDITOR(ExpenseEditor, Expense, ExpenseForm) {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY inputChanged)

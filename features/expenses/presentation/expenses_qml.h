@@ -15,7 +15,7 @@ namespace bervasto {
 
 // One case's live expenses, newest first: rows expenseId, amount, amountText, categoryLabel,
 // description ("" for none); `totalText` is the money text of their sum. Follows `caseId`.
-class CaseExpensesListModel : public CaseRowsModel {
+class CaseExpensesListModel : public bervasto::CaseRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseExpensesList)
     Q_PROPERTY(double total READ total NOTIFY revisionChanged)

@@ -23,7 +23,7 @@ struct HomeState {
 };
 
 // A banner hidden for the rest of the run; nothing shows it again.
-class BannerDismiss : public di::Notifier<bool> {
+class BannerDismiss : public bervasto::di::Notifier<bool> {
 public:
     bool build(di::Ref) override { return false; }
     void dismiss() { setState(true); }

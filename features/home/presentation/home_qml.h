@@ -13,7 +13,7 @@ namespace bervasto {
 
 // Rows of the agenda lists: itemKey, kind ("session" or "task"), recordId, caseId, title, time,
 // done, hasLead.
-class HomeTodayListModel : public di::QmlListModel {
+class HomeTodayListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomeTodayList)
 
@@ -21,7 +21,7 @@ protected:
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
-class HomeUpcomingListModel : public di::QmlListModel {
+class HomeUpcomingListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomeUpcomingList)
 
@@ -30,7 +30,7 @@ protected:
 };
 
 // The notifications screen's list, with the same rows.
-class UpcomingAlertsListModel : public di::QmlListModel {
+class UpcomingAlertsListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(UpcomingAlertsList)
 
@@ -39,7 +39,7 @@ protected:
 };
 
 // value: { now, cases, clients, sessionsToday }.
-class HomeSummaryHandle : public di::QmlHandle {
+class HomeSummaryHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomeSummary)
 
@@ -53,7 +53,7 @@ protected:
 };
 
 // value: whether the backup reminder shows.
-class BackupBannerHandle : public di::QmlHandle {
+class BackupBannerHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(BackupBanner)
 
@@ -65,7 +65,7 @@ protected:
 };
 
 // value: { version, windows } of a newer release, or undefined.
-class UpdateBannerHandle : public di::QmlHandle {
+class UpdateBannerHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(UpdateBanner)
 

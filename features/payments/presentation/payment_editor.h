@@ -29,7 +29,7 @@ PaymentForm paymentFormOf(const Payment& payment);
 Payment paymentToStore(const std::optional<Payment>& loaded, const QString& caseId, const PaymentForm& form);
 
 // The payment sheet's editor. In QML, `PaymentEditor { caseId: ...; recordId: ... }`.
-class PaymentEditor : public RecordEditorFlow<PaymentEditor, Payment, PaymentForm> {
+class PaymentEditor : public BERVASTO_RECORD_EDITOR(PaymentEditor, Payment, PaymentForm) {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY inputChanged)

@@ -39,7 +39,7 @@ QString paymentDetailText(const std::optional<QDateTime>& date, const std::optio
 
 // One case's live payments, newest first, undated last: rows paymentId, amount, amountText,
 // detailText; `collected` is their sum. Follows `caseId`.
-class CasePaymentsListModel : public CaseRowsModel {
+class CasePaymentsListModel : public bervasto::CaseRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CasePaymentsList)
     Q_PROPERTY(double collected READ collected NOTIFY revisionChanged)

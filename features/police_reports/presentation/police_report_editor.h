@@ -36,7 +36,7 @@ PoliceReportForm policeReportFormOf(const PoliceReport& report);
 PoliceReport policeReportToStore(const std::optional<PoliceReport>& loaded, const PoliceReportForm& form);
 
 // The police report sheet's editor: `PoliceReportEditor { recordId: ... }`, "" for a new report.
-class PoliceReportEditor : public RecordEditorFlow<PoliceReportEditor, PoliceReport, PoliceReportForm> {
+class PoliceReportEditor : public BERVASTO_RECORD_EDITOR(PoliceReportEditor, PoliceReport, PoliceReportForm) {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)

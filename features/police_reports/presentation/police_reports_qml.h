@@ -13,7 +13,7 @@ namespace bervasto {
 
 // The live reports, newest report date first: rows reportId, title, subtitle, dateText (the medium
 // date, "" without one).
-class PoliceReportsListModel : public di::QmlListModel {
+class PoliceReportsListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(PoliceReportsList)
 

@@ -21,7 +21,7 @@ class QQmlEngine;
 namespace bervasto {
 
 // One client's live powers of attorney, latest first: rows poaId, title, subtitle.
-class ClientPoasListModel : public ClientRowsModel {
+class ClientPoasListModel : public bervasto::ClientRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientPoasList)
 
@@ -31,7 +31,7 @@ protected:
 
 // The power of attorney sheet: open(clientId, poaId) ("" for a new one), the fields, then save()
 // or remove(). Nothing is written before them; `done` closes the sheet.
-class PoaEditor : public SheetEditor {
+class PoaEditor : public bervasto::SheetEditor {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY formChanged)

@@ -34,7 +34,7 @@ ProcessServerForm processServerFormOf(const ProcessServer& server);
 ProcessServer processServerToStore(const std::optional<ProcessServer>& loaded, const ProcessServerForm& form);
 
 // The process server sheet's editor: `ProcessServerEditor { recordId: ... }`, "" for a new entry.
-class ProcessServerEditor : public RecordEditorFlow<ProcessServerEditor, ProcessServer, ProcessServerForm> {
+class ProcessServerEditor : public BERVASTO_RECORD_EDITOR(ProcessServerEditor, ProcessServer, ProcessServerForm) {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)

@@ -13,7 +13,7 @@ namespace bervasto {
 
 // The live entries by name: rows serverId, name, initial (the first whole character), subtitle
 // ("" for none), dateText (the medium delivery date, "" without one).
-class ProcessServersListModel : public di::QmlListModel {
+class ProcessServersListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ProcessServersList)
 

@@ -23,7 +23,7 @@ namespace bervasto {
 // `statuses` as a list of {status (its stored name), count} in the fixed order.
 QVariant toQmlVariant(const ReportSummary& summary);
 
-class ReportFiguresHandle : public di::QmlHandle {
+class ReportFiguresHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(ReportFigures)
 
@@ -60,7 +60,7 @@ private:
 };
 
 // The office report of the figures shown at the moment of the call, with or without the money.
-class ReportExport : public PrintAction {
+class ReportExport : public bervasto::PrintAction {
     Q_OBJECT
     QML_ELEMENT
 
@@ -70,7 +70,7 @@ public:
 };
 
 // A case's file: `print(caseId)` reads the case, its client and its lists afresh and opens the dialog.
-class CasePrint : public PrintAction {
+class CasePrint : public bervasto::PrintAction {
     Q_OBJECT
     QML_ELEMENT
 

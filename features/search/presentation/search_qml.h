@@ -13,7 +13,7 @@ namespace bervasto {
 // The results for `query` (trimmed; nothing typed shows none), matched in C++ over the live
 // lists as the query changes: rows kind ("header", "cases", "clients", "processServers",
 // "tasks"), recordId, title, subtitle.
-class GlobalSearchResults : public di::QmlFilteredListModel {
+class GlobalSearchResults : public bervasto::di::QmlFilteredListModel {
     Q_OBJECT
     QML_ELEMENT
 

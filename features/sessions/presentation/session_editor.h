@@ -51,7 +51,7 @@ std::optional<int> customLeadMinutes(QStringView text, int unitMinutes);
 
 // The session sheet's editor: loads the session once (or starts a new one of `caseId` now), keeps
 // the form, stores or deletes it. In QML, `SessionEditor { caseId: ...; recordId: ... }`.
-class SessionEditor : public RecordEditorFlow<SessionEditor, Session, SessionForm> {
+class SessionEditor : public BERVASTO_RECORD_EDITOR(SessionEditor, Session, SessionForm) {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY inputChanged)

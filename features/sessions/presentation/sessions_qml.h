@@ -14,7 +14,7 @@ namespace bervasto {
 
 // The live sessions, latest hearing first: rows sessionId, caseId, date, purpose, decision,
 // decisionLabel.
-class SessionsListModel : public di::QmlListModel {
+class SessionsListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(SessionsList)
 
@@ -23,7 +23,7 @@ protected:
 };
 
 // One case's live sessions in the same order, with the same rows; follows `caseId`.
-class CaseSessionsListModel : public CaseRowsModel {
+class CaseSessionsListModel : public bervasto::CaseRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseSessionsList)
 

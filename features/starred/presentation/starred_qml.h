@@ -43,7 +43,7 @@ QList<StarredRow> starredRows(const QList<LegalCase>& cases, const QList<Client>
     const QList<Client>& liveClients);
 
 // The rows, following the four lists (one loading or failed counts as empty).
-class StarredItems : public di::QmlListModel {
+class StarredItems : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_ELEMENT
 

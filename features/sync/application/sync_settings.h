@@ -7,7 +7,7 @@
 namespace bervasto {
 
 // Whether synchronisation is on ("sync_enabled" is "true"; anything else, or nothing, is off).
-class SyncEnabledController : public di::AsyncNotifier<bool> {
+class SyncEnabledController : public bervasto::di::AsyncNotifier<bool> {
 public:
     QCoro::Task<bool> build(di::Ref ref) override;
     // The state changes at once; the write follows, and its failure reaches the caller.
@@ -16,7 +16,7 @@ public:
 };
 
 // This device's name as other devices see it; "الحاسوب" while none is stored.
-class DeviceNameController : public di::AsyncNotifier<QString> {
+class DeviceNameController : public bervasto::di::AsyncNotifier<QString> {
 public:
     QCoro::Task<QString> build(di::Ref ref) override;
     // Trimmed; a blank name changes nothing.

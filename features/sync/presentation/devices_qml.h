@@ -13,7 +13,7 @@ class QQmlEngine;
 namespace bervasto {
 
 // Whether synchronisation is on; no value while it loads or when reading it failed.
-class SyncEnabledHandle : public di::QmlHandle {
+class SyncEnabledHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(SyncEnabled)
 
@@ -26,7 +26,7 @@ protected:
 };
 
 // This device's name.
-class DeviceNameHandle : public di::QmlHandle {
+class DeviceNameHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(DeviceName)
 
@@ -39,7 +39,7 @@ protected:
 };
 
 // The paired devices in stored order: rows deviceId, name, title, connected.
-class PairedDevicesListModel : public di::QmlListModel {
+class PairedDevicesListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(PairedDevicesList)
 
@@ -49,7 +49,7 @@ protected:
 
 // The devices on the network that are not paired, in discovery order: rows deviceId, name, title,
 // address.
-class NetworkPeersListModel : public di::QmlListModel {
+class NetworkPeersListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(NetworkPeersList)
 

@@ -44,7 +44,7 @@ Task taskToStore(const std::optional<Task>& loaded, const TaskForm& form);
 
 // The task sheet's editor. In QML, `TaskEditor { recordId: ...; initialDue: ... }`: an existing
 // task by id, else a new one (due on `initialDue` when set). Nothing is stored before save().
-class TaskEditor : public RecordEditorFlow<TaskEditor, Task, TaskForm> {
+class TaskEditor : public BERVASTO_RECORD_EDITOR(TaskEditor, Task, TaskForm) {
     Q_OBJECT
     QML_ELEMENT
     // Read when the element is complete, for a new task only.

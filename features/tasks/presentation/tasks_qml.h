@@ -14,7 +14,7 @@ namespace bervasto {
 // The live tasks, open before done: rows taskId, title, dueAt, done, priority, isStarred, dueText
 // (the medium date, "" without one), chipLabel and chipColor ("" for normal), record (the Task, for
 // TaskActions.toggleDone).
-class TasksListModel : public di::QmlListModel {
+class TasksListModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(TasksList)
 

@@ -97,10 +97,11 @@ Item {
             const starts = ["updateBanner", "greeting", "todayDate", "agendaEmpty", "sessionTile", "newCaseAction",
                             "newSessionAction", "overviewCard"]
             const ends = ["updateBanner", "greeting", "todayDate", "newClientAction", "newTaskAction", "overviewCard"]
+            // The tiles come in with their entrance animation: wait for them to settle.
             for (const name of starts)
-                compare(edges(Tools.findVisible(screen, name))[1], right, name)
+                tryVerify(() => edges(Tools.findVisible(screen, name))[1] === right, 5000, name)
             for (const name of ends)
-                compare(edges(Tools.findVisible(screen, name))[0], left, name)
+                tryVerify(() => edges(Tools.findVisible(screen, name))[0] === left, 5000, name)
         }
 
         function test_agenda_banners_and_ticking() {
