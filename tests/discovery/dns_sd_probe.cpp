@@ -6,6 +6,8 @@
 #include "dns_sd/dns_sd_plugin.h"
 #include "features/sync/application/dns_sd_discovery.h"
 
+#include "probe_main.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -85,19 +87,5 @@ QCoro::Task<void> run(QStringList args, int& code)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 6) {
-        std::fputs("usage: dns_sd_probe ID NAME PORT PEER_ID TIMEOUT_MS\n", stderr);
-        return 2;
-    }
-    int code = 1;
-    QTimer::singleShot(0, &app, [&]() {
-        [](QStringList args, int& code) -> QCoro::Task<void> {
-            co_await run(std::move(args), code);
-            QCoreApplication::quit();
-        }(args, code);
-    });
-    app.exec();
-    return code;
+    return bervasto::test::runProbe(argc, argv, 6, "usage: dns_sd_probe ID NAME PORT PEER_ID TIMEOUT_MS\n", run);
 }

@@ -15,12 +15,13 @@
 #include "features/sync/data/database_sync_store.h"
 #include "support/memory_key_store.h"
 
+#include "probe_main.h"
+
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -158,19 +159,5 @@ QCoro::Task<void> run(QStringList args, int& code)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 5) {
-        std::fputs("usage: sync_probe show|enter OWN_ID PEER_ID CODE_FILE\n", stderr);
-        return 2;
-    }
-    int code = 1;
-    QTimer::singleShot(0, &app, [&]() {
-        [](QStringList args, int& code) -> QCoro::Task<void> {
-            co_await run(std::move(args), code);
-            QCoreApplication::quit();
-        }(args, code);
-    });
-    app.exec();
-    return code;
+    return bervasto::test::runProbe(argc, argv, 5, "usage: sync_probe show|enter OWN_ID PEER_ID CODE_FILE\n", run);
 }
