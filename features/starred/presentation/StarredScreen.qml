@@ -1,6 +1,8 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
+import Qt.labs.qmlmodels
 import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Cases
@@ -13,20 +15,21 @@ ScreenPage {
 
     property string recordId
     property string presetType
-    readonly property alias items: starred
+    readonly property alias items: starredItems
 
     title: "مميزة"
     // The toolkit's own back arrow: shown only when there is a page to go back to.
     showBack: StackView.view !== null && StackView.index > 0
 
+    // Not `starred`: inside a case card that name is the card's own flag.
     StarredItems {
-        id: starred
+        id: starredItems
     }
 
     EmptyState {
         objectName: "starredEmpty"
         anchors.fill: parent
-        visible: starred.hasValue && starred.count === 0
+        visible: starredItems.hasValue && starredItems.count === 0
         message: "لا توجد عناصر مميزة"
         iconName: "star"
     }
@@ -35,76 +38,74 @@ ScreenPage {
         objectName: "starredList"
         anchors.fill: parent
         anchors.margins: 12
-        visible: starred.count > 0
+        visible: starredItems.count > 0
         clip: true
         spacing: 8
-        model: starred
+        model: starredItems
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
-        delegate: Loader {
-            id: row
-            required property string kind
-            required property string recordId
-            required property string title
-            required property string subtitle
-            required property string status
-            required property string courtLabel
-            required property string caseTypeLabel
-            required property string clientName
-            required property string initial
-            required property string avatarColor
-            required property bool done
-            width: ListView.view.width
-            sourceComponent: kind === "header" ? headerLine : kind === "cases" ? caseRow
-                : kind === "clients" ? clientRow : taskRow
-
-            Component {
-                id: headerLine
+        // One delegate per kind of line; every delegate takes only the roles it shows.
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "header"
                 AppText {
+                    required property string title
                     objectName: "starredHeader"
+                    width: ListView.view.width
                     topPadding: 8
-                    text: row.title
+                    text: title
                     font: Theme.titleSmall
                     color: Theme.primary
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
             }
-            Component {
-                id: caseRow
+            DelegateChoice {
+                roleValue: "cases"
                 CaseCard {
+                    id: caseRow
+                    required property string recordId
                     objectName: "starredCase"
-                    title: row.title
-                    status: row.status
-                    courtLabel: row.courtLabel
-                    caseTypeLabel: row.caseTypeLabel
-                    clientName: row.clientName
+                    width: ListView.view.width
+                    // The card's own properties take the roles of the same names.
+                    required title
+                    required status
+                    required courtLabel
+                    required caseTypeLabel
+                    required clientName
                     starred: true
-                    starAction: () => starred.unstar("cases", row.recordId)
-                    onClicked: Router.push(Locations.caseDetail(row.recordId))
+                    starAction: () => starredItems.unstar("cases", caseRow.recordId)
+                    onClicked: Router.push(Locations.caseDetail(caseRow.recordId))
                 }
             }
-            Component {
-                id: clientRow
+            DelegateChoice {
+                roleValue: "clients"
                 AppCard {
+                    id: clientRow
+                    required property string recordId
+                    required property string title
+                    required property string subtitle
+                    required property string initial
+                    required property string avatarColor
                     objectName: "starredClient"
+                    width: ListView.view.width
                     padding: 0
                     ListItem {
-                        id: clientLine
                         anchors.left: parent.left
                         anchors.right: parent.right
-                        headline: row.title
-                        supportingText: row.subtitle
-                        onClicked: Router.push(Locations.clientDetail(row.recordId))
+                        headline: clientRow.title
+                        supportingText: clientRow.subtitle
+                        onClicked: Router.push(Locations.clientDetail(clientRow.recordId))
                         leading: Rectangle {
                             width: 40
                             height: 40
                             radius: 20
-                            color: row.avatarColor
+                            color: clientRow.avatarColor
                             AppText {
                                 objectName: "starredClientInitial"
                                 anchors.centerIn: parent
-                                text: row.initial
+                                text: clientRow.initial
                                 color: "white"
                                 font: Theme.titleMedium
                             }
@@ -114,32 +115,37 @@ ScreenPage {
                             iconName: "star"
                             iconColor: Theme.tertiary
                             toolTip: "إزالة التمييز"
-                            onClicked: starred.unstar("clients", row.recordId)
+                            onClicked: starredItems.unstar("clients", clientRow.recordId)
                         }
                     }
                 }
             }
-            Component {
-                id: taskRow
+            DelegateChoice {
+                roleValue: "tasks"
                 AppCard {
+                    id: taskRow
+                    required property string recordId
+                    required property string title
+                    required property string subtitle
+                    required property bool done
                     objectName: "starredTask"
+                    width: ListView.view.width
                     padding: 0
                     ListItem {
-                        id: taskLine
                         anchors.left: parent.left
                         anchors.right: parent.right
-                        headline: row.title
-                        supportingText: row.subtitle
-                        struckThrough: row.done
-                        muted: row.done
-                        leadingIconName: row.done ? "check_circle" : "radio_button_unchecked"
+                        headline: taskRow.title
+                        supportingText: taskRow.subtitle
+                        struckThrough: taskRow.done
+                        muted: taskRow.done
+                        leadingIconName: taskRow.done ? "check_circle" : "radio_button_unchecked"
                         leadingIconColor: Theme.outline
                         trailing: IconButton {
                             objectName: "unstarTask"
                             iconName: "star"
                             iconColor: Theme.tertiary
                             toolTip: "إزالة التمييز"
-                            onClicked: starred.unstar("tasks", row.recordId)
+                            onClicked: starredItems.unstar("tasks", taskRow.recordId)
                         }
                     }
                 }

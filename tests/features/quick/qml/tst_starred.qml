@@ -49,13 +49,24 @@ Item {
             Tools.shoot(test, Theme, screen, harness.screenshotDir, "starred")
         }
 
-        function test_unstarring_the_last_item_shows_the_empty_text() {
-            harness.writeStarred("clients", "أحمد")
+        // Each kind's star: the client's and the task's own buttons, and the case card's star.
+        function test_unstarring_the_last_item_shows_the_empty_text_data() {
+            return [
+                { tag: "cases", row: "starredCase" },
+                { tag: "clients", row: "starredClient" },
+                { tag: "tasks", row: "starredTask" }
+            ]
+        }
+
+        function test_unstarring_the_last_item_shows_the_empty_text(data) {
+            harness.writeStarred(data.tag, "أحمد")
             const screen = createTemporaryObject(starredScreen, root)
             tryCompare(screen.items, "count", 2, 5000)
             verify(!Tools.findOne(screen, "starredEmpty").visible)
-            tryVerify(() => Tools.findAll(screen, n => n.objectName === "unstarClient" && n.visible).length === 1, 5000)
-            mouseClick(Tools.findOne(screen, "unstarClient"))
+            tryVerify(() => Tools.findVisible(screen, data.row) !== null, 5000)
+            const stars = Tools.findAll(Tools.findVisible(screen, data.row), n => n.iconName === "star" && n.visible)
+            compare(stars.length, 1)
+            mouseClick(stars[0])
             tryVerify(() => Tools.findOne(screen, "starredEmpty").visible, 5000)
             compare(screen.items.count, 0)
         }
