@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
+import Qt.labs.qmlmodels
 import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Search
@@ -99,39 +102,39 @@ ScreenPage {
         model: searchResults
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
-        delegate: Loader {
-            id: row
-            required property string kind
-            required property string recordId
-            required property string title
-            required property string subtitle
-            width: ListView.view.width
-            sourceComponent: kind === "header" ? headerLine : resultLine
-
-            Component {
-                id: headerLine
+        delegate: DelegateChooser {
+            role: "kind"
+            DelegateChoice {
+                roleValue: "header"
                 AppText {
+                    required property string title
                     objectName: "searchGroupHeader"
+                    width: ListView.view.width
                     leftPadding: 16
                     rightPadding: 16
                     topPadding: 16
                     bottomPadding: 8
-                    text: row.title
+                    text: title
                     font: Theme.titleSmall
                     color: Theme.primary
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
             }
-            Component {
-                id: resultLine
+            DelegateChoice {
                 ListItem {
+                    id: resultLine
+                    required property string kind
+                    required property string recordId
+                    required property string title
+                    required property string subtitle
                     objectName: "searchResult"
-                    headline: row.title
-                    supportingText: row.subtitle
-                    leadingIconName: row.kind === "cases" ? "gavel" : row.kind === "clients" ? "person"
-                        : row.kind === "processServers" ? "badge" : "checklist"
-                    onClicked: screen.open(row.kind, row.recordId)
+                    width: ListView.view.width
+                    headline: title
+                    supportingText: subtitle
+                    leadingIconName: kind === "cases" ? "gavel" : kind === "clients" ? "person"
+                        : kind === "processServers" ? "badge" : "checklist"
+                    onClicked: screen.open(resultLine.kind, resultLine.recordId)
                 }
             }
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Bervasto.Ui
 import Bervasto.Search
+import Bervasto.Navigation
 import "../../../support/qml/Tools.js" as Tools
 
 // The office-wide search screen over a real database; each test starts on an empty one.
@@ -62,6 +63,22 @@ Item {
             field.text = "١٢٣"
             tryVerify(() => Tools.findOne(screen, "searchNoResults").visible, 5000)
             Tools.shoot(test, Theme, screen, harness.screenshotDir, "search-no-results")
+        }
+
+        // A tapped case or client opens its own detail.
+        function test_a_result_opens_its_record() {
+            const caseId = harness.writeCase("A55", "")
+            const clientId = harness.writeClient("سامي 55", "")
+            const screen = createTemporaryObject(searchScreen, root)
+            Tools.findOne(screen, "globalSearchField").text = "55"
+            tryVerify(() => lines(screen).length === 4, 5000)
+            const result = headline => Tools.findAll(screen, n => n.objectName === "searchResult" && n.visible
+                && n.headline === headline)[0]
+            result("دعوى A٥٥").clicked()
+            compare(Router.location, Locations.caseDetail(caseId))
+            result("سامي 55").clicked()
+            compare(Router.location, Locations.clientDetail(clientId))
+            Router.go("/")
         }
 
         function test_results_follow_writes() {
