@@ -1,7 +1,10 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
 import Bervasto.Navigation
+import Bervasto.Home
 import Bervasto.Tasks
 
 // One agenda section of the home screen: its title, then a tile per session or task, or the muted
@@ -12,8 +15,8 @@ ColumnLayout {
     property string title
     property string emptyText
     property var model
-    // The element that stores a ticked task (HomeSummary).
-    property var summary
+    // The element that stores a ticked task.
+    property HomeSummary summary
 
     spacing: 0
 

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -219,6 +221,7 @@ ScreenPage {
                         { name: "newTaskAction", icon: "checklist", label: "مهمة جديدة", location: "" }
                     ]
                     delegate: AppCard {
+                        id: actionCard
                         required property var modelData
                         objectName: modelData.name
                         Layout.fillWidth: true
@@ -241,10 +244,10 @@ ScreenPage {
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
                             spacing: 8
-                            Icon { name: modelData.icon; color: Theme.primary }
+                            Icon { name: actionCard.modelData.icon; color: Theme.primary }
                             AppText {
                                 Layout.fillWidth: true
-                                text: modelData.label
+                                text: actionCard.modelData.label
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 font: Theme.labelLarge
@@ -278,12 +281,13 @@ ScreenPage {
                             { name: "sessionsTodayFigure", key: "sessionsToday", label: "جلسات اليوم", location: "/calendar" }
                         ]
                         delegate: RowLayout {
+                            id: figureSlot
                             required property var modelData
                             required property int index
                             Layout.fillWidth: true
                             spacing: 0
                             Rectangle {
-                                visible: index > 0
+                                visible: figureSlot.index > 0
                                 Layout.fillHeight: true
                                 implicitWidth: 1
                                 color: Theme.outlineVariant
@@ -291,15 +295,15 @@ ScreenPage {
                             AppCard {
                                 id: figureCard
                                 readonly property string figure: Formats.arabicNumber(
-                                    homeSummary.hasValue ? homeSummary.value[modelData.key] : 0)
-                                objectName: modelData.name
+                                    homeSummary.hasValue ? homeSummary.value[figureSlot.modelData.key] : 0)
+                                objectName: figureSlot.modelData.name
                                 Layout.fillWidth: true
                                 clickable: true
                                 color: "transparent"
                                 padding: 8
-                                Accessible.name: figure + " " + modelData.label
+                                Accessible.name: figure + " " + figureSlot.modelData.label
                                 Accessible.onPressAction: clicked()
-                                onClicked: Router.push(modelData.location)
+                                onClicked: Router.push(figureSlot.modelData.location)
                                 ColumnLayout {
                                     anchors.left: parent.left
                                     anchors.right: parent.right
@@ -314,7 +318,7 @@ ScreenPage {
                                     }
                                     Text {
                                         Layout.alignment: Qt.AlignHCenter
-                                        text: modelData.label
+                                        text: figureSlot.modelData.label
                                         textFormat: Text.PlainText
                                         font: Theme.labelMedium
                                         color: Theme.onSurfaceVariant

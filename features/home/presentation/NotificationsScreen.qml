@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -41,6 +43,7 @@ ScreenPage {
         delegate: AppCard {
             id: card
             required property string kind
+            required property string recordId
             required property string caseId
             required property string title
             required property var time
@@ -55,16 +58,16 @@ ScreenPage {
             Accessible.description: row.supportingText
             Accessible.onPressAction: clicked()
             onClicked: {
-                if (isSession)
-                    Router.push(Locations.caseDetail(caseId))
+                if (card.isSession)
+                    Router.push(Locations.caseDetail(card.caseId))
                 else
-                    TaskSheets.showTaskSheet(screen, { taskId: recordId })
+                    TaskSheets.showTaskSheet(screen, { taskId: card.recordId })
             }
             ListItem {
+                id: row
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                id: row
                 enabled: false
                 headline: card.title
                 supportingText: card.isSession ? Formats.mediumDate(card.time) + " " + Formats.timeOfDay(card.time)

@@ -169,6 +169,22 @@ Item {
             tryVerify(() => screen.alerts.count === 2 && screen.alerts.get(0).title === "جلسة — دعوى", 5000)
         }
 
+        // A task's alert opens that task's sheet, not a new task's.
+        function test_a_task_alert_opens_its_task() {
+            harness.freshDatabase("", 0)
+            const taskId = harness.writeTask("مراجعة", at(3, 0), false)
+            const screen = createTemporaryObject(notificationsScreen, host)
+            tryCompare(screen.alerts, "count", 1, 5000)
+            tryVerify(() => Tools.findVisible(screen, "taskAlert") !== null, 5000)
+            mouseClick(Tools.findVisible(screen, "taskAlert"))
+            tryVerify(() => Sheets.current !== null && Sheets.current.opened, 5000)
+            const sheet = Sheets.current
+            compare(sheet.editor.recordId, taskId)
+            verify(!sheet.editor.isNew)
+            sheet.close()
+            tryVerify(() => Sheets.current === null, 5000)
+        }
+
         function test_notifications_empty() {
             harness.freshDatabase("", 0)
             const screen = createTemporaryObject(notificationsScreen, host)
