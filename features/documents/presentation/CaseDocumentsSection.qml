@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
@@ -10,13 +12,13 @@ AppCard {
     id: section
 
     property string caseId
-    property var messenger: null
-    readonly property var notes: messenger ? messenger : ownNotes
+    property NoteHost messenger: null
+    readonly property NoteHost notes: messenger ? messenger : ownNotes
     readonly property alias documents: documentsList
     readonly property alias actions: actions
     readonly property alias deleteQuestion: deleteDialog
     readonly property alias sourceSheet: sourceSheet
-    property var scanScreen: null
+    property ScanDocumentScreen scanScreen: null
 
     objectName: "caseDocumentsSection"
 
@@ -154,7 +156,7 @@ AppCard {
 
     NoteHost {
         id: ownNotes
-        parent: section.Window.window ? section.Window.window.contentItem : section
+        parent: section.Window.window?.contentItem ?? section
         anchors.fill: parent
         z: 100
     }

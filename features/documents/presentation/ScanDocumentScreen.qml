@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -48,7 +50,8 @@ T.Popup {
 
     background: Rectangle { color: Theme.surface }
 
-    contentItem: Item {
+    // Made at once: its parts are reached through aliases; a template has no default to skip.
+    contentItem: Item { // qmllint disable deferred-property-id
         AppBar {
             id: bar
             anchors.top: parent.top
@@ -99,7 +102,8 @@ T.Popup {
                     objectName: "quadCrop"
                     anchors.fill: parent
                     visible: session.imageShown
-                    image: session.image
+                    // The photo goes from one C++ element to the other; the QML tools know no image type.
+                    image: session.image // qmllint disable type
                     corners: session.corners
                     primaryColor: Theme.primary
                     onCornersEdited: corners => session.corners = corners
