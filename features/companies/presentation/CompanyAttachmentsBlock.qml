@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
@@ -12,7 +14,7 @@ ColumnLayout {
 
     property string paperId
     // Where the size note shows.
-    property var notes: null
+    property NoteHost notes: null
     readonly property alias list: attachmentsModel
     readonly property alias actions: attachmentActions
     readonly property alias dataDialog: metaDialog

@@ -1,6 +1,9 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt.labs.qmlmodels
 import Bervasto.Ui
 import Bervasto.Companies
 
@@ -64,35 +67,34 @@ BottomSheet {
 
             Repeater {
                 model: docEditor.fields
-                Loader {
-                    id: fieldLoader
-                    required property var modelData
-                    Layout.fillWidth: true
-                    sourceComponent: modelData.isDate ? dateField : textField
-
-                    Component {
-                        id: textField
-                        FilledTextField {
-                            objectName: "docField_" + fieldLoader.modelData.field
-                            label: fieldLoader.modelData.label
-                            Component.onCompleted: text = docEditor.textOf(fieldLoader.modelData.field)
-                            onTextChanged: docEditor.setText(fieldLoader.modelData.field, text)
-                        }
-                    }
-                    Component {
-                        id: dateField
+                delegate: DelegateChooser {
+                    role: "isDate"
+                    DelegateChoice {
+                        roleValue: true
                         OutlinedButton {
-                            objectName: "docField_" + fieldLoader.modelData.field
+                            required property var modelData
+                            objectName: "docField_" + modelData.field
+                            Layout.fillWidth: true
                             iconName: "calendar_today"
                             text: {
                                 docEditor.revision
-                                return docEditor.dateTextOf(fieldLoader.modelData.field)
+                                return docEditor.dateTextOf(modelData.field)
                             }
                             onClicked: {
-                                const field = fieldLoader.modelData.field
+                                const field = modelData.field
                                 datePicker.field = field
                                 datePicker.openAt(docEditor.hasDate(field) ? docEditor.dateOf(field) : new Date())
                             }
+                        }
+                    }
+                    DelegateChoice {
+                        FilledTextField {
+                            required property var modelData
+                            objectName: "docField_" + modelData.field
+                            Layout.fillWidth: true
+                            label: modelData.label
+                            Component.onCompleted: text = docEditor.textOf(modelData.field)
+                            onTextChanged: docEditor.setText(modelData.field, text)
                         }
                     }
                 }
