@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Layouts
 import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Companies
