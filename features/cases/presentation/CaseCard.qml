@@ -62,7 +62,12 @@ AppCard {
                 visible: card.starAction !== null
                 iconName: "star"
                 toolTip: "مميزة"
-                onClicked: if (card.starAction) card.starAction()
+                onClicked: {
+                    // A function given by the list that shows the card.
+                    const action = card.starAction
+                    if (action)
+                        action()
+                }
             }
         }
         AppText {

@@ -67,7 +67,8 @@ ScreenPage {
             iconName: "picture_as_pdf"
             toolTip: "تصدير ملف الدعوى"
             enabled: !casePrint.busy
-            onClicked: casePrint.print(screen.recordId)
+            // The linter takes a method named "print" for the global function.
+            onClicked: casePrint.print(screen.recordId) // qmllint disable type
         },
         IconButton {
             objectName: "editButton"

@@ -22,6 +22,7 @@ AppCard {
         Repeater {
             model: card.details
             delegate: RowLayout {
+                id: detail
                 required property var modelData
                 objectName: "detailField"
                 Layout.fillWidth: true
@@ -31,13 +32,13 @@ AppCard {
                 AppText {
                     Layout.preferredWidth: 96
                     Layout.alignment: Qt.AlignTop
-                    text: modelData.label
+                    text: detail.modelData.label
                     color: Theme.onSurfaceVariant
                 }
                 AppText {
                     objectName: "detailValue"
                     Layout.fillWidth: true
-                    text: modelData.value
+                    text: detail.modelData.value
                     wrapMode: Text.Wrap
                 }
             }

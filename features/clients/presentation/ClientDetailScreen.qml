@@ -1,9 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Bervasto.Ui
 import Bervasto.Navigation
-import Bervasto.Cases
 import Bervasto.Clients
 import Bervasto.Companies
 import Bervasto.PowersOfAttorney
@@ -173,12 +173,12 @@ ScreenPage {
                 rows: clientDetail.contactRows
             }
 
-            Loader {
-                objectName: "companyDocsLoader"
-                Layout.fillWidth: true
-                active: clientDetail.isCompany
-                visible: active
-                sourceComponent: CompanyDocsSection {
+            // Made for a company only. A repeater, since a loader cannot make a component bound to
+            // this file.
+            Repeater {
+                model: clientDetail.isCompany ? 1 : 0
+                CompanyDocsSection {
+                    Layout.fillWidth: true
                     clientId: screen.recordId
                 }
             }
@@ -251,6 +251,7 @@ ScreenPage {
             Repeater {
                 model: infoCard.rows
                 RowLayout {
+                    id: field
                     required property var modelData
                     objectName: "field_" + modelData.label
                     Layout.fillWidth: true
@@ -258,14 +259,14 @@ ScreenPage {
                     AppText {
                         Layout.preferredWidth: 88
                         Layout.alignment: Qt.AlignTop
-                        text: modelData.label
+                        text: field.modelData.label
                         color: Theme.outline
                         wrapMode: Text.Wrap
                     }
                     AppText {
                         objectName: "fieldValue"
                         Layout.fillWidth: true
-                        text: modelData.value
+                        text: field.modelData.value
                         wrapMode: Text.Wrap
                     }
                 }

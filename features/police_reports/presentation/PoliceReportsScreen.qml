@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
 import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.PoliceReports

@@ -11,6 +11,7 @@
 #include <QTime>
 #include <QVariantMap>
 
+#include <cmath>
 #include <limits>
 
 namespace bervasto {
@@ -121,6 +122,15 @@ void SessionEditor::setReminderLead(qint64 minutes)
     if (minutes == kCustomLeadChoice)
         return;
     change(form_.reminderLead, minutes);
+}
+
+void SessionEditor::setReminderLeadNumber(double minutes)
+{
+    // -2^63 and 2^63 are exact doubles; 2^63 itself is already out of range.
+    constexpr double bound = 9223372036854775808.0;
+    if (!std::isfinite(minutes) || std::trunc(minutes) != minutes || minutes < -bound || minutes >= bound)
+        return;
+    setReminderLead(qint64(minutes));
 }
 
 void SessionEditor::setDay(int year, int month, int day)

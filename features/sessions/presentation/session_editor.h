@@ -67,8 +67,9 @@ class SessionEditor : public BERVASTO_RECORD_EDITOR(SessionEditor, Session, Sess
     Q_PROPERTY(int nextYear READ nextYear NOTIFY formChanged)
     Q_PROPERTY(int nextMonth READ nextMonth NOTIFY formChanged)
     Q_PROPERTY(int nextDay READ nextDay NOTIFY formChanged)
-    // A choice's minutes; kCustomLeadChoice is ignored here (the sheet opens the dialog).
-    Q_PROPERTY(qint64 reminderLead READ reminderLead WRITE setReminderLead NOTIFY formChanged)
+    // A choice's minutes; kCustomLeadChoice is ignored here (the sheet opens the dialog). A QML
+    // number is a double.
+    Q_PROPERTY(double reminderLead READ reminderLeadNumber WRITE setReminderLeadNumber NOTIFY formChanged)
     Q_PROPERTY(QVariantList reminderOptions READ reminderOptions NOTIFY formChanged)
     Q_PROPERTY(QVariantList decisionOptions READ decisionOptions CONSTANT)
 
@@ -97,6 +98,9 @@ public:
     void setPurpose(const QString& v) { change(form_.purpose, v); }
     void setNotes(const QString& v) { change(form_.notes, v); }
     void setReminderLead(qint64 minutes);
+    double reminderLeadNumber() const { return double(form_.reminderLead); }
+    // Only a whole number of minutes within 64 bits is a lead; anything else is ignored.
+    void setReminderLeadNumber(double minutes);
 
     // A picked day (the time of day stays); a day outside the calendar is ignored.
     Q_INVOKABLE void setDay(int year, int month, int day);

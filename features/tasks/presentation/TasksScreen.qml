@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
@@ -52,7 +53,9 @@ ListPage {
             padding: 8
             clickable: true
             Accessible.name: row.title
-            Accessible.description: [row.dueText, row.chipLabel].filter(t => t.length > 0).join(" • ")
+            // The due day and the priority, whichever the task has.
+            Accessible.description: row.dueText.length > 0 && row.chipLabel.length > 0
+                ? row.dueText + " • " + row.chipLabel : row.dueText + row.chipLabel
             Accessible.onPressAction: if (enabled) clicked()
             onClicked: TaskSheets.showTaskSheet(screen, { taskId: row.taskId })
 

@@ -303,6 +303,27 @@ TEST_F(CaseSheetEditorTest, CustomLeadIsLabelledAndKept)
     EXPECT_EQ(labelOf(again.reminderOptions(), 120), reminderLeadLabel(120));
 }
 
+// The sheet writes the lead as a QML number: whole minutes pass, anything a 64-bit lead cannot
+// hold changes nothing.
+TEST_F(CaseSheetEditorTest, LeadWrittenAsANumber)
+{
+    SessionEditor editor(*container);
+    editor.open(QString());
+    ASSERT_TRUE(editor.loaded());
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double bad : { 1.5, -0.25, std::nan(""), inf, -inf, 9223372036854775808.0, 1e300 }) {
+        EXPECT_TRUE(editor.setProperty("reminderLead", bad)) << bad;
+        EXPECT_EQ(editor.reminderLead(), 1440) << bad;
+    }
+    for (const auto& [number, lead] : { std::pair<double, qint64> { 120.0, 120 }, { -1.0, -1 },
+             { -9223372036854775808.0, std::numeric_limits<qint64>::min() },
+             { 4611686018427387904.0, qint64(1) << 62 } }) {
+        EXPECT_TRUE(editor.setProperty("reminderLead", number)) << number;
+        EXPECT_EQ(editor.reminderLead(), lead) << number;
+        EXPECT_EQ(editor.property("reminderLead").toDouble(), number);
+    }
+}
+
 TEST_F(CaseSheetEditorTest, NewSessionDateTimeAndNextDay)
 {
     SessionEditor editor(*container);
