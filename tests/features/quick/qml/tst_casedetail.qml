@@ -250,7 +250,8 @@ Item {
             compare(Router.location, "/cases")
             const list = createTemporaryObject(casesList, host)
             tryVerify(() => list.hasValue, 5000)
-            compare(list.count, 0)
+            // The list may first show the value it held before the delete's re-run arrives.
+            tryCompare(list, "count", 0, 5000)
         }
 
         function test_6_unknown_id_shows_no_items() {
