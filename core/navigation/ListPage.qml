@@ -14,8 +14,7 @@ Rectangle {
     id: page
 
     property string title
-    // hasValue, hasError, error, count.
-    property QtObject model: null
+    property ProviderListModel model: null
     property string countText
     property string emptyMessage
     property string emptyIconName
