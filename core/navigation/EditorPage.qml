@@ -18,7 +18,7 @@ Rectangle {
     property string newTitle
     property string editTitle
     // Takes the keyboard focus as soon as a new record's form shows.
-    property Item firstField: null
+    property FilledTextField firstField: null
     default property alias fields: form.data
     property alias notes: noteHost
     // The page's title, as the navigator and its tests read it.

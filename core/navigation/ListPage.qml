@@ -95,6 +95,9 @@ Rectangle {
                 visible: page.showsList && page.model.count === 0
                 message: page.emptyMessage
                 iconName: page.emptyIconName
+                // The button reaches the page by its id: the empty state's Loader cannot make a
+                // bound component in Qt 6.4.
+                // qmllint disable unqualified
                 action: Component {
                     FilledButton {
                         objectName: page.namePrefix + "EmptyAdd"
@@ -103,6 +106,7 @@ Rectangle {
                         onClicked: page.addClicked()
                     }
                 }
+                // qmllint enable unqualified
             }
 
             ListView {
