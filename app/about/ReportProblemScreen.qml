@@ -51,7 +51,8 @@ ScreenPage {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 padding: 0
-                contentItem: RowLayout {
+                // Made at once: the copy button is reached through an alias.
+                contentItem: RowLayout { // qmllint disable deferred-property-id
                     spacing: 16
                     Icon {
                         Layout.leftMargin: 16

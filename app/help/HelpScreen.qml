@@ -8,7 +8,7 @@ import Bervasto.Shell
 ScreenPage {
     id: screen
 
-    property var openSheet: null
+    property HelpSheet openSheet: null
 
     title: "المساعدة"
 
@@ -21,6 +21,9 @@ ScreenPage {
         model: HelpTopics.topics
         ScrollIndicator.vertical: ScrollIndicator {}
 
+        // The header, rows and footer reach the list and the screen by their ids: with this file's
+        // components bound, Qt 6.4's list view cannot make them.
+        // qmllint disable unqualified
         header: AppText {
             width: list.width
             leftPadding: 16
@@ -50,5 +53,6 @@ ScreenPage {
             width: list.width
             height: 24
         }
+        // qmllint enable unqualified
     }
 }

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
+// Window as of 2.0 is the plain QQuickWindow, which the engine's view is too.
+import QtQuick 2.0 as Q2
 import Bervasto.Ui
 import Bervasto.Lock
 
@@ -12,15 +14,15 @@ Item {
 
     // The window the gate covers and watches (input, minimising).
     // Any QQuickWindow: an ApplicationWindow or the engine's view.
-    property QtObject window: Window.window
+    property Q2.Window window: Window.window
     property alias pollInterval: model.pollInterval
     // While true the splash stays up even where nothing else would cover (the pages are not made yet).
     property bool holding: false
     readonly property alias model: model
     readonly property bool covered: model.cover !== AppLockGateModel.NoCover || holding
     readonly property alias coverItem: cover
-    readonly property Item splash: splashLoader.item
-    readonly property Item lockScreen: lockLoader.item
+    readonly property LockSplash splash: splashLoader.item as LockSplash
+    readonly property LockScreen lockScreen: lockLoader.item as LockScreen
 
     // What had the focus last while nothing covered the window, given back when the cover goes.
     property Item _focusBefore: null
@@ -102,8 +104,8 @@ Item {
     function _focusCover() {
         if (!covered)
             return
-        if (lockLoader.item)
-            lockLoader.item.focusPin()
+        if (gate.lockScreen)
+            gate.lockScreen.focusPin()
         else
             cover.forceActiveFocus()
     }

@@ -15,7 +15,9 @@ BottomSheet {
     property alias confirmField: confirmField
     property alias saveButton: saveButton
 
-    readonly property real _keyboard: Qt.inputMethod.visible ? Qt.inputMethod.keyboardRectangle.height : 0
+    // Qt.inputMethod is declared as a plain QObject; it is the QInputMethod.
+    readonly property real _keyboard: Qt.inputMethod.visible // qmllint disable type
+        ? Qt.inputMethod.keyboardRectangle.height : 0
 
     maxFraction: 1.0
     minFraction: 0.2

@@ -11,7 +11,9 @@ Rectangle {
 
     property int currentIndex: 0
     readonly property bool wide: width >= 720
-    readonly property Item currentTab: layout.item ? layout.item.tabPage : null
+    readonly property Item currentTab: _body ? _body.page : null
+    // The body that holds the tab page, in whichever layout is made.
+    property TabBody _body: null
 
     // The icons' filled forms are not in the symbols font; the rail's and bar's indicator marks
     // the selected destination.
@@ -32,6 +34,10 @@ Rectangle {
     }
 
     color: Theme.surface
+
+    component TabBody: Item {
+        property Item page: null
+    }
 
     Component {
         id: menuTab
@@ -61,10 +67,11 @@ Rectangle {
         sourceComponent: shell.wide ? wideLayout : narrowLayout
     }
 
+    // The layouts reach the shell by its id: Qt 6.4's Loader cannot make a bound component.
+    // qmllint disable unqualified
     Component {
         id: wideLayout
         RowLayout {
-            readonly property Item tabPage: body.page
             spacing: 0
             NavigationRail {
                 id: rail
@@ -83,12 +90,14 @@ Rectangle {
                 implicitWidth: 1
                 color: Theme.outlineVariant
             }
-            Item {
+            TabBody {
                 id: body
-                property Item page: null
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Component.onCompleted: shell._buildTab(body)
+                Component.onCompleted: {
+                    shell._body = body
+                    shell._buildTab(body)
+                }
                 Connections {
                     target: shell
                     function onCurrentIndexChanged() { shell._buildTab(body) }
@@ -100,14 +109,15 @@ Rectangle {
     Component {
         id: narrowLayout
         ColumnLayout {
-            readonly property Item tabPage: body.page
             spacing: 0
-            Item {
+            TabBody {
                 id: body
-                property Item page: null
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Component.onCompleted: shell._buildTab(body)
+                Component.onCompleted: {
+                    shell._body = body
+                    shell._buildTab(body)
+                }
                 Connections {
                     target: shell
                     function onCurrentIndexChanged() { shell._buildTab(body) }
@@ -127,4 +137,5 @@ Rectangle {
             }
         }
     }
+    // qmllint enable unqualified
 }

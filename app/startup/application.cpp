@@ -28,12 +28,13 @@
 
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickView>
 
 #include <cstdio>
+
+extern void qml_register_types_Bervasto_App();
 
 namespace bervasto {
 
@@ -93,12 +94,14 @@ QCoro::Task<void> Application::run()
     std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());
     traceStartup("root compiling");
 
-    QQmlContext* context = view->rootContext();
-    context->setContextProperty(QStringLiteral("themeMode"), di::makeHandle(container_, themeModeProvider, this));
-    // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
-    context->setContextProperty(
-        QStringLiteral("systemDark"), QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
-    context->setContextProperty(QStringLiteral("startup"), this);
+    // The root's required properties.
+    view->setInitialProperties({
+        { QStringLiteral("themeMode"),
+            QVariant::fromValue<QObject*>(di::makeHandle(container_, themeModeProvider, this)) },
+        // No colour-scheme setting reaches Qt 6.4 here: a dark window palette means dark system colours.
+        { QStringLiteral("systemDark"), QGuiApplication::palette().color(QPalette::Window).lightness() < 128 },
+        { QStringLiteral("startup"), QVariant::fromValue<QObject*>(this) },
+    });
     while (root->isLoading()) {
         auto compiled = qCoro(root.get(), &QQmlComponent::statusChanged);
         co_await compiled;
@@ -151,6 +154,9 @@ QCoro::Task<void> Application::run()
 
 std::unique_ptr<QQmlComponent> Application::compileRootInBackground(QQmlEngine& engine)
 {
+    // Taking the address keeps the module's registration linked in from the static library.
+    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_App;
+    (void)keepRegistration;
     // The Qt modules of the program's QML that come as plug-ins, set up here and now: the loader
     // thread would stop at each of them to wait for this thread, which the first frame keeps busy.
     {

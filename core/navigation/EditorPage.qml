@@ -13,12 +13,12 @@ import "EditorSupport.js" as Support
 Rectangle {
     id: page
 
-    // The record editor: loaded, isNew, dirty, saving, loadError, save(), saved, saveFailed.
-    property QtObject editor: null
+    // The record editor.
+    property EditorState editor: null
     property string newTitle
     property string editTitle
     // Takes the keyboard focus as soon as a new record's form shows.
-    property Item firstField: null
+    property FilledTextField firstField: null
     default property alias fields: form.data
     property alias notes: noteHost
     // The page's title, as the navigator and its tests read it.

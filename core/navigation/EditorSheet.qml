@@ -31,7 +31,7 @@ BottomSheet {
     property Item noteHost: null
     // Takes the keyboard focus as soon as a new record's form shows (a stored one's too with
     // `focusFirstFieldAlways`).
-    property Item firstField: null
+    property FilledTextField firstField: null
     property bool focusFirstFieldAlways: false
     default property alias fields: form.data
     property alias headingActions: headingSlot.data

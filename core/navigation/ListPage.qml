@@ -14,8 +14,7 @@ Rectangle {
     id: page
 
     property string title
-    // hasValue, hasError, error, count.
-    property QtObject model: null
+    property ProviderListModel model: null
     property string countText
     property string emptyMessage
     property string emptyIconName
@@ -96,6 +95,9 @@ Rectangle {
                 visible: page.showsList && page.model.count === 0
                 message: page.emptyMessage
                 iconName: page.emptyIconName
+                // The button reaches the page by its id: the empty state's Loader cannot make a
+                // bound component in Qt 6.4.
+                // qmllint disable unqualified
                 action: Component {
                     FilledButton {
                         objectName: page.namePrefix + "EmptyAdd"
@@ -104,6 +106,7 @@ Rectangle {
                         onClicked: page.addClicked()
                     }
                 }
+                // qmllint enable unqualified
             }
 
             ListView {

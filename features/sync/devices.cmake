@@ -7,7 +7,7 @@ qt_add_qml_module(bervasto_sync_presentation
   VERSION 1.0
   NO_PLUGIN
   OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/qml/Bervasto/Sync
-  DEPENDENCIES QtQuick
+  DEPENDENCIES QtQuick Bervasto.Navigation
   QML_FILES presentation/DevicesScreen.qml
   SOURCES presentation/devices_qml.h presentation/devices_qml.cpp)
 target_include_directories(bervasto_sync_presentation PUBLIC ${PROJECT_SOURCE_DIR})

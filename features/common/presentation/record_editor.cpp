@@ -62,12 +62,12 @@ void RecordUndo::run()
 }
 
 RecordEditor::RecordEditor(QObject* parent)
-    : QObject(parent)
+    : EditorState(parent)
 {
 }
 
 RecordEditor::RecordEditor(di::ProviderContainer& container, QObject* parent)
-    : QObject(parent)
+    : EditorState(parent)
     , container_(&container)
 {
 }

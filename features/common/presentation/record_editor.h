@@ -1,10 +1,10 @@
 #pragma once
 
 // The editor every record form shares. RecordEditor holds the state QML reads (loaded, isNew,
-// dirty, saving, loadError), the signals and the guarded save; RecordEditorFlow adds the flow over
-// one record type: open (at once for a new record, after a read for an id), one save at a time,
-// and failures that leave the form as it was instead of reaching the event loop. A QObject editor
-// derives from RecordEditorFlow (CRTP) and supplies:
+// dirty, saving, loadError: the EditorState an editor page reads), the signals and the guarded
+// save; RecordEditorFlow adds the flow over one record type: open (at once for a new record, after
+// a read for an id), one save at a time, and failures that leave the form as it was instead of
+// reaching the event loop. A QObject editor derives from RecordEditorFlow (CRTP) and supplies:
 //     QCoro::Task<std::optional<Record>> readRecord(QString id);   // the record to edit, if any
 //     Form formOf(const Record&);                                  // the form of a loaded record
 //     Record recordToStore();                                      // from loaded_ and form_
@@ -22,6 +22,7 @@
 #include "core/db/enums.h"
 #include "core/di/async_value.h"
 #include "core/di/container.h"
+#include "core/navigation/editor_state.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -97,18 +98,13 @@ template <typename E> QVariantList enumOptions()
     return enumOptions(values);
 }
 
-class RecordEditor : public QObject, public QQmlParserStatus {
+class RecordEditor : public bervasto::EditorState, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     // The record to edit; "" for a new one. Read when the element is complete.
     Q_PROPERTY(QString recordId READ recordId WRITE setRecordId NOTIFY inputChanged)
     // A preset for a new record ("company" for a new company client).
     Q_PROPERTY(QString presetType READ presetType WRITE setPresetType NOTIFY inputChanged)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
-    Q_PROPERTY(bool isNew READ isNew NOTIFY stateChanged)
-    Q_PROPERTY(bool dirty READ dirty NOTIFY stateChanged)
-    Q_PROPERTY(bool saving READ saving NOTIFY stateChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY stateChanged)
     Q_PROPERTY(bool removing READ removing NOTIFY stateChanged)
 
 public:
@@ -122,11 +118,11 @@ public:
     QString presetType() const { return presetType_; }
     void setPresetType(const QString& preset);
 
-    bool loaded() const { return isLoaded_; }
-    bool isNew() const { return !hasRecord_; }
-    bool dirty() const { return dirty_; }
-    bool saving() const { return saving_; }
-    QString loadError() const { return loadError_; }
+    bool loaded() const override { return isLoaded_; }
+    bool isNew() const override { return !hasRecord_; }
+    bool dirty() const override { return dirty_; }
+    bool saving() const override { return saving_; }
+    QString loadError() const override { return loadError_; }
     bool removing() const { return removing_; }
 
     void classBegin() override { }
@@ -136,7 +132,7 @@ public:
     Q_INVOKABLE void open(const QString& id, const QString& presetType = {});
     // Stores the form when it is loaded, valid and no other save runs; `saved` or `saveFailed`
     // follows.
-    Q_INVOKABLE void save();
+    void save() override;
     // Deletes the loaded record when no save or delete runs; `removed` or `removeFailed` follows.
     // Editors without a delete ignore it.
     Q_INVOKABLE void remove();
@@ -144,10 +140,6 @@ public:
 signals:
     void inputChanged();
     void formChanged();
-    void stateChanged();
-    // After a store: wasNew says whether no record had been loaded.
-    void saved(bool wasNew, const QString& recordId);
-    void saveFailed(const QString& error);
     // After a deletion, with its undo (owned by whoever keeps it; JavaScript in QML), or null for
     // a deletion without one.
     void removed(bervasto::RecordUndo* undo);
