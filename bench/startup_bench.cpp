@@ -91,6 +91,8 @@ struct Times {
     double shell = -1; // ms to the frame that shows the shell (the minimal program's first frame)
     double first = -1; // ms to the window's first frame of all, when reported
     double root = -1; // ms to the moment the root QML was made, when reported
+    double cpu = -1; // CPU time of the whole process to that frame, ms
+    double uiCpu = -1; // CPU time of its UI thread to that frame, ms
 };
 
 // Milliseconds from just before the process is started to the frames it reports; shell < 0 on
@@ -123,12 +125,14 @@ Times timeToFrame(const QString& program, const QStringList& arguments, const QS
         return {};
     }
     const long long begun = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
-    const auto msAfter = [&](const QString& word) {
+    // The number after a word of the output, in ms; -1 when it is not there.
+    const auto ms = [&](const QString& word, long long from) {
         const qsizetype i = words.indexOf(word);
-        return i >= 0 && i + 1 < words.size() ? double(words.at(i + 1).trimmed().toLongLong() - begun) / 1e6 : -1.0;
+        return i >= 0 && i + 1 < words.size() ? double(words.at(i + 1).trimmed().toLongLong() - from) / 1e6 : -1.0;
     };
+    const auto msAfter = [&](const QString& word) { return ms(word, begun); };
     return { msAfter(QStringLiteral("shell_frame_ns")), msAfter(QStringLiteral("first_frame_ns")),
-        msAfter(QStringLiteral("root_ready_ns")) };
+        msAfter(QStringLiteral("root_ready_ns")), ms(QStringLiteral("cpu_ns"), 0), ms(QStringLiteral("ui_cpu_ns"), 0) };
 }
 
 double median(std::vector<double> values)
@@ -146,10 +150,16 @@ int run(const QStringList& args)
     const int rounds = args.size() > 4 ? args.at(4).toInt() : 10;
 
     QTemporaryDir root;
+    // BERVASTO_STARTUP_HOMES keeps the two homes in that folder, for runs of the program under a
+    // profiler in the same keyring session.
+    const QString kept = qEnvironmentVariable("BERVASTO_STARTUP_HOMES");
+    const QString homes = kept.isEmpty() ? root.path() : kept;
     double keyReadMs = 0;
     const QString key = storeDatabaseKey(keyReadMs);
-    const QString emptyHome = makeHome(root.path(), QStringLiteral("empty"), key, 0);
-    const QString casesHome = makeHome(root.path(), QStringLiteral("cases"), key, kCases);
+    const QString emptyHome = makeHome(homes, QStringLiteral("empty"), key, 0);
+    const QString casesHome = makeHome(homes, QStringLiteral("cases"), key, kCases);
+    if (rounds <= 0)
+        return 0;
 
     struct Subject {
         const char* name;
@@ -159,13 +169,15 @@ int run(const QStringList& args)
         std::vector<double> ms;
         std::vector<double> first;
         std::vector<double> root;
+        std::vector<double> cpu;
+        std::vector<double> uiCpu;
     };
     for (const bool software : { false, true }) {
         std::vector<Subject> subjects {
-            { "minimal_qt_quick", minimal, {}, emptyHome, {}, {}, {} },
-            { "minimal_material", minimal, { QStringLiteral("controls") }, emptyHome, {}, {}, {} },
-            { "shell_empty_db", probe, { bundle }, emptyHome, {}, {}, {} },
-            { "shell_10000_cases", probe, { bundle }, casesHome, {}, {}, {} },
+            { "minimal_qt_quick", minimal, {}, emptyHome, {}, {}, {}, {}, {} },
+            { "minimal_material", minimal, { QStringLiteral("controls") }, emptyHome, {}, {}, {}, {}, {} },
+            { "shell_empty_db", probe, { bundle }, emptyHome, {}, {}, {}, {}, {} },
+            { "shell_10000_cases", probe, { bundle }, casesHome, {}, {}, {}, {}, {} },
         };
         // The first round warms the caches (and stores the device id); it is not counted.
         for (int round = 0; round <= rounds; ++round) {
@@ -177,23 +189,30 @@ int run(const QStringList& args)
                     subject.ms.push_back(times.shell);
                     subject.first.push_back(times.first < 0 ? times.shell : times.first);
                     subject.root.push_back(times.root < 0 ? times.shell : times.root);
+                    subject.cpu.push_back(times.cpu);
+                    subject.uiCpu.push_back(times.uiCpu);
                 }
             }
         }
 
         const double base = median(subjects[0].ms);
         const double material = median(subjects[1].ms);
+        const double materialCpu = median(subjects[1].cpu);
         // any_frame: the window's first frame of all; root_qml: the root QML made; both medians,
-        // from process start.
+        // from process start. cpu / ui_cpu: the CPU time of the process / of its UI thread to the
+        // shell's frame, medians; cpu_mat: cpu next to the Controls (Material) program's, which a
+        // loaded machine moves far less than the times on the clock.
         std::printf("%s renderer\n", software ? "software" : "GL (default)");
-        std::printf("%-20s %10s %10s %10s %8s %10s %13s %12s\n", "start to shell frame", "median_ms", "min_ms",
-            "max_ms", "ratio", "ratio_mat", "any_frame_ms", "root_qml_ms");
+        std::printf("%-20s %10s %10s %10s %8s %10s %13s %12s %8s %8s %8s\n", "start to shell frame", "median_ms",
+            "min_ms", "max_ms", "ratio", "ratio_mat", "any_frame_ms", "root_qml_ms", "cpu_ms", "ui_cpu", "cpu_mat");
         for (const Subject& subject : subjects) {
             const double m = median(subject.ms);
-            std::printf("%-20s %10.1f %10.1f %10.1f %8.2f %10.2f %13.1f %12.1f\n", subject.name, m,
+            const double cpu = median(subject.cpu);
+            std::printf("%-20s %10.1f %10.1f %10.1f %8.2f %10.2f %13.1f %12.1f %8.1f %8.1f %8.2f\n", subject.name, m,
                 *std::min_element(subject.ms.begin(), subject.ms.end()),
                 *std::max_element(subject.ms.begin(), subject.ms.end()), base > 0 ? m / base : 0,
-                material > 0 ? m / material : 0, median(subject.first), median(subject.root));
+                material > 0 ? m / material : 0, median(subject.first), median(subject.root), cpu,
+                median(subject.uiCpu), materialCpu > 0 ? cpu / materialCpu : 0);
         }
     }
     std::printf("parts, in this process (medians): db_key read %.1f ms; database opened and one row read: empty "

@@ -1,7 +1,8 @@
 // The yardsticks of the start-up benchmark: a minimal Qt Quick program that only shows one window
 // of the program's size, or (with the argument "controls") a minimal Qt Quick Controls program in
 // the Material style, an ApplicationWindow with one button. At its first frame it prints
-// "shell_frame_ns <steady clock, ns>" on standard output and quits.
+// "shell_frame_ns <steady clock, ns> cpu_ns <ns> ui_cpu_ns <ns>" (the CPU time of the process and of
+// its UI thread) on standard output and quits.
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -12,9 +13,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <pthread.h>
+
+namespace {
+clockid_t uiThreadClock = CLOCK_THREAD_CPUTIME_ID;
+}
 
 int main(int argc, char** argv)
 {
+    pthread_getcpuclockid(pthread_self(), &uiThreadClock);
     QGuiApplication app(argc, argv);
     const bool controls = argc > 1 && QByteArray(argv[1]) == "controls";
     if (controls)
@@ -35,7 +43,13 @@ int main(int argc, char** argv)
                                     .count();
                 if (done.exchange(true))
                     return;
-                std::printf("shell_frame_ns %lld\n", static_cast<long long>(at));
+                const auto ns = [](clockid_t clock) {
+                    timespec spent {};
+                    clock_gettime(clock, &spent);
+                    return static_cast<long long>(spent.tv_sec) * 1000000000LL + spent.tv_nsec;
+                };
+                std::printf("shell_frame_ns %lld cpu_ns %lld ui_cpu_ns %lld\n", static_cast<long long>(at),
+                    ns(CLOCK_PROCESS_CPUTIME_ID), ns(uiThreadClock));
                 std::fflush(stdout);
                 QMetaObject::invokeMethod(
                     qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

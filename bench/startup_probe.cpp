@@ -1,9 +1,10 @@
 // The program as the Linux host starts it (same engine, plug-ins in the same order, same window),
 // plus a watch for the first frame that shows the shell: the frame whose scene, when it was
 // synchronised, held the main shell's navigation rail or bar, visible. At that frame it prints
-//   shell_frame_ns <ns> first_frame_ns <ns> root_ready_ns <ns>
+//   shell_frame_ns <ns> first_frame_ns <ns> root_ready_ns <ns> cpu_ns <ns> ui_cpu_ns <ns>
 // (steady clock: the shell's frame, the window's first frame of all, the moment the root QML was
-// made, after the start-up's keys and database) on standard output and quits.
+// made; then the CPU time of the whole process and of its UI thread up to the shell's frame) on
+// standard output and quits.
 //   startup_probe BUNDLE_DIR
 #include "host/linux/engine_host.h"
 
@@ -18,6 +19,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <pthread.h>
 #include <string>
 
 namespace {
@@ -27,6 +30,18 @@ long long nowNs()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// The CPU time of all the process's threads so far: on a loaded machine it varies far less than
+// the time on the clock.
+long long cpuNs(clockid_t clock)
+{
+    timespec spent {};
+    clock_gettime(clock, &spent);
+    return static_cast<long long>(spent.tv_sec) * 1000000000LL + spent.tv_nsec;
+}
+
+// The UI thread's CPU clock, taken in main.
+clockid_t uiThreadClock = CLOCK_THREAD_CPUTIME_ID;
 
 bool showsShell(const QQuickItem* item)
 {
@@ -84,8 +99,8 @@ void watchForShell(QQuickWindow* window)
             firstFrame.compare_exchange_strong(none, at);
             if (!syncedShell || done.exchange(true))
                 return;
-            std::printf("shell_frame_ns %lld first_frame_ns %lld root_ready_ns %lld\n", at, firstFrame.load(),
-                rootReady.load());
+            std::printf("shell_frame_ns %lld first_frame_ns %lld root_ready_ns %lld cpu_ns %lld ui_cpu_ns %lld\n", at,
+                firstFrame.load(), rootReady.load(), cpuNs(CLOCK_PROCESS_CPUTIME_ID), cpuNs(uiThreadClock));
             std::fflush(stdout);
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
@@ -101,6 +116,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: startup_probe BUNDLE_DIR\n");
         return 2;
     }
+    pthread_getcpuclockid(pthread_self(), &uiThreadClock);
     const std::string bundle = argv[1];
     const std::string assets = bundle + "/data/app_assets";
     const std::string icu = bundle + "/data/icudtl.dat";

@@ -13,6 +13,7 @@
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 #include "core/di/qml/qml_adaptors.h"
+#include "core/navigation/screen_registry.h"
 #include "core/notifications/notification_scheduler.h"
 #include "core/platform/accent_color_client.h"
 #include "core/providers/core_providers.h"
@@ -27,6 +28,7 @@
 #include <QStandardPaths>
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -43,6 +45,8 @@ Application::Application(engine::ModuleContext& context)
     , context_(context)
 {
 }
+
+Application::~Application() = default;
 
 void Application::start()
 {
@@ -89,9 +93,13 @@ QCoro::Task<void> Application::run()
     setUpLockModule(*view->engine(), container_);
     setUpSettingsModule(*view->engine());
     setUpFeatures(*view->engine(), container_);
+    // The reads reach the keyring only once the host has registered its plug-ins and runs the
+    // loop: the entry returns first, so that they are under way while the QML below compiles.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     // The root's QML compiles on the engine's loader thread while the keys are read and the window
     // draws its first frame.
     std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());
+    compileFirstPagesInBackground(*view->engine());
     traceStartup("root compiling");
 
     // The root's required properties.
@@ -137,10 +145,13 @@ QCoro::Task<void> Application::run()
     // No write may take a stamp before the clock seed is in; the seed itself is read after the
     // first screens' queries.
     container_.read(hlcProvider)->hold();
-    reminderSync_ = container_.listen(reminderSyncProvider, [] {});
     ready_ = true;
     emit readyChanged();
     traceStartup("pages made");
+    firstPages_.clear();
+    // The reminders follow their lists from the first frame on; their queries go after those of
+    // the screens just made, so that what the window shows is read first.
+    reminderSync_ = container_.listen(reminderSyncProvider, [] {});
     seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
     // Synchronisation follows its setting for the whole run.
     syncRunner_ = container_.listen(syncRunnerProvider, [] {});
@@ -172,6 +183,21 @@ std::unique_ptr<QQmlComponent> Application::compileRootInBackground(QQmlEngine& 
     auto root = std::make_unique<QQmlComponent>(&engine);
     root->loadUrl(QUrl(QStringLiteral("qrc:/Bervasto/App/BervastoApp.qml")), QQmlComponent::Asynchronous);
     return root;
+}
+
+void Application::compileFirstPagesInBackground(QQmlEngine& engine)
+{
+    // The shell and its first tab, which the pages make by URL as soon as start-up is ready: the
+    // engine's type cache then has them compiled, and making them waits for no compiling.
+    const QUrl urls[] = { QUrl(QStringLiteral("qrc:/Bervasto/Shell/MainShell.qml")),
+        ScreenRegistry::of(engine).urlOf(QStringLiteral("HomeScreen")) };
+    for (const QUrl& url : urls) {
+        if (url.isEmpty())
+            continue;
+        auto component = std::make_unique<QQmlComponent>(&engine);
+        component->loadUrl(url, QQmlComponent::Asynchronous);
+        firstPages_.push_back(std::move(component));
+    }
 }
 
 } // namespace bervasto

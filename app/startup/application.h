@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QQmlComponent;
 class QQmlEngine;
@@ -28,6 +29,7 @@ class Application : public QObject {
 
 public:
     explicit Application(engine::ModuleContext& context);
+    ~Application() override;
 
     // Starts the asynchronous start-up; returns at once.
     void start();
@@ -42,12 +44,15 @@ signals:
 private:
     QCoro::Task<void> run();
     static std::unique_ptr<QQmlComponent> compileRootInBackground(QQmlEngine& engine);
+    void compileFirstPagesInBackground(QQmlEngine& engine);
 
     engine::ModuleContext& context_;
     di::ProviderContainer container_;
     AppRouter router_;
     bool ready_ = false;
     std::optional<QCoro::Task<void>> running_;
+    // The first frame's pages, compiled ahead on the loader thread; held until the pages are made.
+    std::vector<std::unique_ptr<QQmlComponent>> firstPages_;
     std::optional<QCoro::Task<void>> seeding_;
     Subscription syncRunner_;
     std::optional<platform::AccentColorClient> accentClient_;
