@@ -241,6 +241,45 @@ std::vector<qsizetype> positionsOf(const std::vector<qint64>& order, std::vector
     return positions;
 }
 
+// Finds rows by rowid among entries sorted by it: by their offset from the first rowid where the
+// rowids are dense (as a table's mostly are), else by binary search. A list of 100,000 rows looked up
+// row by row would otherwise spend its time in cache misses.
+template <typename Entry> class RowidIndex {
+public:
+    explicit RowidIndex(std::vector<Entry>& entries)
+        : entries_(entries)
+    {
+        if (entries.empty())
+            return;
+        first_ = entries.front().rowid;
+        const quint64 span = quint64(entries.back().rowid) - quint64(first_);
+        if (span >= 2 * quint64(entries.size()) + 1024)
+            return;
+        slots_.assign(size_t(span) + 1, -1);
+        for (size_t i = 0; i < entries.size(); ++i)
+            slots_[size_t(quint64(entries[i].rowid) - quint64(first_))] = qsizetype(i);
+    }
+
+    // The entry of the rowid, or nullptr.
+    Entry* find(qint64 rowid) const
+    {
+        if (!slots_.empty()) {
+            const quint64 slot = quint64(rowid) - quint64(first_);
+            if (rowid < first_ || slot >= slots_.size() || slots_[size_t(slot)] < 0)
+                return nullptr;
+            return &entries_[size_t(slots_[size_t(slot)])];
+        }
+        const auto at = std::lower_bound(
+            entries_.begin(), entries_.end(), rowid, [](const Entry& entry, qint64 id) { return entry.rowid < id; });
+        return at != entries_.end() && at->rowid == rowid ? &*at : nullptr;
+    }
+
+private:
+    std::vector<Entry>& entries_;
+    qint64 first_ = 0;
+    std::vector<qsizetype> slots_;
+};
+
 qint64 singleInteger(SqliteConnection& sqlite, const QString& sql)
 {
     qint64 value = 0;
@@ -502,23 +541,37 @@ std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
 
     // The result's rows in order: the last order as it was, or SQLite's order of them now.
     std::vector<qint64> order;
-    if (sameOrder)
-        order = lastOrder_;
-    else
-        order = orderedRowids(context);
-    if (qsizetype(order.size()) != qsizetype(last_.size()) + added - removed)
-        return std::nullopt; // rows came or went that no announcement named
     std::vector<qsizetype> sources;
-    sources.reserve(order.size());
-    for (qint64 rowid : order) {
-        if (const Change* change = changeOf(rowid)) {
-            if (change->offset < 0)
+    if (sameOrder) {
+        // Row i of the last order stood at place i.
+        order = lastOrder_;
+        sources.resize(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sources[i] = qsizetype(i);
+        for (const Change& change : changes) {
+            if (change.offset < 0)
                 return std::nullopt;
-            sources.push_back(-1 - change->made);
-        } else if (const Entry* entry = lastEntry(rowid)) {
-            sources.push_back(entry->place);
-        } else {
-            return std::nullopt;
+            const Entry* entry = lastEntry(change.rowid);
+            if (!entry || entry->place < 0 || size_t(entry->place) >= sources.size())
+                return std::nullopt;
+            sources[size_t(entry->place)] = -1 - change.made;
+        }
+    } else {
+        order = orderedRowids(context);
+        if (qsizetype(order.size()) != qsizetype(last_.size()) + added - removed)
+            return std::nullopt; // rows came or went that no announcement named
+        const RowidIndex<Entry> lastByRowid(last_);
+        sources.reserve(order.size());
+        for (qint64 rowid : order) {
+            if (const Change* change = changes.empty() ? nullptr : changeOf(rowid)) {
+                if (change->offset < 0)
+                    return std::nullopt;
+                sources.push_back(-1 - change->made);
+            } else if (const Entry* entry = lastByRowid.find(rowid)) {
+                sources.push_back(entry->place);
+            } else {
+                return std::nullopt;
+            }
         }
     }
 
@@ -542,10 +595,12 @@ std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
         if (change->offset >= 0)
             next_.push_back({ change->rowid, change->offset, change->size, -1 });
     if (!sameOrder) {
+        const RowidIndex<Entry> nextByRowid(next_);
         for (size_t i = 0; i < order.size(); ++i) {
-            const auto at = std::lower_bound(
-                next_.begin(), next_.end(), order[i], [](const Entry& e, qint64 id) { return e.rowid < id; });
-            at->place = qsizetype(i);
+            Entry* entry = nextByRowid.find(order[i]);
+            if (!entry)
+                return std::nullopt;
+            entry->place = qsizetype(i);
         }
     }
     nextOrder_ = std::move(order);
