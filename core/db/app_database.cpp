@@ -175,10 +175,22 @@ void directStatement(JobContext& context, const QString& sql, const QList<SqlVal
     });
 }
 
-OrderedScan::OrderedScan(const SelectParts& parts, const QString& rowidColumn)
+namespace {
+
+// The order of a whole ordered list, total: rows that tie come by rowid, whatever plan SQLite takes.
+SelectParts rowidsInOrder(const SelectParts& parts, const QString& rowidColumn)
 {
     SelectParts order = parts;
     order.columns = rowidColumn;
+    order.order.append(OrderingTerm { rowidColumn });
+    return order;
+}
+
+} // namespace
+
+OrderedScan::OrderedScan(const SelectParts& parts, const QString& rowidColumn)
+{
+    const SelectParts order = rowidsInOrder(parts, rowidColumn);
     orderSql_ = order.sql();
     SelectParts scan = parts;
     scan.columns += QStringLiteral(", ") + rowidColumn;
@@ -280,10 +292,11 @@ private:
     std::vector<qsizetype> slots_;
 };
 
-qint64 singleInteger(SqliteConnection& sqlite, const QString& sql)
+qint64 singleInteger(SqliteConnection& sqlite, const QString& sql, const QList<SqlValue>& args = {})
 {
     qint64 value = 0;
-    sqlite.forEachStatementRow(sql, {}, [&](const SqliteStatement& statement) { value = statement.cell(0).integer(); });
+    sqlite.forEachStatementRow(
+        sql, args, [&](const SqliteStatement& statement) { value = statement.cell(0).integer(); });
     return value;
 }
 
@@ -300,16 +313,25 @@ WatchedScan::WatchedScan(const SelectParts& parts, const TableSchema& table, con
     if (!parts.order.isEmpty() && !parts.limit) {
         // The rows in table order, and, when needed, the rowids in the requested order.
         scan.order.clear();
-        SelectParts order = parts;
-        order.columns = rowidColumn;
-        orderSql_ = order.sql();
+        orderSql_ = rowidsInOrder(parts, rowidColumn).sql();
+        SelectParts count = parts;
+        count.columns = QStringLiteral("count(*)");
+        count.order.clear();
+        countSql_ = count.sql();
         plainOrder_ = true;
         for (const OrderingTerm& term : parts.order) {
-            if (term.table != schema_ || term.column < 0)
+            if (term.table != schema_ || term.column < 0) {
                 plainOrder_ = false;
-            else
+            } else {
                 orderColumns_ |= quint64(1) << std::min(term.column, 63);
+                // NULL is the smallest value unless the term says otherwise.
+                const bool nullsFirst
+                    = term.nulls == NullsOrder::sqlDefault ? !term.descending : term.nulls == NullsOrder::first;
+                orderKeys_.push_back({ term.column, term.descending, nullsFirst });
+            }
         }
+        if (!plainOrder_)
+            orderKeys_.clear();
     }
     scanSql_ = scan.sql();
     scanParts_ = std::move(scan);
@@ -489,12 +511,6 @@ std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
         ids.append(SqlValue(rowid));
     }
     parts.addWhere(Expression { rowidColumn_ + QStringLiteral(" IN (") + marks + u')', ids });
-    struct Change {
-        qint64 rowid;
-        qsizetype offset; // -1: the row is gone
-        qsizetype size;
-        qsizetype made;
-    };
     std::vector<Change> changes; // by rowid
     bool sameOrder = plainOrder_;
     const quint64 sensitive = plainOrder_ ? orderSensitiveColumns(context) : ~quint64(0);
@@ -557,7 +573,14 @@ std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
             sources[size_t(entry->place)] = -1 - change.made;
         }
     } else {
-        order = orderedRowids(context);
+        // Placed in memory, but only while SQLite counts as many rows: a row under a rowid the list
+        // did not have may be one that moved there, and rows deleted by the truncate optimization
+        // or a REPLACE are not announced; then SQLite's own order tells.
+        if (plainOrder_ && added == 0
+            && singleInteger(context.sqlite, countSql_, args_) == qsizetype(last_.size()) - removed)
+            order = placedOrder(changes);
+        else
+            order = orderedRowids(context);
         if (qsizetype(order.size()) != qsizetype(last_.size()) + added - removed)
             return std::nullopt; // rows came or went that no announcement named
         const RowidIndex<Entry> lastByRowid(last_);
@@ -605,6 +628,61 @@ std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
     }
     nextOrder_ = std::move(order);
     return sources;
+}
+
+int WatchedScan::compareRows(std::string_view a, qint64 aRowid, std::string_view b, qint64 bRowid) const
+{
+    for (const OrderKey& key : orderKeys_) {
+        bool aNull = false;
+        bool bNull = false;
+        const int c = SqliteStatement::comparePackedCells(a, b, key.column, aNull, bNull);
+        if (aNull != bNull)
+            return aNull == key.nullsFirst ? -1 : 1;
+        if (c != 0)
+            return key.descending ? -c : c;
+    }
+    return aRowid < bRowid ? -1 : aRowid > bRowid ? 1 : 0;
+}
+
+std::vector<qint64> WatchedScan::placedOrder(const std::vector<Change>& changes) const
+{
+    const auto changeOf = [&](qint64 rowid) {
+        return std::binary_search(changes.begin(), changes.end(), Change { rowid, 0, 0, 0 },
+            [](const Change& x, const Change& y) { return x.rowid < y.rowid; });
+    };
+    const auto cellsOf = [&](qint64 rowid) {
+        const Entry* entry = lastEntry(rowid);
+        return entry ? std::string_view(cells_.data() + entry->offset, size_t(entry->size)) : std::string_view();
+    };
+    // The rows as they are now, in their order among themselves.
+    std::vector<const Change*> placed;
+    for (const Change& change : changes)
+        if (change.offset >= 0)
+            placed.push_back(&change);
+    const auto cellsOfChange
+        = [&](const Change* change) { return std::string_view(cells_.data() + change->offset, size_t(change->size)); };
+    std::sort(placed.begin(), placed.end(), [&](const Change* x, const Change* y) {
+        return compareRows(cellsOfChange(x), x->rowid, cellsOfChange(y), y->rowid) < 0;
+    });
+    // The other rows keep their order; each written row goes before the first of them it precedes.
+    std::vector<qint64> kept;
+    kept.reserve(lastOrder_.size());
+    for (qint64 rowid : lastOrder_)
+        if (!changeOf(rowid))
+            kept.push_back(rowid);
+    std::vector<qint64> order;
+    order.reserve(kept.size() + placed.size());
+    auto from = kept.begin();
+    for (const Change* change : placed) {
+        const std::string_view cells = cellsOfChange(change);
+        const auto at = std::partition_point(from, kept.end(),
+            [&](qint64 rowid) { return compareRows(cellsOf(rowid), rowid, cells, change->rowid) < 0; });
+        order.insert(order.end(), from, at);
+        order.push_back(change->rowid);
+        from = at;
+    }
+    order.insert(order.end(), from, kept.end());
+    return order;
 }
 
 std::vector<qint64> WatchedScan::orderedRowids(JobContext& context) const

@@ -101,7 +101,7 @@ void directStatement(JobContext& context, const QString& sql, const QList<SqlVal
 [[noreturn]] void throwRowCount(qsizetype count, bool allowNone);
 
 // An ordered select of one table in two statements of one read transaction: the rowids in the
-// requested order, then the rows in table order, each with its rowid.
+// requested order (rows that tie in it by rowid), then the rows in table order, each with its rowid.
 class OrderedScan {
 public:
     OrderedScan(const SelectParts& parts, const QString& rowidColumn);
@@ -152,7 +152,18 @@ private:
     std::optional<std::vector<qsizetype>> runTouched(JobContext& context, const std::vector<qint64>& touched,
         const std::function<void(const SqliteStatement&)>& onMade);
     std::vector<qsizetype> orderedPositions(JobContext& context, const std::vector<qsizetype>& lastPlaces) const;
+    // A row written since the last kept run, as it is now.
+    struct Change {
+        qint64 rowid;
+        qsizetype offset; // of its packed cells; -1: the row is gone
+        qsizetype size;
+        qsizetype made;
+    };
     std::vector<qint64> orderedRowids(JobContext& context) const;
+    // The last order with the written rows taken out and put where they belong now, in memory.
+    std::vector<qint64> placedOrder(const std::vector<Change>& changes) const;
+    // Orders two rows (packed cells and rowid) as the order SQL does.
+    int compareRows(std::string_view a, qint64 aRowid, std::string_view b, qint64 bRowid) const;
     quint64 orderSensitiveColumns(JobContext& context);
     const Entry* lastEntry(qint64 rowid) const;
 
@@ -162,9 +173,17 @@ private:
     QString rowidColumn_;
     QString scanSql_;
     QString orderSql_; // empty: the scan's own order
+    QString countSql_;
     QList<SqlValue> args_;
     quint64 orderColumns_ = 0;
+    // Every term orders by a column of the table: rows can be placed without asking SQLite.
     bool plainOrder_ = false;
+    struct OrderKey {
+        int column;
+        bool descending;
+        bool nullsFirst;
+    };
+    std::vector<OrderKey> orderKeys_;
     std::optional<quint64> sensitive_;
     qint64 sensitiveSchemaVersion_ = -1;
     // The packed cells of the kept run's rows, and of later rows appended after them; squeezed
