@@ -182,9 +182,11 @@ void rerunAfterOneWrite(benchmark::State& state, const P& provider, qsizetype si
             const auto current = c.read(provider);
             const auto& list = *current.value;
             if (!shown && list.constData() != seen) {
+                // The list is shown once it arrived; looking through it is the benchmark's own.
+                const auto arrived = Clock::now();
                 seen = list.constData();
                 if (shows(list, i))
-                    shown = Clock::now();
+                    shown = arrived;
             }
             return shown && written;
         });
@@ -217,9 +219,9 @@ void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
         [edited](di::ProviderContainer& c, int i) {
             return c.read(clientsControllerProvider)->add(edited.copyWith({ .address = marker(i) }));
         },
-        [](const QList<Client>& list, int i) {
+        [id = clientId(kClients / 2)](const QList<Client>& list, int i) {
             for (const Client& client : list)
-                if (client.id == clientId(kClients / 2))
+                if (client.id == id)
                     return client.address == marker(i);
             return false;
         });
@@ -237,9 +239,9 @@ void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
         [edited](di::ProviderContainer& c, int i) {
             return c.read(casesControllerProvider)->add(edited.copyWith({ .subject = marker(i) }));
         },
-        [](const QList<LegalCase>& list, int i) {
+        [id = caseId(kCases / 2)](const QList<LegalCase>& list, int i) {
             for (const LegalCase& legalCase : list)
-                if (legalCase.id == caseId(kCases / 2))
+                if (legalCase.id == id)
                     return legalCase.subject == marker(i);
             return false;
         });
@@ -258,9 +260,9 @@ void BM_ClientsListRerunAfterOneReorderingWrite(benchmark::State& state)
         [edited](di::ProviderContainer& c, int i) {
             return c.read(clientsControllerProvider)->add(edited.copyWith({ .name = marker(i) }));
         },
-        [](const QList<Client>& list, int i) {
+        [id = clientId((kClients / 2 + 1) % kClients)](const QList<Client>& list, int i) {
             for (const Client& client : list)
-                if (client.id == clientId((kClients / 2 + 1) % kClients))
+                if (client.id == id)
                     return client.name == marker(i);
             return false;
         });
@@ -278,9 +280,9 @@ void BM_CasesListRerunAfterOneReorderingWrite(benchmark::State& state)
         [edited](di::ProviderContainer& c, int i) {
             return c.read(casesControllerProvider)->add(edited.copyWith({ .caseNumber = QString::number(i * 7) }));
         },
-        [](const QList<LegalCase>& list, int i) {
+        [id = caseId((kCases / 2 + 1) % kCases)](const QList<LegalCase>& list, int i) {
             for (const LegalCase& legalCase : list)
-                if (legalCase.id == caseId((kCases / 2 + 1) % kCases))
+                if (legalCase.id == id)
                     return legalCase.caseNumber == QString::number(i * 7);
             return false;
         });

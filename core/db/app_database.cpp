@@ -175,10 +175,22 @@ void directStatement(JobContext& context, const QString& sql, const QList<SqlVal
     });
 }
 
-OrderedScan::OrderedScan(const SelectParts& parts, const QString& rowidColumn)
+namespace {
+
+// The order of a whole ordered list, total: rows that tie come by rowid, whatever plan SQLite takes.
+SelectParts rowidsInOrder(const SelectParts& parts, const QString& rowidColumn)
 {
     SelectParts order = parts;
     order.columns = rowidColumn;
+    order.order.append(OrderingTerm { rowidColumn });
+    return order;
+}
+
+} // namespace
+
+OrderedScan::OrderedScan(const SelectParts& parts, const QString& rowidColumn)
+{
+    const SelectParts order = rowidsInOrder(parts, rowidColumn);
     orderSql_ = order.sql();
     SelectParts scan = parts;
     scan.columns += QStringLiteral(", ") + rowidColumn;
@@ -241,10 +253,50 @@ std::vector<qsizetype> positionsOf(const std::vector<qint64>& order, std::vector
     return positions;
 }
 
-qint64 singleInteger(SqliteConnection& sqlite, const QString& sql)
+// Finds rows by rowid among entries sorted by it: by their offset from the first rowid where the
+// rowids are dense (as a table's mostly are), else by binary search. A list of 100,000 rows looked up
+// row by row would otherwise spend its time in cache misses.
+template <typename Entry> class RowidIndex {
+public:
+    explicit RowidIndex(std::vector<Entry>& entries)
+        : entries_(entries)
+    {
+        if (entries.empty())
+            return;
+        first_ = entries.front().rowid;
+        const quint64 span = quint64(entries.back().rowid) - quint64(first_);
+        if (span >= 2 * quint64(entries.size()) + 1024)
+            return;
+        slots_.assign(size_t(span) + 1, -1);
+        for (size_t i = 0; i < entries.size(); ++i)
+            slots_[size_t(quint64(entries[i].rowid) - quint64(first_))] = qsizetype(i);
+    }
+
+    // The entry of the rowid, or nullptr.
+    Entry* find(qint64 rowid) const
+    {
+        if (!slots_.empty()) {
+            const quint64 slot = quint64(rowid) - quint64(first_);
+            if (rowid < first_ || slot >= slots_.size() || slots_[size_t(slot)] < 0)
+                return nullptr;
+            return &entries_[size_t(slots_[size_t(slot)])];
+        }
+        const auto at = std::lower_bound(
+            entries_.begin(), entries_.end(), rowid, [](const Entry& entry, qint64 id) { return entry.rowid < id; });
+        return at != entries_.end() && at->rowid == rowid ? &*at : nullptr;
+    }
+
+private:
+    std::vector<Entry>& entries_;
+    qint64 first_ = 0;
+    std::vector<qsizetype> slots_;
+};
+
+qint64 singleInteger(SqliteConnection& sqlite, const QString& sql, const QList<SqlValue>& args = {})
 {
     qint64 value = 0;
-    sqlite.forEachStatementRow(sql, {}, [&](const SqliteStatement& statement) { value = statement.cell(0).integer(); });
+    sqlite.forEachStatementRow(
+        sql, args, [&](const SqliteStatement& statement) { value = statement.cell(0).integer(); });
     return value;
 }
 
@@ -261,16 +313,25 @@ WatchedScan::WatchedScan(const SelectParts& parts, const TableSchema& table, con
     if (!parts.order.isEmpty() && !parts.limit) {
         // The rows in table order, and, when needed, the rowids in the requested order.
         scan.order.clear();
-        SelectParts order = parts;
-        order.columns = rowidColumn;
-        orderSql_ = order.sql();
+        orderSql_ = rowidsInOrder(parts, rowidColumn).sql();
+        SelectParts count = parts;
+        count.columns = QStringLiteral("count(*)");
+        count.order.clear();
+        countSql_ = count.sql();
         plainOrder_ = true;
         for (const OrderingTerm& term : parts.order) {
-            if (term.table != schema_ || term.column < 0)
+            if (term.table != schema_ || term.column < 0) {
                 plainOrder_ = false;
-            else
+            } else {
                 orderColumns_ |= quint64(1) << std::min(term.column, 63);
+                // NULL is the smallest value unless the term says otherwise.
+                const bool nullsFirst
+                    = term.nulls == NullsOrder::sqlDefault ? !term.descending : term.nulls == NullsOrder::first;
+                orderKeys_.push_back({ term.column, term.descending, nullsFirst });
+            }
         }
+        if (!plainOrder_)
+            orderKeys_.clear();
     }
     scanSql_ = scan.sql();
     scanParts_ = std::move(scan);
@@ -450,12 +511,6 @@ std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
         ids.append(SqlValue(rowid));
     }
     parts.addWhere(Expression { rowidColumn_ + QStringLiteral(" IN (") + marks + u')', ids });
-    struct Change {
-        qint64 rowid;
-        qsizetype offset; // -1: the row is gone
-        qsizetype size;
-        qsizetype made;
-    };
     std::vector<Change> changes; // by rowid
     bool sameOrder = plainOrder_;
     const quint64 sensitive = plainOrder_ ? orderSensitiveColumns(context) : ~quint64(0);
@@ -502,23 +557,44 @@ std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
 
     // The result's rows in order: the last order as it was, or SQLite's order of them now.
     std::vector<qint64> order;
-    if (sameOrder)
-        order = lastOrder_;
-    else
-        order = orderedRowids(context);
-    if (qsizetype(order.size()) != qsizetype(last_.size()) + added - removed)
-        return std::nullopt; // rows came or went that no announcement named
     std::vector<qsizetype> sources;
-    sources.reserve(order.size());
-    for (qint64 rowid : order) {
-        if (const Change* change = changeOf(rowid)) {
-            if (change->offset < 0)
+    if (sameOrder) {
+        // Row i of the last order stood at place i.
+        order = lastOrder_;
+        sources.resize(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            sources[i] = qsizetype(i);
+        for (const Change& change : changes) {
+            if (change.offset < 0)
                 return std::nullopt;
-            sources.push_back(-1 - change->made);
-        } else if (const Entry* entry = lastEntry(rowid)) {
-            sources.push_back(entry->place);
-        } else {
-            return std::nullopt;
+            const Entry* entry = lastEntry(change.rowid);
+            if (!entry || entry->place < 0 || size_t(entry->place) >= sources.size())
+                return std::nullopt;
+            sources[size_t(entry->place)] = -1 - change.made;
+        }
+    } else {
+        // Placed in memory, but only while SQLite counts as many rows: a row under a rowid the list
+        // did not have may be one that moved there, and rows deleted by the truncate optimization
+        // or a REPLACE are not announced; then SQLite's own order tells.
+        if (plainOrder_ && added == 0
+            && singleInteger(context.sqlite, countSql_, args_) == qsizetype(last_.size()) - removed)
+            order = placedOrder(changes);
+        else
+            order = orderedRowids(context);
+        if (qsizetype(order.size()) != qsizetype(last_.size()) + added - removed)
+            return std::nullopt; // rows came or went that no announcement named
+        const RowidIndex<Entry> lastByRowid(last_);
+        sources.reserve(order.size());
+        for (qint64 rowid : order) {
+            if (const Change* change = changes.empty() ? nullptr : changeOf(rowid)) {
+                if (change->offset < 0)
+                    return std::nullopt;
+                sources.push_back(-1 - change->made);
+            } else if (const Entry* entry = lastByRowid.find(rowid)) {
+                sources.push_back(entry->place);
+            } else {
+                return std::nullopt;
+            }
         }
     }
 
@@ -542,14 +618,71 @@ std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
         if (change->offset >= 0)
             next_.push_back({ change->rowid, change->offset, change->size, -1 });
     if (!sameOrder) {
+        const RowidIndex<Entry> nextByRowid(next_);
         for (size_t i = 0; i < order.size(); ++i) {
-            const auto at = std::lower_bound(
-                next_.begin(), next_.end(), order[i], [](const Entry& e, qint64 id) { return e.rowid < id; });
-            at->place = qsizetype(i);
+            Entry* entry = nextByRowid.find(order[i]);
+            if (!entry)
+                return std::nullopt;
+            entry->place = qsizetype(i);
         }
     }
     nextOrder_ = std::move(order);
     return sources;
+}
+
+int WatchedScan::compareRows(std::string_view a, qint64 aRowid, std::string_view b, qint64 bRowid) const
+{
+    for (const OrderKey& key : orderKeys_) {
+        bool aNull = false;
+        bool bNull = false;
+        const int c = SqliteStatement::comparePackedCells(a, b, key.column, aNull, bNull);
+        if (aNull != bNull)
+            return aNull == key.nullsFirst ? -1 : 1;
+        if (c != 0)
+            return key.descending ? -c : c;
+    }
+    return aRowid < bRowid ? -1 : aRowid > bRowid ? 1 : 0;
+}
+
+std::vector<qint64> WatchedScan::placedOrder(const std::vector<Change>& changes) const
+{
+    const auto changeOf = [&](qint64 rowid) {
+        return std::binary_search(changes.begin(), changes.end(), Change { rowid, 0, 0, 0 },
+            [](const Change& x, const Change& y) { return x.rowid < y.rowid; });
+    };
+    const auto cellsOf = [&](qint64 rowid) {
+        const Entry* entry = lastEntry(rowid);
+        return entry ? std::string_view(cells_.data() + entry->offset, size_t(entry->size)) : std::string_view();
+    };
+    // The rows as they are now, in their order among themselves.
+    std::vector<const Change*> placed;
+    for (const Change& change : changes)
+        if (change.offset >= 0)
+            placed.push_back(&change);
+    const auto cellsOfChange
+        = [&](const Change* change) { return std::string_view(cells_.data() + change->offset, size_t(change->size)); };
+    std::sort(placed.begin(), placed.end(), [&](const Change* x, const Change* y) {
+        return compareRows(cellsOfChange(x), x->rowid, cellsOfChange(y), y->rowid) < 0;
+    });
+    // The other rows keep their order; each written row goes before the first of them it precedes.
+    std::vector<qint64> kept;
+    kept.reserve(lastOrder_.size());
+    for (qint64 rowid : lastOrder_)
+        if (!changeOf(rowid))
+            kept.push_back(rowid);
+    std::vector<qint64> order;
+    order.reserve(kept.size() + placed.size());
+    auto from = kept.begin();
+    for (const Change* change : placed) {
+        const std::string_view cells = cellsOfChange(change);
+        const auto at = std::partition_point(from, kept.end(),
+            [&](qint64 rowid) { return compareRows(cellsOf(rowid), rowid, cells, change->rowid) < 0; });
+        order.insert(order.end(), from, at);
+        order.push_back(change->rowid);
+        from = at;
+    }
+    order.insert(order.end(), from, kept.end());
+    return order;
 }
 
 std::vector<qint64> WatchedScan::orderedRowids(JobContext& context) const

@@ -65,11 +65,16 @@ template <typename R>
 Stream<R> watchQuery(std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<R(JobContext&)> job);
 // A job told which rows of its table were written since its last run.
 template <typename R> using TouchedJob = std::function<R(JobContext&, const std::optional<std::vector<qint64>>&)>;
+// The job of one listen, and what it does on the worker, when idle, after a result was let go of.
+template <typename R> struct WatchJob {
+    TouchedJob<R> run;
+    std::function<void()> idle;
+};
 // The same with a job of its own for every listen (for jobs that keep what their last run found),
 // told the rows of `table` written since its last run (none for an empty `table`).
 template <typename R>
 Stream<R> watchQueryWith(
-    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, QString table, std::function<TouchedJob<R>()> makeJob);
+    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, QString table, std::function<WatchJob<R>()> makeJob);
 
 struct SelectParts {
     QString columns;
@@ -96,7 +101,7 @@ void directStatement(JobContext& context, const QString& sql, const QList<SqlVal
 [[noreturn]] void throwRowCount(qsizetype count, bool allowNone);
 
 // An ordered select of one table in two statements of one read transaction: the rowids in the
-// requested order, then the rows in table order, each with its rowid.
+// requested order (rows that tie in it by rowid), then the rows in table order, each with its rowid.
 class OrderedScan {
 public:
     OrderedScan(const SelectParts& parts, const QString& rowidColumn);
@@ -147,7 +152,18 @@ private:
     std::optional<std::vector<qsizetype>> runTouched(JobContext& context, const std::vector<qint64>& touched,
         const std::function<void(const SqliteStatement&)>& onMade);
     std::vector<qsizetype> orderedPositions(JobContext& context, const std::vector<qsizetype>& lastPlaces) const;
+    // A row written since the last kept run, as it is now.
+    struct Change {
+        qint64 rowid;
+        qsizetype offset; // of its packed cells; -1: the row is gone
+        qsizetype size;
+        qsizetype made;
+    };
     std::vector<qint64> orderedRowids(JobContext& context) const;
+    // The last order with the written rows taken out and put where they belong now, in memory.
+    std::vector<qint64> placedOrder(const std::vector<Change>& changes) const;
+    // Orders two rows (packed cells and rowid) as the order SQL does.
+    int compareRows(std::string_view a, qint64 aRowid, std::string_view b, qint64 bRowid) const;
     quint64 orderSensitiveColumns(JobContext& context);
     const Entry* lastEntry(qint64 rowid) const;
 
@@ -157,9 +173,17 @@ private:
     QString rowidColumn_;
     QString scanSql_;
     QString orderSql_; // empty: the scan's own order
+    QString countSql_;
     QList<SqlValue> args_;
     quint64 orderColumns_ = 0;
+    // Every term orders by a column of the table: rows can be placed without asking SQLite.
     bool plainOrder_ = false;
+    struct OrderKey {
+        int column;
+        bool descending;
+        bool nullsFirst;
+    };
+    std::vector<OrderKey> orderKeys_;
     std::optional<quint64> sensitive_;
     qint64 sensitiveSchemaVersion_ = -1;
     // The packed cells of the kept run's rows, and of later rows appended after them; squeezed
@@ -175,11 +199,37 @@ private:
     bool unkept_ = false; // a run whose result was not kept: what it read is unknown to the next
 };
 
+// The lists of a mapped watch, on the worker: the last result, and the one before it, whose
+// memory the next result reuses once nobody else holds it (a fresh list of 100,000 rows costs its
+// allocation and a page fault per page of it).
+template <typename V> struct MappedLists {
+    QList<V> last;
+    QList<V> spare;
+
+    // Once the worker is idle: frees the rows of the list before, keeping its memory.
+    void recycle()
+    {
+        if (spare.isDetached())
+            spare.clear();
+    }
+    // An empty list to fill, with the spare memory when it is free.
+    QList<V> take()
+    {
+        QList<V> list;
+        if (spare.isDetached() && spare.isEmpty())
+            list.swap(spare);
+        spare = QList<V>();
+        return list;
+    }
+};
+
 // One run of a mapped watch: a row as it was keeps its value (a shared copy), any other row is
 // mapped and made anew. When no row changed, the last result itself is the result.
 template <typename Table, typename V, typename Make>
-QList<V> runMapped(JobContext& context, WatchedScan& scan, const TouchedRows& touched, QList<V>& last, const Make& make)
+QList<V> runMapped(
+    JobContext& context, WatchedScan& scan, const TouchedRows& touched, MappedLists<V>& lists, const Make& make)
 {
+    QList<V>& last = lists.last;
     std::vector<V> made;
     const std::vector<qsizetype> sources = scan.run(
         context, touched,
@@ -192,7 +242,7 @@ QList<V> runMapped(JobContext& context, WatchedScan& scan, const TouchedRows& to
         scan.keep();
         return last;
     }
-    QList<V> values;
+    QList<V> values = lists.take();
     values.reserve(qsizetype(sources.size()));
     for (qsizetype source : sources) {
         if (source >= 0 && source < last.size())
@@ -203,6 +253,7 @@ QList<V> runMapped(JobContext& context, WatchedScan& scan, const TouchedRows& to
             throw DatabaseStateException(QStringLiteral("A watched list lost track of its rows"));
     }
     scan.keep();
+    lists.spare = std::move(last);
     last = values; // shared with the listener, never changed in place
     return values;
 }
@@ -395,17 +446,19 @@ public:
         using V = std::decay_t<std::invoke_result_t<const Make&, Row&&>>;
         struct State {
             detail::WatchedScan scan;
-            QList<V> last;
+            detail::MappedLists<V> lists;
         };
         return detail::watchQueryWith<QList<V>>(runner_.core, parts_.tables,
             QString::fromLatin1(Table::staticSchema().sqlName),
             [parts = parts_, rowidColumn = rowidColumn_, make = std::move(make)] {
                 auto state = std::make_shared<State>(
                     State { detail::WatchedScan(parts, Table::staticSchema(), rowidColumn), {} });
-                return detail::TouchedJob<QList<V>>(
+                return detail::WatchJob<QList<V>> {
                     [state, make](JobContext& context, const detail::TouchedRows& touched) {
-                        return detail::runMapped<Table, V>(context, state->scan, touched, state->last, make);
-                    });
+                        return detail::runMapped<Table, V>(context, state->scan, touched, state->lists, make);
+                    },
+                    [state] { state->lists.recycle(); }
+                };
             });
     }
     Stream<std::optional<Row>> watchSingleOrNull() const requires detail::isAsync<Runner>
@@ -737,11 +790,12 @@ template <typename R> R inTransaction(JobContext& context, const std::function<R
 
 template <typename R> class WatchState : public std::enable_shared_from_this<WatchState<R>> {
 public:
-    WatchState(std::weak_ptr<DatabaseConnection> connection, QString table, TouchedJob<R> job,
+    WatchState(std::weak_ptr<DatabaseConnection> connection, QString table, WatchJob<R> job,
         typename Stream<R>::DataFn onData, typename Stream<R>::ErrorFn onError)
         : connection_(std::move(connection))
         , table_(std::move(table))
-        , job_(std::move(job))
+        , job_(std::move(job.run))
+        , idle_(std::move(job.idle))
         , onData_(std::move(onData))
         , onError_(std::move(onError))
     {
@@ -798,6 +852,8 @@ private:
         } catch (...) {
             // A listener's own failure must not stop the stream or reach the event loop.
         }
+        if (result)
+            self->retire(std::move(*result));
         self->running_ = false;
         if (self->dirty_) {
             self->dirty_ = false;
@@ -815,6 +871,25 @@ private:
         }
         running_ = true;
         runOnce(this->shared_from_this());
+    }
+
+    // Keeps the result just delivered and hands the one before it to the worker to free when it
+    // is idle: a list of 100,000 rows takes milliseconds to free, which the UI thread would
+    // otherwise spend when its listeners let go of it.
+    void retire(R delivered)
+    {
+        std::optional<R> before = std::exchange(delivered_, std::move(delivered));
+        if (!before)
+            return;
+        // The task holds the only reference, so the list ends on the worker.
+        if (auto connection = connection_.lock())
+            connection->post(
+                [held = std::make_shared<std::optional<R>>(std::move(before)), idle = idle_]() mutable {
+                    held.reset();
+                    if (idle)
+                        idle();
+                },
+                true);
     }
 
     void noteTouched(const TableUpdate* update)
@@ -836,11 +911,13 @@ private:
     std::weak_ptr<DatabaseConnection> connection_;
     QString table_;
     TouchedJob<R> job_;
+    std::function<void()> idle_; // runs on the worker only
     // The rows of table_ written since the last run began; all of them unknown at first.
     QSet<qint64> touched_;
     bool allTouched_ = true;
     typename Stream<R>::DataFn onData_;
     typename Stream<R>::ErrorFn onError_;
+    std::optional<R> delivered_;
     bool running_ = false;
     bool dirty_ = false;
     bool cancelled_ = false;
@@ -850,13 +927,13 @@ template <typename R>
 Stream<R> watchQuery(std::shared_ptr<DatabaseCore> core, QSet<QString> tables, std::function<R(JobContext&)> job)
 {
     return watchQueryWith<R>(std::move(core), std::move(tables), {}, [job = std::move(job)] {
-        return TouchedJob<R>([job](JobContext& context, const TouchedRows&) { return job(context); });
+        return WatchJob<R> { [job](JobContext& context, const TouchedRows&) { return job(context); }, {} };
     });
 }
 
 template <typename R>
 Stream<R> watchQueryWith(
-    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, QString table, std::function<TouchedJob<R>()> makeJob)
+    std::shared_ptr<DatabaseCore> core, QSet<QString> tables, QString table, std::function<WatchJob<R>()> makeJob)
 {
     return Stream<R>(
         [core = std::move(core), tables = std::move(tables), table = std::move(table), makeJob = std::move(makeJob)](

@@ -158,7 +158,7 @@ OrderingTerm ColumnBase::order(const QString& direction, NullsOrder nulls) const
         sql += QStringLiteral(" NULLS FIRST");
     else if (nulls == NullsOrder::last)
         sql += QStringLiteral(" NULLS LAST");
-    return { sql, schema_, index_ };
+    return { sql, schema_, index_, direction == QLatin1String(" DESC"), nulls };
 }
 
 // --- Integrity ---

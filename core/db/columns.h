@@ -338,6 +338,8 @@ struct OrderingTerm {
     // The one column it orders by, where it is a plain column: its table and index.
     const TableSchema* table = nullptr;
     int column = -1;
+    bool descending = false;
+    NullsOrder nulls = NullsOrder::sqlDefault;
 };
 
 // --- Tables and columns ---

@@ -284,6 +284,89 @@ void SqliteStatement::packCells(int count, std::string& out) const
     }
 }
 
+namespace {
+
+// Cell `index` of a packed row: its type and value bytes (SQLITE_NULL past the end).
+std::pair<int, std::string_view> packedCell(std::string_view packed, int index)
+{
+    const char* p = packed.data();
+    const char* const end = p + packed.size();
+    for (int i = 0; p < end; ++i) {
+        const int type = static_cast<unsigned char>(*p++);
+        const qsizetype size = std::min(packedSize(p, end, type), qsizetype(end - p));
+        if (i == index)
+            return { type, std::string_view(p, size_t(size)) };
+        p += size;
+    }
+    return { SQLITE_NULL, {} };
+}
+
+template <typename N> N packedNumber(std::string_view bytes)
+{
+    N number {};
+    if (bytes.size() == sizeof number)
+        std::memcpy(&number, bytes.data(), sizeof number);
+    return number;
+}
+
+// An integer against a real, exactly (a double cannot hold every 64-bit integer).
+int compareIntegerReal(sqlite3_int64 i, double r)
+{
+    if (r < -9223372036854775808.0)
+        return 1;
+    if (r >= 9223372036854775808.0)
+        return -1;
+    const auto whole = sqlite3_int64(r);
+    if (i != whole)
+        return i < whole ? -1 : 1;
+    const double rest = r - double(whole);
+    return rest > 0 ? -1 : rest < 0 ? 1 : 0;
+}
+
+int typeClass(int type)
+{
+    switch (type) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return 1;
+    case SQLITE_TEXT: return 2;
+    default: return 3;
+    }
+}
+
+} // namespace
+
+int SqliteStatement::comparePackedCells(std::string_view a, std::string_view b, int index, bool& aNull, bool& bNull)
+{
+    const auto [aType, aBytes] = packedCell(a, index);
+    const auto [bType, bBytes] = packedCell(b, index);
+    aNull = aType == SQLITE_NULL;
+    bNull = bType == SQLITE_NULL;
+    if (typeClass(aType) != typeClass(bType))
+        return typeClass(aType) < typeClass(bType) ? -1 : 1;
+    if (aType == SQLITE_NULL)
+        return 0;
+    if (aType == SQLITE_INTEGER && bType == SQLITE_INTEGER) {
+        const auto x = packedNumber<sqlite3_int64>(aBytes);
+        const auto y = packedNumber<sqlite3_int64>(bBytes);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (aType == SQLITE_FLOAT && bType == SQLITE_FLOAT) {
+        const auto x = packedNumber<double>(aBytes);
+        const auto y = packedNumber<double>(bBytes);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (aType == SQLITE_INTEGER)
+        return compareIntegerReal(packedNumber<sqlite3_int64>(aBytes), packedNumber<double>(bBytes));
+    if (bType == SQLITE_INTEGER)
+        return -compareIntegerReal(packedNumber<sqlite3_int64>(bBytes), packedNumber<double>(aBytes));
+    // Text and blobs: the bytes after the length, as memcmp orders them, a prefix first.
+    const std::string_view x = aBytes.substr(std::min(aBytes.size(), sizeof(int)));
+    const std::string_view y = bBytes.substr(std::min(bBytes.size(), sizeof(int)));
+    const int c = x.compare(y);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 quint64 SqliteStatement::differingCells(int count, std::string_view packed) const
 {
     quint64 differing = 0;

@@ -92,6 +92,10 @@ public:
     // Compares the first `count` cells of the current row with cells packed by packCells: bit i
     // is set when cell i differs (cells from the 64th on share the last bit).
     quint64 differingCells(int count, std::string_view packed) const;
+    // Orders cell `index` of two rows packed by packCells as SQLite orders stored values without a
+    // collation: NULL, then numbers by value, then text and blobs by their bytes. Negative, zero or
+    // positive; `isNull` tells whether each is NULL.
+    static int comparePackedCells(std::string_view a, std::string_view b, int index, bool& aNull, bool& bNull);
     // From now on, a short text equal to one this statement read recently in the same column
     // comes back as the same (implicitly shared) QString: lists repeat device ids, years,
     // courts and clients, and each copy would be an allocation.
