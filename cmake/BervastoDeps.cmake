@@ -59,6 +59,9 @@ target_compile_definitions(sqlite3mc
     SQLITE_DEFAULT_FILE_PERMISSIONS=0600)
 if(MSVC)
   target_compile_options(sqlite3mc PRIVATE /O2 /w)
+elseif(BERVASTO_SANITIZE)
+  # Instrumented at -O2 it is the longest compile of the sanitizer build by far.
+  target_compile_options(sqlite3mc PRIVATE -w)
 else()
   target_compile_options(sqlite3mc PRIVATE -O2 -w)
 endif()

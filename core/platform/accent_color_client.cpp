@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace proto = plugins::protocol::accent_color;
+namespace accent_color = plugins::protocol::accent_color;
 
 AccentColorClient::AccentColorClient()
     : AccentColorClient(appMessenger())
@@ -13,13 +13,13 @@ AccentColorClient::AccentColorClient()
 }
 
 AccentColorClient::AccentColorClient(channels::BinaryMessenger& messenger)
-    : channel_(messenger, QString::fromLatin1(proto::channel))
+    : channel_(messenger, QString::fromLatin1(accent_color::channel))
 {
 }
 
 QCoro::Task<std::optional<QColor>> AccentColorClient::accentColor() const
 {
-    const QVariant answer = co_await channel_.call(QString::fromLatin1(proto::getAccentColor));
+    const QVariant answer = co_await channel_.call(QString::fromLatin1(accent_color::getAccentColor));
     if (!answer.isValid())
         co_return std::nullopt;
     if (answer.typeId() != QMetaType::LongLong || answer.toLongLong() < 0 || answer.toLongLong() > 0xffffffffLL)

@@ -5,14 +5,9 @@
 
 namespace bervasto::platform {
 
-namespace proto = plugins::protocol::dns_sd;
+namespace dns_sd = plugins::protocol::dns_sd;
 
 namespace {
-
-QString key(const char* text)
-{
-    return QString::fromLatin1(text);
-}
 
 qint64 handleFrom(const QVariant& answer)
 {
@@ -23,25 +18,25 @@ qint64 handleFrom(const QVariant& answer)
 
 QString textOf(const QVariantMap& map, const char* name)
 {
-    const QVariant value = map.value(key(name));
+    const QVariant value = map.value(messageKey(name));
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
 // Built outside the coroutines: g++ 12 cannot take these braced lists inside one.
 QVariantMap registerArguments(const QString& name, const QString& type, quint16 port, const QVariantMap& txt)
 {
-    return { { key(proto::name), name }, { key(proto::type), type }, { key(proto::port), qint64(port) },
-        { key(proto::txt), txt } };
+    return { { messageKey(dns_sd::name), name }, { messageKey(dns_sd::type), type },
+        { messageKey(dns_sd::port), qint64(port) }, { messageKey(dns_sd::txt), txt } };
 }
 
 QVariantMap handleArgument(qint64 handle)
 {
-    return { { key(proto::handle), handle } };
+    return { { messageKey(dns_sd::handle), handle } };
 }
 
 QVariantMap typeArgument(const QString& type)
 {
-    return { { key(proto::type), type } };
+    return { { messageKey(dns_sd::type), type } };
 }
 
 } // namespace
@@ -53,7 +48,7 @@ DnsSdClient::DnsSdClient()
 
 DnsSdClient::DnsSdClient(channels::BinaryMessenger& messenger)
     : messenger_(&messenger)
-    , channel_(messenger, key(proto::channel))
+    , channel_(messenger, messageKey(dns_sd::channel))
 {
 }
 
@@ -64,24 +59,24 @@ QCoro::Task<qint64> DnsSdClient::registerService(
     for (auto it = txt.cbegin(); it != txt.cend(); ++it)
         record.insert(it.key(), it.value());
     const QVariantMap arguments = registerArguments(name, type, port, record);
-    const QVariant answer = co_await channel_.call(key(proto::registerService), arguments);
+    const QVariant answer = co_await channel_.call(messageKey(dns_sd::registerService), arguments);
     co_return handleFrom(answer);
 }
 
 QCoro::Task<void> DnsSdClient::unregisterService(qint64 handle) const
 {
-    co_await channel_.call(key(proto::unregisterService), handleArgument(handle));
+    co_await channel_.call(messageKey(dns_sd::unregisterService), handleArgument(handle));
 }
 
 QCoro::Task<qint64> DnsSdClient::startDiscovery(QString type) const
 {
-    const QVariant answer = co_await channel_.call(key(proto::startDiscovery), typeArgument(type));
+    const QVariant answer = co_await channel_.call(messageKey(dns_sd::startDiscovery), typeArgument(type));
     co_return handleFrom(answer);
 }
 
 Stream<DnsSdEvent> DnsSdClient::events(qint64 handle) const
 {
-    const channels::EventChannel events(*messenger_, key(proto::eventsPrefix) + QString::number(handle));
+    const channels::EventChannel events(*messenger_, messageKey(dns_sd::eventsPrefix) + QString::number(handle));
     const Stream<QVariant> raw = events.receiveStream();
     return Stream<DnsSdEvent>([raw](Stream<DnsSdEvent>::DataFn onData, Stream<DnsSdEvent>::ErrorFn onError) {
         return raw.listen([onData](const QVariant& event) { onData(readDnsSdEvent(event)); }, onError);
@@ -90,7 +85,7 @@ Stream<DnsSdEvent> DnsSdClient::events(qint64 handle) const
 
 QCoro::Task<void> DnsSdClient::stopDiscovery(qint64 handle) const
 {
-    co_await channel_.call(key(proto::stopDiscovery), handleArgument(handle));
+    co_await channel_.call(messageKey(dns_sd::stopDiscovery), handleArgument(handle));
 }
 
 DnsSdEvent readDnsSdEvent(const QVariant& event)
@@ -99,22 +94,22 @@ DnsSdEvent readDnsSdEvent(const QVariant& event)
     if (event.typeId() != QMetaType::QVariantMap)
         return result;
     const QVariantMap map = event.toMap();
-    const QString status = textOf(map, proto::status);
-    if (status == QLatin1String(proto::found))
+    const QString status = textOf(map, dns_sd::status);
+    if (status == QLatin1String(dns_sd::found))
         result.status = DnsSdEvent::Status::found;
-    else if (status == QLatin1String(proto::lost))
+    else if (status == QLatin1String(dns_sd::lost))
         result.status = DnsSdEvent::Status::lost;
-    const QVariantMap service = map.value(key(proto::service)).toMap();
-    result.service.name = textOf(service, proto::name);
-    result.service.type = textOf(service, proto::type);
-    result.service.host = textOf(service, proto::host);
-    const QVariant port = service.value(key(proto::port));
+    const QVariantMap service = map.value(messageKey(dns_sd::service)).toMap();
+    result.service.name = textOf(service, dns_sd::name);
+    result.service.type = textOf(service, dns_sd::type);
+    result.service.host = textOf(service, dns_sd::host);
+    const QVariant port = service.value(messageKey(dns_sd::port));
     if (port.typeId() == QMetaType::LongLong && port.toLongLong() >= 0 && port.toLongLong() <= 65535)
         result.service.port = quint16(port.toLongLong());
-    for (const QVariant& address : service.value(key(proto::addresses)).toList())
+    for (const QVariant& address : service.value(messageKey(dns_sd::addresses)).toList())
         if (address.typeId() == QMetaType::QString && !address.toString().isEmpty())
             result.service.addresses.append(address.toString());
-    const QVariantMap txt = service.value(key(proto::txt)).toMap();
+    const QVariantMap txt = service.value(messageKey(dns_sd::txt)).toMap();
     for (auto it = txt.cbegin(); it != txt.cend(); ++it)
         if (it.value().typeId() == QMetaType::QByteArray)
             result.service.txt.insert(it.key(), it.value().toByteArray());

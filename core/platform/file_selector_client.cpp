@@ -5,20 +5,16 @@
 
 namespace bervasto::platform {
 
-namespace proto = plugins::protocol::file_selector;
+namespace file_selector = plugins::protocol::file_selector;
 
 namespace {
-
-QString key(const char* name)
-{
-    return QString::fromLatin1(name);
-}
 
 QVariantList typesOf(const QList<FileTypeGroup>& groups)
 {
     QVariantList list;
     for (const FileTypeGroup& group : groups)
-        list.append(QVariantMap { { key(proto::label), group.label }, { key(proto::extensions), group.extensions } });
+        list.append(QVariantMap { { messageKey(file_selector::label), group.label },
+            { messageKey(file_selector::extensions), group.extensions } });
     return list;
 }
 
@@ -39,25 +35,25 @@ FileSelectorClient::FileSelectorClient()
 }
 
 FileSelectorClient::FileSelectorClient(channels::BinaryMessenger& messenger)
-    : channel_(messenger, QString::fromLatin1(proto::channel))
+    : channel_(messenger, QString::fromLatin1(file_selector::channel))
 {
 }
 
 QCoro::Task<std::optional<QString>> FileSelectorClient::openFile(OpenFileOptions options) const
 {
-    const QVariantMap args { { key(proto::title), options.title },
-        { key(proto::initialDirectory), options.initialDirectory },
-        { key(proto::acceptedTypes), typesOf(options.acceptedTypes) } };
-    co_return pathOf(co_await channel_.call(key(proto::openFile), args));
+    const QVariantMap args { { messageKey(file_selector::title), options.title },
+        { messageKey(file_selector::initialDirectory), options.initialDirectory },
+        { messageKey(file_selector::acceptedTypes), typesOf(options.acceptedTypes) } };
+    co_return pathOf(co_await channel_.call(messageKey(file_selector::openFile), args));
 }
 
 QCoro::Task<std::optional<QString>> FileSelectorClient::getSavePath(SaveFileOptions options) const
 {
-    const QVariantMap args { { key(proto::title), options.title },
-        { key(proto::initialDirectory), options.initialDirectory },
-        { key(proto::suggestedName), options.suggestedName },
-        { key(proto::acceptedTypes), typesOf(options.acceptedTypes) } };
-    co_return pathOf(co_await channel_.call(key(proto::getSavePath), args));
+    const QVariantMap args { { messageKey(file_selector::title), options.title },
+        { messageKey(file_selector::initialDirectory), options.initialDirectory },
+        { messageKey(file_selector::suggestedName), options.suggestedName },
+        { messageKey(file_selector::acceptedTypes), typesOf(options.acceptedTypes) } };
+    co_return pathOf(co_await channel_.call(messageKey(file_selector::getSavePath), args));
 }
 
 } // namespace bervasto::platform

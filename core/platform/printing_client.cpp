@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace proto = plugins::protocol::printing;
+namespace printing = plugins::protocol::printing;
 
 PrintingClient::PrintingClient()
     : PrintingClient(appMessenger())
@@ -13,17 +13,17 @@ PrintingClient::PrintingClient()
 }
 
 PrintingClient::PrintingClient(channels::BinaryMessenger& messenger)
-    : channel_(messenger, QString::fromLatin1(proto::channel))
+    : channel_(messenger, QString::fromLatin1(printing::channel))
 {
 }
 
 QCoro::Task<bool> PrintingClient::print(print::PageDocument document) const
 {
-    const QVariantMap args { { QString::fromLatin1(proto::document), print::toVariant(document) } };
-    const QVariant answer = co_await channel_.call(QString::fromLatin1(proto::printDocument), args);
-    if (answer == QString::fromLatin1(proto::printed))
+    const QVariantMap args { { QString::fromLatin1(printing::document), print::toVariant(document) } };
+    const QVariant answer = co_await channel_.call(QString::fromLatin1(printing::printDocument), args);
+    if (answer == QString::fromLatin1(printing::printed))
         co_return true;
-    if (answer == QString::fromLatin1(proto::cancelled))
+    if (answer == QString::fromLatin1(printing::cancelled))
         co_return false;
     throw channels::CodecException(QStringLiteral("The print dialog gave an unknown answer"));
 }

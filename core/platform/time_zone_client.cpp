@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace proto = plugins::protocol::time_zone;
+namespace time_zone = plugins::protocol::time_zone;
 
 TimeZoneClient::TimeZoneClient()
     : TimeZoneClient(appMessenger())
@@ -13,13 +13,13 @@ TimeZoneClient::TimeZoneClient()
 }
 
 TimeZoneClient::TimeZoneClient(channels::BinaryMessenger& messenger)
-    : channel_(messenger, QString::fromLatin1(proto::channel))
+    : channel_(messenger, QString::fromLatin1(time_zone::channel))
 {
 }
 
 QCoro::Task<QString> TimeZoneClient::localTimeZone() const
 {
-    const QVariant answer = co_await channel_.call(QString::fromLatin1(proto::getLocalTimeZone));
+    const QVariant answer = co_await channel_.call(QString::fromLatin1(time_zone::getLocalTimeZone));
     if (answer.typeId() != QMetaType::QString)
         throw channels::CodecException(QStringLiteral("The time zone is not a text"));
     co_return answer.toString();

@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace proto = plugins::protocol::url_launcher;
+namespace url_launcher = plugins::protocol::url_launcher;
 
 UrlLauncherClient::UrlLauncherClient()
     : UrlLauncherClient(appMessenger())
@@ -13,7 +13,7 @@ UrlLauncherClient::UrlLauncherClient()
 }
 
 UrlLauncherClient::UrlLauncherClient(channels::BinaryMessenger& messenger)
-    : channel_(messenger, QString::fromLatin1(proto::channel))
+    : channel_(messenger, QString::fromLatin1(url_launcher::channel))
 {
 }
 
@@ -21,8 +21,8 @@ QCoro::Task<bool> UrlLauncherClient::launch(QUrl url) const
 {
     // Built before the co_await: g++ 12 cannot keep a braced list alive across one.
     QVariantMap arguments;
-    arguments.insert(QString::fromLatin1(proto::url), url.toString(QUrl::FullyEncoded));
-    const QVariant answer = co_await channel_.call(QString::fromLatin1(proto::launch), arguments);
+    arguments.insert(QString::fromLatin1(url_launcher::url), url.toString(QUrl::FullyEncoded));
+    const QVariant answer = co_await channel_.call(QString::fromLatin1(url_launcher::launch), arguments);
     if (answer.typeId() != QMetaType::Bool)
         throw channels::CodecException(QStringLiteral("The launch answer is not a boolean"));
     co_return answer.toBool();

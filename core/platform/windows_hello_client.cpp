@@ -7,7 +7,7 @@
 
 namespace bervasto::platform {
 
-namespace proto = plugins::protocol::windows_hello;
+namespace windows_hello = plugins::protocol::windows_hello;
 
 WindowsHelloClient::WindowsHelloClient()
     : WindowsHelloClient(appMessenger())
@@ -15,13 +15,13 @@ WindowsHelloClient::WindowsHelloClient()
 }
 
 WindowsHelloClient::WindowsHelloClient(channels::BinaryMessenger& messenger)
-    : channel_(messenger, QString::fromLatin1(proto::channel))
+    : channel_(messenger, QString::fromLatin1(windows_hello::channel))
 {
 }
 
 QCoro::Task<bool> WindowsHelloClient::isDeviceSupported()
 {
-    const QVariant answer = co_await channel_.call(QString::fromLatin1(proto::isDeviceSupported));
+    const QVariant answer = co_await channel_.call(QString::fromLatin1(windows_hello::isDeviceSupported));
     if (answer.typeId() != QMetaType::Bool)
         throw channels::CodecException(QStringLiteral("Windows Hello support is not a boolean"));
     co_return answer.toBool();
@@ -29,7 +29,7 @@ QCoro::Task<bool> WindowsHelloClient::isDeviceSupported()
 
 QCoro::Task<QStringList> WindowsHelloClient::enrolledKinds()
 {
-    const QVariant answer = co_await channel_.call(QString::fromLatin1(proto::getEnrolledKinds));
+    const QVariant answer = co_await channel_.call(QString::fromLatin1(windows_hello::getEnrolledKinds));
     if (answer.typeId() != QMetaType::QVariantList)
         throw channels::CodecException(QStringLiteral("The enrolled kinds are not a list"));
     QStringList kinds;
@@ -41,14 +41,14 @@ QCoro::Task<QStringList> WindowsHelloClient::enrolledKinds()
 QCoro::Task<WindowsHelloService::Confirmation> WindowsHelloClient::confirmUser(QString reason)
 {
     QVariantMap arguments;
-    arguments.insert(QString::fromLatin1(proto::reason), reason);
-    const QVariant answer = co_await channel_.call(QString::fromLatin1(proto::authenticate), arguments);
+    arguments.insert(QString::fromLatin1(windows_hello::reason), reason);
+    const QVariant answer = co_await channel_.call(QString::fromLatin1(windows_hello::authenticate), arguments);
     const QString outcome = answer.toString();
-    if (outcome == QLatin1String(proto::success))
+    if (outcome == QLatin1String(windows_hello::success))
         co_return Confirmation::Success;
-    if (outcome == QLatin1String(proto::cancelled))
+    if (outcome == QLatin1String(windows_hello::cancelled))
         co_return Confirmation::Cancelled;
-    if (outcome == QLatin1String(proto::failed))
+    if (outcome == QLatin1String(windows_hello::failed))
         co_return Confirmation::Failed;
     co_return Confirmation::Error;
 }

@@ -1,7 +1,6 @@
 #include "core/ui/localizations_qml.h"
 
 #include <QJSEngine>
-#include <QQmlEngine>
 
 namespace bervasto {
 
@@ -18,7 +17,8 @@ UiLocalizations* UiLocalizations::of(QObject* context)
             engine->throwError(QStringLiteral("No AppLocalizations found for a missing item."));
         return nullptr;
     }
-    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    // The singleton stays the engine's: its table of singletons keeps it alive and deletes it
+    // with the engine (C++ ownership would leave it behind).
     return this;
 }
 

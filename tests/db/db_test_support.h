@@ -34,6 +34,12 @@ inline void PrintTo(const SqlValue& value, std::ostream* os)
 
 namespace bervasto::test {
 
+// The columns every synced table starts with, as the schema writes them.
+inline constexpr char kSyncColumns[]
+    = "\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" TEXT NOT NULL, "
+      "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), "
+      "\"is_starred\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), ";
+
 // Every emission of a stream: a value or an error message.
 template <typename T> class Recorder {
 public:

@@ -13,14 +13,10 @@ namespace {
 
 const QString kKey = QStringLiteral("migration-key");
 
-const char* const kSync = "\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" TEXT NOT NULL, "
-                          "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), "
-                          "\"is_starred\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), ";
-
 QString table(const char* name, const char* columns)
 {
     return QStringLiteral("CREATE TABLE \"%1\" (%2%3, PRIMARY KEY (\"id\"));")
-        .arg(QLatin1StringView(name), QLatin1StringView(kSync), QLatin1StringView(columns));
+        .arg(QLatin1StringView(name), QLatin1StringView(kSyncColumns), QLatin1StringView(columns));
 }
 
 const TableInfo& current(const char* name)

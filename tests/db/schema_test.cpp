@@ -9,14 +9,10 @@
 namespace bervasto::test {
 namespace {
 
-const QString kSync = QStringLiteral("\"id\" TEXT NOT NULL, \"updated_at\" TEXT NOT NULL, \"device_id\" TEXT NOT NULL, "
-                                     "\"is_deleted\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_deleted\" IN (0, 1)), "
-                                     "\"is_starred\" INTEGER NOT NULL DEFAULT 0 CHECK (\"is_starred\" IN (0, 1)), ");
-
 QString create(const char* table, const char* columns)
 {
-    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (").arg(QLatin1StringView(table)) + kSync
-        + QLatin1StringView(columns) + QStringLiteral(", PRIMARY KEY (\"id\"));");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (").arg(QLatin1StringView(table))
+        + QLatin1StringView(kSyncColumns) + QLatin1StringView(columns) + QStringLiteral(", PRIMARY KEY (\"id\"));");
 }
 
 struct ExpectedTable {

@@ -53,25 +53,25 @@ qsizetype countValueOf(Ref ref)
 }
 const Provider<qsizetype> clientCountValueProvider { "clientCountValueProvider", countValueOf };
 
-class Counter : public Notifier<int> {
+class LoopCounter : public Notifier<int> {
 public:
     int build(Ref) override { return 0; }
     void set(int value) { setState(value); }
 };
-const NotifierProvider<Counter> counterProvider { "counterProvider" };
+const NotifierProvider<LoopCounter> loopCounterProvider { "loopCounterProvider" };
 
 // Rebuilt by the container at the end of a turn after every change of the counter.
 int doubled(Ref ref)
 {
-    return 2 * ref.watch(counterProvider);
+    return 2 * ref.watch(loopCounterProvider);
 }
-const Provider<int> doubledProvider { "doubledProvider", doubled };
+const Provider<int> loopDoubledProvider { "loopDoubledProvider", doubled };
 
 // A build that awaits a write on a local loop the first time the counter is 1; its value stays.
 std::function<void()> writeInBuild;
 int awaitingBuild(Ref ref)
 {
-    if (ref.watch(counterProvider) == 1 && writeInBuild)
+    if (ref.watch(loopCounterProvider) == 1 && writeInBuild)
         std::exchange(writeInBuild, nullptr)();
     return 7;
 }
@@ -82,7 +82,7 @@ qsizetype sum(Ref ref)
 {
     return ref.watch(awaitingBuildProvider) + ref.watch(clientCountValueProvider);
 }
-const Provider<qsizetype> sumProvider { "sumProvider", sum };
+const Provider<qsizetype> loopSumProvider { "loopSumProvider", sum };
 
 class NestedLoopTest : public test::DbTest {
 protected:
@@ -195,14 +195,14 @@ TEST_P(NestedLoopCases, ListenersHearOfEveryValueReadShows)
     }
     case Where::insideAListenerOfAnEndOfTurnRebuild: {
         bool done = false;
-        const Subscription nested = container.listen(doubledProvider, [&](const int&) {
+        const Subscription nested = container.listen(loopDoubledProvider, [&](const int&) {
             if (done)
                 return;
             done = true;
             writeAndFollow(1, "write 1, inside an end-of-turn rebuild's listener");
             writeAndFollow(2, "write 2, inside an end-of-turn rebuild's listener");
         });
-        container.notifier(counterProvider).set(1);
+        container.notifier(loopCounterProvider).set(1);
         ASSERT_TRUE(spinUntil([&] { return done; }));
         writeAndFollow(3, "write 3");
         break;
@@ -211,16 +211,17 @@ TEST_P(NestedLoopCases, ListenersHearOfEveryValueReadShows)
         // The turn's rebuilds wait for the build, then go on: nothing takes the waiting build for a
         // cycle.
         std::vector<qsizetype> sums;
-        const Subscription sum = container.listen(sumProvider, [&](const qsizetype& value) { sums.push_back(value); });
+        const Subscription sum
+            = container.listen(loopSumProvider, [&](const qsizetype& value) { sums.push_back(value); });
         writeInBuild = [&] {
             writeOnly(1);
             spinUntil([&] { return readCount(clientsProvider) == 1; }, 5000);
         };
-        container.notifier(counterProvider).set(1);
+        container.notifier(loopCounterProvider).set(1);
         ASSERT_TRUE(spinUntil([&] { return !writeInBuild; }));
         test::settle(20);
         check("write 1, inside an end-of-turn build");
-        EXPECT_EQ(container.read(sumProvider), 8);
+        EXPECT_EQ(container.read(loopSumProvider), 8);
         EXPECT_EQ(sums.back(), 8);
         writeAndFollow(2, "write 2");
         writeAndFollow(3, "write 3");

@@ -25,11 +25,11 @@ namespace {
 
 using test::localTime;
 
-const QString kCase = QStringLiteral("case-1");
+const QString kHomeCase = QStringLiteral("case-1");
 
 Session sessionAt(const QDateTime& date, std::optional<qint64> lead = {})
 {
-    return Session::create(kCase, date).copyWith({ .reminderMinutesBefore = lead });
+    return Session::create(kHomeCase, date).copyWith({ .reminderMinutesBefore = lead });
 }
 
 Task taskDue(std::optional<QDateTime> due, bool done = false, std::optional<qint64> lead = {})
@@ -55,7 +55,7 @@ protected:
     bool cairo() const { return QByteArray(GetParam()) == "Africa/Cairo"; }
 
     test::ScopedTimeZone zone_;
-    const QHash<QString, QString> titles { { kCase, QStringLiteral("دعوى ١٢ لسنة ٢٠٢٤") } };
+    const QHash<QString, QString> titles { { kHomeCase, QStringLiteral("دعوى ١٢ لسنة ٢٠٢٤") } };
 };
 
 TEST_P(AgendaTest, TodayAndTheNextSevenCalendarDays)

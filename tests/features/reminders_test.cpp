@@ -31,12 +31,13 @@ namespace {
 
 using test::localTime;
 
-const QString kCase = QStringLiteral("case-1");
+const QString kReminderCase = QStringLiteral("case-1");
 const QString kClient = QStringLiteral("client-1");
 
 Session session(const QDateTime& date, std::optional<qint64> lead, std::optional<QString> purpose = {})
 {
-    return Session::create(kCase, date).copyWith({ .purpose = std::move(purpose), .reminderMinutesBefore = lead });
+    return Session::create(kReminderCase, date)
+        .copyWith({ .purpose = std::move(purpose), .reminderMinutesBefore = lead });
 }
 
 Task task(const QString& title, std::optional<QDateTime> due, std::optional<qint64> lead, bool done = false)
@@ -89,7 +90,7 @@ TEST_P(ReminderServiceTest, WorkedExamples)
     const QDateTime paperBase = localTime(2024, 11, 20, 9, 0);
     const QList<Reminder> expected {
         { QStringLiteral("session:") + hearing.id, QStringLiteral("جلسة قادمة"), QStringLiteral("مرافعة"),
-            localTime(2024, 10, 10, 10, 30).addSecs(-86400), QStringLiteral("case:") + kCase },
+            localTime(2024, 10, 10, 10, 30).addSecs(-86400), QStringLiteral("case:") + kReminderCase },
         { QStringLiteral("task:") + due.id, QStringLiteral("مهمة مستحقة"), QStringLiteral("إعداد مذكرة"),
             localTime(2024, 10, 12, 9, 0).addSecs(-86400), QStringLiteral("task:") + due.id },
         { QStringLiteral("companyDoc:") + register_.doc.id, QStringLiteral("تجديد السجل التجاري"),

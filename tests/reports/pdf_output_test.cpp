@@ -32,7 +32,7 @@ using test::cairoBytes;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const QDateTime kNow(QDate(2026, 1, 5), QTime(9, 15), Qt::LocalTime);
+const QDateTime kOutputTime(QDate(2026, 1, 5), QTime(9, 15), Qt::LocalTime);
 
 QString outputDir()
 {
@@ -180,8 +180,9 @@ struct SampleCase {
         Expense::create(QStringLiteral("c"), 12.5).copyWith({ .category = ExpenseCategory::stampDuty })
     };
     QList<Payment> payments { Payment::create(QStringLiteral("c"), 2000) };
-    QList<Document> documents { Document::create(QStringLiteral("c"), QStringLiteral("صحيفة الدعوى.pdf"), 1, kNow, {}),
-        Document::create(QStringLiteral("c"), QStringLiteral("receipt 7.jpg"), 1, kNow, {}) };
+    QList<Document> documents { Document::create(
+                                    QStringLiteral("c"), QStringLiteral("صحيفة الدعوى.pdf"), 1, kOutputTime, {}),
+        Document::create(QStringLiteral("c"), QStringLiteral("receipt 7.jpg"), 1, kOutputTime, {}) };
 
     explicit SampleCase(int sessionCount)
     {
@@ -210,18 +211,19 @@ ReportSummary sampleSummary()
     summary.casesByStatus = { { CaseStatus::underReview, 10 }, { CaseStatus::judged, 4 } };
     summary.openTasks = 3;
     summary.doneTasks = 8;
-    summary.now = kNow;
+    summary.now = kOutputTime;
     return summary;
 }
 
 TEST(PdfFiles, CaseFileFlowsOverPagesWithOneEmbeddedFontAndEveryLine)
 {
     const SampleCase sample(60);
-    const QString path = keep(QStringLiteral("case-file.pdf"), buildCasePdf(sample.content(), cairoBytes(), kNow));
+    const QString path
+        = keep(QStringLiteral("case-file.pdf"), buildCasePdf(sample.content(), cairoBytes(), kOutputTime));
     expectA4WithOneEmbeddedCairo(path);
     EXPECT_GT(pageCount(path), 1);
     const QString text = textOf(path);
-    expectRowsIn(text, caseFileDocument(sample.content(), {}, kNow));
+    expectRowsIn(text, caseFileDocument(sample.content(), {}, kOutputTime));
     // Dates without the time; the circuit in Arabic-Indic digits, the file number as typed.
     EXPECT_THAT(text.toStdString(), HasSubstr("٩/١١/٢٠٢٥"));
     EXPECT_THAT(text.toStdString(), Not(HasSubstr("10:30")));
@@ -233,7 +235,7 @@ TEST(PdfFiles, ShortCaseFileIsOnePage)
 {
     const SampleCase sample(2);
     const QString path = QDir(outputDir()).filePath(QStringLiteral("case-file-short.pdf"));
-    keep(QStringLiteral("case-file-short.pdf"), buildCasePdf(sample.content(), cairoBytes(), kNow));
+    keep(QStringLiteral("case-file-short.pdf"), buildCasePdf(sample.content(), cairoBytes(), kOutputTime));
     EXPECT_EQ(pageCount(path), 1);
 }
 
@@ -242,12 +244,12 @@ TEST(PdfFiles, OfficeReportIsOnePageWithOrWithoutTheMoney)
     for (const bool finance : { true, false }) {
         const QString name
             = finance ? QStringLiteral("office-report.pdf") : QStringLiteral("office-report-no-finance.pdf");
-        const QString path = keep(name, buildReportPdf(sampleSummary(), cairoBytes(), finance, kNow));
+        const QString path = keep(name, buildReportPdf(sampleSummary(), cairoBytes(), finance, kOutputTime));
         SCOPED_TRACE(name.toStdString());
         expectA4WithOneEmbeddedCairo(path);
         EXPECT_EQ(pageCount(path), 1);
         const QString text = textOf(path);
-        expectRowsIn(text, reportDocument(sampleSummary(), {}, finance, kNow));
+        expectRowsIn(text, reportDocument(sampleSummary(), {}, finance, kOutputTime));
         EXPECT_EQ(text.contains(flatText(QStringLiteral("إجمالي المصاريف"))), finance);
         EXPECT_EQ(text.contains(flatText(QStringLiteral("الأتعاب"))), finance);
         keepPicture(path);
@@ -282,15 +284,15 @@ TEST(PdfFiles, BytesThatAreNoFontFailTheBuild)
     const SampleCase sample(1);
     for (const QByteArray& bytes :
         { QByteArray(), QByteArray("not a font at all"), QByteArray(4096, '\x01'), cairoBytes().left(2000) }) {
-        EXPECT_THROW(buildCasePdf(sample.content(), bytes, kNow), print::PrintException);
-        EXPECT_THROW(buildReportPdf(sampleSummary(), bytes, true, kNow), print::PrintException);
+        EXPECT_THROW(buildCasePdf(sample.content(), bytes, kOutputTime), print::PrintException);
+        EXPECT_THROW(buildReportPdf(sampleSummary(), bytes, true, kOutputTime), print::PrintException);
     }
 }
 
 TEST(PageDocumentForm, GoesOverTheChannelUnchangedAndRefusesWhatIsNoDocument)
 {
     const SampleCase sample(3);
-    const print::PageDocument document = caseFileDocument(sample.content(), QByteArray("bytes"), kNow);
+    const print::PageDocument document = caseFileDocument(sample.content(), QByteArray("bytes"), kOutputTime);
     EXPECT_EQ(print::fromVariant(print::toVariant(document)), document);
 
     QVariantMap valid = print::toVariant(document).toMap();
@@ -337,7 +339,7 @@ TEST_F(PrintPreview, OpensWithThePagesPaintedAndAnswersWhenClosed)
     std::exception_ptr failure;
     auto job = [&]() -> QCoro::Task<void> {
         try {
-            printed = co_await client.print(caseFileDocument(sample.content(), cairoBytes(), kNow));
+            printed = co_await client.print(caseFileDocument(sample.content(), cairoBytes(), kOutputTime));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -352,7 +354,7 @@ TEST_F(PrintPreview, OpensWithThePagesPaintedAndAnswersWhenClosed)
     }());
 
     // A second document while the dialog is open is refused; the first stays.
-    EXPECT_THROW(testing::await(client.print(reportDocument(sampleSummary(), cairoBytes(), true, kNow))),
+    EXPECT_THROW(testing::await(client.print(reportDocument(sampleSummary(), cairoBytes(), true, kOutputTime))),
         channels::PlatformException);
 
     plugin.dialog()->reject();
@@ -365,7 +367,7 @@ TEST_F(PrintPreview, ADocumentWithoutAUsableFontIsRefusedWithoutADialog)
 {
     const platform::PrintingClient client(hub.module());
     try {
-        testing::await(client.print(reportDocument(sampleSummary(), QByteArray("garbage"), true, kNow)));
+        testing::await(client.print(reportDocument(sampleSummary(), QByteArray("garbage"), true, kOutputTime)));
         FAIL() << "a garbage font was accepted";
     } catch (const channels::PlatformException& e) {
         EXPECT_EQ(e.code(), QString::fromLatin1(plugins::protocol::printing::badDocument));

@@ -16,10 +16,6 @@
 
 namespace bervasto {
 
-namespace {
-const QString kLastBackupKey = QStringLiteral("last_backup_at");
-} // namespace
-
 QString backupImportedNote(int count)
 {
     return QStringLiteral("تم استيراد ") + arabicNumber(count) + QStringLiteral(" عنصر");

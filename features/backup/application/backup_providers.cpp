@@ -14,10 +14,6 @@
 
 namespace bervasto {
 
-namespace {
-const QString kLastBackupKey = QStringLiteral("last_backup_at");
-} // namespace
-
 const di::Provider<std::shared_ptr<BackupService>> backupServiceProvider { "backupServiceProvider",
     [](di::Ref ref) {
         return std::make_shared<BackupService>(

@@ -75,12 +75,12 @@ TEST(TaskToStoreTest, EditKeepsIdDoneCaseAndClient)
     EXPECT_EQ(out.reminderMinutesBefore, 0);
 }
 
-struct LeadRow {
+struct TaskLeadRow {
     std::optional<int> stored;
     int shown;
 };
 
-class TaskLeadTest : public ::testing::TestWithParam<LeadRow> { };
+class TaskLeadTest : public ::testing::TestWithParam<TaskLeadRow> { };
 
 TEST_P(TaskLeadTest, StoredLeadAsTheSheetShowsIt)
 {
@@ -89,8 +89,8 @@ TEST_P(TaskLeadTest, StoredLeadAsTheSheetShowsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TaskLeadTest,
-    ::testing::Values(LeadRow { -1, -1 }, LeadRow { 0, 0 }, LeadRow { 120, 0 }, LeadRow { 1440, 1440 },
-        LeadRow { 4320, 4320 }, LeadRow { 10, 0 }, LeadRow { std::nullopt, 0 }));
+    ::testing::Values(TaskLeadRow { -1, -1 }, TaskLeadRow { 0, 0 }, TaskLeadRow { 120, 0 }, TaskLeadRow { 1440, 1440 },
+        TaskLeadRow { 4320, 4320 }, TaskLeadRow { 10, 0 }, TaskLeadRow { std::nullopt, 0 }));
 
 TEST(PriorityChipTest, NormalShowsNone)
 {
