@@ -151,14 +151,14 @@ Expression ColumnBase::compare(const char* op, SqlValue value) const
     return { u'(' + qualified_ + u' ' + QLatin1StringView(op) + QStringLiteral(" ?)"), { std::move(value) } };
 }
 
-OrderingTerm ColumnBase::order(const QString& direction, NullsOrder nulls) const
+OrderingTerm ColumnBase::order(bool descending, NullsOrder nulls) const
 {
-    QString sql = qualified_ + direction;
+    QString sql = qualified_ + (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     if (nulls == NullsOrder::first)
         sql += QStringLiteral(" NULLS FIRST");
     else if (nulls == NullsOrder::last)
         sql += QStringLiteral(" NULLS LAST");
-    return { sql, schema_, index_, direction == QLatin1String(" DESC"), nulls };
+    return { sql, schema_, index_, descending, nulls };
 }
 
 // --- Integrity ---

@@ -395,12 +395,12 @@ public:
     {
         return { u'(' + qualified_ + QStringLiteral(" = ") + other.qualified_ + u')', {} };
     }
-    OrderingTerm asc(NullsOrder nulls = NullsOrder::sqlDefault) const { return order(QStringLiteral(" ASC"), nulls); }
-    OrderingTerm desc(NullsOrder nulls = NullsOrder::sqlDefault) const { return order(QStringLiteral(" DESC"), nulls); }
+    OrderingTerm asc(NullsOrder nulls = NullsOrder::sqlDefault) const { return order(false, nulls); }
+    OrderingTerm desc(NullsOrder nulls = NullsOrder::sqlDefault) const { return order(true, nulls); }
 
 protected:
     Expression compare(const char* op, SqlValue value) const;
-    OrderingTerm order(const QString& direction, NullsOrder nulls) const;
+    OrderingTerm order(bool descending, NullsOrder nulls) const;
 
 private:
     const TableSchema* schema_;
