@@ -12,6 +12,7 @@
 #include "bervasto/module.h"
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
+#include "core/db/statement_gate.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/notifications/notification_scheduler.h"
@@ -34,6 +35,7 @@
 #include <QQmlError>
 #include <QQuickView>
 
+#include <atomic>
 #include <cstdio>
 
 extern void qml_register_types_Bervasto_App();
@@ -46,7 +48,12 @@ Application::Application(engine::ModuleContext& context)
 {
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // The database's worker ends with the container: nothing may still wait behind the gate.
+    if (statementGate_)
+        statementGate_->release();
+}
 
 void Application::start()
 {
@@ -85,8 +92,11 @@ QCoro::Task<void> Application::run()
     }
     // The three reads of the keyring go out first, together: the database key and the device id
     // (start-up waits for them) and the PIN state (the lock's splash waits for it). Nothing below
-    // waits for them until the root has been made.
-    QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore());
+    // waits for them until the root has been made. The database's statements, issued as the pages
+    // are made, wait until the pages' first frame is drawn: its key derivation and the first
+    // reads would otherwise take a core from that frame, which shows no record yet anyway.
+    statementGate_ = std::make_shared<StatementGate>();
+    QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore(), statementGate_);
     container_.read(applock::pinSetProvider);
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
@@ -148,6 +158,7 @@ QCoro::Task<void> Application::run()
     ready_ = true;
     emit readyChanged();
     traceStartup("pages made");
+    openDatabaseAfterPagesFrame(*view);
     firstPages_.clear();
     // The reminders follow their lists from the first frame on; their queries go after those of
     // the screens just made, so that what the window shows is read first.
@@ -161,6 +172,36 @@ QCoro::Task<void> Application::run()
     auto* theme = view->engine()->singletonInstance<UiTheme*>(qmlTypeId("Bervasto.Ui", 1, 0, "Theme"));
     accentClient_.emplace();
     accent_.emplace(followSystemAccent(*accentClient_, theme));
+}
+
+void Application::openDatabaseAfterPagesFrame(QQuickView& view)
+{
+    const std::shared_ptr<StatementGate> gate = statementGate_;
+    // A window that is not shown draws no frame: nothing to wait for.
+    if (!view.isExposed()) {
+        gate->release();
+        return;
+    }
+    // The frame must be one whose scene was synchronised after the pages were made: a frame in
+    // flight on the render thread may still show the splash. Both signals come from the thread
+    // that renders, and the gate may be released from any thread.
+    auto synced = std::make_shared<std::atomic<bool>>(false);
+    connect(
+        &view, &QQuickWindow::beforeSynchronizing, this, [synced] { synced->store(true); }, Qt::DirectConnection);
+    connect(
+        &view, &QQuickWindow::frameSwapped, this,
+        [synced, weak = std::weak_ptr<StatementGate>(gate)] {
+            if (!synced->load())
+                return;
+            if (const std::shared_ptr<StatementGate> held = weak.lock())
+                held->release();
+        },
+        Qt::DirectConnection);
+    // Hidden or minimised before that frame: no frame comes.
+    connect(&view, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
+        if (statementGate_ && (visibility == QWindow::Hidden || visibility == QWindow::Minimized))
+            statementGate_->release();
+    });
 }
 
 std::unique_ptr<QQmlComponent> Application::compileRootInBackground(QQmlEngine& engine)

@@ -16,6 +16,8 @@ class QQuickView;
 
 namespace bervasto {
 
+class StatementGate;
+
 namespace engine {
 class ModuleContext;
 }
@@ -45,6 +47,7 @@ private:
     QCoro::Task<void> run();
     static std::unique_ptr<QQmlComponent> compileRootInBackground(QQmlEngine& engine);
     void compileFirstPagesInBackground(QQmlEngine& engine);
+    void openDatabaseAfterPagesFrame(QQuickView& view);
 
     engine::ModuleContext& context_;
     di::ProviderContainer container_;
@@ -59,6 +62,8 @@ private:
     std::optional<QCoro::Task<void>> accent_;
     // Keeps the reminders following the sessions, tasks and company papers for the run.
     Subscription reminderSync_;
+    // Holds the database's statements until the pages' first frame has been drawn.
+    std::shared_ptr<StatementGate> statementGate_;
 };
 
 } // namespace bervasto

@@ -9,6 +9,7 @@ namespace bervasto {
 
 class AppDatabase;
 class KeyStore;
+class StatementGate;
 
 // What start-up hands the root provider scope: the opened database and this installation's id.
 struct Bootstrap {
@@ -22,9 +23,11 @@ inline const QString kDeviceIdKey = QStringLiteral("device_id");
 // query), and the device id (made on first run). The two reads go out together; the writes of a
 // first run come in that order: the key, then the id. A failure of the store propagates (the key's
 // first): start-up must never go on, and never mint a new key, over a store it could not read.
-QCoro::Task<Bootstrap> bootstrap(std::shared_ptr<KeyStore> store);
+// Given a gate, the database's statements wait behind it until it is released.
+QCoro::Task<Bootstrap> bootstrap(std::shared_ptr<KeyStore> store, std::shared_ptr<StatementGate> gate = nullptr);
 
 // The same for a database file of the caller's choosing (tests).
-QCoro::Task<Bootstrap> bootstrapAt(std::shared_ptr<KeyStore> store, QString databasePath);
+QCoro::Task<Bootstrap> bootstrapAt(
+    std::shared_ptr<KeyStore> store, QString databasePath, std::shared_ptr<StatementGate> gate = nullptr);
 
 } // namespace bervasto

@@ -1,5 +1,7 @@
 #include "core/db/open_database.h"
 
+#include "core/db/statement_gate.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -32,7 +34,9 @@ QCoro::Task<std::shared_ptr<AppDatabase>> openAppDatabase(QString key)
     co_return openAppDatabaseAt(documentsDatabasePath(), key);
 }
 
-std::shared_ptr<AppDatabase> openAppDatabaseAt(const QString& path, const QString& key, const QString& cipherQuery)
+namespace {
+
+std::shared_ptr<DatabaseConnection> mainConnection(const QString& path, const QString& key, const QString& cipherQuery)
 {
     ConnectionOptions options;
     options.path = QFileInfo(path).absoluteFilePath();
@@ -40,8 +44,44 @@ std::shared_ptr<AppDatabase> openAppDatabaseAt(const QString& path, const QStrin
     options.missingCipherMessage = kMainMissingCipher;
     options.cipherQuery = cipherQuery;
     options.writeAheadLog = true;
-    return std::make_shared<AppDatabase>(
-        std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, std::move(options)));
+    return std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, std::move(options));
+}
+
+} // namespace
+
+std::shared_ptr<AppDatabase> openAppDatabaseAt(const QString& path, const QString& key, const QString& cipherQuery)
+{
+    return std::make_shared<AppDatabase>(mainConnection(path, key, cipherQuery));
+}
+
+StatementGate::StatementGate()
+    : opened_(promise_.get_future().share())
+{
+}
+
+StatementGate::~StatementGate()
+{
+    release();
+}
+
+void StatementGate::release()
+{
+    if (!released_.exchange(true))
+        promise_.set_value();
+}
+
+std::shared_ptr<AppDatabase> openAppDatabaseBehind(
+    const std::shared_ptr<StatementGate>& gate, const QString& path, const QString& key)
+{
+    std::shared_ptr<DatabaseConnection> connection = mainConnection(path, key, kCipherQuery);
+    // The worker's first task, before any statement: it waits for the gate, opening nothing.
+    connection->post([opened = gate->opened()] { opened.wait(); });
+    // A database that ends opens its gate first: its worker runs what was issued and then ends,
+    // rather than waiting for the gate for ever (a start-up that fails drops it unopened).
+    return std::shared_ptr<AppDatabase>(new AppDatabase(std::move(connection)), [gate](AppDatabase* database) {
+        gate->release();
+        delete database;
+    });
 }
 
 std::shared_ptr<DatabaseConnection> encryptedNativeDatabase(

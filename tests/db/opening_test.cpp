@@ -2,6 +2,7 @@
 #include "db_test_support.h"
 
 #include "core/db/sqlite.h"
+#include "core/db/statement_gate.h"
 #include "core/security/database_key.h"
 #include "support/memory_key_store.h"
 
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <thread>
 
 namespace bervasto::test {
 namespace {
@@ -267,6 +270,40 @@ TEST_F(OpeningTest, AStatementWaitsForAnotherConnectionsWriteInsteadOfFailing)
     await(db->into(db->clients()).insert(sampleClient(QStringLiteral("c2"))));
     EXPECT_GE(waited.elapsed(), 300);
     EXPECT_EQ(await(db->select(db->clients()).get()).size(), 2);
+}
+
+TEST_F(OpeningTest, StatementsBehindAGateWaitUnopenedAndRunInOrderOnceReleased)
+{
+    // Released from the UI thread, from another thread (the render thread does), or by the
+    // database's end (a start-up that fails drops it): until then nothing is opened, so no key is
+    // derived and no file made; the worker never waits for ever.
+    for (const char* releasedBy : { "release", "another thread", "end of the database" }) {
+        SCOPED_TRACE(releasedBy);
+        const QString path
+            = file(QStringLiteral("gated-%1.db").arg(QString::fromLatin1(releasedBy).replace(u' ', u'-')));
+        auto gate = std::make_shared<StatementGate>();
+        auto db = openAppDatabaseBehind(gate, path, QStringLiteral("test-key"));
+        QCoro::Task<qint64> write = db->into(db->clients()).insert(sampleClient(QStringLiteral("c1")));
+        QCoro::Task<QList<ClientRow>> read = db->select(db->clients()).get();
+        settle(100);
+        EXPECT_FALSE(write.isReady());
+        EXPECT_FALSE(read.isReady());
+        EXPECT_FALSE(QFile::exists(path)) << "nothing is opened while the gate holds";
+        EXPECT_FALSE(gate->released());
+        if (QByteArray(releasedBy) == "release") {
+            gate->release();
+            gate->release();
+        } else if (QByteArray(releasedBy) == "another thread") {
+            std::thread([gate] { gate->release(); }).join();
+        } else {
+            db.reset();
+            EXPECT_TRUE(gate->released());
+        }
+        await(std::move(write));
+        // Issued after the write, so it sees it.
+        EXPECT_EQ(await(std::move(read)).size(), 1);
+        EXPECT_TRUE(QFile::exists(path));
+    }
 }
 
 } // namespace
