@@ -19,7 +19,10 @@ T.Button {
         }
     }
     property string toolTip: ""
-    readonly property alias toolTipPopup: tip
+    // The tooltip, made when the pointer first rests on the button: most buttons never get one,
+    // and a popup per button would be made with every page and row.
+    readonly property PlainToolTip toolTipPopup: _tip
+    property PlainToolTip _tip: null
 
     implicitWidth: 40
     implicitHeight: 40
@@ -30,10 +33,17 @@ T.Button {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    PlainToolTip {
-        id: tip
-        text: control.toolTip
-        shown: control.hovered && control.enabled
+    onHoveredChanged: {
+        if (hovered && !_tip && toolTip.length > 0) {
+            _tip = tipComponent.createObject(control, {
+                text: Qt.binding(() => control.toolTip),
+                shown: Qt.binding(() => control.hovered && control.enabled)
+            }) as PlainToolTip
+        }
+    }
+    Component {
+        id: tipComponent
+        PlainToolTip {}
     }
 
     contentItem: Icon {

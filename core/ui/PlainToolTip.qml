@@ -30,6 +30,11 @@ T.ToolTip {
             close()
         }
     }
+    // Made while its control is already hovered (on first use): the rest counts from now.
+    Component.onCompleted: {
+        if (shown && text.length > 0)
+            wait.restart()
+    }
     Timer {
         id: wait
         interval: tip.delay

@@ -171,11 +171,16 @@ Item {
             const form = createTemporaryObject(formComponent, root)
             waitForRendering(form)
             const save = Tools.findOne(form, "save")
+            verify(!save.toolTipPopup, "made on the first hover, not with the button")
+            mouseMove(save, save.width / 2, save.height / 2)
+            tryVerify(() => save.toolTipPopup !== null && save.toolTipPopup.visible, 2000)
             const tip = save.toolTipPopup
-            verify(!tip.visible)
+            compare(tip.text, "حفظ")
+            mouseMove(root, 5, 690)
+            tryCompare(tip, "visible", false, 2000)
             mouseMove(save, save.width / 2, save.height / 2)
             tryCompare(tip, "visible", true, 2000)
-            compare(tip.text, "حفظ")
+            compare(save.toolTipPopup, tip, "one tooltip for the button's life")
             mouseMove(root, 5, 690)
             tryCompare(tip, "visible", false, 2000)
         }
