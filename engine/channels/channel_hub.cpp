@@ -3,6 +3,9 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <memory>
+#include <utility>
+
 namespace bervasto::channels {
 
 class ChannelHub::Side : public BinaryMessenger {
@@ -58,8 +61,26 @@ ChannelHub::~ChannelHub()
 }
 
 // Wraps a reply so that it runs once, later on the loop, and runs empty if it is dropped unanswered.
+// A reply still queued when the hub goes runs at once instead of being dropped: its caller may be a
+// suspended coroutine that nothing else would ever resume.
 BinaryReply ChannelHub::onceOnLoop(BinaryReply reply)
 {
+    struct Delivery {
+        BinaryReply reply;
+        QByteArray answer;
+
+        void run()
+        {
+            if (const BinaryReply r = std::exchange(reply, {})) {
+                try {
+                    r(answer);
+                } catch (...) {
+                    // A reply's failure must not reach the event loop.
+                }
+            }
+        }
+        ~Delivery() { run(); }
+    };
     struct Once {
         BinaryReply reply;
         QPointer<QObject> context;
@@ -70,10 +91,15 @@ BinaryReply ChannelHub::onceOnLoop(BinaryReply reply)
             if (done)
                 return;
             done = true;
-            if (!reply || !context)
+            if (!reply)
                 return;
-            QMetaObject::invokeMethod(
-                context.data(), [r = std::move(reply), answer]() { r(answer); }, Qt::QueuedConnection);
+            auto delivery = std::make_shared<Delivery>();
+            delivery->reply = std::move(reply);
+            delivery->answer = answer;
+            if (context)
+                QMetaObject::invokeMethod(
+                    context.data(), [delivery]() { delivery->run(); }, Qt::QueuedConnection);
+            // Without the context the hub is going: the delivery runs as it drops here.
         }
         ~Once() { post(QByteArray()); }
     };
@@ -86,6 +112,11 @@ BinaryReply ChannelHub::onceOnLoop(BinaryReply reply)
 void ChannelHub::deliver(Side& to, const QString& channel, const QByteArray& message, BinaryReply reply)
 {
     BinaryReply answer = onceOnLoop(std::move(reply));
+    if (!context_) {
+        // The hub is going: nobody handles the message any more.
+        answer(QByteArray());
+        return;
+    }
     QMetaObject::invokeMethod(
         context_.get(),
         [&to, channel, message, answer]() mutable {

@@ -110,16 +110,22 @@ TEST_F(ChannelsTest, RepliesComeLaterAndOnce)
     EXPECT_EQ(answers, QList<QByteArray> { QByteArray("a") });
 }
 
-TEST_F(ChannelsTest, NothingArrivesAfterTheHubIsGone)
+// A caller waiting on a reply is never left waiting: the hub's end answers it empty, once, and no
+// handler runs after it.
+TEST_F(ChannelsTest, TheHubsEndAnswersWhatIsOnItsWayEmpty)
 {
-    bool called = false;
+    bool handled = false;
+    QList<QByteArray> answers;
     {
         ChannelHub local;
-        local.platform().setHandler(QStringLiteral("x"), [&](const QByteArray&, BinaryReply) { called = true; });
-        local.module().send(QStringLiteral("x"), {}, [&](const QByteArray&) { called = true; });
+        local.platform().setHandler(QStringLiteral("x"), [&](const QByteArray&, BinaryReply) { handled = true; });
+        local.module().send(QStringLiteral("x"), {}, [&](const QByteArray& answer) { answers.append(answer); });
+        EXPECT_TRUE(answers.isEmpty());
     }
+    EXPECT_EQ(answers, QList<QByteArray> { QByteArray() });
     QCoreApplication::processEvents();
-    EXPECT_FALSE(called);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(answers.size(), 1);
 }
 
 TEST_F(ChannelsTest, BadArgumentsFailTheCallerBeforeSending)

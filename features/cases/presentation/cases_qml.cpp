@@ -41,12 +41,13 @@ QHash<QString, QString> namesOf(const QList<Client>& clients)
     return names;
 }
 
-template <typename T> const T& valueOrThrow(const di::AsyncValue<T>& value, const T& empty)
+// By value (a shared copy): a reference to the empty fallback would outlive it.
+template <typename T> T valueOrThrow(const di::AsyncValue<T>& value)
 {
     // A failure counts even when an older value is kept: no stale rows.
     if (value.error)
         std::rethrow_exception(value.error);
-    return value.value ? *value.value : empty;
+    return value.value ? *value.value : T {};
 }
 
 const di::Provider<QVariantMap> clientNamesProvider { "clientNamesProvider",
@@ -61,8 +62,8 @@ const di::Provider<QList<PickerRow>> pickerRowsProvider { "pickerRowsProvider",
     [](di::Ref ref) {
         const auto cases = ref.watch(allCasesProvider);
         const auto clients = ref.watch(allClientsProvider);
-        const QHash<QString, QString> names = namesOf(valueOrThrow(clients, {}));
-        const QList<LegalCase>& live = valueOrThrow(cases, {});
+        const QHash<QString, QString> names = namesOf(valueOrThrow(clients));
+        const QList<LegalCase> live = valueOrThrow(cases);
         QList<PickerRow> rows;
         rows.reserve(live.size());
         for (const LegalCase& c : live) {

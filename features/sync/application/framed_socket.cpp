@@ -364,7 +364,7 @@ void FramedSocket::queue(Event event)
         flushReady();
     else
         QMetaObject::invokeMethod(
-            this, [this] { emit eventQueued(QPrivateSignal {}); }, Qt::QueuedConnection);
+            this, [this] { emit eventQueued(); }, Qt::QueuedConnection);
 }
 
 void FramedSocket::flushReady()

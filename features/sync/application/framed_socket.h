@@ -73,7 +73,9 @@ public:
     QString peerAddress() const;
 
 signals:
-    void eventQueued(QPrivateSignal);
+    // For next() alone. No private-signal tag: the waiting side is connected queued, and a queued
+    // call hands a tag argument over as a null reference.
+    void eventQueued();
 
 private:
     struct Slot {

@@ -12,7 +12,8 @@ namespace bervasto::channels {
 
 // Carries the named channels between two sides: the application module and the platform. A
 // message sent on one side reaches the handler of the same channel name on the other side. Made
-// and used on the UI thread; destroying the hub drops every message and reply still on its way.
+// and used on the UI thread; destroying the hub drops every message still on its way and runs its
+// reply empty, as for a channel without a handler.
 class ChannelHub {
 public:
     ChannelHub();
