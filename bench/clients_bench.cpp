@@ -123,7 +123,7 @@ void BM_ClientSearchKeystroke(benchmark::State& state)
     Fixture& f = fixture();
     di::ProviderContainer& c = *f.container;
     const Subscription keep = c.listen(visibleClientsProvider, [](const auto&) {});
-    const QList<Client> all = waitForList(c, allClientsProvider, kClients);
+    const RowList<Client> all = waitForList(c, allClientsProvider, kClients);
     const std::array<QString, 2> texts { QStringLiteral("محمد"), QStringLiteral("محمد سارة") };
     const std::array<qsizetype, 2> expected { searchClients(all, texts[0]).size(),
         searchClients(all, texts[1]).size() };
@@ -176,15 +176,15 @@ void rerunAfterOneWrite(benchmark::State& state, const P& provider, qsizetype si
         };
         const auto t0 = Clock::now();
         const QCoro::Task<void> running = run(i);
-        // Each emission is a new list: only then is it looked through.
-        const void* seen = c.read(provider).value->constData();
+        // Each emission is a new list (a new version): only then is it looked through.
+        quint64 seen = c.read(provider).value->version();
         spinUntil([&] {
             const auto current = c.read(provider);
             const auto& list = *current.value;
-            if (!shown && list.constData() != seen) {
+            if (!shown && list.version() != seen) {
                 // The list is shown once it arrived; looking through it is the benchmark's own.
                 const auto arrived = Clock::now();
-                seen = list.constData();
+                seen = list.version();
                 if (shows(list, i))
                     shown = arrived;
             }
@@ -219,7 +219,7 @@ void BM_ClientsListRerunAfterOneWrite(benchmark::State& state)
         [edited](di::ProviderContainer& c, int i) {
             return c.read(clientsControllerProvider)->add(edited.copyWith({ .address = marker(i) }));
         },
-        [id = clientId(kClients / 2)](const QList<Client>& list, int i) {
+        [id = clientId(kClients / 2)](const RowList<Client>& list, int i) {
             for (const Client& client : list)
                 if (client.id == id)
                     return client.address == marker(i);
@@ -239,7 +239,7 @@ void BM_CasesListRerunAfterOneWrite(benchmark::State& state)
         [edited](di::ProviderContainer& c, int i) {
             return c.read(casesControllerProvider)->add(edited.copyWith({ .subject = marker(i) }));
         },
-        [id = caseId(kCases / 2)](const QList<LegalCase>& list, int i) {
+        [id = caseId(kCases / 2)](const RowList<LegalCase>& list, int i) {
             for (const LegalCase& legalCase : list)
                 if (legalCase.id == id)
                     return legalCase.subject == marker(i);
@@ -260,7 +260,7 @@ void BM_ClientsListRerunAfterOneReorderingWrite(benchmark::State& state)
         [edited](di::ProviderContainer& c, int i) {
             return c.read(clientsControllerProvider)->add(edited.copyWith({ .name = marker(i) }));
         },
-        [id = clientId((kClients / 2 + 1) % kClients)](const QList<Client>& list, int i) {
+        [id = clientId((kClients / 2 + 1) % kClients)](const RowList<Client>& list, int i) {
             for (const Client& client : list)
                 if (client.id == id)
                     return client.name == marker(i);
@@ -280,7 +280,7 @@ void BM_CasesListRerunAfterOneReorderingWrite(benchmark::State& state)
         [edited](di::ProviderContainer& c, int i) {
             return c.read(casesControllerProvider)->add(edited.copyWith({ .caseNumber = QString::number(i * 7) }));
         },
-        [id = caseId((kCases / 2 + 1) % kCases)](const QList<LegalCase>& list, int i) {
+        [id = caseId((kCases / 2 + 1) % kCases)](const RowList<LegalCase>& list, int i) {
             for (const LegalCase& legalCase : list)
                 if (legalCase.id == id)
                     return legalCase.caseNumber == QString::number(i * 7);

@@ -3,6 +3,7 @@
 #include "bervasto/base/stream.h"
 #include "core/db/database_connection.h"
 #include "core/db/database_errors.h"
+#include "core/db/row_list.h"
 #include "core/db/tables.h"
 #include "core/sync/hlc.h"
 
@@ -201,10 +202,10 @@ private:
 
 // The lists of a mapped watch, on the worker: the last result, and the one before it, whose
 // memory the next result reuses once nobody else holds it (a fresh list of 100,000 rows costs its
-// allocation and a page fault per page of it).
-template <typename V> struct MappedLists {
-    QList<V> last;
-    QList<V> spare;
+// allocation and a page fault per page of it). List is a QList<V> or a RowList<V>.
+template <typename List> struct MappedLists {
+    List last;
+    List spare;
 
     // Once the worker is idle: frees the rows of the list before, keeping its memory.
     void recycle()
@@ -213,23 +214,33 @@ template <typename V> struct MappedLists {
             spare.clear();
     }
     // An empty list to fill, with the spare memory when it is free.
-    QList<V> take()
+    List take()
     {
-        QList<V> list;
+        List list;
         if (spare.isDetached() && spare.isEmpty())
             list.swap(spare);
-        spare = QList<V>();
+        spare = List();
         return list;
     }
 };
 
-// One run of a mapped watch: a row as it was keeps its value (a shared copy), any other row is
-// mapped and made anew. When no row changed, the last result itself is the result.
-template <typename Table, typename V, typename Make>
-QList<V> runMapped(
-    JobContext& context, WatchedScan& scan, const TouchedRows& touched, MappedLists<V>& lists, const Make& make)
+inline void appendKept(auto& values, const auto& last, qsizetype source)
 {
-    QList<V>& last = lists.last;
+    if constexpr (requires { last.sharedAt(source); })
+        values.append(last.sharedAt(source)); // the row itself, shared
+    else
+        values.append(std::as_const(last)[source]);
+}
+
+// One run of a mapped watch: a row as it was keeps its value (a RowList shares the row itself, a
+// QList a copy of its value), any other row is mapped and made anew. When no row changed, the last
+// result itself is the result.
+template <typename Table, typename List, typename Make>
+List runMapped(
+    JobContext& context, WatchedScan& scan, const TouchedRows& touched, MappedLists<List>& lists, const Make& make)
+{
+    using V = typename List::value_type;
+    List& last = lists.last;
     std::vector<V> made;
     const std::vector<qsizetype> sources = scan.run(
         context, touched,
@@ -242,15 +253,22 @@ QList<V> runMapped(
         scan.keep();
         return last;
     }
-    QList<V> values = lists.take();
+    List values = lists.take();
     values.reserve(qsizetype(sources.size()));
     for (qsizetype source : sources) {
         if (source >= 0 && source < last.size())
-            values.append(std::as_const(last)[source]);
+            appendKept(values, last, source);
         else if (source < 0)
             values.append(std::move(made[size_t(-1 - source)]));
         else
             throw DatabaseStateException(QStringLiteral("A watched list lost track of its rows"));
+    }
+    if constexpr (requires { values.setVersion(0, nullptr); }) {
+        std::shared_ptr<const RowChanges> changes;
+        if (last.version() != 0)
+            if (std::optional<std::vector<RowSpan>> kept = keptSpans(sources))
+                changes = std::make_shared<const RowChanges>(RowChanges { last.version(), std::move(*kept) });
+        values.setVersion(nextRowListVersion(), std::move(changes));
     }
     scan.keep();
     lists.spare = std::move(last);
@@ -436,6 +454,11 @@ public:
 
     Stream<QList<Row>> watch() const requires detail::isAsync<Runner>
     {
+        return watchInto<QList<Row>>([](Row&& row) { return std::move(row); });
+    }
+    // The same list with its rows shared: a re-run hands on the rows that are as they were.
+    Stream<RowList<Row>> watchRows() const requires detail::isAsync<Runner>
+    {
         return watchMapped([](Row&& row) { return std::move(row); });
     }
     // A watched list of make(row) for every row, made on the database's thread so listeners get
@@ -444,22 +467,13 @@ public:
     template <typename Make> auto watchMapped(Make make) const requires detail::isAsync<Runner>
     {
         using V = std::decay_t<std::invoke_result_t<const Make&, Row&&>>;
-        struct State {
-            detail::WatchedScan scan;
-            detail::MappedLists<V> lists;
-        };
-        return detail::watchQueryWith<QList<V>>(runner_.core, parts_.tables,
-            QString::fromLatin1(Table::staticSchema().sqlName),
-            [parts = parts_, rowidColumn = rowidColumn_, make = std::move(make)] {
-                auto state = std::make_shared<State>(
-                    State { detail::WatchedScan(parts, Table::staticSchema(), rowidColumn), {} });
-                return detail::WatchJob<QList<V>> {
-                    [state, make](JobContext& context, const detail::TouchedRows& touched) {
-                        return detail::runMapped<Table, V>(context, state->scan, touched, state->lists, make);
-                    },
-                    [state] { state->lists.recycle(); }
-                };
-            });
+        return watchInto<RowList<V>>(std::move(make));
+    }
+    // The same with each value of its own in a QList: a re-run copies those of unchanged rows.
+    template <typename Make> auto watchMappedList(Make make) const requires detail::isAsync<Runner>
+    {
+        using V = std::decay_t<std::invoke_result_t<const Make&, Row&&>>;
+        return watchInto<QList<V>>(std::move(make));
     }
     Stream<std::optional<Row>> watchSingleOrNull() const requires detail::isAsync<Runner>
     {
@@ -469,6 +483,25 @@ public:
     QString sql() const { return parts_.sql(); }
 
 private:
+    template <typename List, typename Make> Stream<List> watchInto(Make make) const
+    {
+        struct State {
+            detail::WatchedScan scan;
+            detail::MappedLists<List> lists;
+        };
+        return detail::watchQueryWith<List>(runner_.core, parts_.tables,
+            QString::fromLatin1(Table::staticSchema().sqlName),
+            [parts = parts_, rowidColumn = rowidColumn_, make = std::move(make)] {
+                auto state = std::make_shared<State>(
+                    State { detail::WatchedScan(parts, Table::staticSchema(), rowidColumn), {} });
+                return detail::WatchJob<List> { [state, make](JobContext& context, const detail::TouchedRows& touched) {
+                                                   return detail::runMapped<Table, List>(
+                                                       context, state->scan, touched, state->lists, make);
+                                               },
+                    [state] { state->lists.recycle(); } };
+            });
+    }
+
     std::function<QList<Row>(JobContext&)> job() const
     {
         // Re-runs of one watch reserve what the last run found, sparing the list's regrowth.

@@ -343,6 +343,55 @@ TEST_F(WatchRerunTest, AListAReaderHoldsStaysAsItWasThroughLaterRuns)
     EXPECT_EQ(*latest, await(select.get()));
 }
 
+TEST_F(WatchRerunTest, SharedRowsAreHandedOnAsTheyWereAndStayAsTheyWereForTheirReaders)
+{
+    const ClientsTable& clients = db->clients();
+    const auto select = db->select(clients).where(clients.isDeleted.equals(false)).orderBy({ clients.name.asc() });
+    std::vector<RowList<ClientRow>> lists;
+    const Subscription subscription = select.watchRows().listen(
+        [&](const RowList<ClientRow>& rows) { lists.push_back(rows); }, [](std::exception_ptr) {});
+    ASSERT_TRUE(spinUntil([&] { return lists.size() == 1; }, 5000));
+    const auto texts = [](const RowList<ClientRow>& rows) {
+        QStringList out;
+        for (const ClientRow& row : rows)
+            out.append(row.id + u'|' + row.name + u'|' + row.address.value_or(QString()));
+        return out;
+    };
+    std::vector<QStringList> seen { texts(lists[0]) };
+    for (int i = 0; i < 6; ++i) {
+        const QString edited = QStringLiteral("c%1").arg(i * 3);
+        ClientsCompanion edit;
+        edit.address = QStringLiteral("edit %1").arg(i);
+        if (i % 2)
+            edit.name = QStringLiteral("n%1").arg(i); // moves the row
+        await(db->update(clients).where(clients.id.equals(edited)).write(edit));
+        ASSERT_TRUE(spinUntil([&] { return lists.size() == size_t(i + 2); }, 5000));
+        // A read the worker runs once idle: what the last run replaced is freed and recycled first.
+        await(db->newestStamp());
+        const RowList<ClientRow>& before = lists[size_t(i)];
+        const RowList<ClientRow>& after = lists[size_t(i) + 1];
+        ASSERT_EQ(before.size(), after.size());
+        for (qsizetype k = 0; k < after.size(); ++k) {
+            const auto same = std::find_if(
+                before.begin(), before.end(), [&](const ClientRow& row) { return row.id == after[k].id; });
+            ASSERT_NE(same, before.end());
+            EXPECT_EQ(same.shared() == after.sharedAt(k), after[k].id != edited)
+                << "only the written row is made anew (" << after[k].id.toStdString() << ")";
+        }
+        QStringList gone;
+        QStringList came;
+        ASSERT_TRUE(forEachRowChange(
+            before, after, [&](const ClientRow& row) { gone.append(row.id); },
+            [&](const ClientRow& row) { came.append(row.id); }));
+        EXPECT_EQ(gone, QStringList { edited });
+        EXPECT_EQ(came, QStringList { edited });
+        seen.push_back(texts(after));
+    }
+    for (size_t i = 0; i < lists.size(); ++i)
+        EXPECT_EQ(texts(lists[i]), seen[i]) << "list " << i << " stays as its reader got it";
+    EXPECT_EQ(lists.back(), await(select.get()));
+}
+
 TEST_F(WatchRerunTest, AFailedRunKeepsNothingOfItself)
 {
     // A row that cannot be read fails the run; the next run compares with the last good one.

@@ -130,7 +130,7 @@ protected:
         test::await(controller->add(c));
         return c;
     }
-    static QList<std::optional<QString>> numbers(const QList<LegalCase>& cases)
+    static QList<std::optional<QString>> numbers(const RowList<LegalCase>& cases)
     {
         QList<std::optional<QString>> out;
         for (const LegalCase& c : cases)
@@ -211,14 +211,17 @@ TEST_F(CasesRepositoryTest, SetFeeChangesOnlyTheFeeAndAbsentClearsIt)
 
 TEST_F(CasesRepositoryTest, AWatchedListFollowsEveryWrite)
 {
-    test::Recorder<QList<LegalCase>> all(repo->watchAll());
+    test::Recorder<RowList<LegalCase>> all(repo->watchAll());
     ASSERT_TRUE(all.waitForCount(1));
     EXPECT_TRUE(all.last().value->isEmpty());
 
     const LegalCase c = add(QStringLiteral("1"));
     ASSERT_TRUE(test::spinUntil([&] { return all.last().value && all.last().value->size() == 1; }));
     test::await(controller->add(c.copyWith({ .subject = QStringLiteral("x") })));
-    ASSERT_TRUE(test::spinUntil([&] { return all.last().value->value(0).subject == QStringLiteral("x"); }));
+    ASSERT_TRUE(test::spinUntil([&] {
+        const RowList<LegalCase>& list = *all.last().value;
+        return !list.isEmpty() && list.first().subject == QStringLiteral("x");
+    }));
     test::await(controller->remove(c.id));
     ASSERT_TRUE(test::spinUntil([&] { return all.last().value && all.last().value->isEmpty(); }));
 }

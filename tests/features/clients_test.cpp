@@ -95,7 +95,7 @@ protected:
         test::await(controller->add(c));
         return c;
     }
-    static QStringList names(const QList<Client>& clients)
+    static QStringList names(const RowList<Client>& clients)
     {
         QStringList out;
         for (const Client& c : clients)

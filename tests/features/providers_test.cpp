@@ -48,7 +48,7 @@ protected:
         test::await(container->read(clientsControllerProvider)->add(c));
         return c;
     }
-    static QStringList names(const QList<Client>& clients)
+    static QStringList names(const RowList<Client>& clients)
     {
         QStringList out;
         for (const Client& c : clients)
@@ -99,14 +99,14 @@ TEST_F(FeatureProvidersTest, AWatchedListFollowsAWrite)
 {
     EXPECT_TRUE(settled(allCasesProvider).isEmpty());
     const LegalCase c = addCase();
-    EXPECT_TRUE(eventually(allCasesProvider, [&](const QList<LegalCase>& all) { return all == QList { c }; }));
+    EXPECT_TRUE(eventually(allCasesProvider, [&](const RowList<LegalCase>& all) { return all == QList { c }; }));
 
     test::await(container->read(casesControllerProvider)->setStarred(c, true));
     EXPECT_TRUE(eventually(starredCasesProvider,
-        [&](const QList<LegalCase>& starred) { return starred == QList { c.copyWith({ .isStarred = true }) }; }));
+        [&](const RowList<LegalCase>& starred) { return starred == QList { c.copyWith({ .isStarred = true }) }; }));
     test::await(container->read(casesControllerProvider)->remove(c.id));
-    EXPECT_TRUE(eventually(allCasesProvider, [](const QList<LegalCase>& all) { return all.isEmpty(); }));
-    EXPECT_TRUE(eventually(starredCasesProvider, [](const QList<LegalCase>& starred) { return starred.isEmpty(); }));
+    EXPECT_TRUE(eventually(allCasesProvider, [](const RowList<LegalCase>& all) { return all.isEmpty(); }));
+    EXPECT_TRUE(eventually(starredCasesProvider, [](const RowList<LegalCase>& starred) { return starred.isEmpty(); }));
 }
 
 TEST_F(FeatureProvidersTest, ALookupKeepsItsValueUntilInvalidated)
@@ -155,7 +155,7 @@ TEST_F(FeatureProvidersTest, ARowReceivedFromAPeerRefreshesListsAndLookups)
 
     const LegalCase received = c.copyWith({ .subject = QStringLiteral("من جهاز آخر") });
     EXPECT_TRUE(eventually(caseByIdProvider(c.id), [&](const std::optional<LegalCase>& v) { return v == received; }));
-    EXPECT_TRUE(eventually(allCasesProvider, [&](const QList<LegalCase>& all) { return all == QList { received }; }));
+    EXPECT_TRUE(eventually(allCasesProvider, [&](const RowList<LegalCase>& all) { return all == QList { received }; }));
     EXPECT_EQ(shownAfterASettle(clientByIdProvider(client.id)), client); // another table: kept
 }
 
@@ -167,19 +167,19 @@ TEST_F(FeatureProvidersTest, VisibleClientsFollowTheSearchTextAndWrites)
     EXPECT_EQ(settled(clientsSearchProvider), QString());
 
     container->notifier(clientsSearchProvider).set(QStringLiteral(" أحمد "));
-    EXPECT_TRUE(eventually(visibleClientsProvider, [](const QList<Client>& v) { return v.size() == 1; }));
+    EXPECT_TRUE(eventually(visibleClientsProvider, [](const RowList<Client>& v) { return v.size() == 1; }));
     EXPECT_EQ(names(settled(visibleClientsProvider)), QStringList { "محمد أحمد" });
     EXPECT_EQ(settled(clientsSearchProvider), QStringLiteral(" أحمد ")); // kept raw
 
     const Client another = addClient(QStringLiteral("أحمد علي"));
-    EXPECT_TRUE(eventually(visibleClientsProvider, [](const QList<Client>& v) { return v.size() == 2; }));
+    EXPECT_TRUE(eventually(visibleClientsProvider, [](const RowList<Client>& v) { return v.size() == 2; }));
     EXPECT_EQ(names(settled(allClientsProvider)), (QStringList { "أحمد علي", "سارة", "محمد أحمد" }));
 
     test::await(container->read(clientsControllerProvider)->remove(another.id));
-    EXPECT_TRUE(eventually(visibleClientsProvider, [](const QList<Client>& v) { return v.size() == 1; }));
+    EXPECT_TRUE(eventually(visibleClientsProvider, [](const RowList<Client>& v) { return v.size() == 1; }));
 
     container->notifier(clientsSearchProvider).set(QStringLiteral("   "));
-    EXPECT_TRUE(eventually(visibleClientsProvider, [](const QList<Client>& v) { return v.size() == 2; }));
+    EXPECT_TRUE(eventually(visibleClientsProvider, [](const RowList<Client>& v) { return v.size() == 2; }));
 }
 
 // A failure of the clients' query after a list reaches the filtered list too, instead of the old
@@ -187,11 +187,12 @@ TEST_F(FeatureProvidersTest, VisibleClientsFollowTheSearchTextAndWrites)
 TEST_F(FeatureProvidersTest, VisibleClientsShowAFailureOfTheClientsQuery)
 {
     container->overrideWith(allClientsProvider, [](di::Ref) {
-        return Stream<QList<Client>>([](Stream<QList<Client>>::DataFn onData, Stream<QList<Client>>::ErrorFn onError) {
-            onData({ Client::create(QStringLiteral("سارة")) });
-            onError(std::make_exception_ptr(AppException(QStringLiteral("no such table: clients"))));
-            return Subscription();
-        });
+        return Stream<RowList<Client>>(
+            [](Stream<RowList<Client>>::DataFn onData, Stream<RowList<Client>>::ErrorFn onError) {
+                onData({ Client::create(QStringLiteral("سارة")) });
+                onError(std::make_exception_ptr(AppException(QStringLiteral("no such table: clients"))));
+                return Subscription();
+            });
     });
     EXPECT_TRUE(test::spinUntil([&] { return container->read(visibleClientsProvider).error != nullptr; }));
 }
@@ -208,7 +209,7 @@ TEST_F(FeatureProvidersTest, ADeletedClientLeavesEveryListButIsFoundById)
 
     for (const auto* list :
         { &allClientsProvider, &visibleClientsProvider, &starredClientsProvider, &companiesProvider })
-        EXPECT_TRUE(eventually(*list, [](const QList<Client>& v) { return v.isEmpty(); })) << list->name();
+        EXPECT_TRUE(eventually(*list, [](const RowList<Client>& v) { return v.isEmpty(); })) << list->name();
     EXPECT_EQ(settled(clientByIdProvider(c.id)), starred);
 }
 

@@ -32,10 +32,7 @@ template <typename Repo> struct Shared {
     static QCoro::Task<void> store(const Repo& repo, const typename Repo::Record& r) { return repo.upsert(r); }
     // The record as its deleted row still holds it.
     static typename Repo::Record deleted(const typename Repo::Record& r) { return r; }
-    static Stream<QList<typename Repo::Record>> list(const Repo& repo, const typename Repo::Record&)
-    {
-        return repo.watchAll();
-    }
+    static auto list(const Repo& repo, const typename Repo::Record&) { return repo.watchAll(); }
 };
 
 struct CasesFeature : Shared<CasesRepository> {
@@ -383,7 +380,7 @@ protected:
     auto row(const QString& id) const { return rowOf(F::table(*database), id); }
     static Record entity(const auto& row) { return F::Repository::toEntity(row); }
     Record stored(const QString& id) const { return entity(row(id).value()); }
-    QList<Record> listed(const Record& r) const { return test::firstValue(F::list(*repo, r)); }
+    auto listed(const Record& r) const { return test::firstValue(F::list(*repo, r)); }
     void store(const Record& r) const { test::await(F::store(*repo, r)); }
     void remove(const QString& id) const { test::await(repo->deleteById(id)); }
     HlcTimestamp stampOf(const QString& id) const { return HlcTimestamp::parse(row(id)->updatedAt); }
@@ -557,7 +554,9 @@ TYPED_TEST(CarriedOverSuite, WhatAPeerSetSurvivesAnEditHere)
         this->direct(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE \"id\" = ?").arg(table, QLatin1String(column)),
             { value, SqlValue(record.id) });
     }
-    const auto read = this->listed(record).value(0);
+    const auto listed = this->listed(record);
+    ASSERT_FALSE(listed.isEmpty());
+    const typename TypeParam::Record read = listed.first();
     ASSERT_EQ(read.id, record.id);
 
     this->store(TypeParam::edited(read));

@@ -1,5 +1,6 @@
 #include "core/di/qml/provider_handle.h"
 
+#include "core/di/keyed_index.h"
 #include "core/di/qml/provider_list_model.h"
 
 #include <QCoro/QCoroQml>
@@ -123,6 +124,8 @@ QVariant ProviderHandle::valueAt(const QString& key) const
         return value_.toMap().value(key); // shared, not copied
     if (value_.metaType() == QMetaType::fromType<QVariantHash>())
         return value_.toHash().value(key);
+    if (value_.metaType() == QMetaType::fromType<KeyedLookup>())
+        return value_.value<KeyedLookup>().valueAt(key);
     return {};
 }
 

@@ -369,9 +369,16 @@ private:
         }
         if (query_.isEmpty())
             return;
-        for (const Row& row : list)
-            if (match_(row, query_))
-                incoming_.push_back(row);
+        if constexpr (requires { std::cbegin(list).shared(); }) {
+            // Rows held by reference: the matches share them.
+            for (auto it = std::cbegin(list); it != std::cend(list); ++it)
+                if (match_(*it, query_))
+                    incoming_.push_back(it.shared());
+        } else {
+            for (const Row& row : list)
+                if (match_(row, query_))
+                    incoming_.push_back(row);
+        }
     }
 
     std::weak_ptr<Node> node_;

@@ -9,9 +9,9 @@ const di::Provider<std::shared_ptr<CasesRepository>> casesRepositoryProvider { "
     repositoryBuild<CasesRepository> };
 const di::Provider<std::shared_ptr<CasesController>> casesControllerProvider { "casesControllerProvider",
     controllerBuild<CasesController, casesRepositoryProvider> };
-const di::StreamProvider<QList<LegalCase>> allCasesProvider { "allCasesProvider",
+const di::StreamProvider<RowList<LegalCase>> allCasesProvider { "allCasesProvider",
     listBuild<casesRepositoryProvider, &CasesRepository::watchAll> };
-const di::StreamProvider<QList<LegalCase>> starredCasesProvider { "starredCasesProvider",
+const di::StreamProvider<RowList<LegalCase>> starredCasesProvider { "starredCasesProvider",
     listBuild<casesRepositoryProvider, &CasesRepository::watchStarred> };
 const di::FutureProviderFamily<std::optional<LegalCase>, QString> caseByIdProvider { "caseByIdProvider",
     lookupBuild<casesRepositoryProvider, &CasesRepository::byId> };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/row_list.h"
 #include "core/di/provider.h"
 
 #include <QList>
@@ -17,8 +18,8 @@ struct LegalCase;
 extern const di::Provider<std::shared_ptr<CasesRepository>> casesRepositoryProvider;
 extern const di::Provider<std::shared_ptr<CasesController>> casesControllerProvider;
 // Live cases by case number; follows every write.
-extern const di::StreamProvider<QList<LegalCase>> allCasesProvider;
-extern const di::StreamProvider<QList<LegalCase>> starredCasesProvider;
+extern const di::StreamProvider<RowList<LegalCase>> allCasesProvider;
+extern const di::StreamProvider<RowList<LegalCase>> starredCasesProvider;
 // Read once per id (deleted cases included) and kept until invalidated.
 extern const di::FutureProviderFamily<std::optional<LegalCase>, QString> caseByIdProvider;
 // A client's live cases, read once per client id and kept until invalidated.

@@ -18,10 +18,10 @@ public:
         return readLive(table().clientId.equals(clientId));
     }
     // Live cases by case number as UTF-8 bytes ("10" before "9"), those without one first.
-    Stream<QList<LegalCase>> watchAll() const { return watchLive({}, { table().caseNumber.asc() }); }
-    Stream<QList<LegalCase>> watchStarred() const
+    Stream<RowList<LegalCase>> watchAll() const { return watchLiveRows({}, { table().caseNumber.asc() }); }
+    Stream<RowList<LegalCase>> watchStarred() const
     {
-        return watchLive(table().isStarred.equals(true), { table().caseNumber.asc() });
+        return watchLiveRows(table().isStarred.equals(true), { table().caseNumber.asc() });
     }
 };
 

@@ -39,7 +39,7 @@ QVariantMap stateOnly(const QString& state, const QString& error = {})
 const di::ProviderFamily<QVariantMap, QString> caseDetailProvider { "caseDetailProvider",
     [](di::Ref ref, const QString& id) {
         const auto found = ref.watch(caseByIdProvider(id));
-        const QList<Client> clients = ref.watch(allClientsProvider).valueOr({});
+        const RowList<Client> clients = ref.watch(allClientsProvider).valueOr({});
         const qsizetype linked = ref.watch(sessionsByCaseProvider(id)).valueOr({}).size()
             + ref.watch(expensesByCaseProvider(id)).valueOr({}).size()
             + ref.watch(paymentsByCaseProvider(id)).valueOr({}).size()
@@ -59,7 +59,7 @@ const di::ProviderFamily<QVariantMap, QString> caseDetailProvider { "caseDetailP
 
 } // namespace
 
-QVariantMap caseDetailView(const LegalCase& c, const QList<Client>& clients)
+QVariantMap caseDetailView(const LegalCase& c, const RowList<Client>& clients)
 {
     QString clientName = QStringLiteral("—");
     if (c.clientId) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/row_list.h"
 #include "core/di/qml/qml_elements.h"
 #include "features/cases/domain/legal_case.h"
 #include "features/clients/domain/client.h"
@@ -18,7 +19,7 @@ namespace bervasto {
 // status, courtLabel, caseTypeLabel, clientName ("—" for none), opponentName ("" for none),
 // details [{ label, value }], starred, fee (absent for none) and caseId); the other states carry
 // no case.
-QVariantMap caseDetailView(const LegalCase& legalCase, const QList<Client>& clients);
+QVariantMap caseDetailView(const LegalCase& legalCase, const RowList<Client>& clients);
 
 // The delete question's text for the number of sessions, expenses, payments and documents linked
 // to the case.

@@ -8,7 +8,6 @@
 #include "features/clients/domain/client.h"
 #include "features/common/presentation/record_editor.h"
 
-#include <QHash>
 #include <QQmlEngine>
 
 extern void qml_register_types_Bervasto_Cases();
@@ -24,57 +23,32 @@ QVariant toQmlVariant(const CaseFilter& filter)
 
 namespace {
 
-// One row of the picker, made once per list of cases or clients, not per keystroke.
-struct PickerRow {
-    QString caseId;
-    QString title;
-    QString subtitle;
-    QString searchText;
-    friend bool operator==(const PickerRow&, const PickerRow&) = default;
-};
-
-QHash<QString, QString> namesOf(const QList<Client>& clients)
-{
-    QHash<QString, QString> names;
-    for (const Client& c : clients)
-        names.insert(c.id, c.name);
-    return names;
-}
-
-// By value (a shared copy): a reference to the empty fallback would outlive it.
 template <typename T> T valueOrThrow(const di::AsyncValue<T>& value)
 {
     // A failure counts even when an older value is kept: no stale rows.
     if (value.error)
         std::rethrow_exception(value.error);
-    return value.value ? *value.value : T {};
+    return value.value ? *value.value : T();
 }
 
-const di::Provider<QVariantMap> clientNamesProvider { "clientNamesProvider",
+// Kept for the run: the names and the picker's rows follow the lists from one run to the next.
+const di::Provider<std::shared_ptr<ClientNamesKeeper>> clientNamesKeeperProvider { "clientNamesKeeperProvider",
+    [](di::Ref) { return std::make_shared<ClientNamesKeeper>(); } };
+const di::Provider<std::shared_ptr<PickerRowsKeeper>> pickerRowsKeeperProvider { "pickerRowsKeeperProvider",
+    [](di::Ref) { return std::make_shared<PickerRowsKeeper>(); } };
+
+const di::Provider<di::KeyedLookup> clientNamesProvider { "clientNamesProvider",
     [](di::Ref ref) {
-        QVariantMap names;
-        for (const Client& c : ref.watch(allClientsProvider).valueOr({}))
-            names.insert(c.id, c.name);
-        return names;
+        return di::KeyedLookup {
+            ref.watch(clientNamesKeeperProvider)->update(ref.watch(allClientsProvider).valueOr({}))
+        };
     } };
 
-const di::Provider<QList<PickerRow>> pickerRowsProvider { "pickerRowsProvider",
+const di::Provider<RowList<PickerRow>> pickerRowsProvider { "pickerRowsProvider",
     [](di::Ref ref) {
-        const auto cases = ref.watch(allCasesProvider);
-        const auto clients = ref.watch(allClientsProvider);
-        const QHash<QString, QString> names = namesOf(valueOrThrow(clients));
-        const QList<LegalCase> live = valueOrThrow(cases);
-        QList<PickerRow> rows;
-        rows.reserve(live.size());
-        for (const LegalCase& c : live) {
-            const auto named = c.clientId ? names.constFind(*c.clientId) : names.constEnd();
-            const QString name = named != names.constEnd() ? *named : QString();
-            QString subtitle = label(c.court);
-            if (named != names.constEnd())
-                subtitle += QStringLiteral(" • ") + name;
-            rows.append({ c.id, c.displayTitle(), std::move(subtitle), pickerSearchText(c, name) });
-        }
-        return rows;
+        const RowList<LegalCase> cases = valueOrThrow(ref.watch(allCasesProvider));
+        const RowList<Client> clients = valueOrThrow(ref.watch(allClientsProvider));
+        return ref.watch(pickerRowsKeeperProvider)->update(cases, clients);
     } };
 
 } // namespace
@@ -157,9 +131,10 @@ std::unique_ptr<di::detail::ListSource> ClientChoicesModel::makeSource(di::Provi
 
 std::unique_ptr<di::detail::ListSource> CasePickerRows::makeSource(di::ProviderContainer& container)
 {
-    return di::makeListSource(container, pickerRowsProvider,
+    return di::makeListSource(
+        container, pickerRowsProvider,
         { { "caseId", &PickerRow::caseId }, { "title", &PickerRow::title }, { "subtitle", &PickerRow::subtitle } },
-        &PickerRow::caseId,
+        [](const PickerRow& row) { return row.caseId(); },
         [](const PickerRow& row, const QString& query) { return pickerTextMatches(row.searchText, query); });
 }
 

@@ -10,22 +10,22 @@ const di::Provider<std::shared_ptr<ClientsRepository>> clientsRepositoryProvider
     repositoryBuild<ClientsRepository> };
 const di::Provider<std::shared_ptr<ClientsController>> clientsControllerProvider { "clientsControllerProvider",
     controllerBuild<ClientsController, clientsRepositoryProvider> };
-const di::StreamProvider<QList<Client>> allClientsProvider { "allClientsProvider",
+const di::StreamProvider<RowList<Client>> allClientsProvider { "allClientsProvider",
     listBuild<clientsRepositoryProvider, &ClientsRepository::watchAll> };
 const di::NotifierProvider<ClientsSearch> clientsSearchProvider { "clientsSearchProvider" };
 
 // Filters the one watched list of all clients in memory: a keystroke runs no new query.
-const di::StreamProvider<QList<Client>> visibleClientsProvider { "visibleClientsProvider",
+const di::StreamProvider<RowList<Client>> visibleClientsProvider { "visibleClientsProvider",
     [](di::Ref ref) {
-        di::AsyncValue<QList<Client>> all = ref.watch(allClientsProvider);
+        di::AsyncValue<RowList<Client>> all = ref.watch(allClientsProvider);
         QString text = ref.watch(clientsSearchProvider).trimmed();
         return derivedListStream(
-            std::move(all), [text](const QList<Client>& clients) { return searchClients(clients, text); });
+            std::move(all), [text](const RowList<Client>& clients) { return searchClients(clients, text); });
     } };
 
 const di::FutureProviderFamily<std::optional<Client>, QString> clientByIdProvider { "clientByIdProvider",
     lookupBuild<clientsRepositoryProvider, &ClientsRepository::byId> };
-const di::StreamProvider<QList<Client>> starredClientsProvider { "starredClientsProvider",
+const di::StreamProvider<RowList<Client>> starredClientsProvider { "starredClientsProvider",
     listBuild<clientsRepositoryProvider, &ClientsRepository::watchStarred> };
 
 } // namespace bervasto

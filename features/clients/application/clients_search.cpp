@@ -2,18 +2,15 @@
 
 namespace bervasto {
 
-QList<Client> searchClients(const QList<Client>& clients, const QString& text)
+RowList<Client> searchClients(const RowList<Client>& clients, const QString& text)
 {
     const QString needle = text.trimmed();
     if (needle.isEmpty())
         return clients;
-    QList<Client> found;
-    for (const Client& client : clients) {
-        if (client.name.contains(needle, Qt::CaseSensitive)
-            || (client.phone && client.phone->contains(needle, Qt::CaseSensitive)))
-            found.append(client);
-    }
-    return found;
+    return filterRows(clients, [&needle](const Client& client) {
+        return client.name.contains(needle, Qt::CaseSensitive)
+            || (client.phone && client.phone->contains(needle, Qt::CaseSensitive));
+    });
 }
 
 } // namespace bervasto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/row_list.h"
 #include "core/di/container.h"
 #include "features/clients/domain/client.h"
 
@@ -21,6 +22,6 @@ public:
 // The clients whose name, or phone when present, holds the text as a contiguous substring,
 // compared code unit by code unit (no folding of case, digits or letter forms); every client for
 // a text that is empty after trimming. The order is kept.
-QList<Client> searchClients(const QList<Client>& clients, const QString& text);
+RowList<Client> searchClients(const RowList<Client>& clients, const QString& text);
 
 } // namespace bervasto

@@ -13,14 +13,14 @@ public:
     using Repository::Repository;
     using Repository::upsert;
 
-    Stream<QList<Client>> watchAll() const { return watchLive({}, { table().name.asc() }); }
-    Stream<QList<Client>> watchCompanies() const
+    Stream<RowList<Client>> watchAll() const { return watchLiveRows({}, { table().name.asc() }); }
+    Stream<RowList<Client>> watchCompanies() const
     {
-        return watchLive(table().type.equals(ClientType::company), { table().name.asc() });
+        return watchLiveRows(table().type.equals(ClientType::company), { table().name.asc() });
     }
-    Stream<QList<Client>> watchStarred() const
+    Stream<RowList<Client>> watchStarred() const
     {
-        return watchLive(table().isStarred.equals(true), { table().name.asc() });
+        return watchLiveRows(table().isStarred.equals(true), { table().name.asc() });
     }
 };
 

@@ -46,13 +46,33 @@ QString casesLabel(int count)
     }
 }
 
-QHash<QString, int> caseCounts(const QList<LegalCase>& cases)
+QHash<QString, int> caseCounts(const RowList<LegalCase>& cases)
 {
     QHash<QString, int> counts;
     for (const LegalCase& c : cases)
         if (c.clientId)
             ++counts[*c.clientId];
     return counts;
+}
+
+std::shared_ptr<const di::KeyedIndex<int>> CaseCountsKeeper::update(const RowList<LegalCase>& cases)
+{
+    using Changes = di::KeyedIndex<int>::Changes;
+    const auto adjust = [](Changes& changes, const di::KeyedIndex<int>& counts, const LegalCase& c, int by) {
+        if (!c.clientId)
+            return;
+        const auto changed = changes.constFind(*c.clientId);
+        const int count = (changed != changes.cend() ? changed->value_or(0) : counts.value(*c.clientId, 0)) + by;
+        changes.insert(*c.clientId, count > 0 ? std::optional<int>(count) : std::nullopt);
+    };
+    return counts_.update(
+        cases, caseCounts,
+        [&](Changes& changes, const di::KeyedIndex<int>& counts, const LegalCase& c) {
+            adjust(changes, counts, c, -1);
+        },
+        [&](Changes& changes, const di::KeyedIndex<int>& counts, const LegalCase& c) {
+            adjust(changes, counts, c, 1);
+        });
 }
 
 } // namespace bervasto

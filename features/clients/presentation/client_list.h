@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/db/row_list.h"
+#include "core/di/keyed_index.h"
 #include "features/cases/domain/legal_case.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace bervasto {
 
@@ -17,6 +21,17 @@ QString initialOf(const QString& name);
 // "لا توجد دعاوى", "دعوى واحدة", "دعويان" or the number and " دعاوى".
 QString casesLabel(int count);
 // Live cases per client id; cases without a client count for nobody.
-QHash<QString, int> caseCounts(const QList<LegalCase>& cases);
+QHash<QString, int> caseCounts(const RowList<LegalCase>& cases);
+
+// caseCounts() kept from one list of cases to the next: a list that says how it follows the last
+// one changes only the counts of the cases it changed.
+class CaseCountsKeeper {
+public:
+    // The counts over `cases`; the very index of the last call when no count changed.
+    std::shared_ptr<const di::KeyedIndex<int>> update(const RowList<LegalCase>& cases);
+
+private:
+    di::KeyedIndexKeeper<RowList<LegalCase>, int> counts_;
+};
 
 } // namespace bervasto

@@ -23,14 +23,14 @@ QString colorName(quint32 argb)
     return QColor::fromRgba(argb).name(QColor::HexArgb);
 }
 
-const di::Provider<QVariantMap> caseCountsProvider { "caseCountsProvider", [](di::Ref ref) {
-                                                        QVariantMap out;
-                                                        const auto counts
-                                                            = caseCounts(ref.watch(allCasesProvider).valueOr({}));
-                                                        for (auto it = counts.begin(); it != counts.end(); ++it)
-                                                            out.insert(it.key(), it.value());
-                                                        return out;
-                                                    } };
+// Kept for the run: the counts follow the cases from one list to the next.
+const di::Provider<std::shared_ptr<CaseCountsKeeper>> caseCountsKeeperProvider { "caseCountsKeeperProvider",
+    [](di::Ref) { return std::make_shared<CaseCountsKeeper>(); } };
+
+const di::Provider<di::KeyedLookup> caseCountsProvider { "caseCountsProvider",
+    [](di::Ref ref) {
+        return di::KeyedLookup { ref.watch(caseCountsKeeperProvider)->update(ref.watch(allCasesProvider).valueOr({})) };
+    } };
 
 } // namespace
 
@@ -59,7 +59,7 @@ std::shared_ptr<di::detail::HandleSource> ClientsSearchHandle::makeSource(di::Pr
 
 QString CaseCountsHandle::label(const QString& clientId) const
 {
-    return casesLabel(value().toMap().value(clientId).toInt());
+    return casesLabel(valueAt(clientId).toInt());
 }
 
 std::shared_ptr<di::detail::HandleSource> CaseCountsHandle::makeSource(di::ProviderContainer& container)

@@ -36,8 +36,8 @@ protected:
     std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
-// value: client id -> number of live cases. `label(id)` gives "لا توجد دعاوى", "دعوى واحدة", ...;
-// bindings that call it depend on `revision` (reading `value` would hand QML the whole map).
+// value: the number of live cases by client id, read by key. `label(id)` gives "لا توجد دعاوى",
+// "دعوى واحدة", ...; bindings that call it depend on `revision`.
 class CaseCountsHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseCounts)

@@ -257,8 +257,17 @@ protected:
         } else {
             auto select = database().select(table());
             select.where(liveAnd(std::move(filter))).orderBy(order);
-            return select.watchMapped([](Row&& row) { return toEntity(std::move(row)); });
+            return select.watchMappedList([](Row&& row) { return toEntity(std::move(row)); });
         }
+    }
+    // The same with the records shared (RowList): a re-run hands on the records of unchanged rows
+    // themselves, and what is derived from the list can share them too.
+    Stream<RowList<Record>> watchLiveRows(std::optional<Expression> filter, const QList<OrderingTerm>& order) const
+        requires(!TableWithFileBytes<Table>)
+    {
+        auto select = database().select(table());
+        select.where(liveAnd(std::move(filter))).orderBy(order);
+        return select.watchMapped([](Row&& row) { return toEntity(std::move(row)); });
     }
 
     // One read of the live rows that match, not watched.

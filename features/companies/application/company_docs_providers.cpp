@@ -12,7 +12,7 @@ const di::Provider<std::shared_ptr<CompanyDocsRepository>> companyDocsRepository
 };
 const di::StreamProvider<QList<CompanyDocWithClient>> allCompanyDocsProvider { "allCompanyDocsProvider",
     listBuild<companyDocsRepositoryProvider, &CompanyDocsRepository::watchAllWithClientName> };
-const di::StreamProvider<QList<Client>> companiesProvider { "companiesProvider",
+const di::StreamProvider<RowList<Client>> companiesProvider { "companiesProvider",
     listBuild<clientsRepositoryProvider, &ClientsRepository::watchCompanies> };
 const di::StreamProviderFamily<QList<CompanyDocument>, QString> companyDocsByClientProvider {
     "companyDocsByClientProvider", listFamilyBuild<companyDocsRepositoryProvider, &CompanyDocsRepository::watchByClient>

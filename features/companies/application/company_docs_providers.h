@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/row_list.h"
 #include "core/di/provider.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ extern const di::Provider<std::shared_ptr<CompanyDocsRepository>> companyDocsRep
 // Every live paper of a live client, with the client's name; follows writes to either table.
 extern const di::StreamProvider<QList<CompanyDocWithClient>> allCompanyDocsProvider;
 // The live company clients, by name.
-extern const di::StreamProvider<QList<Client>> companiesProvider;
+extern const di::StreamProvider<RowList<Client>> companiesProvider;
 // A client's live papers in kind order; one watched member per client id.
 extern const di::StreamProviderFamily<QList<CompanyDocument>, QString> companyDocsByClientProvider;
 // A paper's live attachments, oldest first; one watched member per paper id.

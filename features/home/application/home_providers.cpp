@@ -16,7 +16,7 @@ namespace bervasto {
 
 namespace {
 
-QHash<QString, QString> caseTitlesOf(const QList<LegalCase>& cases)
+QHash<QString, QString> caseTitlesOf(const RowList<LegalCase>& cases)
 {
     QHash<QString, QString> titles;
     for (const LegalCase& c : cases)
@@ -31,8 +31,8 @@ const di::NotifierProvider<BannerDismiss> updateBannerDismissedProvider { "updat
 
 const di::Provider<HomeState> homeStateProvider { "homeStateProvider",
     [](di::Ref ref) {
-        const QList<LegalCase> cases = ref.watch(allCasesProvider).valueOr({});
-        const QList<Client> clients = ref.watch(allClientsProvider).valueOr({});
+        const RowList<LegalCase> cases = ref.watch(allCasesProvider).valueOr({});
+        const RowList<Client> clients = ref.watch(allClientsProvider).valueOr({});
         const QList<Session> sessions = ref.watch(allSessionsProvider).valueOr({});
         const QList<Task> tasks = ref.watch(allTasksProvider).valueOr({});
         HomeState state;
@@ -62,7 +62,7 @@ const di::Provider<std::optional<AppRelease>> updateBannerProvider { "updateBann
 
 const di::Provider<QList<AgendaItem>> upcomingAlertsProvider { "upcomingAlertsProvider",
     [](di::Ref ref) {
-        const QList<LegalCase> cases = ref.watch(allCasesProvider).valueOr({});
+        const RowList<LegalCase> cases = ref.watch(allCasesProvider).valueOr({});
         const QList<Session> sessions = ref.watch(allSessionsProvider).valueOr({});
         const QList<Task> tasks = ref.watch(allTasksProvider).valueOr({});
         return buildUpcomingAlerts(ref.watch(clockProvider)->now(), sessions, tasks, caseTitlesOf(cases));

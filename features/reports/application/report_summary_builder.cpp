@@ -9,7 +9,7 @@
 
 namespace bervasto {
 
-ReportSummary summarizeReport(const QList<LegalCase>& cases, const QList<Client>& clients,
+ReportSummary summarizeReport(const RowList<LegalCase>& cases, const RowList<Client>& clients,
     const QList<Session>& sessions, const QList<Task>& tasks, const QList<Expense>& expenses,
     const QList<Payment>& payments, const QDateTime& now)
 {

@@ -55,7 +55,7 @@ QCoro::Task<print::PageDocument> caseFile(di::ProviderContainer& container, QStr
         legalCase = co_await container.readFuture(caseByIdProvider(caseId));
     if (!legalCase)
         throw AppException(QStringLiteral("The case no longer exists"));
-    const QList<Client> clients = co_await container.readFuture(allClientsProvider);
+    const RowList<Client> clients = co_await container.readFuture(allClientsProvider);
     const QList<Session> sessions = co_await container.readFuture(sessionsByCaseProvider(caseId));
     const QList<Expense> expenses = co_await container.readFuture(expensesByCaseProvider(caseId));
     const QList<Payment> payments = co_await container.readFuture(paymentsByCaseProvider(caseId));

@@ -24,8 +24,8 @@ void addText(QStringList& texts, const std::optional<QString>& text)
 }
 
 // A header, then its records, which all share the group's texts.
-template <typename Record, typename Make>
-void addGroup(QList<SearchRow>& out, SearchGroup group, const QList<Record>& records, Make make)
+template <typename Records, typename Make>
+void addGroup(QList<SearchRow>& out, SearchGroup group, const Records& records, Make make)
 {
     if (records.isEmpty())
         return;
@@ -33,7 +33,7 @@ void addGroup(QList<SearchRow>& out, SearchGroup group, const QList<Record>& rec
     texts->reserve(records.size());
     const qsizetype headerAt = out.size();
     out.append(SearchRow { group, true, {}, groupHeader(group), {}, {}, nullptr });
-    for (const Record& record : records) {
+    for (const auto& record : records) {
         SearchRow row = make(record);
         row.group = group;
         texts->append(row.texts);
@@ -76,7 +76,7 @@ QString groupName(SearchGroup group)
     return {};
 }
 
-QList<SearchRow> searchCorpus(const QList<LegalCase>& cases, const QList<Client>& clients,
+QList<SearchRow> searchCorpus(const RowList<LegalCase>& cases, const RowList<Client>& clients,
     const QList<ProcessServer>& processServers, const QList<Task>& tasks)
 {
     QList<SearchRow> out;

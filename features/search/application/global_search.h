@@ -3,6 +3,7 @@
 // The office-wide search: cases, clients, process servers and tasks matched as the user types,
 // in memory over the watched lists (no query per keystroke).
 
+#include "core/db/row_list.h"
 #include "core/di/provider.h"
 
 #include <QList>
@@ -44,7 +45,7 @@ QString groupHeader(SearchGroup group);
 QString groupName(SearchGroup group); // "cases", "clients", "processServers", "tasks"
 
 // Every group's header and records, groups in their fixed order, records in their lists' order.
-QList<SearchRow> searchCorpus(const QList<LegalCase>& cases, const QList<Client>& clients,
+QList<SearchRow> searchCorpus(const RowList<LegalCase>& cases, const RowList<Client>& clients,
     const QList<ProcessServer>& processServers, const QList<Task>& tasks);
 
 // Exact, case-sensitive substring of a stored text; `trimmed` is the trimmed search text. An

@@ -54,8 +54,8 @@ std::optional<Record> findIn(di::ProviderContainer& container, const QString& id
 
 } // namespace
 
-QList<StarredRow> starredRows(const QList<LegalCase>& cases, const QList<Client>& clients, const QList<Task>& tasks,
-    const QList<Client>& liveClients)
+QList<StarredRow> starredRows(const RowList<LegalCase>& cases, const RowList<Client>& clients, const QList<Task>& tasks,
+    const RowList<Client>& liveClients)
 {
     QList<StarredRow> rows;
     if (!cases.isEmpty()) {

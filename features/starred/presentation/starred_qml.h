@@ -2,6 +2,7 @@
 
 // The QML elements of Bervasto.Starred: the starred cases, clients and tasks in their groups.
 
+#include "core/db/row_list.h"
 #include "core/di/qml/qml_elements.h"
 
 #include <QDateTime>
@@ -39,8 +40,8 @@ struct StarredRow {
 };
 
 // The groups in their order, each with its header, empty groups left out.
-QList<StarredRow> starredRows(const QList<LegalCase>& cases, const QList<Client>& clients, const QList<Task>& tasks,
-    const QList<Client>& liveClients);
+QList<StarredRow> starredRows(const RowList<LegalCase>& cases, const RowList<Client>& clients, const QList<Task>& tasks,
+    const RowList<Client>& liveClients);
 
 // The rows, following the four lists (one loading or failed counts as empty).
 class StarredItems : public bervasto::di::QmlListModel {

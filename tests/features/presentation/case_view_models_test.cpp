@@ -21,7 +21,7 @@ LegalCase aCase(const char* id, std::optional<QString> number, std::optional<QSt
         { .id = QString::fromUtf8(id), .court = court, .caseType = type, .caseNumber = number, .subject = subject });
 }
 
-QStringList idsOf(const QList<LegalCase>& cases)
+QStringList idsOf(const RowList<LegalCase>& cases)
 {
     QStringList out;
     for (const LegalCase& c : cases)
