@@ -15,7 +15,7 @@ namespace bervasto::bench {
 
 inline constexpr int kOfficeCases = 10000;
 inline constexpr int kOfficeDocuments = 20;
-inline constexpr qsizetype kOfficeDocumentBytes = 5 * 1024 * 1024;
+inline constexpr qsizetype kOfficeDocumentBytes = qsizetype(5) * 1024 * 1024;
 
 inline double seconds(std::chrono::steady_clock::duration d)
 {

@@ -321,7 +321,7 @@ void BM_Open(benchmark::State& state, const Screen* screen, int size)
         World& w = world(size);
         double first = -1;
         double total = 0;
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             const auto t0 = Clock::now();
             w.openScreen(*screen);
             spinUntil([&] { return w.rows(*screen) == w.expected(*screen, QString()); });
@@ -357,7 +357,8 @@ std::pair<double, double> typeAndWait(World& w, const Screen& screen, const QStr
 
 // from -> to is the measured change; with `alternate`, to -> from is measured too, else it is
 // only set up.
-void BM_Search(benchmark::State& state, const Screen* screen, int size, QString from, QString to, bool alternate)
+void BM_Search(
+    benchmark::State& state, const Screen* screen, int size, const QString& from, const QString& to, bool alternate)
 {
     try {
         World& w = world(size);
@@ -372,7 +373,7 @@ void BM_Search(benchmark::State& state, const Screen* screen, int size, QString 
         double apply = 0;
         double frame = 0;
         int k = 1;
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             const auto [a, f] = typeAndWait(w, *screen, texts[size_t(k)], expected[size_t(k)]);
             apply += a;
             frame += f;

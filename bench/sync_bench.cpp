@@ -110,7 +110,7 @@ double loopbackSeconds(qint64 bytes)
     sender.connectToHost(QHostAddress::LocalHost, server.serverPort());
     test::spinUntil([&] { return server.hasPendingConnections(); });
     QTcpSocket* receiver = server.nextPendingConnection();
-    const QByteArray chunk(1024 * 1024, 'x');
+    const QByteArray chunk(qsizetype(1024) * 1024, 'x');
     qint64 received = 0;
     QObject::connect(receiver, &QTcpSocket::readyRead, [&] { received += receiver->readAll().size(); });
     const auto t0 = std::chrono::steady_clock::now();

@@ -832,9 +832,8 @@ QCoro::Task<void> AppDatabase::directStatement(QString sql, QList<SqlValue> args
 
 Stream<TableUpdate> AppDatabase::tableUpdates() const
 {
-    return Stream<TableUpdate>([hub = core_->hub](Stream<TableUpdate>::DataFn onData, Stream<TableUpdate>::ErrorFn) {
-        return hub->listen(std::move(onData));
-    });
+    return Stream<TableUpdate>([hub = core_->hub](Stream<TableUpdate>::DataFn onData,
+                                   const Stream<TableUpdate>::ErrorFn&) { return hub->listen(std::move(onData)); });
 }
 
 QCoro::Task<std::optional<HlcTimestamp>> AppDatabase::newestStamp() const

@@ -927,11 +927,15 @@ private:
 
     void noteTouched(const TableUpdate* update)
     {
-        if (table_.isEmpty() || !update) {
-            allTouched_ = true;
-        } else if (!update->tables.contains(table_)) {
-            return; // another table of the watch
-        } else if (const auto rowids = update->rowids.constFind(table_); rowids == update->rowids.constEnd()) {
+        // Without the rows written, every row counts as touched.
+        const QSet<qint64>* rowids = nullptr;
+        if (!table_.isEmpty() && update) {
+            if (!update->tables.contains(table_))
+                return; // another table of the watch
+            if (const auto found = update->rowids.constFind(table_); found != update->rowids.constEnd())
+                rowids = &found.value();
+        }
+        if (!rowids) {
             allTouched_ = true;
         } else if (!allTouched_) {
             touched_.unite(*rowids);

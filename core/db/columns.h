@@ -258,7 +258,7 @@ public:
     requires(
         std::is_convertible_v<U&&,
             T> && !std::is_same_v<std::remove_cvref_t<U>, Value> && !std::is_same_v<std::remove_cvref_t<U>, std::nullptr_t>)
-        Value(U&& value)
+        Value(U&& value) // NOLINT(bugprone-forwarding-reference-overload): the constraint excludes Value
         : value_(std::forward<U>(value))
         , state_(State::value)
     {
@@ -306,6 +306,7 @@ private:
 template <typename T> class Required {
 public:
     template <typename U>
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): a Required never converts to T
     requires std::is_convertible_v<U&&, T> Required(U&& value)
         : value_(std::forward<U>(value))
     {

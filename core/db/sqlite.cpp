@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -393,7 +394,8 @@ quint64 SqliteStatement::differingCells(int count, std::string_view packed) cons
             const sqlite3_int64 number = sqlite3_value_int64(cell);
             same = size == sizeof number && std::memcmp(value, &number, sizeof number) == 0;
         } else if (type == SQLITE_FLOAT) {
-            const double number = sqlite3_value_double(cell);
+            // Bit for bit, as packed: -0.0 and 0.0 differ, a NaN equals itself.
+            const auto number = std::bit_cast<quint64>(sqlite3_value_double(cell));
             same = size == sizeof number && std::memcmp(value, &number, sizeof number) == 0;
         } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
             const QByteArrayView bytes = cellBytes(cell, type);

@@ -20,6 +20,8 @@ template <typename Companion> void wipeBytes(Companion& companion)
 
 } // namespace
 
+// The arguments are names and types, never expressions: they cannot take parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define BERVASTO_COLUMN_INFO(f, s, Ty, N, K)                                                                           \
     { s, #f, Ty::sqlType, Nullability::N, InsertKind::K, Ty::isEnum, Ty::isBool },
 #define BERVASTO_MAP_FIELD(f, s, Ty, N, K) detail::readField<Ty, Nullability::N>(values[Index::f], schema, Index::f),
@@ -138,6 +140,7 @@ template <typename Companion> void wipeBytes(Companion& companion)
         COLUMNS(BERVASTO_VALIDATE)                                                                                     \
         return report;                                                                                                 \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 BERVASTO_TABLES(BERVASTO_DEFINE_TABLE)
 

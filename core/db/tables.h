@@ -34,6 +34,8 @@ namespace bervasto {
     T(CompanyDocAttachments, companyDocAttachments, "company_doc_attachments", CompanyDocAttachmentRow,                \
         CompanyDocAttachmentsCompanion, BERVASTO_COLUMNS_COMPANY_DOC_ATTACHMENTS)
 
+// The arguments are names and types, never expressions: they cannot take parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define BERVASTO_ROW_FIELD(f, s, Ty, N, K) RowField<Ty, Nullability::N> f {};
 #define BERVASTO_COMPANION_FIELD(f, s, Ty, N, K) Value<typename Ty::Type> f {};
 #define BERVASTO_INSERT_FIELD(f, s, Ty, N, K) BERVASTO_INSERT_FIELD_##K(f, Ty)
@@ -42,6 +44,7 @@ namespace bervasto {
 #define BERVASTO_INSERT_FIELD_Never(f, Ty)
 #define BERVASTO_INDEX_ENTRY(f, s, Ty, N, K) f,
 #define BERVASTO_TABLE_COLUMN(f, s, Ty, N, K) Column<Ty, Nullability::N> f { *this, Index::f };
+// NOLINTEND(bugprone-macro-parentheses)
 
 #define BERVASTO_DECLARE_TABLE(Stem, getter, sql, RowT, CompanionT, COLUMNS)                                           \
     /* One stored row; immutable by convention, compared field by field (byte arrays by content). */                   \

@@ -98,7 +98,7 @@ QVariantMap caseDetailView(const LegalCase& c, const RowList<Client>& clients)
 
 QString caseDeleteMessage(qsizetype linkedItems)
 {
-    const QString last = QStringLiteral("لا يمكن التراجع عن هذا الإجراء.");
+    QString last = QStringLiteral("لا يمكن التراجع عن هذا الإجراء.");
     if (linkedItems <= 0)
         return last;
     return QStringLiteral("للدعوى ") + arabicNumber(linkedItems)

@@ -55,7 +55,7 @@ QList<DetailRow> companyContactRows(const Client& client)
 
 QString clientDeleteMessage(int caseCount)
 {
-    const QString irreversible = QStringLiteral("لا يمكن التراجع عن هذا الإجراء.");
+    QString irreversible = QStringLiteral("لا يمكن التراجع عن هذا الإجراء.");
     if (caseCount <= 0)
         return irreversible;
     return QStringLiteral("لهذا الموكل ") + arabicNumber(caseCount) + QStringLiteral(" قضية ستبقى دون موكل. ")

@@ -10,7 +10,9 @@
 #include <QUrl>
 
 #ifdef Q_OS_UNIX
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,10 +48,25 @@ QString lastComponent(const QString& name)
     return withoutControls(name.mid(cut + 1)).trimmed();
 }
 
+#ifdef Q_OS_UNIX
+// strerror_r gives the text (GNU) or fills the buffer and gives 0 (POSIX).
+[[maybe_unused]] const char* errorText(const char* text, const char*)
+{
+    return text;
+}
+[[maybe_unused]] const char* errorText(int failed, const char* buffer)
+{
+    return failed == 0 ? buffer : "unknown error";
+}
+#endif
+
 QString describe(const char* what)
 {
 #ifdef Q_OS_UNIX
-    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(strerror(errno)));
+    const int error = errno;
+    std::array<char, 256> buffer {};
+    const char* text = errorText(strerror_r(error, buffer.data(), buffer.size()), buffer.data());
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(text));
 #else
     return QString::fromLatin1(what);
 #endif
@@ -59,7 +76,7 @@ QString describe(const char* what)
 
 QString privateFileName(const QString& storedName, const QString& recordId)
 {
-    const QString name = lastComponent(storedName);
+    QString name = lastComponent(storedName);
     if (usable(name))
         return name;
     const QString id = lastComponent(recordId);
@@ -100,7 +117,7 @@ QString privateOpenFolder()
     if (base.isEmpty())
         base = QDir::tempPath();
 #ifdef Q_OS_UNIX
-    const QString folder = base + QStringLiteral("/bervasto-open-%1").arg(getuid());
+    QString folder = base + QStringLiteral("/bervasto-open-%1").arg(getuid());
     const QByteArray path = QFile::encodeName(folder);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         throw AppException(describe("The private folder cannot be made"));
@@ -111,7 +128,7 @@ QString privateOpenFolder()
         throw AppException(QStringLiteral("The private folder is not private"));
     return folder;
 #else
-    const QString folder = base + QStringLiteral("/bervasto-open");
+    QString folder = base + QStringLiteral("/bervasto-open");
     if (!QDir().mkpath(folder))
         throw AppException(QStringLiteral("The private folder cannot be made"));
     return folder;

@@ -64,7 +64,7 @@ public:
     template <typename U>
     requires(!std::same_as<std::remove_cvref_t<U>,
                  Change> && !std::same_as<std::remove_cvref_t<U>, Absent> && std::constructible_from<T, U&&>)
-        Change(U&& value)
+        Change(U&& value) // NOLINT(bugprone-forwarding-reference-overload): the constraint excludes Change
         : value_(std::in_place, std::forward<U>(value))
     {
     }
@@ -211,6 +211,7 @@ inline void append(QString& out, bool& first, const char* name, const QString& v
 
 // --- The field operations, each given (type, name) ---
 #define BERVASTO_RECORD_OP_FIELD(T, name) T name {};
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is the member's name, not an expression.
 #define BERVASTO_RECORD_OP_CHANGE(T, name) ::bervasto::Change<T> name {};
 #define BERVASTO_RECORD_OP_ZIP(T, name) fn(#name, a.name, b.name);
 

@@ -41,7 +41,7 @@ QString humanSize(qint64 bytes)
 {
     if (bytes < 1024)
         return toArabicDigits(QString::number(bytes)) + QStringLiteral(" ب");
-    if (bytes < 1024 * 1024)
+    if (bytes < qint64(1024) * 1024)
         return toArabicDigits(QString::number((2 * bytes + 1024) / 2048)) + QStringLiteral(" ك.ب");
     return toArabicDigits(QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1)) + QStringLiteral(" م.ب");
 }

@@ -19,8 +19,8 @@ QRectF fit(const QSizeF& box, const QSizeF& image)
 
 QPointF point(const QRectF& imageRect, const scan::Corners& corners, int i)
 {
-    return { imageRect.left() + corners[2 * i] * imageRect.width(),
-        imageRect.top() + corners[2 * i + 1] * imageRect.height() };
+    const auto x = 2 * static_cast<std::size_t>(i);
+    return { imageRect.left() + corners[x] * imageRect.width(), imageRect.top() + corners[x + 1] * imageRect.height() };
 }
 
 std::optional<int> pick(const QRectF& imageRect, const scan::Corners& corners, const QPointF& pointer)
@@ -45,8 +45,9 @@ scan::Corners move(const QRectF& imageRect, const scan::Corners& corners, int i,
     if (imageRect.width() <= 0 || imageRect.height() <= 0 || i < 0 || i > 3)
         return corners;
     scan::Corners moved = corners;
-    moved[2 * i] = std::clamp((pointer.x() - imageRect.left()) / imageRect.width(), 0.0, 1.0);
-    moved[2 * i + 1] = std::clamp((pointer.y() - imageRect.top()) / imageRect.height(), 0.0, 1.0);
+    const auto x = 2 * static_cast<std::size_t>(i);
+    moved[x] = std::clamp((pointer.x() - imageRect.left()) / imageRect.width(), 0.0, 1.0);
+    moved[x + 1] = std::clamp((pointer.y() - imageRect.top()) / imageRect.height(), 0.0, 1.0);
     return moved;
 }
 

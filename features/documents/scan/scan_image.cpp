@@ -156,7 +156,7 @@ std::optional<Corners> detectCorners(const QImage& upright)
         const uchar* row = upright.constScanLine(int(std::int64_t(j) * h / H));
         std::uint8_t* out = grey.data() + std::size_t(j) * W;
         for (int i = 0; i < W; ++i) {
-            const uchar* p = row + 3 * columns[i];
+            const uchar* p = row + 3 * std::size_t(columns[i]);
             const int level = greyOf(p[0], p[1], p[2]);
             out[i] = std::uint8_t(level);
             ++histogram[level];
@@ -215,7 +215,8 @@ std::optional<Corners> detectDocumentCornersRaw(const QByteArray& bytes)
 
 QSize rectifiedSize(const std::array<double, 8>& p)
 {
-    const auto distance = [&p](int a, int b) { return std::hypot(p[2 * b] - p[2 * a], p[2 * b + 1] - p[2 * a + 1]); };
+    const auto distance
+        = [&p](std::size_t a, std::size_t b) { return std::hypot(p[2 * b] - p[2 * a], p[2 * b + 1] - p[2 * a + 1]); };
     double width = std::max((distance(0, 1) + distance(3, 2)) / 2, kMinSide);
     double height = std::max((distance(0, 3) + distance(1, 2)) / 2, kMinSide);
     const double longer = std::max(width, height);
@@ -235,7 +236,7 @@ QImage rectify(const QImage& upright, const Corners& corners)
     const int w = upright.width();
     const int h = upright.height();
     std::array<double, 8> p {};
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         // Fractions outside 0..1 (or not numbers) are pinned to the image.
         const double fx = std::isnan(corners[2 * i]) ? 0 : std::clamp(corners[2 * i], 0.0, 1.0);
         const double fy = std::isnan(corners[2 * i + 1]) ? 0 : std::clamp(corners[2 * i + 1], 0.0, 1.0);
@@ -275,18 +276,21 @@ QImage rectify(const QImage& upright, const Corners& corners)
                 const int y0 = int(sy);
                 const int x1 = std::min(x0 + 1, w - 1);
                 const int y1 = std::min(y0 + 1, h - 1);
-                const int wx = int((sx - x0) * kOne + 0.5);
-                const int wy = int((sy - y0) * kOne + 0.5);
+                // Both are at least 0, where adding a half rounds.
+                const int wx = int((sx - x0) * kOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
+                const int wy = int((sy - y0) * kOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
                 const int w00 = (kOne - wx) * (kOne - wy);
                 const int w10 = wx * (kOne - wy);
                 const int w01 = (kOne - wx) * wy;
                 const int w11 = wx * wy;
                 const uchar* r0 = source + y0 * stride;
                 const uchar* r1 = source + y1 * stride;
-                const uchar* p00 = r0 + 3 * x0;
-                const uchar* p10 = r0 + 3 * x1;
-                const uchar* p01 = r1 + 3 * x0;
-                const uchar* p11 = r1 + 3 * x1;
+                const std::size_t c0 = 3 * std::size_t(x0);
+                const std::size_t c1 = 3 * std::size_t(x1);
+                const uchar* p00 = r0 + c0;
+                const uchar* p10 = r0 + c1;
+                const uchar* p01 = r1 + c0;
+                const uchar* p11 = r1 + c1;
                 for (int c = 0; c < 3; ++c)
                     row[3 * x + c]
                         = uchar((p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11 + (1 << (2 * kBits - 1)))
@@ -334,7 +338,7 @@ QImage binarize(const QImage& grey)
         const std::int64_t* above = table.data() + std::size_t(y) * pitch;
         std::int64_t* current = table.data() + std::size_t(y + 1) * pitch;
         for (int x = 0; x < W; ++x) {
-            rowSum += row[3 * x];
+            rowSum += row[3 * std::size_t(x)];
             current[x + 1] = above[x + 1] + rowSum;
         }
     }
@@ -357,8 +361,9 @@ QImage binarize(const QImage& grey)
                 const std::int64_t area = std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1);
                 const std::int64_t sum = bottom[x1 + 1] + top[x0] - top[x1 + 1] - bottom[x0];
                 // g * area >= 0.85 * sum, in integers.
-                const uchar level = 100 * in[3 * x] * area >= 85 * sum ? 255 : 0;
-                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
+                const std::size_t at = 3 * std::size_t(x);
+                const uchar level = std::int64_t(100) * in[at] * area >= 85 * sum ? 255 : 0;
+                row[at] = row[at + 1] = row[at + 2] = level;
             }
         }
     });

@@ -7,7 +7,7 @@ namespace bervasto {
 namespace {
 
 constexpr int kUpcomingDays = 7;
-constexpr qint64 kAlertWindowSecs = 720 * 3600;
+constexpr qint64 kAlertWindowSecs = qint64(720) * 3600;
 
 AgendaItem sessionItem(const Session& session, const QHash<QString, QString>& caseTitles)
 {

@@ -88,17 +88,17 @@ QCoro::Task<std::optional<PoliceReport>> PoliceReportEditor::readRecord(QString 
     return readForEditing<PoliceReport>(container(), policeReportsRepositoryProvider, std::move(id));
 }
 
-QCoro::Task<void> PoliceReportEditor::writeRecord(PoliceReport record)
+QCoro::Task<void> PoliceReportEditor::writeRecord(const PoliceReport& record)
 {
     return container().read(policeReportsControllerProvider)->add(record);
 }
 
-QCoro::Task<void> PoliceReportEditor::deleteRecord(PoliceReport record)
+QCoro::Task<void> PoliceReportEditor::deleteRecord(const PoliceReport& record)
 {
     return container().read(policeReportsControllerProvider)->remove(record.id);
 }
 
-QCoro::Task<void> PoliceReportEditor::restoreRecord(di::ProviderContainer& container, PoliceReport record)
+QCoro::Task<void> PoliceReportEditor::restoreRecord(di::ProviderContainer& container, const PoliceReport& record)
 {
     return container.read(policeReportsControllerProvider)->restore(record);
 }

@@ -97,9 +97,9 @@ private:
     QCoro::Task<std::optional<PoliceReport>> readRecord(QString id);
     static PoliceReportForm formOf(const PoliceReport& record) { return policeReportFormOf(record); }
     PoliceReport recordToStore() const { return policeReportToStore(loaded_, form_); }
-    QCoro::Task<void> writeRecord(PoliceReport record);
-    QCoro::Task<void> deleteRecord(PoliceReport record);
-    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, PoliceReport record);
+    QCoro::Task<void> writeRecord(const PoliceReport& record);
+    QCoro::Task<void> deleteRecord(const PoliceReport& record);
+    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, const PoliceReport& record);
     static QString idOf(const PoliceReport& record) { return record.id; }
 };
 

@@ -80,17 +80,17 @@ QCoro::Task<std::optional<ProcessServer>> ProcessServerEditor::readRecord(QStrin
     return readForEditing<ProcessServer>(container(), processServersRepositoryProvider, std::move(id));
 }
 
-QCoro::Task<void> ProcessServerEditor::writeRecord(ProcessServer record)
+QCoro::Task<void> ProcessServerEditor::writeRecord(const ProcessServer& record)
 {
     return container().read(processServersControllerProvider)->add(record);
 }
 
-QCoro::Task<void> ProcessServerEditor::deleteRecord(ProcessServer record)
+QCoro::Task<void> ProcessServerEditor::deleteRecord(const ProcessServer& record)
 {
     return container().read(processServersControllerProvider)->remove(record.id);
 }
 
-QCoro::Task<void> ProcessServerEditor::restoreRecord(di::ProviderContainer& container, ProcessServer record)
+QCoro::Task<void> ProcessServerEditor::restoreRecord(di::ProviderContainer& container, const ProcessServer& record)
 {
     return container.read(processServersControllerProvider)->restore(record);
 }

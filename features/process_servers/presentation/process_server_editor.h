@@ -80,9 +80,9 @@ private:
     QCoro::Task<std::optional<ProcessServer>> readRecord(QString id);
     static ProcessServerForm formOf(const ProcessServer& record) { return processServerFormOf(record); }
     ProcessServer recordToStore() const { return processServerToStore(loaded_, form_); }
-    QCoro::Task<void> writeRecord(ProcessServer record);
-    QCoro::Task<void> deleteRecord(ProcessServer record);
-    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, ProcessServer record);
+    QCoro::Task<void> writeRecord(const ProcessServer& record);
+    QCoro::Task<void> deleteRecord(const ProcessServer& record);
+    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, const ProcessServer& record);
     static QString idOf(const ProcessServer& record) { return record.id; }
 };
 

@@ -25,10 +25,10 @@ std::chrono::milliseconds left(SteadyClock::time_point deadline)
 }
 
 // What one read from the socket takes at most, so a turn of the event loop stays short.
-constexpr qint64 kPieceBytes = 256 * 1024;
+constexpr qint64 kPieceBytes = qint64(256) * 1024;
 // A body's reader may fall this far behind before the socket is no longer read.
-constexpr qsizetype kStreamAhead = 4 * 1024 * 1024;
-constexpr qsizetype kStreamResume = 1024 * 1024;
+constexpr qsizetype kStreamAhead = qsizetype(4) * 1024 * 1024;
+constexpr qsizetype kStreamResume = qsizetype(1024) * 1024;
 
 // The readers of large bodies wait for bytes from the network, so they have threads of their own
 // rather than taking the ones the other background work needs. Never destroyed: a reader may

@@ -41,7 +41,7 @@ public:
 
     static constexpr std::chrono::milliseconds kCloseFlush { 2000 };
     // Bodies from this size on are read on a worker, as they arrive.
-    static constexpr qsizetype kStreamBytes = 64 * 1024;
+    static constexpr qsizetype kStreamBytes = qsizetype(64) * 1024;
 
     // Takes the connected socket; it is destroyed with this object, or by close().
     explicit FramedSocket(QTcpSocket* socket, QObject* parent = nullptr);

@@ -16,10 +16,10 @@ namespace bervasto::lan {
 // The largest body a receiver takes once a link is authenticated.
 inline constexpr qint64 kMaxFrameBytes = 134'217'728;
 // The largest change set text of one "changeset" message: a larger export goes as several.
-inline constexpr qsizetype kMaxSetBytes = 64 * 1024 * 1024;
+inline constexpr qsizetype kMaxSetBytes = qsizetype(64) * 1024 * 1024;
 // The largest body before authentication: handshake messages are tiny, and an unknown peer must
 // not make us hold much.
-inline constexpr qint64 kHandshakeFrameBytes = 64 * 1024;
+inline constexpr qint64 kHandshakeFrameBytes = qint64(64) * 1024;
 
 // The whole frame of one message.
 QByteArray encodeFrame(const QJsonObject& message);

@@ -307,18 +307,18 @@ QCoro::Task<void> LanPeerLink::sendQueued(QPointer<LanPeerLink> self)
 namespace {
 
 // What the connection gets at a time, and how much may wait in it before the next piece.
-constexpr qsizetype kExportPieceBytes = 1024 * 1024;
+constexpr qsizetype kExportPieceBytes = qsizetype(1024) * 1024;
 
 struct Piece {
     QByteArray text;
     bool more = false;
 };
 
-QCoro::Task<Piece> nextPiece(std::shared_ptr<ChangeSetWriter> writer)
+QCoro::Task<Piece> nextPiece(const std::shared_ptr<ChangeSetWriter>& writer)
 {
     return inBackground([writer] {
         Piece piece;
-        piece.text.reserve(kExportPieceBytes + 64 * 1024);
+        piece.text.reserve(kExportPieceBytes + qsizetype(64) * 1024);
         piece.more = writer->write(piece.text, kExportPieceBytes);
         return piece;
     });

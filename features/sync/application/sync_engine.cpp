@@ -67,7 +67,7 @@ QCoro::Task<Subscription> SyncEngine::syncWith(std::shared_ptr<PeerLink> link, s
             callback();
     };
     Subscription incoming = link->listen([engine, live](ChangeSet set) { mergeReceived(engine, std::move(set), live); },
-        [finish](std::exception_ptr) { finish(); }, finish);
+        [finish](const std::exception_ptr&) { finish(); }, finish);
     Subscription subscription([live, incoming = std::make_shared<Subscription>(std::move(incoming))] {
         *live = false;
         incoming->cancel();

@@ -50,8 +50,8 @@ SyncManager::SyncManager(QString deviceId, std::shared_ptr<SyncStore> store, std
 {
 }
 
-std::shared_ptr<SyncManager> SyncManager::create(
-    QString deviceId, Stream<LocalChange> localChanges, std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc)
+std::shared_ptr<SyncManager> SyncManager::create(QString deviceId, const Stream<LocalChange>& localChanges,
+    std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc)
 {
     std::shared_ptr<SyncManager> manager(new SyncManager(std::move(deviceId), std::move(store), std::move(hlc)));
     const std::weak_ptr<SyncManager> weak = manager;
@@ -256,6 +256,7 @@ QCoro::Task<void> SyncManager::dispose()
     all.swap(sessions_);
     // Closed all at once: each may wait a while for its last bytes to leave.
     std::vector<QCoro::Task<void>> closing;
+    closing.reserve(all.size());
     for (const auto& session : all)
         closing.push_back(session->close());
     for (auto& task : closing)

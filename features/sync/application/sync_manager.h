@@ -35,7 +35,7 @@ struct LocalChange {
 class SyncManager final : public std::enable_shared_from_this<SyncManager> {
 public:
     // Listens to localChanges at once.
-    static std::shared_ptr<SyncManager> create(QString deviceId, Stream<LocalChange> localChanges,
+    static std::shared_ptr<SyncManager> create(QString deviceId, const Stream<LocalChange>& localChanges,
         std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc = {});
     ~SyncManager();
 

@@ -6,10 +6,10 @@
 
 namespace bervasto {
 
-Stream<LocalChange> debounceLocalWrites(Stream<TableUpdate> source, std::chrono::milliseconds quiet)
+Stream<LocalChange> debounceLocalWrites(const Stream<TableUpdate>& source, std::chrono::milliseconds quiet)
 {
     return Stream<LocalChange>(
-        [source, quiet](Stream<LocalChange>::DataFn onData, Stream<LocalChange>::ErrorFn onError) {
+        [source, quiet](const Stream<LocalChange>::DataFn& onData, const Stream<LocalChange>::ErrorFn& onError) {
             auto timer = std::make_shared<QTimer>();
             timer->setSingleShot(true);
             timer->setInterval(quiet);
@@ -23,7 +23,7 @@ Stream<LocalChange> debounceLocalWrites(Stream<TableUpdate> source, std::chrono:
                 },
                 [onError](std::exception_ptr error) {
                     if (onError)
-                        onError(error);
+                        onError(std::move(error));
                 }));
             return Subscription([timer, upstream] {
                 upstream->cancel();
@@ -171,7 +171,7 @@ QCoro::Task<void> SyncService::dispose()
 
 QString SyncService::showPairingCode()
 {
-    const QString code = params_.pairing->newPairingCode();
+    QString code = params_.pairing->newPairingCode();
     pending_->offer(code);
     return code;
 }

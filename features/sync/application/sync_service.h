@@ -24,7 +24,7 @@ class Hlc;
 
 // One signal per burst of local writes, `quiet` after the last one; writes of remote origin (sync,
 // backup) give none. Each listening has its own timer and its own subscription to the source.
-Stream<LocalChange> debounceLocalWrites(Stream<TableUpdate> source, std::chrono::milliseconds quiet);
+Stream<LocalChange> debounceLocalWrites(const Stream<TableUpdate>& source, std::chrono::milliseconds quiet);
 
 // Runs synchronisation while started: the listener, the advertisement and browsing, and the sync
 // manager. It dials paired peers as they are found, remembers peers that pair by code, and

@@ -13,7 +13,7 @@ QList<PairedDevice> parse(const QString& text)
     if (!document.isArray())
         return {};
     QList<PairedDevice> devices;
-    for (const QJsonValue& element : document.array()) {
+    for (const auto& element : document.array()) {
         std::optional<PairedDevice> device
             = element.isObject() ? PairedDevice::fromJson(element.toObject()) : std::nullopt;
         if (!device)

@@ -579,7 +579,7 @@ private:
             row.remove(key);
             unusable.removeAll(key);
             if (value)
-                row.insert(key, std::move(*value));
+                row.insert(key, *value);
             else
                 unusable.append(key);
         });

@@ -44,7 +44,7 @@ std::optional<QByteArray> bytesOf(const QJsonArray& array)
 {
     QByteArray bytes(array.size(), Qt::Uninitialized);
     char* out = bytes.data();
-    for (const QJsonValue& element : array) {
+    for (const auto& element : array) {
         if (!element.isDouble())
             return std::nullopt;
         const double number = element.toDouble();
@@ -164,7 +164,7 @@ RowChange RowChange::fromJson(const QJsonObject& json)
     for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
         std::optional<SqlValue> value = columnValueOf(it.value());
         if (value)
-            change.values.insert(it.key(), std::move(*value));
+            change.values.insert(it.key(), *value);
         else
             change.unusable.append(it.key());
     }

@@ -121,17 +121,17 @@ QCoro::Task<std::optional<Task>> TaskEditor::readRecord(QString id)
     return readForEditing<Task>(container(), tasksRepositoryProvider, std::move(id));
 }
 
-QCoro::Task<void> TaskEditor::writeRecord(Task record)
+QCoro::Task<void> TaskEditor::writeRecord(const Task& record)
 {
     return container().read(tasksControllerProvider)->add(record);
 }
 
-QCoro::Task<void> TaskEditor::deleteRecord(Task record)
+QCoro::Task<void> TaskEditor::deleteRecord(const Task& record)
 {
     return container().read(tasksControllerProvider)->remove(record.id);
 }
 
-QCoro::Task<void> TaskEditor::restoreRecord(di::ProviderContainer& container, Task record)
+QCoro::Task<void> TaskEditor::restoreRecord(di::ProviderContainer& container, const Task& record)
 {
     return container.read(tasksControllerProvider)->restore(record);
 }

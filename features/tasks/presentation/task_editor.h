@@ -105,9 +105,9 @@ private:
     QCoro::Task<std::optional<Task>> readRecord(QString id);
     static TaskForm formOf(const Task& record) { return taskFormOf(record); }
     Task recordToStore() const { return taskToStore(loaded_, form_); }
-    QCoro::Task<void> writeRecord(Task record);
-    QCoro::Task<void> deleteRecord(Task record);
-    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, Task record);
+    QCoro::Task<void> writeRecord(const Task& record);
+    QCoro::Task<void> deleteRecord(const Task& record);
+    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, const Task& record);
     static QString idOf(const Task& record) { return record.id; }
 
     QDateTime initialDue_;

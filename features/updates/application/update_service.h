@@ -18,7 +18,7 @@ namespace bervasto {
 class UpdateService {
 public:
     static constexpr std::chrono::milliseconds kDeadline { 8000 };
-    static constexpr qint64 kMaxBody = 1024 * 1024;
+    static constexpr qint64 kMaxBody = qint64(1024) * 1024;
 
     // The feed address of the build.
     static QString feedAddress();
