@@ -222,7 +222,7 @@ public:
     }
 
 protected:
-    virtual T produce(Ref ref) { return build_(std::move(ref)); }
+    virtual T produce(Ref ref) { return build_(ref); }
 
     void rebuild() override
     {
@@ -270,7 +270,7 @@ public:
 
     // Delivers the outcome of the production started with `token`; later outcomes replace earlier
     // ones, outcomes of a superseded production are dropped.
-    void settle(quint64 token, std::optional<T> value, std::exception_ptr error)
+    void settle(quint64 token, std::optional<T> value, const std::exception_ptr& error)
     {
         if (token != token_ || disposed())
             return;
@@ -411,7 +411,7 @@ public:
     }
 
 protected:
-    void start(Ref ref, quint64 token) override { settleFrom<T>(this->weakSelf(), token, build_(std::move(ref))); }
+    void start(Ref ref, quint64 token) override { settleFrom<T>(this->weakSelf(), token, build_(ref)); }
 
 private:
     Build build_;
@@ -429,7 +429,7 @@ public:
 protected:
     void start(Ref ref, quint64 token) override
     {
-        const Stream<T> stream = build_(std::move(ref));
+        const Stream<T> stream = build_(ref);
         auto subscription = std::make_shared<Subscription>();
         this->addDisposer([subscription] { subscription->cancel(); });
         const std::weak_ptr<AsyncNode<T>> weak = this->weakSelf();
@@ -438,9 +438,9 @@ protected:
                 if (auto n = weak.lock())
                     n->settle(token, value, nullptr);
             },
-            [weak, token](std::exception_ptr error) {
+            [weak, token](const std::exception_ptr& error) {
                 if (auto n = weak.lock())
-                    n->settle(token, std::nullopt, std::move(error));
+                    n->settle(token, std::nullopt, error);
             });
     }
 
@@ -519,7 +519,7 @@ public:
     }
 
 protected:
-    typename N::State produce(Ref ref) override { return notifier().build(std::move(ref)); }
+    typename N::State produce(Ref ref) override { return notifier().build(ref); }
 
 private:
     Make make_;
@@ -546,7 +546,7 @@ public:
 protected:
     void start(Ref ref, quint64 token) override
     {
-        settleFrom<typename N::State>(this->weakSelf(), token, notifier().build(std::move(ref)));
+        settleFrom<typename N::State>(this->weakSelf(), token, notifier().build(ref));
     }
 
 private:
@@ -648,10 +648,8 @@ template <typename T, typename A> struct Kind<FamilyMember<FutureProviderFamily<
     static std::shared_ptr<Node> make(
         ProviderContainer& c, const FamilyMember<FutureProviderFamily<T, A>>& m, const Override* o)
     {
-        return std::make_shared<Node>(
-            c, m.family->name(), [build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) {
-                return build(std::move(ref), arg);
-            });
+        return std::make_shared<Node>(c, m.family->name(),
+            [build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) { return build(ref, arg); });
     }
 };
 
@@ -662,10 +660,8 @@ template <typename T, typename A> struct Kind<FamilyMember<StreamProviderFamily<
     static std::shared_ptr<Node> make(
         ProviderContainer& c, const FamilyMember<StreamProviderFamily<T, A>>& m, const Override* o)
     {
-        return std::make_shared<Node>(
-            c, m.family->name(), [build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) {
-                return build(std::move(ref), arg);
-            });
+        return std::make_shared<Node>(c, m.family->name(),
+            [build = o ? *o : Override(m.family->build()), arg = m.arg](Ref ref) { return build(ref, arg); });
     }
 };
 

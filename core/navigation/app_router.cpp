@@ -4,7 +4,7 @@
 
 namespace bervasto {
 
-AppRouter::AppRouter(QString initialLocation, QObject* parent)
+AppRouter::AppRouter(const QString& initialLocation, QObject* parent)
     : QObject(parent)
 {
     if (!go(initialLocation))

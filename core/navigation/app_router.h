@@ -27,7 +27,7 @@ public:
         RouteMatch match;
     };
 
-    explicit AppRouter(QString initialLocation = QStringLiteral("/"), QObject* parent = nullptr);
+    explicit AppRouter(const QString& initialLocation = QStringLiteral("/"), QObject* parent = nullptr);
 
     // Pushes the location's page over the current one; returns its key, or 0 when nothing matched.
     Q_INVOKABLE int push(const QString& location);

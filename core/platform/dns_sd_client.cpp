@@ -79,7 +79,8 @@ Stream<DnsSdEvent> DnsSdClient::events(qint64 handle) const
     const channels::EventChannel events(*messenger_, messageKey(dns_sd::eventsPrefix) + QString::number(handle));
     const Stream<QVariant> raw = events.receiveStream();
     return Stream<DnsSdEvent>([raw](Stream<DnsSdEvent>::DataFn onData, Stream<DnsSdEvent>::ErrorFn onError) {
-        return raw.listen([onData](const QVariant& event) { onData(readDnsSdEvent(event)); }, onError);
+        return raw.listen(
+            [onData = std::move(onData)](const QVariant& event) { onData(readDnsSdEvent(event)); }, std::move(onError));
     });
 }
 

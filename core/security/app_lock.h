@@ -22,7 +22,7 @@ public:
     static constexpr int kDefaultIterations = 12000;
     // Without a biometric way in, a lockout would never end: it ends this long after the failure
     // that reached or renewed it.
-    static constexpr qint64 kLockoutMillis = 5 * 60 * 1000;
+    static constexpr qint64 kLockoutMillis = qint64(5) * 60 * 1000;
 
     AppLock(std::shared_ptr<KeyStore> keyStore, std::shared_ptr<BiometricAuth> biometrics,
         std::shared_ptr<const Clock> clock, int maxAttempts = kDefaultMaxAttempts, int iterations = kDefaultIterations);

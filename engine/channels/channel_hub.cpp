@@ -23,7 +23,7 @@ public:
     void setHandler(const QString& channel, BinaryHandler handler) override
     {
         if (handler)
-            handlers.insert(channel, std::move(handler));
+            handlers.emplace(channel, std::move(handler));
         else
             handlers.remove(channel);
     }

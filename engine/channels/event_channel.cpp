@@ -47,24 +47,25 @@ bool EventSink::active() const
     return state_->active;
 }
 
-Stream<QVariant> EventChannel::receiveStream(QVariant arguments) const
+Stream<QVariant> EventChannel::receiveStream(const QVariant& arguments) const
 {
     BinaryMessenger* messenger = messenger_;
     const QString name = name_;
     return Stream<QVariant>(
-        [messenger, name, arguments](Stream<QVariant>::DataFn onData, Stream<QVariant>::ErrorFn onError) {
+        [messenger, name, arguments](const Stream<QVariant>::DataFn& onData, const Stream<QVariant>::ErrorFn& onError) {
             auto alive = std::make_shared<bool>(true);
-            messenger->setHandler(name, [alive, onData, onError, name](const QByteArray& message, BinaryReply reply) {
-                reply(QByteArray());
-                if (!*alive || message.isEmpty())
-                    return;
-                try {
-                    const QVariant event = decodeEnvelope(message, name, QStringLiteral("event"));
-                    onData(event);
-                } catch (...) {
-                    onError(std::current_exception());
-                }
-            });
+            messenger->setHandler(
+                name, [alive, onData, onError, name](const QByteArray& message, const BinaryReply& reply) {
+                    reply(QByteArray());
+                    if (!*alive || message.isEmpty())
+                        return;
+                    try {
+                        const QVariant event = decodeEnvelope(message, name, QStringLiteral("event"));
+                        onData(event);
+                    } catch (...) {
+                        onError(std::current_exception());
+                    }
+                });
             messenger->send(name, encodeMethodCall({ QString::fromLatin1(listenMethod), arguments }),
                 [alive, onError, name](const QByteArray& answer) {
                     if (!*alive)

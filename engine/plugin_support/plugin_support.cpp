@@ -63,7 +63,7 @@ void RegistrarMessenger::setHandler(const QString& channel, channels::BinaryHand
     }
     auto entry = std::make_shared<Entry>(Entry { messenger_, std::move(handler) });
     bv_messenger_set_callback(messenger_, name.constData(), onMessage, entry.get());
-    handlers_.insert(channel, std::move(entry));
+    handlers_.emplace(channel, std::move(entry));
 }
 
 QWindow* viewWindow(BvPluginRegistrarRef registrar)

@@ -160,13 +160,13 @@ bool loadModule(BvEngine& engine)
     // The module stays loaded for the life of the process: Qt keeps its types and resources.
     void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
+        const char* reason = dlerror(); // NOLINT(concurrency-mt-unsafe): glibc keeps its text per thread
         writeError(QStringLiteral("bervasto: the application module %1 cannot be loaded: %2")
-                       .arg(path, QString::fromLocal8Bit(dlerror())));
+                       .arg(path, QString::fromLocal8Bit(reason)));
         return false;
     }
     const QByteArray symbol
         = engine.entrypoint.isEmpty() ? QByteArray(BERVASTO_MODULE_ENTRY_NAME) : engine.entrypoint.toUtf8();
-    dlerror();
     void* address = dlsym(handle, symbol.constData());
     if (!address) {
         writeError(QStringLiteral("bervasto: the application module %1 has no entry point %2.")

@@ -55,7 +55,7 @@ QByteArray serviceLabel(const QString& name)
 QString alternativeName(const QByteArray& name)
 {
     char* next = avahi_alternative_service_name(name.constData());
-    const QString result = QString::fromUtf8(next);
+    QString result = QString::fromUtf8(next);
     avahi_free(next);
     return result;
 }

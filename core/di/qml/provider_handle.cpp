@@ -50,7 +50,7 @@ void ProviderHandle::attach(std::shared_ptr<detail::HandleSource> source)
     update();
 }
 
-void ProviderHandle::reportFailure(std::exception_ptr failure)
+void ProviderHandle::reportFailure(const std::exception_ptr& failure)
 {
     const QString error = errorText(failure);
     if (error_ == error)

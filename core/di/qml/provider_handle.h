@@ -70,7 +70,7 @@ protected:
     // Drops the source and its value (the element's inputs changed: another source follows).
     void detach();
     // Shows `failure` as the handle's error, without a value.
-    void reportFailure(std::exception_ptr failure);
+    void reportFailure(const std::exception_ptr& failure);
 
 signals:
     void valueChanged();

@@ -57,7 +57,7 @@ void ProviderListModel::detach()
     emit revisionChanged();
 }
 
-void ProviderListModel::reportFailure(std::exception_ptr failure)
+void ProviderListModel::reportFailure(const std::exception_ptr& failure)
 {
     const QString error = errorText(failure);
     if (error_ == error && !hasValue_)

@@ -98,7 +98,7 @@ protected:
     // Drops the source and its rows (the element's inputs changed: another source follows).
     void detach();
     // Shows `failure` as the model's error, without rows.
-    void reportFailure(std::exception_ptr failure);
+    void reportFailure(const std::exception_ptr& failure);
 
 signals:
     void countChanged();

@@ -37,7 +37,7 @@ public:
     // Attaches at once over `container` (for C++ users and tests).
     void attachTo(ProviderContainer& container);
     bool isAttached() const { return attached(); }
-    void fail(std::exception_ptr failure) { reportFailure(failure); }
+    void fail(const std::exception_ptr& failure) { reportFailure(failure); }
     bool waitsForInputs() const { return hasInputs(); }
     bool isComplete() const { return complete_; }
 
@@ -66,7 +66,7 @@ public:
 
     void attachTo(ProviderContainer& container);
     bool isAttached() const { return attached(); }
-    void fail(std::exception_ptr failure) { reportFailure(failure); }
+    void fail(const std::exception_ptr& failure) { reportFailure(failure); }
     bool waitsForInputs() const { return hasInputs(); }
     bool isComplete() const { return complete_; }
 
@@ -96,7 +96,7 @@ public:
 
     void attachTo(ProviderContainer& container);
     bool isAttached() const { return attached(); }
-    void fail(std::exception_ptr failure) { reportFailure(failure); }
+    void fail(const std::exception_ptr& failure) { reportFailure(failure); }
     bool waitsForInputs() const { return hasInputs(); }
     bool isComplete() const { return complete_; }
 

@@ -55,7 +55,7 @@ public:
     // Listening side: each listen() of the stream sends "listen"; ending the subscription sends
     // "cancel". Errors of the producer (and a refused listen) reach the error callback as
     // PlatformException or MissingPluginException.
-    Stream<QVariant> receiveStream(QVariant arguments = {}) const;
+    Stream<QVariant> receiveStream(const QVariant& arguments = {}) const;
 
     // Producing side. One listener at a time: a new "listen" cancels the earlier one first.
     void setStreamHandler(StreamHandler handler) const;

@@ -28,7 +28,7 @@ QByteArray encodeErrorEnvelope(const QString& code, const QString& message, cons
 class PlatformException : public AppException {
 public:
     PlatformException(QString code, QString message, QVariant details = {})
-        : AppException(message.isEmpty() ? code : message)
+        : AppException(message.isEmpty() ? code : std::move(message))
         , code_(std::move(code))
         , details_(std::move(details))
     {
