@@ -56,7 +56,7 @@ public:
             [events](const T& value) {
                 events->push_back({ value, {} });
             },
-            [events](std::exception_ptr error) {
+            [events](const std::exception_ptr& error) {
                 QString text;
                 try {
                     std::rethrow_exception(error);

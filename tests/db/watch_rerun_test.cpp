@@ -320,7 +320,7 @@ TEST_F(WatchRerunTest, AListAReaderHoldsStaysAsItWasThroughLaterRuns)
             latest = rows;
             ++runs;
         },
-        [](std::exception_ptr) {});
+        [](const std::exception_ptr&) {});
     ASSERT_TRUE(spinUntil([&] { return runs == 1; }, 5000));
     const auto texts = [](const QList<ClientRow>& rows) {
         QStringList out;

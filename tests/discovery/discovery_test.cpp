@@ -84,7 +84,8 @@ private:
 };
 
 QVariantMap service(QVariantMap txt, QVariantList addresses = { QStringLiteral("192.168.1.20") },
-    QVariant host = QStringLiteral("desk.local"), QVariant port = qint64(5123), QVariant name = QStringLiteral("مكتب"))
+    const QVariant& host = QStringLiteral("desk.local"), const QVariant& port = qint64(5123),
+    const QVariant& name = QStringLiteral("مكتب"))
 {
     QVariantMap map { { key(proto::type), QStringLiteral("_bervasto-sync._tcp") }, { key(proto::addresses), addresses },
         { key(proto::txt), txt } };
@@ -102,7 +103,7 @@ QVariantMap event(const char* status, const QVariantMap& service)
     return { { key(proto::status), key(status) }, { key(proto::service), service } };
 }
 
-QVariantMap txt(QVariant id, QVariant name = QVariant())
+QVariantMap txt(const QVariant& id, const QVariant& name = QVariant())
 {
     QVariantMap map;
     if (id.isValid())

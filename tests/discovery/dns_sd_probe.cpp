@@ -32,8 +32,8 @@ QCoro::Task<void> run(QStringList args, int& code)
     plugins::DnsSdPlugin plugin(hub.platform(), nullptr);
     const platform::DnsSdClient client(hub.module());
     DnsSdDiscovery discovery(client);
-    const QString ownId = args.at(1);
-    const QString expected = args.at(4);
+    const QString& ownId = args.at(1);
+    const QString& expected = args.at(4);
     bool found = false;
     QSet<QString> names;
     Subscription peers = discovery.peers().listen([&](const DiscoveredPeer& peer) {

@@ -58,10 +58,10 @@ QCoro::Task<bool> hasCase(std::shared_ptr<AppDatabase> database, QString id)
 
 QCoro::Task<void> run(QStringList args, int& code)
 {
-    const QString role = args.at(1);
-    const QString ownId = args.at(2);
-    const QString peerId = args.at(3);
-    const QString codeFile = args.at(4);
+    const QString& role = args.at(1);
+    const QString& ownId = args.at(2);
+    const QString& peerId = args.at(3);
+    const QString& codeFile = args.at(4);
     QTemporaryDir dir;
     channels::ChannelHub hub;
     plugins::DnsSdPlugin plugin(hub.platform(), nullptr);

@@ -42,7 +42,7 @@ public:
 
     QString showCode()
     {
-        const QString code = pairing->newPairingCode();
+        QString code = pairing->newPairingCode();
         pending->offer(code);
         return code;
     }
@@ -110,20 +110,20 @@ private:
             }(paired, PairedDevice { link->deviceId(), link->name(), link->secret().secret });
             Q_UNUSED(task);
         }
-        keep(std::move(link));
+        keep(link);
     }
 
-    void keep(std::shared_ptr<PeerLink> link)
+    void keep(const std::shared_ptr<PeerLink>& link)
     {
         auto held = std::make_shared<Held>();
         held->link = link;
         std::weak_ptr<Held> weak = held;
         held->subscription = link->listen(
-            [weak](ChangeSet set) {
+            [weak](const ChangeSet& set) {
                 if (auto h = weak.lock())
                     h->received.append(set.toJson());
             },
-            [weak](std::exception_ptr) {
+            [weak](const std::exception_ptr&) {
                 if (auto h = weak.lock())
                     h->ended = true;
             },

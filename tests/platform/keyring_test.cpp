@@ -123,11 +123,13 @@ TEST_F(KeyringUnlocked, ValuesSurviveARestartOfTheProcess)
 TEST_F(KeyringUnlocked, CallsOutTogetherEachGetTheirOwnAnswer)
 {
     std::vector<QCoro::Task<void>> writes;
+    writes.reserve(6);
     for (int i = 0; i < 6; ++i)
         writes.push_back(store.write(QStringLiteral("k%1").arg(i), QStringLiteral("v%1").arg(i)));
     for (QCoro::Task<void>& write : writes)
         await(std::move(write));
     std::vector<QCoro::Task<std::optional<QString>>> reads;
+    reads.reserve(7);
     for (int i = 5; i >= 0; --i)
         reads.push_back(store.read(QStringLiteral("k%1").arg(i)));
     reads.push_back(store.read(QStringLiteral("never")));

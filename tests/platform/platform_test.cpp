@@ -91,7 +91,10 @@ TEST_F(PlatformTest, WindowsHelloOutcomesAndTheReasonCrossTheChannel)
     const std::pair<QVariant, C> cases[] = { { QStringLiteral("success"), C::Success },
         { QStringLiteral("failed"), C::Failed }, { QStringLiteral("cancelled"), C::Cancelled },
         { QStringLiteral("other"), C::Error }, { QVariant(), C::Error } };
-    for (const auto& [answer, expected] : cases) {
+    // No structured binding: clang before 16 cannot capture one in a lambda.
+    for (const auto& entry : cases) {
+        const QVariant& answer = entry.first;
+        const C expected = entry.second;
         QString reason;
         MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::windows_hello::channel))
             .setMethodCallHandler([&](const MethodCall& call, const MethodReply& reply) {
@@ -109,7 +112,7 @@ class Opener : public QObject {
     Q_OBJECT
 public:
     QList<QUrl> opened;
-public slots:
+public slots: // NOLINT(readability-redundant-access-specifiers): moc finds slots by this section.
     void open(const QUrl& url) { opened.append(url); }
 };
 
@@ -278,7 +281,7 @@ TEST_F(FileSelectorTest, ADialogLeftOpenAtShutdownEndsAsCancelled)
 // The key store over a fake secure-storage handler.
 class SecureKeyStoreTest : public PlatformTest {
 protected:
-    void answer(std::function<void(const MethodCall&, const MethodReply&)> handler)
+    void answer(const std::function<void(const MethodCall&, const MethodReply&)>& handler)
     {
         MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::secure_storage::channel))
             .setMethodCallHandler([this, handler](const MethodCall& call, const MethodReply& reply) {

@@ -29,9 +29,7 @@ namespace {
 using print::RowKind;
 using test::localTime;
 using test::rowTexts;
-using ::testing::Contains;
 using ::testing::ElementsAreArray;
-using ::testing::Not;
 
 const QDateTime kNow = localTime(2026, 1, 5, 14, 20);
 
@@ -192,7 +190,7 @@ TEST(CaseFileStyle, TitleHeadingsAndLinesHaveTheirSizesAndSpaces)
     }
 }
 
-ReportSummary figures(std::function<void(ReportSummary&)> set)
+ReportSummary figures(const std::function<void(ReportSummary&)>& set)
 {
     ReportSummary summary;
     set(summary);

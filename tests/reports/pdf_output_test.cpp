@@ -36,7 +36,7 @@ const QDateTime kOutputTime(QDate(2026, 1, 5), QTime(9, 15), Qt::LocalTime);
 
 QString outputDir()
 {
-    const QString dir = QStringLiteral(BERVASTO_PDF_DIR);
+    QString dir = QStringLiteral(BERVASTO_PDF_DIR);
     QDir().mkpath(dir);
     return dir;
 }
@@ -55,7 +55,7 @@ QString run(const QString& program, const QStringList& arguments)
 // A file of the produced bytes, kept (and replaced on every run) in the output folder.
 QString keep(const QString& name, const QByteArray& bytes)
 {
-    const QString path = QDir(outputDir()).filePath(name);
+    QString path = QDir(outputDir()).filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         throw std::runtime_error("cannot write " + path.toStdString());
@@ -187,9 +187,9 @@ struct SampleCase {
     explicit SampleCase(int sessionCount)
     {
         for (int i = 0; i < sessionCount; ++i) {
-            sessions.append(
-                Session::create(QStringLiteral("c"), QDateTime(QDate(2025, 11, 9).addDays(-7 * i), QTime(10, 30)))
-                    .copyWith({ .decision = SessionDecision(i % 6) }));
+            const QDate day = QDate(2025, 11, 9).addDays(-7 * qint64(i));
+            sessions.append(Session::create(QStringLiteral("c"), QDateTime(day, QTime(10, 30)))
+                                .copyWith({ .decision = SessionDecision(i % 6) }));
         }
     }
     CaseFileContent content() const

@@ -90,7 +90,7 @@ protected:
         put(QStringLiteral("cases"), caseValues(QStringLiteral("k1"), QStringLiteral("10:0:a"), QStringLiteral("one")));
         put(QStringLiteral("cases"),
             caseValues(QStringLiteral("k2"), QStringLiteral("9:0:b"), QStringLiteral("gone"), /*deleted=*/true));
-        QByteArray large(300 * 1024, Qt::Uninitialized);
+        QByteArray large(qsizetype(300) * 1024, Qt::Uninitialized);
         for (qsizetype i = 0; i < large.size(); ++i)
             large[i] = char((i * 7) ^ (i >> 8));
         put(QStringLiteral("documents"), documentValues(QStringLiteral("d1"), QStringLiteral("11:0:a"), large));
@@ -100,7 +100,7 @@ protected:
 
     QString exported(const QString& password = kPassword)
     {
-        const QString path = file(QStringLiteral("backup-%1.db").arg(++exports_));
+        QString path = file(QStringLiteral("backup-%1.db").arg(++exports_));
         await(service->exportTo(path, password));
         return path;
     }
@@ -381,7 +381,7 @@ protected:
     }
 
     // What the save dialog answers.
-    ChooseBackupTarget answering(std::optional<QString> path)
+    ChooseBackupTarget answering(const std::optional<QString>& path)
     {
         return [this, path](QString proposed) -> QCoro::Task<std::optional<QString>> {
             proposedName = proposed;
@@ -525,7 +525,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupDue,
         DueCase { "casesUnreadableTime", true, false, QStringLiteral("soon"), true },
         DueCase { "exactlyThirtyDays", true, false, agoText(kThirtyDays), false },
         DueCase { "thirtyDaysAndAMoment", true, false, agoText(kThirtyDays + 1), true },
-        DueCase { "yesterday", true, false, agoText(24 * 60 * 60 * 1000), false }),
+        DueCase { "yesterday", true, false, agoText(qint64(24) * 60 * 60 * 1000), false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -161,7 +161,7 @@ TEST(ChangeSetText, DamagedTextIsReadAsQtReadsIt)
 
 ChangeSet sampleSet()
 {
-    QByteArray every(256 * 3, Qt::Uninitialized);
+    QByteArray every(qsizetype(256) * 3, Qt::Uninitialized);
     for (qsizetype i = 0; i < every.size(); ++i)
         every[i] = char(i % 256);
     RowChange document;

@@ -158,7 +158,7 @@ TEST(RowChangeJson, ArraysThatAreNoBytesAreSetAside)
 TEST(ChangeSetCodec, EncodesAndDecodesALargeDocumentOffTheCallingThread)
 {
     app();
-    QByteArray bytes(5 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray bytes(qsizetype(5) * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 131) & 0xff);
     RowChange change = sampleChange(false);

@@ -36,9 +36,9 @@ struct MergeCase {
     const char* subjectAfter;
 };
 
-RowChange withValue(RowChange change, const QString& key, SqlValue value)
+RowChange withValue(RowChange change, const QString& key, const SqlValue& value)
 {
-    change.values.insert(key, std::move(value));
+    change.values.insert(key, value);
     return change;
 }
 
@@ -160,7 +160,7 @@ TEST_F(EngineTest, ConcurrentSetsAlwaysLeaveTheNewerRow)
 
 TEST_F(EngineTest, TheClockIsRaisedAboveAMergedFutureRow)
 {
-    const qint64 ahead = kNow + 60 * 60 * 1000;
+    const qint64 ahead = kNow + qint64(60) * 60 * 1000;
     EXPECT_EQ(merge({ incoming(QStringLiteral("%1:4:peer").arg(ahead).toLatin1().constData()) }), 1);
     const HlcTimestamp next = hlc->tick();
     EXPECT_GT(next.compareTo(HlcTimestamp(ahead, 4, QStringLiteral("peer"))), 0);

@@ -221,7 +221,7 @@ TEST_F(ManagerTest, LinkAfterDisposeIsClosedAndNothingIsPublished)
     // Our end is closed: the peer's end sees it end.
     bool ended = false;
     Subscription watch
-        = atB->listen([](ChangeSet) {}, [&](std::exception_ptr) { ended = true; }, [&] { ended = true; });
+        = atB->listen([](const ChangeSet&) {}, [&](const std::exception_ptr&) { ended = true; }, [&] { ended = true; });
     EXPECT_TRUE(spinUntil([&] { return ended; }));
 }
 

@@ -66,7 +66,7 @@ public:
     QList<quint16> everyPort; // every port ever advertised
     bool refuse = false; // the platform refuses to start
 
-    void add(PretendDiscovery* discovery, Advertisement ad)
+    void add(PretendDiscovery* discovery, const Advertisement& ad)
     {
         remove(discovery);
         everyPort.append(ad.port);
@@ -123,7 +123,7 @@ inline QCoro::Task<void> PretendDiscovery::stop()
 // One device: its database, key store and container, with the runner kept alive as the root does.
 class Stack {
 public:
-    Stack(const QString& id, const QString& databaseFile, std::shared_ptr<PretendNetwork> network)
+    Stack(const QString& id, const QString& databaseFile, const std::shared_ptr<PretendNetwork>& network)
         : id(id)
         , keyStore(std::make_shared<MemoryKeyStore>())
         , database(openAppDatabaseAt(databaseFile, QStringLiteral("key-") + id))

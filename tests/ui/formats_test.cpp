@@ -165,25 +165,23 @@ class CairoTimeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* old = std::getenv("TZ");
-        hadTz_ = old != nullptr;
-        if (hadTz_)
-            oldTz_ = old;
-        setenv("TZ", "Africa/Cairo", 1);
+        hadTz_ = qEnvironmentVariableIsSet("TZ");
+        oldTz_ = qgetenv("TZ");
+        qputenv("TZ", "Africa/Cairo");
         tzset();
     }
     void TearDown() override
     {
         if (hadTz_)
-            setenv("TZ", oldTz_.c_str(), 1);
+            qputenv("TZ", oldTz_);
         else
-            unsetenv("TZ");
+            qunsetenv("TZ");
         tzset();
     }
 
 private:
     bool hadTz_ = false;
-    std::string oldTz_;
+    QByteArray oldTz_;
 };
 
 TEST_F(CairoTimeTest, InstantsAroundTheClockChangesShowTheirLocalDay)

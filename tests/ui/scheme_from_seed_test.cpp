@@ -84,7 +84,8 @@ double hueGap(double a, double b)
 
 TEST(HctTest, SolvingKeepsHueAndToneAndClipsChromaToTheGamut)
 {
-    for (double hue = 0; hue < 360; hue += 15) {
+    for (int step = 0; step < 24; ++step) {
+        const double hue = step * 15.0;
         for (const double tone : { 5.0, 30.0, 50.0, 70.0, 95.0 }) {
             SCOPED_TRACE(testing::Message() << "hue " << hue << " tone " << tone);
             // A chroma every sRGB hue holds at middle tones comes back as asked; near black and
@@ -221,7 +222,7 @@ TEST(SchemeFromSeedTest, AGreySeedGivesGreySurfaces)
         for (const bool dark : { false, true }) {
             const ColorScheme s = schemeFromSeed(grey, dark);
             for (const quint32 role : { s.surface, s.onSurface, s.surfaceContainer, s.outline, s.background }) {
-                const int r = (role >> 16) & 0xFF, g = (role >> 8) & 0xFF, b = role & 0xFF;
+                const int r = int((role >> 16) & 0xFF), g = int((role >> 8) & 0xFF), b = int(role & 0xFF);
                 EXPECT_LE(std::max({ r, g, b }) - std::min({ r, g, b }), 12) << hex(grey) << " " << hex(role);
             }
             EXPECT_NEAR(hctOf(s.primary).tone, dark ? 80 : 40, 0.6);

@@ -27,9 +27,9 @@ double toneOf(quint32 argb)
 struct Role {
     const char* name;
     quint32 light;
-    double lightTone;
+    int lightTone;
     quint32 dark;
-    double darkTone;
+    int darkTone;
 };
 
 // The tonal-spot scheme of 0xFF1B4D8F: each role's frozen value and the palette tone it must have.
@@ -96,7 +96,7 @@ TEST(SeedSchemeTest, PrimaryKeepsTheSeedsHueFamily)
 {
     // The seed is a dark blue: its primary roles are blue-dominant in both schemes.
     for (const quint32 primary : { seedLightScheme().primary, seedDarkScheme().primary }) {
-        const int r = (primary >> 16) & 0xFF, g = (primary >> 8) & 0xFF, b = primary & 0xFF;
+        const int r = int((primary >> 16) & 0xFF), g = int((primary >> 8) & 0xFF), b = int(primary & 0xFF);
         EXPECT_GT(b, g);
         EXPECT_GT(g, r);
     }

@@ -451,8 +451,11 @@ TEST_F(CaseSheetEditorTest, FeeTextSetsOrClearsTheFee)
     EXPECT_EQ(fee.plainText(1500.25), QStringLiteral("1500.25"));
     EXPECT_EQ(fee.plainText(1500.0), QStringLiteral("1500"));
     EXPECT_EQ(fee.plainText(QVariant()), QString());
-    for (const auto& [text, expected] : { std::pair<const char*, std::optional<double>> { "2500", 2500.0 },
-             { "  ", std::nullopt }, { "1000", 1000.0 }, { "abc", std::nullopt } }) {
+    // No structured binding: clang before 16 cannot capture one in a lambda.
+    for (const auto& entry : { std::pair<const char*, std::optional<double>> { "2500", 2500.0 }, { "  ", std::nullopt },
+             { "1000", 1000.0 }, { "abc", std::nullopt } }) {
+        const char* text = entry.first;
+        const std::optional<double>& expected = entry.second;
         QSignalSpy stored(&fee, &CaseFeeEditor::stored);
         fee.store(QString::fromUtf8(text));
         ASSERT_TRUE(test::spinUntil([&] { return stored.count() > 0; })) << text;

@@ -73,7 +73,7 @@ public:
             sources_->file.reset();
             return {};
         }
-        const QString path = files_.filePath(name);
+        QString path = files_.filePath(name);
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(QByteArray(size, 'd'));
@@ -109,7 +109,7 @@ private:
     }
     QString writePhoto(int width, int height)
     {
-        const QString path = files_.filePath(QStringLiteral("photo-%1x%2.png").arg(width).arg(height));
+        QString path = files_.filePath(QStringLiteral("photo-%1x%2.png").arg(width).arg(height));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(paintPhoto(width, height));
