@@ -60,8 +60,9 @@ target_compile_definitions(sqlite3mc
 if(MSVC)
   target_compile_options(sqlite3mc PRIVATE /O2 /w)
 elseif(BERVASTO_SANITIZE)
-  # Instrumented at -O2 it is the longest compile of the sanitizer build by far.
-  target_compile_options(sqlite3mc PRIVATE -w)
+  # Instrumented at -O2 it is the longest compile of the sanitizer build by far; unoptimised, its
+  # ciphers make the database tests run for minutes.
+  target_compile_options(sqlite3mc PRIVATE -O1 -w)
 else()
   target_compile_options(sqlite3mc PRIVATE -O2 -w)
 endif()
