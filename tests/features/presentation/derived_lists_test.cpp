@@ -182,8 +182,9 @@ TEST_F(DerivedListsTest, KeptCountsNamesAndPickerRowsAreWhatAFreshComputationGiv
                 = std::find_if(clientList.begin(), clientList.end(), [&](const Client& c) { return c.id == id; });
             const QString* kept = keptNames->find(id);
             EXPECT_EQ(kept != nullptr, fresh != clientList.end()) << step << ": " << id.toStdString();
-            if (kept && fresh != clientList.end())
+            if (kept && fresh != clientList.end()) {
                 EXPECT_EQ(*kept, fresh->name) << step;
+            }
         }
 
         const RowList<PickerRow> keptRows = picker.update(caseList, clientList);
@@ -212,10 +213,11 @@ TEST_F(DerivedListsTest, KeptCountsNamesAndPickerRowsAreWhatAFreshComputationGiv
         for (qsizetype i = 0; i < after.size(); ++i)
             for (qsizetype j = 0; j < before.size(); ++j)
                 shared += after.sharedAt(i) == before.sharedAt(j) ? 1 : 0;
-        if (step.name == std::string("a client changed but not renamed"))
+        if (step.name == std::string("a client changed but not renamed")) {
             EXPECT_EQ(shared, after.size()) << "no row is made again";
-        else if (step.name == std::string("a case changed where nothing derived looks"))
+        } else if (step.name == std::string("a case changed where nothing derived looks")) {
             EXPECT_EQ(shared, after.size() - 1) << "only the changed case's row is made again";
+        }
         before = after;
     }
 }
