@@ -91,13 +91,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, CaseCardTitleTest,
         TitleRow { "both", QStringLiteral("123"), QStringLiteral("59 ق"), QStringLiteral("دعوى ١٢٣ لسنة ٥٩ ق") }),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct PickerRow {
+struct PickerMatchCase {
     const char* name;
     QString query;
     QStringList ids;
 };
 
-class PickerMatchesTest : public ::testing::TestWithParam<PickerRow> { };
+class PickerMatchesTest : public ::testing::TestWithParam<PickerMatchCase> { };
 
 TEST_P(PickerMatchesTest, Matches)
 {
@@ -115,13 +115,13 @@ TEST_P(PickerMatchesTest, Matches)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, PickerMatchesTest,
-    ::testing::Values(PickerRow { "blank", QStringLiteral("  "), { "p", "q", "r" } },
-        PickerRow { "arabicDigitsInTitle", QStringLiteral("١٢"), { "p" } },
-        PickerRow { "latinDigitsOnlyInSubject", QStringLiteral("12"), { "r" } },
-        PickerRow { "yearWord", QStringLiteral("لسنة"), { "q" } },
-        PickerRow { "everyCase", QStringLiteral("دعوى"), { "p", "q", "r" } },
-        PickerRow { "clientName", QStringLiteral(" سامي "), { "q" } },
-        PickerRow { "unknownClient", QStringLiteral("gone"), {} }),
+    ::testing::Values(PickerMatchCase { "blank", QStringLiteral("  "), { "p", "q", "r" } },
+        PickerMatchCase { "arabicDigitsInTitle", QStringLiteral("١٢"), { "p" } },
+        PickerMatchCase { "latinDigitsOnlyInSubject", QStringLiteral("12"), { "r" } },
+        PickerMatchCase { "yearWord", QStringLiteral("لسنة"), { "q" } },
+        PickerMatchCase { "everyCase", QStringLiteral("دعوى"), { "p", "q", "r" } },
+        PickerMatchCase { "clientName", QStringLiteral(" سامي "), { "q" } },
+        PickerMatchCase { "unknownClient", QStringLiteral("gone"), {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CaseFilterControllerTest, ChipsReplaceAndRemove)
