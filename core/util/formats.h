@@ -28,6 +28,15 @@ QString moneyText(double amount);
 // that overflows to infinity) is no amount.
 std::optional<double> parseAmount(QStringView text);
 
+// A typed text as stored: trimmed, absent when nothing is left.
+inline std::optional<QString> trimmedOrAbsent(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
 // An amount as an edit field holds it: whole amounts without a point ("1500", "-20"), others in
 // the shortest text that reads back as the same number ("1500.5", "0.1"); ASCII digits, no
 // grouping, no currency.

@@ -23,6 +23,7 @@
 #include "core/di/async_value.h"
 #include "core/di/container.h"
 #include "core/navigation/editor_state.h"
+#include "core/util/formats.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -38,15 +39,6 @@
 #include <optional>
 
 namespace bervasto {
-
-// A typed text as stored: trimmed, absent when nothing is left.
-inline std::optional<QString> trimmedOrAbsent(const QString& text)
-{
-    QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    return trimmed;
-}
 
 // A picked day as the sheets store it: its local midnight; absent for an invalid date.
 std::optional<QDateTime> pickedDay(const QDateTime& picked);

@@ -6,16 +6,6 @@
 
 namespace bervasto {
 
-namespace {
-
-std::optional<QString> trimmedOrAbsent(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-} // namespace
-
 QString poaTitle(const PowerOfAttorney& poa)
 {
     QString title = QStringLiteral("توكيل");
