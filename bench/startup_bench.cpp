@@ -42,7 +42,7 @@ QString storeDatabaseKey(double& readMs)
     channels::ChannelHub hub;
     plugins::SecureStoragePlugin plugin(hub.platform(), nullptr);
     SecureKeyStore store(hub.module());
-    const QString key = newDatabaseKey();
+    QString key = newDatabaseKey();
     test::await(store.write(kDatabaseKeyName, key));
     std::vector<double> reads;
     for (int i = 0; i < 5; ++i) {
@@ -74,7 +74,7 @@ double openAndReadMs(const QString& home, const QString& key)
 // A home whose Documents folder holds the program's database, with that many cases.
 QString makeHome(const QString& root, const QString& name, const QString& key, int cases)
 {
-    const QString home = root + QLatin1Char('/') + name;
+    QString home = root + QLatin1Char('/') + name;
     QDir().mkpath(home + QStringLiteral("/Documents"));
     const auto database = openAppDatabaseAt(home + QStringLiteral("/Documents/bervasto.db"), key);
     if (cases > 0) {
@@ -144,9 +144,9 @@ double median(std::vector<double> values)
 
 int run(const QStringList& args)
 {
-    const QString bundle = args.at(1);
-    const QString probe = args.at(2);
-    const QString minimal = args.at(3);
+    const QString& bundle = args.at(1);
+    const QString& probe = args.at(2);
+    const QString& minimal = args.at(3);
     const int rounds = args.size() > 4 ? args.at(4).toInt() : 10;
 
     QTemporaryDir root;

@@ -349,7 +349,7 @@ TEST_F(WatchRerunTest, SharedRowsAreHandedOnAsTheyWereAndStayAsTheyWereForTheirR
     const auto select = db->select(clients).where(clients.isDeleted.equals(false)).orderBy({ clients.name.asc() });
     std::vector<RowList<ClientRow>> lists;
     const Subscription subscription = select.watchRows().listen(
-        [&](const RowList<ClientRow>& rows) { lists.push_back(rows); }, [](std::exception_ptr) {});
+        [&](const RowList<ClientRow>& rows) { lists.push_back(rows); }, [](const std::exception_ptr&) {});
     ASSERT_TRUE(spinUntil([&] { return lists.size() == 1; }, 5000));
     const auto texts = [](const RowList<ClientRow>& rows) {
         QStringList out;

@@ -55,6 +55,7 @@ TEST_F(WatchTest, BurstOfWritesEndsWithAnEmissionHoldingThemAll)
     Recorder<QList<ClientRow>> clients(liveClients());
     ASSERT_TRUE(clients.waitForCount(1));
     std::vector<QCoro::Task<qint64>> writes;
+    writes.reserve(100);
     for (int i = 0; i < 100; ++i)
         writes.push_back(db->into(db->clients()).insertOnConflictUpdate(sampleClient(QStringLiteral("id%1").arg(i))));
     for (auto& write : writes)

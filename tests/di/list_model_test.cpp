@@ -274,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListModelSteps,
                 return l;
             },
             0, 1, 0, 0, false },
-        StepCase { "blockInserted", [](Items l) { return l.mid(0, 3000) + numbered(300, 20000) + l.mid(3000); }, 1, 0,
-            0, 0, false },
+        StepCase { "blockInserted", [](const Items& l) { return l.mid(0, 3000) + numbered(300, 20000) + l.mid(3000); },
+            1, 0, 0, 0, false },
         StepCase { "twoEndsEdited",
             [](Items l) {
                 l.removeFirst();
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListModelSteps,
                 return l;
             },
             0, 0, 0, 0, true },
-        StepCase { "emptied", [](Items) { return Items(); }, 0, 1, 0, 0, false }),
+        StepCase { "emptied", [](const Items&) { return Items(); }, 0, 1, 0, 0, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ListModelTest, AFilteredModelShowsTheRowsThatMatchItsTrimmedQuery)

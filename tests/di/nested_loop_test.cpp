@@ -38,7 +38,7 @@ const StreamProvider<QList<ClientRow>> clientsProvider { "clientsProvider", live
 Stream<qsizetype> countOf(Ref ref)
 {
     const AsyncValue<QList<ClientRow>> clients = ref.watch(clientsProvider);
-    return Stream<qsizetype>([clients](Stream<qsizetype>::DataFn onData, Stream<qsizetype>::ErrorFn) {
+    return Stream<qsizetype>([clients](const Stream<qsizetype>::DataFn& onData, const Stream<qsizetype>::ErrorFn&) {
         if (clients.value)
             onData(clients.value->size());
         return Subscription();

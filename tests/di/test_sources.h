@@ -114,10 +114,10 @@ public:
         w.handle.resume();
     }
 
-    void fail(std::exception_ptr error)
+    void fail(const std::exception_ptr& error)
     {
         const Waiter w = pop();
-        w.awaiter->error_ = std::move(error);
+        w.awaiter->error_ = error;
         w.handle.resume();
     }
 

@@ -89,7 +89,7 @@ TEST_F(ChannelsTest, DeliveryWaitsForTheLoopSoLateHandlersStillGetTheMessage)
 {
     int received = 0;
     hub.module().send(QStringLiteral("late"), QByteArray("x"));
-    hub.platform().setHandler(QStringLiteral("late"), [&](const QByteArray& message, BinaryReply) {
+    hub.platform().setHandler(QStringLiteral("late"), [&](const QByteArray& message, const BinaryReply&) {
         EXPECT_EQ(message, QByteArray("x"));
         ++received;
     });
@@ -99,7 +99,7 @@ TEST_F(ChannelsTest, DeliveryWaitsForTheLoopSoLateHandlersStillGetTheMessage)
 
 TEST_F(ChannelsTest, RepliesComeLaterAndOnce)
 {
-    hub.platform().setHandler(QStringLiteral("r"), [](const QByteArray&, BinaryReply reply) {
+    hub.platform().setHandler(QStringLiteral("r"), [](const QByteArray&, const BinaryReply& reply) {
         reply(QByteArray("a"));
         reply(QByteArray("b"));
     });
@@ -118,7 +118,8 @@ TEST_F(ChannelsTest, TheHubsEndAnswersWhatIsOnItsWayEmpty)
     QList<QByteArray> answers;
     {
         ChannelHub local;
-        local.platform().setHandler(QStringLiteral("x"), [&](const QByteArray&, BinaryReply) { handled = true; });
+        local.platform().setHandler(
+            QStringLiteral("x"), [&](const QByteArray&, const BinaryReply&) { handled = true; });
         local.module().send(QStringLiteral("x"), {}, [&](const QByteArray& answer) { answers.append(answer); });
         EXPECT_TRUE(answers.isEmpty());
     }
@@ -131,7 +132,7 @@ TEST_F(ChannelsTest, TheHubsEndAnswersWhatIsOnItsWayEmpty)
 TEST_F(ChannelsTest, BadArgumentsFailTheCallerBeforeSending)
 {
     bool reached = false;
-    hub.platform().setHandler(QStringLiteral("b"), [&](const QByteArray&, BinaryReply) { reached = true; });
+    hub.platform().setHandler(QStringLiteral("b"), [&](const QByteArray&, const BinaryReply&) { reached = true; });
     EXPECT_THROW(
         await(MethodChannel(hub.module(), QStringLiteral("b")).call(QStringLiteral("m"), QVariant::fromValue(QSize()))),
         CodecException);
@@ -175,7 +176,7 @@ TEST_F(ChannelsTest, EventStreamsDeliverUntilCancelled)
                                     .listen([&](const QVariant& v) { events.append(v); },
                                         [&](std::exception_ptr e) {
                                             try {
-                                                std::rethrow_exception(e);
+                                                std::rethrow_exception(std::move(e));
                                             } catch (const PlatformException& p) {
                                                 errors.append(p.code());
                                             }
@@ -210,7 +211,7 @@ TEST_F(ChannelsTest, RefusedListenReachesTheErrorCallback)
                          .listen([](const QVariant&) {},
                              [&](std::exception_ptr e) {
                                  try {
-                                     std::rethrow_exception(e);
+                                     std::rethrow_exception(std::move(e));
                                  } catch (const PlatformException& p) {
                                      code = p.code();
                                  }
@@ -225,7 +226,7 @@ TEST_F(ChannelsTest, RefusedListenReachesTheErrorCallback)
                             .listen([](const QVariant&) {},
                                 [&](std::exception_ptr e) {
                                     try {
-                                        std::rethrow_exception(e);
+                                        std::rethrow_exception(std::move(e));
                                     } catch (const MissingPluginException&) {
                                         missing = true;
                                     }

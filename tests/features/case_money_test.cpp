@@ -56,7 +56,7 @@ protected:
     }
     auto add(const QString& caseId, double amount, std::optional<QDateTime> date = {}) const
     {
-        const auto r = M::make(caseId, amount, std::move(date));
+        auto r = M::make(caseId, amount, std::move(date));
         test::await(controller->add(r));
         return r;
     }

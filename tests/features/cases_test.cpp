@@ -125,7 +125,7 @@ protected:
     }
     LegalCase add(std::optional<QString> number, bool starred = false, std::optional<QString> client = {}) const
     {
-        const LegalCase c = LegalCase::create().copyWith(
+        LegalCase c = LegalCase::create().copyWith(
             { .caseNumber = std::move(number), .clientId = std::move(client), .isStarred = starred });
         test::await(controller->add(c));
         return c;

@@ -91,7 +91,7 @@ protected:
     }
     Client add(const QString& name, ClientType type = ClientType::individual, bool starred = false) const
     {
-        const Client c = Client::create(name).copyWith({ .type = type, .isStarred = starred });
+        Client c = Client::create(name).copyWith({ .type = type, .isStarred = starred });
         test::await(controller->add(c));
         return c;
     }

@@ -42,14 +42,14 @@ protected:
     CompanyDocument paper(
         CompanyDocKind kind, const QString& client = QStringLiteral("c1"), std::optional<QString> name = {}) const
     {
-        const CompanyDocument d = CompanyDocument::create(client, kind).copyWith({ .name = std::move(name) });
+        CompanyDocument d = CompanyDocument::create(client, kind).copyWith({ .name = std::move(name) });
         test::await(repo->upsert(d));
         return d;
     }
     // A live paper written as a peer's row arrives, bypassing the kind rule.
     CompanyDocument received(CompanyDocKind kind, const QString& client = QStringLiteral("c1")) const
     {
-        const CompanyDocument d = CompanyDocument::create(client, kind);
+        CompanyDocument d = CompanyDocument::create(client, kind);
         direct(QStringLiteral("INSERT INTO company_documents (id, updated_at, device_id, client_id, kind) "
                               "VALUES (?, '1:0:peer', 'peer', ?, ?)"),
             { SqlValue(d.id), SqlValue(d.clientId), SqlValue(enumName(kind)) });

@@ -53,7 +53,7 @@ protected:
     Document add(const QString& caseId, const QString& name, const QDateTime& addedAt,
         const QByteArray& bytes = QByteArrayLiteral("abc")) const
     {
-        const Document d = documentOf(caseId, name, addedAt, bytes.size());
+        Document d = documentOf(caseId, name, addedAt, bytes.size());
         test::await(controller->add(d, bytes));
         return d;
     }

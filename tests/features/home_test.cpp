@@ -106,7 +106,7 @@ TEST_P(AgendaTest, AlertsCoverThirtyTimesTwentyFourHoursFromNow)
     const QDateTime now = localTime(2024, 10, 15, 10, 0);
     const Session atNow = sessionAt(now);
     const Session minuteAgo = sessionAt(now.addSecs(-60));
-    const Session atEnd = sessionAt(now.addSecs(720 * 3600));
+    const Session atEnd = sessionAt(now.addSecs(qint64(720) * 3600));
     const Session beforeEnd = sessionAt(now.addSecs(720 * 3600 - 1), -1);
     const Task todayMidnight = taskDue(localTime(2024, 10, 15));
     const Task openSoon = taskDue(localTime(2024, 10, 16), false, 0);

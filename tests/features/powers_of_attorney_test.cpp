@@ -30,8 +30,7 @@ protected:
     }
     PowerOfAttorney add(const QString& client, std::optional<QDateTime> date, const QString& number) const
     {
-        const PowerOfAttorney p
-            = PowerOfAttorney::create(client).copyWith({ .number = number, .date = std::move(date) });
+        PowerOfAttorney p = PowerOfAttorney::create(client).copyWith({ .number = number, .date = std::move(date) });
         test::await(controller->add(p));
         return p;
     }

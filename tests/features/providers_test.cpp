@@ -37,14 +37,14 @@ protected:
 
     LegalCase addCase(std::optional<QString> client = {})
     {
-        const LegalCase c
+        LegalCase c
             = LegalCase::create().copyWith({ .caseNumber = QStringLiteral("1"), .clientId = std::move(client) });
         test::await(container->read(casesControllerProvider)->add(c));
         return c;
     }
     Client addClient(const QString& name, ClientType type = ClientType::individual)
     {
-        const Client c = Client::create(name).copyWith({ .type = type });
+        Client c = Client::create(name).copyWith({ .type = type });
         test::await(container->read(clientsControllerProvider)->add(c));
         return c;
     }
@@ -188,7 +188,7 @@ TEST_F(FeatureProvidersTest, VisibleClientsShowAFailureOfTheClientsQuery)
 {
     container->overrideWith(allClientsProvider, [](di::Ref) {
         return Stream<RowList<Client>>(
-            [](Stream<RowList<Client>>::DataFn onData, Stream<RowList<Client>>::ErrorFn onError) {
+            [](const Stream<RowList<Client>>::DataFn& onData, const Stream<RowList<Client>>::ErrorFn& onError) {
                 onData({ Client::create(QStringLiteral("سارة")) });
                 onError(std::make_exception_ptr(AppException(QStringLiteral("no such table: clients"))));
                 return Subscription();

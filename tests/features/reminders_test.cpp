@@ -94,7 +94,7 @@ TEST_P(ReminderServiceTest, WorkedExamples)
         { QStringLiteral("task:") + due.id, QStringLiteral("مهمة مستحقة"), QStringLiteral("إعداد مذكرة"),
             localTime(2024, 10, 12, 9, 0).addSecs(-86400), QStringLiteral("task:") + due.id },
         { QStringLiteral("companyDoc:") + register_.doc.id, QStringLiteral("تجديد السجل التجاري"),
-            QStringLiteral("شركة النيل — السجل التجاري"), paperBase.addSecs(-30 * 86400),
+            QStringLiteral("شركة النيل — السجل التجاري"), paperBase.addSecs(qint64(-30) * 86400),
             QStringLiteral("client:") + kClient },
     };
     EXPECT_EQ(reminders, expected);
@@ -135,7 +135,7 @@ TEST_P(ReminderServiceTest, WhichRecordsGiveAReminder)
         { "paper without validTo", {}, {}, { paper(CompanyDocKind::taxCard, std::nullopt, 10080) }, {} },
         { "paper with -1", {}, {}, { paper(CompanyDocKind::taxCard, localTime(2025, 1, 1), -1) }, {} },
         { "paper a week ahead", {}, {}, { paper(CompanyDocKind::taxCard, localTime(2024, 6, 20, 23, 0), 10080) },
-            localTime(2024, 6, 20, 9, 0).addSecs(-7 * 86400) },
+            localTime(2024, 6, 20, 9, 0).addSecs(qint64(-7) * 86400) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

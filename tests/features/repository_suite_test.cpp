@@ -556,7 +556,7 @@ TYPED_TEST(CarriedOverSuite, WhatAPeerSetSurvivesAnEditHere)
     }
     const auto listed = this->listed(record);
     ASSERT_FALSE(listed.isEmpty());
-    const typename TypeParam::Record read = listed.first();
+    const typename TypeParam::Record& read = listed.first();
     ASSERT_EQ(read.id, record.id);
 
     this->store(TypeParam::edited(read));

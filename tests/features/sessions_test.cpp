@@ -32,7 +32,7 @@ protected:
     }
     Session add(const QString& caseId, const QDateTime& date, const QString& purpose) const
     {
-        const Session s = Session::create(caseId, date).copyWith({ .purpose = purpose });
+        Session s = Session::create(caseId, date).copyWith({ .purpose = purpose });
         test::await(controller->add(s));
         return s;
     }

@@ -28,7 +28,7 @@ protected:
     }
     Task add(const QString& title, bool done, std::optional<QDateTime> dueAt, bool starred = false) const
     {
-        const Task t = Task::create(title).copyWith({ .done = done, .dueAt = std::move(dueAt), .isStarred = starred });
+        Task t = Task::create(title).copyWith({ .done = done, .dueAt = std::move(dueAt), .isStarred = starred });
         test::await(controller->add(t));
         return t;
     }

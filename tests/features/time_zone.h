@@ -9,6 +9,7 @@
 
 namespace bervasto::test {
 
+// NOLINTBEGIN(concurrency-mt-unsafe): TZ alone sets the local zone; tests set it while no thread reads the time.
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* zone)
@@ -32,5 +33,6 @@ public:
 private:
     std::optional<std::string> old_;
 };
+// NOLINTEND(concurrency-mt-unsafe)
 
 } // namespace bervasto::test

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+using bervasto::testing::setting;
 using bervasto::testing::testLog;
 
 struct BvMessenger {
@@ -54,18 +55,6 @@ constexpr UINT kFrameMessage = WM_APP + 1;
 constexpr UINT kStepMessage = WM_APP + 2;
 constexpr wchar_t kViewClass[] = L"BvTestEngineView";
 constexpr wchar_t kParkingClass[] = L"BvTestEngineParking";
-
-// The system's environment call, unlike getenv, is safe while another thread changes a variable.
-std::string setting(const char* name)
-{
-    const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
-    if (size == 0)
-        return {};
-    std::string value(size, '\0');
-    const DWORD length = GetEnvironmentVariableA(name, value.data(), size);
-    value.resize(length < size ? length : 0);
-    return value;
-}
 
 // Global like the real engine's process-wide state; everything runs on the main thread.
 BvViewController* liveController = nullptr;

@@ -3,17 +3,31 @@
 // The records of the test doubles: lines appended to the file that BERVASTO_TEST_LOG names
 // (a GUI program has no console to write to). Nothing is written without it.
 
+#include <windows.h>
+
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace bervasto::testing {
+
+// The system's environment call, unlike getenv, is safe while another thread changes a variable.
+inline std::string setting(const char* name)
+{
+    const DWORD size = GetEnvironmentVariableA(name, nullptr, 0);
+    if (size == 0)
+        return {};
+    std::string value(size, '\0');
+    const DWORD length = GetEnvironmentVariableA(name, value.data(), size);
+    value.resize(length < size ? length : 0);
+    return value;
+}
 
 inline std::FILE* testLogFile()
 {
     static std::FILE* file = [] {
-        const char* path = std::getenv("BERVASTO_TEST_LOG");
-        return path && *path ? std::fopen(path, "a") : nullptr;
+        const std::string path = setting("BERVASTO_TEST_LOG");
+        return path.empty() ? nullptr : std::fopen(path.c_str(), "a");
     }();
     return file;
 }

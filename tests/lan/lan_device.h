@@ -35,7 +35,7 @@ public:
     {
         endpoint = co_await LanSyncEndpoint::bind(params());
         QObject::connect(&endpoint->server(), &LanSyncServer::connections, &endpoint->server(),
-            [this](std::shared_ptr<PeerLink> link) { onIncoming(std::move(link)); });
+            [this](const std::shared_ptr<PeerLink>& link) { onIncoming(link); });
     }
 
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(endpoint->port()); }
@@ -99,7 +99,7 @@ public:
     std::function<void(const std::shared_ptr<PeerLink>&)> onLink;
 
 private:
-    void onIncoming(std::shared_ptr<PeerLink> link)
+    void onIncoming(const std::shared_ptr<PeerLink>& link)
     {
         ++accepted;
         if (link->secret().fromPendingCode) {

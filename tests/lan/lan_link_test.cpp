@@ -158,7 +158,7 @@ TEST(FramedSocket, LargeBodiesKeepTheirPlaceAmongSmallOnes)
     // The large one (read on a worker as it arrives) is bigger than what may wait for its reader.
     QByteArray stream = set("1") + set("2", 5 * 1024 * 1024) + lan::encodeFrame(typed("other")) + set("3");
     // A large body that does not read is dropped in its turn too, as is any other message.
-    const QByteArray bad(2 * 1024 * 1024, '[');
+    const QByteArray bad(qsizetype(2) * 1024 * 1024, '[');
     QByteArray badHeader(4, '\0');
     qToBigEndian<quint32>(quint32(bad.size()), badHeader.data());
     stream += badHeader + bad + set("4");
@@ -275,7 +275,7 @@ TEST_P(Handshakes, BothSidesEndAsTheProtocolSays)
 
 const Side kA { QStringLiteral("id-a"), QStringLiteral("أ"), kS1 };
 const Side kB { QStringLiteral("id-b"), QStringLiteral("ب"), kS1 };
-Side with(Side side, std::function<void(Side&)> change)
+Side with(Side side, const std::function<void(Side&)>& change)
 {
     change(side);
     return side;
@@ -438,7 +438,8 @@ TEST(PeerLink, ChangeSetInTheSameReadAsTheProofAndOtherMessagesIgnored)
     test::settle(100);
     QList<ChangeSet> received;
     bool done = false;
-    Subscription sub = rig.result.link->listen([&](ChangeSet s) { received.append(s); }, {}, [&] { done = true; });
+    Subscription sub
+        = rig.result.link->listen([&](const ChangeSet& s) { received.append(s); }, {}, [&] { done = true; });
     ASSERT_TRUE(spinUntil([&] { return received.size() == 2; }));
     EXPECT_EQ(received[0], ChangeSet::fromJson(big));
     EXPECT_EQ(received[1], ChangeSet::fromJson(changeSet("second")));
@@ -503,7 +504,7 @@ protected:
 TEST_F(LinkedPair, LargeExportsArriveWholeAndInOrderAmongOtherMessages)
 {
     // About 11 MB of text: more than twice what may wait for the receiving reader.
-    const ChangeSet big = exportOf(QStringLiteral("id-b"), 3, 1024 * 1024, 1);
+    const ChangeSet big = exportOf(QStringLiteral("id-b"), 3, qsizetype(1024) * 1024, 1);
     const ChangeSet small = exportOf(QStringLiteral("id-b"), 1, 16, 2);
     await(dialled->sendExport(big));
     await(dialled->send(small.toJson()));
@@ -512,7 +513,7 @@ TEST_F(LinkedPair, LargeExportsArriveWholeAndInOrderAmongOtherMessages)
 
 TEST_F(LinkedPair, AnExportWaitingBehindAnotherIsReplacedByANewerOne)
 {
-    const ChangeSet first = exportOf(QStringLiteral("first"), 2, 1024 * 1024, 3);
+    const ChangeSet first = exportOf(QStringLiteral("first"), 2, qsizetype(1024) * 1024, 3);
     // The first is under way when the other two are handed over: only the newest of them follows.
     await(dialled->sendExport(first));
     await(dialled->sendExport(exportOf(QStringLiteral("second"), 1, 64, 4)));
@@ -523,7 +524,7 @@ TEST_F(LinkedPair, AnExportWaitingBehindAnotherIsReplacedByANewerOne)
 
 TEST_F(LinkedPair, ClosingDuringALargeExportEndsBothSides)
 {
-    await(dialled->sendExport(exportOf(QStringLiteral("id-b"), 3, 2 * 1024 * 1024, 6)));
+    await(dialled->sendExport(exportOf(QStringLiteral("id-b"), 3, qsizetype(2) * 1024 * 1024, 6)));
     test::settle(50);
     await(dialled->close());
     // The receiver drops the set cut short, and its link ends.
@@ -624,6 +625,7 @@ TEST(LanSyncServer, AtMostEightHandshakesAtOnceTheRestClosedAtOnce)
     test::LanDevice a(QStringLiteral("id-a"), {}, kQuick);
     await(a.start());
     std::vector<std::unique_ptr<RawPeer>> silent;
+    silent.reserve(LanSyncServer::kMaxHandshakes);
     for (int i = 0; i < LanSyncServer::kMaxHandshakes; ++i)
         silent.push_back(RawPeer::dial(a.endpoint->port()));
     ASSERT_TRUE(spinUntil([&] { return a.endpoint->server().handshakesRunning() == LanSyncServer::kMaxHandshakes; }));

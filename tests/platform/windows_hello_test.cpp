@@ -113,7 +113,7 @@ public:
             inner_.setHandler(channel, {});
             return;
         }
-        inner_.setHandler(channel, [this, handler](const QByteArray& message, BinaryReply reply) {
+        inner_.setHandler(channel, [this, handler](const QByteArray& message, const BinaryReply& reply) {
             handler(message, [this, reply](const QByteArray& answer) {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 answerThreads.push_back(QThread::currentThread());

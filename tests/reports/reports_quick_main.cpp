@@ -67,8 +67,8 @@ public:
     {
         const auto controller = container().read(bervasto::sessionsControllerProvider);
         for (int i = 0; i < count; ++i) {
-            writes_.push_back(write(controller->add(
-                bervasto::Session::create(caseId, QDateTime(QDate(2025, 11, 9).addDays(-7 * i), QTime(10, 30))))));
+            writes_.push_back(write(controller->add(bervasto::Session::create(
+                caseId, QDateTime(QDate(2025, 11, 9).addDays(qint64(-7) * i), QTime(10, 30))))));
         }
     }
 

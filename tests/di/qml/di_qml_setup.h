@@ -27,7 +27,7 @@ public:
     Setup();
     ~Setup() override;
 
-public slots:
+public slots: // NOLINT(readability-redundant-access-specifiers): moc finds slots by this section.
     void qmlEngineAvailable(QQmlEngine* engine);
 
 private:

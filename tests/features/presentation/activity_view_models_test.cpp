@@ -380,7 +380,7 @@ TEST_F(SheetEditorTest, PoliceReportAddedEditedDeletedAndRestored)
     ASSERT_EQ(saveAndWait(editor), true);
     const auto reports = settled(allPoliceReportsProvider);
     ASSERT_EQ(reports.size(), 1);
-    const PoliceReport stored = reports.first();
+    const PoliceReport& stored = reports.first();
     EXPECT_EQ(stored.name, QStringLiteral("كريم"));
     EXPECT_EQ(stored.reportDate, localTime(2025, 1, 9));
 

@@ -1,13 +1,11 @@
 #include "features/calendar/application/calendar_days.h"
 #include "features/sessions/domain/session.h"
 #include "features/tasks/domain/task.h"
+#include "time_zone.h"
 
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace bervasto {
 namespace {
@@ -15,27 +13,8 @@ namespace {
 // Runs under Cairo time, with its summer time (from the last Friday of April 2024 at 00:00,
 // which does not exist, to the last Thursday of October at 24:00).
 class CalendarDays : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        saved_ = tz ? tz : "";
-        had_ = tz != nullptr;
-        setenv("TZ", "Africa/Cairo", 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (had_)
-            setenv("TZ", saved_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
 private:
-    std::string saved_;
-    bool had_ = false;
+    test::ScopedTimeZone zone_ { "Africa/Cairo" };
 };
 
 QDateTime local(int y, int m, int d, int h, int min)

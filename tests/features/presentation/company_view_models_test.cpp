@@ -15,15 +15,13 @@
 #include "features/powers_of_attorney/presentation/poas_qml.h"
 
 #include "feature_test_support.h"
+#include "time_zone.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <cstdlib>
-#include <ctime>
 
 namespace bervasto {
 namespace {
@@ -33,25 +31,8 @@ using test::localTime;
 // Local time is Cairo's for the test, whose clocks went forward at midnight into 26 April 2024
 // (that day has 23 hours) and back at midnight into 1 November 2024 (25 hours).
 class CairoTime : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const char* old = std::getenv("TZ");
-        saved_ = old ? std::optional<std::string>(old) : std::nullopt;
-        ::setenv("TZ", "Africa/Cairo", 1);
-        ::tzset();
-    }
-    void TearDown() override
-    {
-        if (saved_)
-            ::setenv("TZ", saved_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
 private:
-    std::optional<std::string> saved_;
+    test::ScopedTimeZone zone_ { "Africa/Cairo" };
 };
 
 struct ExpiryRow {

@@ -187,7 +187,7 @@ TEST_F(DerivedListsTest, KeptCountsNamesAndPickerRowsAreWhatAFreshComputationGiv
             }
         }
 
-        const RowList<PickerRow> keptRows = picker.update(caseList, clientList);
+        RowList<PickerRow> keptRows = picker.update(caseList, clientList);
         const RowList<PickerRow> freshRows = PickerRowsKeeper().update(caseList, clientList);
         EXPECT_EQ(keptRows.size(), freshRows.size()) << step;
         for (qsizetype i = 0; i < std::min(keptRows.size(), freshRows.size()); ++i) {

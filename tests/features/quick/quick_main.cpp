@@ -124,7 +124,7 @@ public:
     // A file of `size` bytes under the harness's own folder; its path.
     Q_INVOKABLE QString writeFile(const QString& name, qint64 size)
     {
-        const QString path = files_.filePath(name);
+        QString path = files_.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(size, 'x')) != size)
             return {};

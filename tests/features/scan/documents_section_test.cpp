@@ -69,7 +69,7 @@ TEST(DocumentFilesTest, PickedFilesAreMeasuredBeforeTheyAreRead)
 {
     QTemporaryDir dir;
     const auto fileOf = [&dir](const char* name, qint64 size) {
-        const QString path = dir.filePath(QString::fromUtf8(name));
+        QString path = dir.filePath(QString::fromUtf8(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         EXPECT_TRUE(file.resize(size));
@@ -179,7 +179,7 @@ protected:
     std::shared_ptr<DocumentsRepository> documentsRepository() { return container->read(documentsRepositoryProvider); }
     QString fileOfSize(const char* name, qint64 size)
     {
-        const QString path = files.filePath(QString::fromUtf8(name));
+        QString path = files.filePath(QString::fromUtf8(name));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(size, 'p'));

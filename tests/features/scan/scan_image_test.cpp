@@ -58,7 +58,7 @@ QByteArray jpegWithOrientation6(const QImage& image)
 Corners fractions(std::array<int, 8> pixels, int w, int h)
 {
     Corners out {};
-    for (int i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         out[2 * i] = double(pixels[2 * i]) / w;
         out[2 * i + 1] = double(pixels[2 * i + 1]) / h;
     }

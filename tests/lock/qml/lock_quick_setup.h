@@ -72,7 +72,7 @@ public:
     LockQuickSetup();
     ~LockQuickSetup() override;
 
-public slots:
+public slots: // NOLINT(readability-redundant-access-specifiers): moc finds slots by this section.
     void applicationAvailable();
     void qmlEngineAvailable(QQmlEngine* engine);
 
