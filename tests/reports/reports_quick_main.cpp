@@ -116,6 +116,7 @@ public slots:
         bervasto::test::makeHarness<ReportsHarness>(*engine);
         bervasto::setUpReportsFeature(*engine);
     }
+    void cleanupTestCase() { bervasto::test::endHarnesses<ReportsHarness>(); }
 };
 
 int main(int argc, char** argv)

@@ -221,6 +221,7 @@ public slots:
         bervasto::setUpSettingsModule(*engine);
         bervasto::test::makeHarness<SettingsHarness>(*engine);
     }
+    void cleanupTestCase() { bervasto::test::endHarnesses<SettingsHarness>(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(settings_quick_tests, SettingsTestSetup)

@@ -12,6 +12,7 @@
 #include "support/quick_records.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -40,6 +41,19 @@ template <typename Harness, typename... Args> Harness& makeHarness(QQmlEngine& e
     auto* harness = new Harness(&engine, std::forward<Args>(args)..., QCoreApplication::instance());
     engine.rootContext()->setContextProperty(QStringLiteral("harness"), harness);
     return *harness;
+}
+
+// Ends the harnesses of this type made by makeHarness while the application still runs: call it
+// from the set-up's cleanupTestCase. Items the engines left for deletion go first, as they may still
+// use a harness's containers; then what the harnesses' databases and services still queued runs.
+// Left to the application's end, that work would be dropped with its event loop, and the
+// coroutines waiting on it would never end.
+template <typename Harness> void endHarnesses()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (Harness* harness : QCoreApplication::instance()->findChildren<Harness*>(Qt::FindDirectChildrenOnly))
+        delete harness;
+    QCoreApplication::sendPostedEvents();
 }
 
 // A harness's databases: next() makes a fresh one, named "<name>-<n>", and points the engine's

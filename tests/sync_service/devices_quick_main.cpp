@@ -84,6 +84,7 @@ public slots:
         bervasto::test::makeHarness<DevicesHarness>(*engine);
         bervasto::setUpSyncFeature(*engine);
     }
+    void cleanupTestCase() { bervasto::test::endHarnesses<DevicesHarness>(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(devices_quick_tests, DevicesTestSetup)

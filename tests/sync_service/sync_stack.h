@@ -139,6 +139,17 @@ public:
         discovered = container.listen(discoveredPeersProvider, [](const auto&) {});
     }
 
+    // The service stops while the event loop still runs: its discovery and links end here, rather
+    // than in a stop the container begins as it goes, which nothing would wait for.
+    ~Stack()
+    {
+        try {
+            await(service()->dispose());
+        } catch (...) {
+            // A service that never started or fails to stop leaves nothing to wait for.
+        }
+    }
+
     std::shared_ptr<SyncService> service() { return container.read(syncServiceProvider); }
     void enable(bool on) { await(container.notifier(syncEnabledProvider).set(on)); }
     void rename(const QString& name) { await(container.notifier(deviceNameProvider).set(name)); }

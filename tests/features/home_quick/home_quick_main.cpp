@@ -135,6 +135,7 @@ public slots:
         bervasto::test::setUpQuickFeatures(*engine, harness.container());
         bervasto::setUpHomeFeature(*engine);
     }
+    void cleanupTestCase() { bervasto::test::endHarnesses<HomeHarness>(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(home_quick_tests, HomeTestSetup)

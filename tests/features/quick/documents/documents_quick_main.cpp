@@ -136,6 +136,7 @@ public slots:
         auto& harness = bervasto::test::makeHarness<DocumentsHarness>(*engine);
         bervasto::test::setUpQuickFeatures(*engine, harness.container());
     }
+    void cleanupTestCase() { bervasto::test::endHarnesses<DocumentsHarness>(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(documents_quick_tests, DocumentsTestSetup)
