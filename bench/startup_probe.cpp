@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMap>
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QQuickView>
@@ -57,6 +58,34 @@ bool showsShell(const QQuickItem* item)
     return false;
 }
 
+// With BERVASTO_PROBE_ITEMS set: the items of the shell's frame on standard error, by type, made
+// and shown (an item shows when it and its ancestors are visible).
+void countItems(const QQuickItem* item, bool shown, QMap<QByteArray, QPair<int, int>>& counts)
+{
+    shown = shown && item->isVisible();
+    auto& count = counts[item->metaObject()->className()];
+    ++count.first;
+    if (shown)
+        ++count.second;
+    const QList<QQuickItem*> children = item->childItems();
+    for (const QQuickItem* child : children)
+        countItems(child, shown, counts);
+}
+
+void printItems(const QQuickItem* root)
+{
+    QMap<QByteArray, QPair<int, int>> counts;
+    countItems(root, true, counts);
+    int made = 0;
+    int shown = 0;
+    for (auto i = counts.cbegin(); i != counts.cend(); ++i) {
+        std::fprintf(stderr, "items %5d %5d %s\n", i->first, i->second, i.key().constData());
+        made += i->first;
+        shown += i->second;
+    }
+    std::fprintf(stderr, "items %5d %5d all\n", made, shown);
+}
+
 // The engine's view: the process's one Qt Quick window (looked up without asking for its native
 // window, which would make it earlier than the host does).
 QQuickWindow* viewWindow()
@@ -87,8 +116,11 @@ void watchForShell(QQuickWindow* window)
     QObject::connect(
         window, &QQuickWindow::beforeSynchronizing, window,
         [window] {
-            if (!syncedShell && showsShell(window->contentItem()))
+            if (!syncedShell && showsShell(window->contentItem())) {
                 syncedShell = true;
+                if (qEnvironmentVariableIsSet("BERVASTO_PROBE_ITEMS"))
+                    printItems(window->contentItem());
+            }
         },
         Qt::DirectConnection);
     QObject::connect(
