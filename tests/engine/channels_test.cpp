@@ -1,7 +1,7 @@
 #include "bervasto/channels/channel_hub.h"
 #include "bervasto/channels/event_channel.h"
 #include "bervasto/channels/method_channel.h"
-#include "platform/qt_app.h"
+#include "support/run.h"
 
 #include <QDateTime>
 #include <QSize>
@@ -10,8 +10,8 @@
 
 using namespace bervasto;
 using namespace bervasto::channels;
-using bervasto::testing::await;
-using bervasto::testing::spinUntil;
+using bervasto::test::await;
+using bervasto::test::spinUntil;
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The real `bervasto` executable, run as a user would, from a copy of the bundle whose
 // "data/app.so" is the test module.
 
-#include "platform/qt_app.h"
-
 #include <QDir>
 #include <QFile>
 #include <QProcess>

@@ -4,8 +4,8 @@
 #include "bervasto/channels/channel_hub.h"
 #include "core/security/secure_key_store.h"
 #include "features/sync/data/paired_devices_store.h"
-#include "platform/qt_app.h"
 #include "secure_storage/secure_storage_plugin.h"
+#include "support/run.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace bervasto;
-using bervasto::testing::await;
+using bervasto::test::await;
 
 namespace {
 
@@ -160,7 +160,7 @@ TEST_F(KeyringUnlocked, APlugInGoneBeforeItsAnswerLeavesTheCallerAnError)
     });
     EXPECT_FALSE(errorCodeOf(std::move(pending)).isEmpty());
     // Time for the late answer to come back and be dropped.
-    bervasto::testing::spinUntil([] { return false; }, 200);
+    bervasto::test::spinUntil([] { return false; }, 200);
 }
 
 // Runs last in its session: the keyring stays locked afterwards.

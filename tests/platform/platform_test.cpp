@@ -12,7 +12,7 @@
 #include "core/security/local_biometric_auth.h"
 #include "core/security/secure_key_store.h"
 #include "file_selector/file_selector_plugin.h"
-#include "platform/qt_app.h"
+#include "support/run.h"
 #include "time_zone/time_zone_plugin.h"
 #include "url_launcher/url_launcher_plugin.h"
 #include "windows_hello/windows_hello_plugin.h"
@@ -28,8 +28,8 @@
 
 using namespace bervasto;
 using namespace bervasto::channels;
-using bervasto::testing::await;
-using bervasto::testing::spinUntil;
+using bervasto::test::await;
+using bervasto::test::spinUntil;
 
 namespace {
 

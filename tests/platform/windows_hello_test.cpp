@@ -6,7 +6,7 @@
 #include "bervasto/plugins/protocol.h"
 #include "core/platform/windows_hello_client.h"
 #include "core/security/local_biometric_auth.h"
-#include "platform/qt_app.h"
+#include "support/run.h"
 #include "windows_hello/windows_hello_plugin.h"
 
 #include <QThread>
@@ -23,8 +23,8 @@ using namespace bervasto;
 using namespace bervasto::channels;
 using namespace bervasto::plugins::windows_hello;
 using bervasto::plugins::WindowsHelloPlugin;
-using bervasto::testing::await;
-using bervasto::testing::spinUntil;
+using bervasto::test::await;
+using bervasto::test::spinUntil;
 using Confirmation = WindowsHelloService::Confirmation;
 
 namespace {

@@ -344,7 +344,7 @@ TEST_F(PrintPreview, OpensWithThePagesPaintedAndAnswersWhenClosed)
             failure = std::current_exception();
         }
     }();
-    ASSERT_TRUE(testing::spinUntil([&] { return preview() && preview()->pageCount() > 1; }));
+    ASSERT_TRUE(test::spinUntil([&] { return preview() && preview()->pageCount() > 1; }));
     keep(QStringLiteral("preview.png"), [&] {
         QByteArray png;
         QBuffer buffer(&png);
@@ -354,11 +354,11 @@ TEST_F(PrintPreview, OpensWithThePagesPaintedAndAnswersWhenClosed)
     }());
 
     // A second document while the dialog is open is refused; the first stays.
-    EXPECT_THROW(testing::await(client.print(reportDocument(sampleSummary(), cairoBytes(), true, kOutputTime))),
+    EXPECT_THROW(test::await(client.print(reportDocument(sampleSummary(), cairoBytes(), true, kOutputTime))),
         channels::PlatformException);
 
     plugin.dialog()->reject();
-    ASSERT_TRUE(testing::spinUntil([&] { return printed.has_value() || failure; }));
+    ASSERT_TRUE(test::spinUntil([&] { return printed.has_value() || failure; }));
     EXPECT_FALSE(failure);
     EXPECT_EQ(printed, false);
 }
@@ -367,7 +367,7 @@ TEST_F(PrintPreview, ADocumentWithoutAUsableFontIsRefusedWithoutADialog)
 {
     const platform::PrintingClient client(hub.module());
     try {
-        testing::await(client.print(reportDocument(sampleSummary(), QByteArray("garbage"), true, kOutputTime)));
+        test::await(client.print(reportDocument(sampleSummary(), QByteArray("garbage"), true, kOutputTime)));
         FAIL() << "a garbage font was accepted";
     } catch (const channels::PlatformException& e) {
         EXPECT_EQ(e.code(), QString::fromLatin1(plugins::protocol::printing::badDocument));
