@@ -51,17 +51,17 @@ QString scanFileName(const QDateTime& now)
     return QStringLiteral("مسح-") + QString::number(now.toMSecsSinceEpoch()) + QStringLiteral(".png");
 }
 
-PickedFile readPickedFile(const QString& path, qint64 limit)
+LimitedFile readLimitedFile(const QString& path, qint64 limit)
 {
     if (limit < 0)
         limit = kMaxDocumentBytes;
-    PickedFile picked;
+    LimitedFile picked;
     const QFileInfo info(path);
     picked.name = info.fileName();
     if (!info.isFile())
         return picked;
     if (info.size() > limit) {
-        picked.outcome = PickedFile::Outcome::tooLarge;
+        picked.outcome = LimitedFile::Outcome::tooLarge;
         return picked;
     }
     QFile file(path);
@@ -74,10 +74,10 @@ PickedFile readPickedFile(const QString& path, qint64 limit)
     }
     if (picked.bytes.size() > limit) {
         picked.bytes.clear();
-        picked.outcome = PickedFile::Outcome::tooLarge;
+        picked.outcome = LimitedFile::Outcome::tooLarge;
         return picked;
     }
-    picked.outcome = PickedFile::Outcome::read;
+    picked.outcome = LimitedFile::Outcome::read;
     return picked;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The rules of the documents section that need no screen: the type of a picked file, its row
-// icon and size text, the name of a scan, and reading a picked file no larger than the limit.
+// icon and size text, the name of a scan, and reading a file no larger than a limit.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,8 +25,8 @@ QString humanSize(qint64 bytes);
 // "مسح-" + the milliseconds of `now` since 1970 in ASCII digits + ".png".
 QString scanFileName(const QDateTime& now);
 
-// A picked file read whole, or the reason it was not.
-struct PickedFile {
+// A file read whole when it is within a size limit, or the reason it was not.
+struct LimitedFile {
     enum class Outcome { read, tooLarge, unreadable };
     Outcome outcome = Outcome::unreadable;
     QString name; // without its folder
@@ -35,6 +35,6 @@ struct PickedFile {
 
 // Reads the file only when its size is within `limit` (by default the documents' limit); one that
 // grows past it while being read counts as too large.
-PickedFile readPickedFile(const QString& path, qint64 limit = -1);
+LimitedFile readLimitedFile(const QString& path, qint64 limit = -1);
 
 } // namespace bervasto

@@ -36,10 +36,10 @@ QCoro::Task<QByteArray> rectifyOnWorker(scan::RectifyRequest request)
 QCoro::Task<QByteArray> readPickedImage(QString path)
 {
     auto work = inBackground([path = std::move(path)] {
-        const PickedFile picked = readPickedFile(path, kMaxPickedImageBytes);
-        if (picked.outcome == PickedFile::Outcome::tooLarge)
+        const LimitedFile picked = readLimitedFile(path, kMaxPickedImageBytes);
+        if (picked.outcome == LimitedFile::Outcome::tooLarge)
             throw AppException(QStringLiteral("الملف كبير جدًا"));
-        if (picked.outcome != PickedFile::Outcome::read)
+        if (picked.outcome != LimitedFile::Outcome::read)
             throw AppException(QStringLiteral("تعذّرت قراءة الملف"));
         return scan::limitPickedImage(picked.bytes);
     });

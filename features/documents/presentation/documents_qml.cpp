@@ -123,13 +123,13 @@ QCoro::Task<void> CaseDocumentActions::attachFlow()
                 emit finished();
             co_return;
         }
-        const PickedFile picked = readPickedFile(*path);
-        if (picked.outcome == PickedFile::Outcome::tooLarge) {
+        const LimitedFile picked = readLimitedFile(*path);
+        if (picked.outcome == LimitedFile::Outcome::tooLarge) {
             emit tooLarge();
             emit finished();
             co_return;
         }
-        if (picked.outcome != PickedFile::Outcome::read || picked.bytes.isEmpty()) {
+        if (picked.outcome != LimitedFile::Outcome::read || picked.bytes.isEmpty()) {
             emit finished();
             co_return;
         }

@@ -75,17 +75,17 @@ TEST(DocumentFilesTest, PickedFilesAreMeasuredBeforeTheyAreRead)
         EXPECT_TRUE(file.resize(size));
         return path;
     };
-    const PickedFile atLimit = readPickedFile(fileOf("at.pdf", 5'242'880));
-    EXPECT_EQ(atLimit.outcome, PickedFile::Outcome::read);
+    const LimitedFile atLimit = readLimitedFile(fileOf("at.pdf", 5'242'880));
+    EXPECT_EQ(atLimit.outcome, LimitedFile::Outcome::read);
     EXPECT_EQ(atLimit.bytes.size(), 5'242'880);
     EXPECT_EQ(atLimit.name, QStringLiteral("at.pdf"));
-    const PickedFile over = readPickedFile(fileOf("over.pdf", 5'242'881));
-    EXPECT_EQ(over.outcome, PickedFile::Outcome::tooLarge);
+    const LimitedFile over = readLimitedFile(fileOf("over.pdf", 5'242'881));
+    EXPECT_EQ(over.outcome, LimitedFile::Outcome::tooLarge);
     EXPECT_TRUE(over.bytes.isEmpty());
     // A sparse 6 GB file is refused at once, never loaded.
-    EXPECT_EQ(readPickedFile(fileOf("huge.bin", 6LL << 30)).outcome, PickedFile::Outcome::tooLarge);
-    EXPECT_EQ(readPickedFile(dir.filePath(QStringLiteral("missing"))).outcome, PickedFile::Outcome::unreadable);
-    EXPECT_EQ(readPickedFile(dir.path()).outcome, PickedFile::Outcome::unreadable);
+    EXPECT_EQ(readLimitedFile(fileOf("huge.bin", 6LL << 30)).outcome, LimitedFile::Outcome::tooLarge);
+    EXPECT_EQ(readLimitedFile(dir.filePath(QStringLiteral("missing"))).outcome, LimitedFile::Outcome::unreadable);
+    EXPECT_EQ(readLimitedFile(dir.path()).outcome, LimitedFile::Outcome::unreadable);
 }
 
 // --- the corner editor ---------------------------------------------------------------------
