@@ -9,11 +9,11 @@
 #include "probe_main.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QSet>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 using namespace bervasto;
@@ -66,17 +66,12 @@ QCoro::Task<void> run(QStringList args, int& code)
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(args.at(5).toInt());
-    while (deadline.isActive() && !(found && names.size() >= 2)) {
-        QTimer tick;
-        tick.setSingleShot(true);
-        tick.start(50);
-        co_await qCoro(&tick, &QTimer::timeout);
-    }
+    // The timers are awaited as timers: awaited as a signal, QTimer::timeout's private tag would
+    // reach the slot as a null reference.
+    while (deadline.isActive() && !(found && names.size() >= 2))
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     // Stay on the network a while, so that the other side finds us too.
-    QTimer linger;
-    linger.setSingleShot(true);
-    linger.start(found ? 3000 : 0);
-    co_await qCoro(&linger, &QTimer::timeout);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(found ? 3000 : 0));
     services.cancel();
     co_await client.stopDiscovery(browsing);
     co_await discovery.stop();

@@ -12,6 +12,10 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <string_view>
+
+#include <dlfcn.h>
+#include <link.h>
 
 using namespace bervasto;
 
@@ -26,6 +30,21 @@ void report(const QString& name, const QString& value)
 QString json(const QVariant& value)
 {
     return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList { value }).toJson(QJsonDocument::Compact));
+}
+
+// Mesa's GL libraries are unloaded as the process ends; the leak checker would then find the memory
+// their globals still hold with no library left to name, and report it as leaked. Marked never to be
+// unloaded, they stay mapped, and what they hold stays reachable.
+void keepGraphicsDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view name = info->dlpi_name;
+            if (name.find("/dri/") != std::string_view::npos || name.find("/libGLX_mesa.") != std::string_view::npos)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 // The root item; an image from the asset folder when asked.
@@ -125,6 +144,7 @@ BERVASTO_MODULE_ENTRY
                     view,
                     [view, opacity]() {
                         report(QStringLiteral("frame_opacity"), QString::number(opacity));
+                        keepGraphicsDriversLoaded();
                         QTimer::singleShot(200, view, [view]() {
                             report(QStringLiteral("visible"),
                                 view->isVisible() ? QStringLiteral("true") : QStringLiteral("false"));
