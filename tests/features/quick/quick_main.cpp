@@ -168,6 +168,7 @@ public slots:
         auto& harness = bervasto::test::makeHarness<RecordsHarness>(*engine);
         bervasto::test::setUpQuickFeatures(*engine, harness.container());
     }
+    void cleanupTestCase() { bervasto::test::endHarnesses<RecordsHarness>(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(records_quick_tests, RecordsTestSetup)
