@@ -56,103 +56,41 @@ ScreenPage {
             x: (flick.width - column.width) / 2
             spacing: 0
 
-            Rectangle {
-                id: updateBannerBox
-                readonly property bool due: updateBanner.hasValue && !!updateBanner.value
-                // Its row is made when the banner first shows (most starts show none), then kept.
-                property bool made: false
-                property Item row: null
+            HomeBanner {
                 objectName: "updateBanner"
-                visible: due
-                onDueChanged: made = made || due
-                Component.onCompleted: made = due
+                due: updateBanner.hasValue && !!updateBanner.value
                 Layout.fillWidth: true
                 Layout.margins: 16
                 Layout.bottomMargin: 0
-                radius: Theme.cardRadius
                 color: Theme.primaryContainer
-                implicitHeight: (row ? row.implicitHeight : 0) + 16
-                // A repeater, not a loader: Qt 6.4's Loader cannot make a bound component.
-                Repeater {
-                    model: updateBannerBox.made ? 1 : 0
-                    onItemAdded: (index, item) => updateBannerBox.row = item
-                    delegate: RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 8
-                        Icon { name: "system_update"; color: Theme.onPrimaryContainer }
-                        AppText {
-                            objectName: "updateBannerText"
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            color: Theme.onPrimaryContainer
-                            text: "تحديث متاح — الإصدار "
-                                + Formats.toArabicDigits(updateBanner.value ? updateBanner.value.version : "")
-                        }
-                        TextButton {
-                            objectName: "updateDownloadButton"
-                            text: "تنزيل"
-                            onClicked: updateBanner.download()
-                        }
-                        IconButton {
-                            objectName: "updateBannerClose"
-                            iconName: "close"
-                            toolTip: "إخفاء"
-                            onClicked: updateBanner.dismiss()
-                        }
-                    }
-                }
+                contentColor: Theme.onPrimaryContainer
+                iconName: "system_update"
+                text: "تحديث متاح — الإصدار "
+                    + Formats.toArabicDigits(updateBanner.value ? updateBanner.value.version : "")
+                actionText: "تنزيل"
+                textName: "updateBannerText"
+                actionName: "updateDownloadButton"
+                closeName: "updateBannerClose"
+                onActionClicked: updateBanner.download()
+                onCloseClicked: updateBanner.dismiss()
             }
 
-            Rectangle {
-                id: backupBannerBox
-                readonly property bool due: backupBanner.hasValue && backupBanner.value === true
-                // Its row is made when the banner first shows (most starts show none), then kept.
-                property bool made: false
-                property Item row: null
+            HomeBanner {
                 objectName: "backupBanner"
-                visible: due
-                onDueChanged: made = made || due
-                Component.onCompleted: made = due
+                due: backupBanner.hasValue && backupBanner.value === true
                 Layout.fillWidth: true
                 Layout.margins: 16
                 Layout.bottomMargin: 0
-                radius: Theme.cardRadius
                 color: Theme.tertiaryContainer
-                implicitHeight: (row ? row.implicitHeight : 0) + 16
-                // A repeater, not a loader: Qt 6.4's Loader cannot make a bound component.
-                Repeater {
-                    model: backupBannerBox.made ? 1 : 0
-                    onItemAdded: (index, item) => backupBannerBox.row = item
-                    delegate: RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 8
-                        Icon { name: "backup"; color: Theme.onTertiaryContainer }
-                        AppText {
-                            objectName: "backupBannerText"
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            color: Theme.onTertiaryContainer
-                            text: "ننصح بأخذ نسخة احتياطية لبياناتك"
-                        }
-                        TextButton {
-                            objectName: "backupBannerButton"
-                            text: "نسخ احتياطي"
-                            onClicked: Router.push("/settings")
-                        }
-                        IconButton {
-                            objectName: "backupBannerClose"
-                            iconName: "close"
-                            toolTip: "إخفاء"
-                            onClicked: backupBanner.dismiss()
-                        }
-                    }
-                }
+                contentColor: Theme.onTertiaryContainer
+                iconName: "backup"
+                text: "ننصح بأخذ نسخة احتياطية لبياناتك"
+                actionText: "نسخ احتياطي"
+                textName: "backupBannerText"
+                actionName: "backupBannerButton"
+                closeName: "backupBannerClose"
+                onActionClicked: Router.push("/settings")
+                onCloseClicked: backupBanner.dismiss()
             }
 
             AppText {
