@@ -93,12 +93,15 @@ Item {
             compare(row.sizeText, "٢ ك.ب")
             compare(row.iconName, "picture_as_pdf")
             verify(!empty.visible)
+            // A new row sits at the layout's origin, over the buttons, until the layout places it.
+            const attachButton = find(s, "attachButton")
+            tryVerify(() => findAll(s, "documentRow").every(r => r.y >= attachButton.height), 5000)
 
             // A file over the limit is refused with the note before it is read.
             harness.offerFile("big.pdf", 5242881)
             noteSpy.target = s.notes
             noteSpy.clear()
-            mouseClick(find(s, "attachButton"))
+            mouseClick(attachButton)
             noteSpy.wait(5000)
             compare(noteSpy.signalArguments[0][0], "الملف أكبر من الحد المسموح (٥ ميجابايت)")
             wait(200)
