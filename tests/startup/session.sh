@@ -54,6 +54,14 @@ start_display() {
     [ -s "$number_file" ] || fail "Xvfb named no display within 10 s"
     export DISPLAY=:$(tr -d '[:space:]' <"$number_file") QT_QPA_PLATFORM=xcb
     rm -f "$number_file"
+    # The number comes once the socket listens; a client is served only once the screen is up,
+    # and with many servers starting at once that can lag.
+    for _ in $(seq 200); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start"
+        sleep 0.05
+    done
+    fail "Xvfb's display $DISPLAY did not answer within 10 s"
 }
 
 # The program's own secure-store entries, through the probe (path in $probe):
