@@ -88,7 +88,8 @@ Item {
         function openSheet(button, field) {
             mouseClick(button)
             tryVerify(() => shown(field) !== undefined, 5000)
-            wait(300)
+            // Until its enter transition ends the sheet is not `opened`: a slow frame can stretch it.
+            tryVerify(() => Sheets.current !== null && Sheets.current.opened, 5000)
             return shown(field)
         }
 
