@@ -383,9 +383,10 @@ TEST_F(SectionTest, ActionsGoneBeforeTheirEnd)
     actions->setCaseId(kCase);
     actions->attach();
     delete actions;
-    // The attach was under way: it may store the file, but it touches no freed element.
-    test::settle(200);
-    SUCCEED();
+    // The attach was under way: it still stores the file, and touches no freed element. Waiting
+    // for the row lets its flow run to its end within the test, however slow the machine.
+    EXPECT_TRUE(test::spinUntil([&] { return documents().size() == 1; }));
+    test::settle(50);
 }
 
 } // namespace
