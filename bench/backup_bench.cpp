@@ -36,9 +36,6 @@
 namespace bervasto {
 namespace {
 
-constexpr int kCases = bench::kOfficeCases;
-constexpr int kDocuments = bench::kOfficeDocuments;
-constexpr qsizetype kDocumentBytes = bench::kOfficeDocumentBytes;
 const QString kPassword = QStringLiteral("كلمة سر ' للنسخة");
 const QString kKey = QStringLiteral("wT0x3m9Qk0b1cZ7yR2pXv8sD4nH6jL5aE1fG3iK9uM0=");
 

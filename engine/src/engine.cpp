@@ -63,7 +63,7 @@ private:
 
 } // namespace
 
-class ModuleContextImpl : public ModuleContext {
+class ModuleContextImpl final : public ModuleContext {
 public:
     explicit ModuleContextImpl(BvEngine& engine)
         : engine_(engine)
