@@ -46,22 +46,22 @@ start_display() {
     number_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1300x740x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 200); do
-        [ -s "$number_file" ] && break
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start"
-        sleep 0.05
-    done
-    [ -s "$number_file" ] || fail "Xvfb named no display within 10 s"
+    xvfb_until test -s "$number_file" || fail "Xvfb named no display within 10 s"
     export DISPLAY=:$(tr -d '[:space:]' <"$number_file") QT_QPA_PLATFORM=xcb
     rm -f "$number_file"
     # The number comes once the socket listens; a client is served only once the screen is up,
     # and with many servers starting at once that can lag.
+    xvfb_until xdotool getdisplaygeometry || fail "Xvfb's display $DISPLAY did not answer within 10 s"
+}
+
+# xvfb_until COMMAND...: until COMMAND succeeds (10 s at most); fails at once if Xvfb has ended.
+xvfb_until() {
     for _ in $(seq 200); do
-        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        "$@" >/dev/null 2>&1 && return 0
         kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start"
         sleep 0.05
     done
-    fail "Xvfb's display $DISPLAY did not answer within 10 s"
+    return 1
 }
 
 # The program's own secure-store entries, through the probe (path in $probe):
