@@ -505,11 +505,12 @@ std::optional<std::vector<qsizetype>> WatchedScan::runTouched(
     // The written rows as they are now, those the filter still lets through.
     SelectParts parts = scanParts_;
     QString marks;
-    QList<SqlValue> ids;
-    for (qint64 rowid : touched) {
-        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        ids.append(SqlValue(rowid));
+    for (std::size_t i = 0; i < touched.size(); ++i) {
+        marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
     }
+    // Made in place: moving a SqlValue into a growing list trips a false warning of GCC 12 about
+    // the variant inside it.
+    const QList<SqlValue> ids(touched.begin(), touched.end());
     parts.addWhere(Expression { rowidColumn_ + QStringLiteral(" IN (") + marks + u')', ids });
     std::vector<Change> changes; // by rowid
     bool sameOrder = plainOrder_;
