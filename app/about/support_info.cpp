@@ -12,3 +12,5 @@ QString SupportInfo::supportEmail()
 }
 
 } // namespace bervasto
+
+#include "moc_support_info.cpp"

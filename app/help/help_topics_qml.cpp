@@ -20,3 +20,5 @@ QVariant HelpTopicsQml::helpTopicById(const QString& id) const
 }
 
 } // namespace bervasto
+
+#include "moc_help_topics_qml.cpp"

@@ -222,3 +222,5 @@ bool AppLockGateModel::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace bervasto
+
+#include "moc_app_lock_gate_model.cpp"

@@ -210,3 +210,5 @@ void LockScreenModel::unlock()
 }
 
 } // namespace bervasto
+
+#include "moc_lock_screen_model.cpp"

@@ -84,3 +84,5 @@ void SetPinModel::setSaving(bool saving)
 }
 
 } // namespace bervasto
+
+#include "moc_set_pin_model.cpp"

@@ -207,3 +207,5 @@ void setUpSettingsModule(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_settings_qml.cpp"

@@ -242,3 +242,5 @@ void Application::compileFirstPagesInBackground(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_application.cpp"

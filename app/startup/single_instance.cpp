@@ -109,3 +109,5 @@ bool SingleInstance::handOver()
 }
 
 } // namespace bervasto
+
+#include "moc_single_instance.cpp"

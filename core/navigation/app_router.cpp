@@ -123,3 +123,5 @@ QCoro::Task<QVariant> AppRouter::pushForResult(QString location)
 }
 
 } // namespace bervasto
+
+#include "moc_app_router.cpp"

@@ -32,3 +32,5 @@ AppRouter* RouterForeign::create(QQmlEngine* qmlEngine, QJSEngine*)
 }
 
 } // namespace bervasto
+
+#include "moc_router_qml.cpp"

@@ -28,3 +28,5 @@ void registerModuleScreens(QQmlEngine& engine, const QString& uri, std::initiali
 }
 
 } // namespace bervasto
+
+#include "moc_screen_registry.cpp"

@@ -22,3 +22,5 @@ QString UiClipboard::text() const
 }
 
 } // namespace bervasto
+
+#include "moc_clipboard_qml.cpp"

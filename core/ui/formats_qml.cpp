@@ -94,3 +94,5 @@ QString UiFormats::weekdayNarrow(int dayOfWeek) const
 }
 
 } // namespace bervasto
+
+#include "moc_formats_qml.cpp"

@@ -23,3 +23,5 @@ UiLocalizations* UiLocalizations::of(QObject* context)
 }
 
 } // namespace bervasto
+
+#include "moc_localizations_qml.cpp"

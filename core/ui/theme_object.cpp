@@ -130,3 +130,5 @@ QFont UiTheme::font(int pixelSize, int weight) const
 }
 
 } // namespace bervasto
+
+#include "moc_theme_object.cpp"

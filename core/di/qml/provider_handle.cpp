@@ -156,3 +156,5 @@ void registerQmlTypes()
 }
 
 } // namespace bervasto::di
+
+#include "moc_provider_handle.cpp"

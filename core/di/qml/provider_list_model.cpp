@@ -366,3 +366,5 @@ void FilteredListModel::setQuery(const QString& query)
 }
 
 } // namespace bervasto::di
+
+#include "moc_provider_list_model.cpp"

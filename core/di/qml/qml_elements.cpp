@@ -129,3 +129,5 @@ void QmlHandle::attachTo(ProviderContainer& container)
 }
 
 } // namespace bervasto::di
+
+#include "moc_qml_elements.cpp"

@@ -19,3 +19,5 @@ void AppLogo::paint(QPainter* painter)
 }
 
 } // namespace bervasto
+
+#include "moc_app_logo.cpp"

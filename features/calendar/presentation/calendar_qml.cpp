@@ -79,3 +79,5 @@ void setUpCalendarFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_calendar_qml.cpp"

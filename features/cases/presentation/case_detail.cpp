@@ -207,3 +207,5 @@ QCoro::Task<void> CaseDetailHandle::remove(di::ProviderContainer& container, QSt
 }
 
 } // namespace bervasto
+
+#include "moc_case_detail.cpp"

@@ -103,3 +103,5 @@ QCoro::Task<void> CaseEditor::writeRecord(LegalCase record)
 }
 
 } // namespace bervasto
+
+#include "moc_case_editor.cpp"

@@ -148,3 +148,5 @@ void setUpCasesFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_cases_qml.cpp"

@@ -193,3 +193,5 @@ std::unique_ptr<di::detail::ListSource> ClientCasesListModel::makeSource(di::Pro
 }
 
 } // namespace bervasto
+
+#include "moc_client_detail.cpp"

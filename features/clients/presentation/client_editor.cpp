@@ -123,3 +123,5 @@ QCoro::Task<void> ClientEditor::writeRecord(Client record)
 }
 
 } // namespace bervasto
+
+#include "moc_client_editor.cpp"

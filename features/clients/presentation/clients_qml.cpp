@@ -78,3 +78,5 @@ void setUpClientsFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_clients_qml.cpp"

@@ -21,3 +21,5 @@ void ClientRowsModel::setClientId(const QString& clientId)
 }
 
 } // namespace bervasto
+
+#include "moc_case_rows_model.cpp"

@@ -138,3 +138,5 @@ di::ProviderContainer& RecordEditor::container() const
 }
 
 } // namespace bervasto
+
+#include "moc_record_editor.cpp"

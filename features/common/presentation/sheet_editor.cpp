@@ -53,3 +53,5 @@ void SheetEditor::setSaving(bool saving)
 }
 
 } // namespace bervasto
+
+#include "moc_sheet_editor.cpp"

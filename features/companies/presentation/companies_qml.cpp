@@ -382,3 +382,5 @@ void setUpCompaniesFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_companies_qml.cpp"

@@ -234,3 +234,5 @@ void setUpDocumentsFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_documents_qml.cpp"

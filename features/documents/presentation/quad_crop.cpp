@@ -141,3 +141,5 @@ void QuadCrop::paint(QPainter* painter)
 }
 
 } // namespace bervasto
+
+#include "moc_quad_crop.cpp"

@@ -155,3 +155,5 @@ QCoro::Task<void> ScanSession::store()
 }
 
 } // namespace bervasto
+
+#include "moc_scan_session.cpp"

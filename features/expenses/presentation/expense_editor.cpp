@@ -68,3 +68,5 @@ void ExpenseEditor::startRemove()
 }
 
 } // namespace bervasto
+
+#include "moc_expense_editor.cpp"

@@ -42,3 +42,5 @@ void setUpExpensesFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_expenses_qml.cpp"

@@ -152,3 +152,5 @@ void setUpHomeFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_home_qml.cpp"

@@ -75,3 +75,5 @@ void PaymentEditor::startRemove()
 }
 
 } // namespace bervasto
+
+#include "moc_payment_editor.cpp"

@@ -173,3 +173,5 @@ void setUpPaymentsFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_payments_qml.cpp"

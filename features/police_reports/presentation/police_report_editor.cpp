@@ -104,3 +104,5 @@ QCoro::Task<void> PoliceReportEditor::restoreRecord(di::ProviderContainer& conta
 }
 
 } // namespace bervasto
+
+#include "moc_police_report_editor.cpp"

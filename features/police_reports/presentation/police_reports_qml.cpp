@@ -33,3 +33,5 @@ void setUpPoliceReportsFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_police_reports_qml.cpp"

@@ -144,3 +144,5 @@ void setUpPowersOfAttorneyFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_poas_qml.cpp"

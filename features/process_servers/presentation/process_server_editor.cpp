@@ -96,3 +96,5 @@ QCoro::Task<void> ProcessServerEditor::restoreRecord(di::ProviderContainer& cont
 }
 
 } // namespace bervasto
+
+#include "moc_process_server_editor.cpp"

@@ -35,3 +35,5 @@ void setUpProcessServersFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_process_servers_qml.cpp"

@@ -171,3 +171,5 @@ void setUpReportsFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_reports_qml.cpp"

@@ -27,3 +27,5 @@ void setUpSearchFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_search_qml.cpp"

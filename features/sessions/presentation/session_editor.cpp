@@ -187,3 +187,5 @@ void SessionEditor::startRemove()
 }
 
 } // namespace bervasto
+
+#include "moc_session_editor.cpp"

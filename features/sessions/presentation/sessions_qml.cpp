@@ -41,3 +41,5 @@ void setUpSessionsFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_sessions_qml.cpp"

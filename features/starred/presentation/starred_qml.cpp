@@ -146,3 +146,5 @@ void setUpStarredFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_starred_qml.cpp"

@@ -466,3 +466,5 @@ QCoro::Task<void> FramedSocket::close(std::chrono::milliseconds flush)
 }
 
 } // namespace bervasto
+
+#include "moc_framed_socket.cpp"

@@ -135,3 +135,5 @@ QCoro::Task<void> LanSyncEndpoint::close()
 }
 
 } // namespace bervasto
+
+#include "moc_lan_endpoint.cpp"

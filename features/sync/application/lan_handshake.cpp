@@ -376,3 +376,5 @@ QCoro::Task<void> LanPeerLink::close()
 }
 
 } // namespace bervasto
+
+#include "moc_lan_handshake.cpp"

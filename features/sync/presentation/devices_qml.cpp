@@ -160,3 +160,5 @@ void setUpSyncFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_devices_qml.cpp"

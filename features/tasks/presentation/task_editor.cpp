@@ -173,3 +173,5 @@ void TaskActions::toggleDone(const QVariant& record)
 }
 
 } // namespace bervasto
+
+#include "moc_task_editor.cpp"

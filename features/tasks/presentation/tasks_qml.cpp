@@ -44,3 +44,5 @@ void setUpTasksFeature(QQmlEngine& engine)
 }
 
 } // namespace bervasto
+
+#include "moc_tasks_qml.cpp"
