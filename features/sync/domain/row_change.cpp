@@ -191,11 +191,12 @@ size_t RowChange::hash(size_t seed) const
         size_t valueHash = 0;
         switch (value.type()) {
         case SqlValue::Type::null: break;
-        // Equal whole and real numbers hash alike.
-        case SqlValue::Type::integer: valueHash = qHash(double(value.integer())); break;
-        case SqlValue::Type::real: valueHash = qHash(value.real()); break;
-        case SqlValue::Type::text: valueHash = qHash(value.text()); break;
-        case SqlValue::Type::blob: valueHash = qHash(value.blob()); break;
+        // Equal whole and real numbers hash alike. Qt's own overloads by name: one of ours in this
+        // namespace (a row type's) would hide them from a source it shares a unity batch with.
+        case SqlValue::Type::integer: valueHash = ::qHash(double(value.integer())); break;
+        case SqlValue::Type::real: valueHash = ::qHash(value.real()); break;
+        case SqlValue::Type::text: valueHash = ::qHash(value.text()); break;
+        case SqlValue::Type::blob: valueHash = ::qHash(value.blob()); break;
         }
         hash = qHashMulti(hash, it.key(), valueHash);
     }
