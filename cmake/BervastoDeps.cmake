@@ -60,9 +60,10 @@ target_compile_definitions(sqlite3mc
 if(MSVC)
   target_compile_options(sqlite3mc PRIVATE /O2 /w)
 elseif(BERVASTO_SANITIZE)
-  # Instrumented at -O2 it is the longest compile of the sanitizer build by far; unoptimised, its
-  # ciphers make the database tests run for minutes.
-  target_compile_options(sqlite3mc PRIVATE -O1 -w)
+  # AddressSanitizer checks every access SQLite makes to our buffers. UndefinedBehaviorSanitizer
+  # would check SQLite's own arithmetic only, which is not ours to mend, at half again its compile
+  # time. Unoptimised, its ciphers make the database tests run for minutes.
+  target_compile_options(sqlite3mc PRIVATE -fno-sanitize=undefined -O1 -w)
 else()
   target_compile_options(sqlite3mc PRIVATE -O2 -w)
 endif()
