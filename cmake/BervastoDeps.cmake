@@ -61,8 +61,8 @@ if(MSVC)
   target_compile_options(sqlite3mc PRIVATE /O2 /w)
 elseif(BERVASTO_SANITIZE)
   # AddressSanitizer checks every access SQLite makes to our buffers. UndefinedBehaviorSanitizer
-  # would check SQLite's own arithmetic only, which is not ours to mend, at half again its compile
-  # time. Unoptimised, its ciphers make the database tests run for minutes.
+  # would check SQLite's own arithmetic only, which is not ours to mend, and made it compile half as
+  # long again. Unoptimised, its ciphers make the database tests run for minutes.
   target_compile_options(sqlite3mc PRIVATE -fno-sanitize=undefined -O1 -w)
 else()
   target_compile_options(sqlite3mc PRIVATE -O2 -w)
