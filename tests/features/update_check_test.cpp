@@ -133,6 +133,9 @@ protected:
         delete identity;
         identity = nullptr;
     }
+    // A request's manager ends later (deleteLater), and with it the thread that spoke TLS: end them
+    // here, before the next test or the process's exit, not beside it.
+    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     QSslConfiguration trusting() const
     {
