@@ -64,11 +64,13 @@ public:
         QObject::connect(socket_.get(), &QTcpSocket::readyRead, [this] { read(); });
         QObject::connect(socket_.get(), &QTcpSocket::disconnected, [this] { closed = true; });
     }
-    // Waits until the connection is made, or already refused.
-    static std::unique_ptr<RawPeer> dial(quint16 port)
+    // Waits until the connection is made, or already refused. `from` is the loopback address it
+    // comes from: each stands for another host.
+    static std::unique_ptr<RawPeer> dial(quint16 port, const QString& from = QStringLiteral("127.0.0.1"))
     {
         auto* socket = new QTcpSocket;
         auto peer = std::make_unique<RawPeer>(socket);
+        EXPECT_TRUE(socket->bind(QHostAddress(from))) << from.toStdString();
         socket->connectToHost(QHostAddress::LocalHost, port);
         EXPECT_TRUE(spinUntil([&] {
             return socket->state() == QAbstractSocket::ConnectedState || peer->closed
@@ -285,8 +287,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, Handshakes,
     ::testing::Values(HandshakeCase { "same secret", kA, kB, "", "", 1 },
         HandshakeCase { "same secret from a code on offer", with(kA, [](Side& s) { s.fromCode = true; }),
             with(kB, [](Side& s) { s.fromCode = true; }), "", "", 1 },
+        // The listener refuses before it proves itself: the dialler hears only the refusal.
         HandshakeCase {
-            "different secrets", kA, with(kB, [](Side& s) { s.secret = kS2; }), "bad proof", "bad proof", 1 },
+            "different secrets", kA, with(kB, [](Side& s) { s.secret = kS2; }), "peer rejected us", "bad proof", 1 },
+        HandshakeCase { "different secrets, the listener's from a code on offer", kA,
+            with(kB,
+                [](Side& s) {
+                    s.secret = kS2;
+                    s.fromCode = true;
+                }),
+            "peer rejected us", "bad proof", 1 },
         HandshakeCase { "listener has no secret", kA, with(kB, [](Side& s) { s.secret.reset(); }), "peer rejected us",
             "peer not paired", 1 },
         HandshakeCase { "our own id echoed", with(kA, [](Side& s) { s.id = QStringLiteral("id-b"); }), kB,
@@ -394,11 +404,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, AgainstHandPeer,
             "oversized frame" }),
     test::ByLabel {});
 
-TEST(Handshake, ListenerWithACodeOnOfferProvesItselfOnlyAfterThePeerDid)
+TEST(Handshake, ListenerProvesItselfOnlyAfterThePeerDidWithAStoredSecretOrACodeOnOffer)
 {
-    for (const bool honest : { false, true }) {
-        SCOPED_TRACE(honest);
-        HandRig rig(/*fromCode=*/true);
+    for (const auto& [fromCode, honest] : { std::pair { false, false }, std::pair { false, true },
+             std::pair { true, false }, std::pair { true, true } }) {
+        SCOPED_TRACE(testing::Message() << "code on offer " << fromCode << ", honest " << honest);
+        HandRig rig(fromCode);
         RawPeer& peer = rig.peer;
         helloAndAuth(peer);
         // Nothing more comes while our proof is not in.
@@ -620,18 +631,24 @@ TEST(LanSyncEndpoint, DevicesDiallingEachOtherAtOnceEachEndWithTwoLinks)
     EXPECT_EQ(b.accepted, 1);
 }
 
+QString loopbackHost(int n)
+{
+    return QStringLiteral("127.0.0.%1").arg(n);
+}
+
 TEST(LanSyncServer, AtMostEightHandshakesAtOnceTheRestClosedAtOnce)
 {
     test::LanDevice a(QStringLiteral("id-a"), {}, kQuick);
     await(a.start());
+    // Eight hosts, one silent connection each.
     std::vector<std::unique_ptr<RawPeer>> silent;
     silent.reserve(LanSyncServer::kMaxHandshakes);
     for (int i = 0; i < LanSyncServer::kMaxHandshakes; ++i)
-        silent.push_back(RawPeer::dial(a.endpoint->port()));
+        silent.push_back(RawPeer::dial(a.endpoint->port(), loopbackHost(2 + i)));
     ASSERT_TRUE(spinUntil([&] { return a.endpoint->server().handshakesRunning() == LanSyncServer::kMaxHandshakes; }));
     QElapsedTimer timer;
     timer.start();
-    auto extra = RawPeer::dial(a.endpoint->port());
+    auto extra = RawPeer::dial(a.endpoint->port(), loopbackHost(2 + LanSyncServer::kMaxHandshakes));
     EXPECT_TRUE(extra->waitForClose(500));
     EXPECT_LT(timer.elapsed(), 500);
     EXPECT_TRUE(extra->messages.isEmpty());
@@ -644,6 +661,47 @@ TEST(LanSyncServer, AtMostEightHandshakesAtOnceTheRestClosedAtOnce)
     test::LanDevice b(QStringLiteral("id-b"), {}, kQuick);
     await(b.start());
     EXPECT_TRUE(await(b.pairByEntering(a.showCode(), a.address())));
+}
+
+TEST(LanSyncServer, SilentConnectionsFromOneHostTakeTwoSlotsAndOtherDevicesStillPair)
+{
+    // The full wait: the silent ones must still hold their slots while the others come in.
+    test::LanDevice a(QStringLiteral("id-a"));
+    await(a.start());
+    const QString flooder = loopbackHost(2);
+    std::vector<std::unique_ptr<RawPeer>> silent;
+    for (int i = 0; i < LanSyncServer::kMaxHandshakes; ++i)
+        silent.push_back(RawPeer::dial(a.endpoint->port(), flooder));
+    // Two are in their handshake; the others are closed without a word.
+    for (int i = LanSyncServer::kMaxHandshakesPerAddress; i < LanSyncServer::kMaxHandshakes; ++i) {
+        EXPECT_TRUE(silent[i]->waitForClose(3000)) << i;
+        EXPECT_TRUE(silent[i]->messages.isEmpty()) << i;
+    }
+    ASSERT_TRUE(spinUntil([&] { return silent[0]->messages.size() == 1 && silent[1]->messages.size() == 1; }));
+    EXPECT_EQ(
+        a.endpoint->server().handshakesRunningFrom(QHostAddress(flooder)), LanSyncServer::kMaxHandshakesPerAddress);
+    EXPECT_EQ(a.endpoint->server().handshakesRunning(), LanSyncServer::kMaxHandshakesPerAddress);
+
+    // Another host pairs, and a third one is heard, while the two still wait.
+    test::LanDevice b(QStringLiteral("id-b"));
+    await(b.start());
+    EXPECT_TRUE(await(b.pairByEntering(a.showCode(), a.address())));
+    auto other = RawPeer::dial(a.endpoint->port(), loopbackHost(3));
+    EXPECT_TRUE(other->waitForMessages(1));
+    EXPECT_EQ(other->types(), QStringList { "hello" });
+    EXPECT_FALSE(silent[0]->closed || silent[1]->closed);
+
+    // A slot given back is free for the same host again.
+    silent[0].reset();
+    ASSERT_TRUE(spinUntil([&] { return a.endpoint->server().handshakesRunningFrom(QHostAddress(flooder)) == 1; }));
+    auto again = RawPeer::dial(a.endpoint->port(), flooder);
+    EXPECT_TRUE(again->waitForMessages(1));
+    EXPECT_EQ(a.endpoint->server().handshakesRunningFrom(QHostAddress(flooder)), 2);
+
+    silent.clear();
+    other.reset();
+    again.reset();
+    EXPECT_TRUE(spinUntil([&] { return a.endpoint->server().handshakesRunning() == 0; }));
 }
 
 TEST(LanSyncServer, LinkAcceptedWhileNobodyListensIsClosed)

@@ -1,5 +1,6 @@
-// Our endpoint for the reference peer: listens (with a pairing code on offer) or pairs by dialling
-// with an entered code, sends a change set on every link and reports on standard output:
+// Our endpoint for the reference peer: listens (with a pairing code on offer, or a device paired
+// before) or dials (pairing with an entered code, or a device paired before), sends a change set on
+// every link and reports on standard output:
 //   id <own id> / port <port> / link <peer id> / changeset <json> / dialled ok|none
 // and, when standard input ends: paired <stored devices or null>, pending yes|no.
 #include "lan_device.h"
@@ -32,7 +33,11 @@ QCoro::Task<void> run(test::LanDevice& device, QString dialAddress, QString code
     say(QStringLiteral("id ") + device.id);
     say(QStringLiteral("port ") + QString::number(device.endpoint->port()));
     if (!dialAddress.isEmpty()) {
-        std::shared_ptr<PeerLink> link = co_await device.pairByEntering(code, dialAddress);
+        std::shared_ptr<PeerLink> link;
+        if (code.isEmpty())
+            link = co_await device.dial(dialAddress);
+        else
+            link = co_await device.pairByEntering(code, dialAddress);
         say(link ? QStringLiteral("dialled ok") : QStringLiteral("dialled none"));
     }
 }
@@ -61,10 +66,20 @@ int main(int argc, char** argv)
     const QCommandLineOption dial(
         QStringLiteral("dial"), QStringLiteral("address to pair with"), QStringLiteral("addr"));
     const QCommandLineOption code(QStringLiteral("code"), QStringLiteral("entered code"), QStringLiteral("code"));
-    parser.addOptions({ id, name, listen, dial, code });
+    const QCommandLineOption paired(
+        QStringLiteral("paired"), QStringLiteral("a device paired before"), QStringLiteral("id=secret"));
+    parser.addOptions({ id, name, listen, dial, code, paired });
     parser.process(app);
 
     test::LanDevice device(parser.value(id), parser.value(name));
+    if (parser.isSet(paired)) {
+        const QString entry = parser.value(paired);
+        const qsizetype equals = entry.indexOf(u'=');
+        const QJsonArray stored { QJsonObject { { QStringLiteral("deviceId"), entry.left(equals) },
+            { QStringLiteral("name"), QString() }, { QStringLiteral("secret"), entry.mid(equals + 1) } } };
+        device.keyStore->values.insert(
+            PairedDevicesStore::kKey, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    }
     if (parser.isSet(listen))
         device.pending->offer(parser.value(listen));
     device.onLink = [&device, &app](const std::shared_ptr<PeerLink>& link) {

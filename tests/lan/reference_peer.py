@@ -64,8 +64,9 @@ class Conn:
         self.buffer = b""
 
     @classmethod
-    def dial(cls, port):
-        return cls(socket.create_connection(("127.0.0.1", port), timeout=5))
+    def dial(cls, port, source="127.0.0.1"):
+        """`source` is the loopback address we come from: each stands for another host."""
+        return cls(socket.create_connection(("127.0.0.1", port), timeout=5, source_address=(source, 0)))
 
     def send(self, message):
         body = json.dumps(message, separators=(",", ":"), ensure_ascii=False).encode("utf-8")
@@ -330,10 +331,69 @@ def three_bad_proofs(path):
     nothing_stored(host, pending_expected=False)
 
 
+def new_secret():
+    return base64.b64encode(os.urandom(32)).decode("ascii")
+
+
+def stored_dial(path):
+    # Paired before: the host, listening, proves itself once our proof is in, and we link.
+    my_id, secret = str(uuid.uuid4()), new_secret()
+    host = Host(path, "--paired", my_id + "=" + secret)
+    conn = Conn.dial(host.port)
+    _, auth, my_nonce = handshake(conn, host, my_id, secret)
+    proof = conn.recv()
+    check(proof and proof["type"] == "proof", "no proof from the host: %r" % (proof,))
+    check(proof["proof"] == make_proof(secret, host.id, my_nonce, auth["nonce"]), "the host's proof is wrong")
+    check(host.wait_for("link ") == my_id, "the host linked someone else")
+    first = conn.recv()
+    check(first and first["type"] == "changeset", "no change set from the host")
+    data = {"originDeviceId": my_id, "changes": []}
+    conn.send({"type": "changeset", "data": data})
+    check(json.loads(host.wait_for("changeset ")) == data, "the host did not receive our change set")
+    conn.close()
+    paired, _ = host.finish()
+    check(paired == [{"deviceId": my_id, "name": "", "secret": secret}], "stored: %r" % (paired,))
+
+
+def stored_listen(path):
+    # Paired before: the host dials us and proves itself first; we answer as the protocol says.
+    listener = socket.create_server(("127.0.0.1", 0))
+    my_id, secret = str(uuid.uuid4()), new_secret()
+    host = Host(path, "--paired", my_id + "=" + secret, "--dial", "127.0.0.1:%d" % listener.getsockname()[1])
+    listener.settimeout(10)
+    sock, _ = listener.accept()
+    conn = Conn(sock)
+    _, auth, my_nonce = handshake(conn, host, my_id, secret)
+    proof = conn.recv()
+    check(proof and proof["type"] == "proof", "no proof from the host")
+    check(proof["proof"] == make_proof(secret, host.id, my_nonce, auth["nonce"]), "the host's proof is wrong")
+    check(host.wait_for("dialled ") == "ok", "the host has no link")
+    first = conn.recv()
+    check(first and first["type"] == "changeset", "no change set from the host")
+    conn.close()
+    paired, _ = host.finish()
+    check(paired == [{"deviceId": my_id, "name": "", "secret": secret}], "stored: %r" % (paired,))
+
+
 def harvest(path):
     host = Host(path, "--listen", CODE)
+    collect_nothing(host, str(uuid.uuid4()))
+    nothing_stored(host)
+
+
+def stored_harvest(path):
+    # Posing as a paired device without its secret: no proof to try codes against.
+    my_id, secret = str(uuid.uuid4()), new_secret()
+    host = Host(path, "--paired", my_id + "=" + secret)
+    collect_nothing(host, my_id)
+    paired, _ = host.finish()
+    check(paired == [{"deviceId": my_id, "name": "", "secret": secret}], "stored: %r" % (paired,))
+
+
+def collect_nothing(host, my_id):
+    """Dials as my_id without its secret: the host sends no proof before ours, and refuses ours."""
     conn = Conn.dial(host.port)
-    conn.send({"type": "hello", "deviceId": str(uuid.uuid4()), "name": ""})
+    conn.send({"type": "hello", "deviceId": my_id, "name": ""})
     check(conn.recv()["type"] == "hello", "no hello")
     conn.send({"type": "auth", "nonce": new_nonce()})
     check(conn.recv()["type"] == "auth", "no auth")
@@ -345,7 +405,6 @@ def harvest(path):
     conn.send({"type": "proof", "proof": base64.b64encode(b"\0" * 32).decode()})
     got = conn.expect_closed(5)
     check([m["type"] for m in got] == ["authFail"], "expected one authFail, got %r" % (got,))
-    nothing_stored(host)
 
 
 def silent_flood(path):
@@ -384,9 +443,36 @@ def silent_flood(path):
     check([d["deviceId"] for d in paired] == [my_id], "stored: %r" % (paired,))
 
 
+def flood_from_one_host(path):
+    # Twenty silent connections from one host hold two slots; a device elsewhere still pairs.
+    host = Host(path, "--listen", CODE)
+    conns = [Conn.dial(host.port, "127.0.0.2") for _ in range(20)]
+    my_id = str(uuid.uuid4())
+    secret = derive_secret(CODE, my_id, host.id)
+    conn = Conn.dial(host.port)
+    handshake(conn, host, my_id, secret)
+    check(conn.recv()["type"] == "proof", "no proof during the flood")
+    check(host.wait_for("link ") == my_id, "no link during the flood")
+    conn.close()
+    held = 0
+    for flood in conns:
+        got = []
+        try:
+            got = flood.expect_closed(1)
+        except Failure:
+            held += 1
+        check([m["type"] for m in got] in (["hello"], []), "the host answered: %r" % (got,))
+    check(held == 2, "%d silent connections of one host were held" % held)
+    for flood in conns:
+        flood.close()
+    paired, _ = host.finish()
+    check([d["deviceId"] for d in paired] == [my_id], "stored: %r" % (paired,))
+
+
 CASES = {f.__name__: f for f in (good_dial, good_listen, own_id, empty_id, oversized_length,
                                    handshake_frame_limit, silence, proof_last_char, empty_proof,
-                                   three_bad_proofs, harvest, silent_flood)}
+                                   three_bad_proofs, harvest, silent_flood, stored_dial, stored_listen,
+                                   stored_harvest, flood_from_one_host)}
 
 
 def main():

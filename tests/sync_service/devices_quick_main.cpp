@@ -53,6 +53,14 @@ public:
     Q_INVOKABLE int herePairedCount() { return int(here().paired().size()); }
     Q_INVOKABLE int peerPairedCount() { return int(peer().paired().size()); }
     Q_INVOKABLE bool herePending() { return here().service()->pendingPairingCode().has_value(); }
+    Q_INVOKABLE QString herePendingCode() { return here().service()->pendingPairingCode().value_or(QString()); }
+    Q_INVOKABLE bool peerSeesHere() { return peer().found(QStringLiteral("dev-here")).has_value(); }
+    // The other device enters `code` for this one, as its user would; true when it paired.
+    Q_INVOKABLE bool peerTriesCode(const QString& code)
+    {
+        const auto target = peer().found(QStringLiteral("dev-here"));
+        return target && bervasto::test::await(peer().service()->pairByEntering(code, *target));
+    }
     Q_INVOKABLE bool peerConnected() { return peer().isConnectedTo(QStringLiteral("dev-here")); }
     // A device paired earlier whose name was stored empty.
     Q_INVOKABLE void rememberNameless(const QString& deviceId)

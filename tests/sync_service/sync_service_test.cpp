@@ -372,6 +372,35 @@ TEST_F(TwoStacks, WrongCodeFailsAndStoresNothing)
     EXPECT_FALSE(b->service()->pendingPairingCode()) << "the entered code is on offer only while it dials";
 }
 
+TEST_F(TwoStacks, ThreeWrongCodesWithdrawTheCodeOnOfferAndSayWhichOne)
+{
+    bothOn();
+    QStringList withdrawn;
+    const Subscription listening
+        = a->service()->withdrawnPairingCodes().listen([&](const QString& code) { withdrawn.append(code); });
+    const QString code = a->service()->showPairingCode();
+    int tries = 0;
+    for (const char* guess : { "000000", "000001", "000002", "000003" }) {
+        const QString wrong = QString::fromLatin1(guess);
+        if (wrong == code || tries == PendingPairingCode::kMaxBadProofs)
+            continue;
+        EXPECT_TRUE(withdrawn.isEmpty()) << tries;
+        EXPECT_EQ(a->service()->pendingPairingCode(), code) << tries;
+        EXPECT_FALSE(await(b->service()->pairByEntering(wrong, *b->found(a->id))));
+        ++tries;
+    }
+    ASSERT_TRUE(spinUntil([&] { return !withdrawn.isEmpty(); }));
+    EXPECT_EQ(withdrawn, QStringList { code });
+    EXPECT_FALSE(a->service()->pendingPairingCode());
+    EXPECT_FALSE(await(b->service()->pairByEntering(code, *b->found(a->id)))) << "the withdrawn code still pairs";
+    EXPECT_TRUE(a->paired().isEmpty());
+
+    // A new code is on offer and pairs.
+    const QString fresh = a->service()->showPairingCode();
+    EXPECT_TRUE(await(b->service()->pairByEntering(fresh, *b->found(a->id))));
+    EXPECT_EQ(withdrawn.size(), 1);
+}
+
 TEST_F(TwoStacks, PairedDevicesReconnectWhenSeenAgainAndSwitchingOffEmptiesTheLists)
 {
     bothOn();

@@ -28,22 +28,41 @@ QCoro::Task<std::unique_ptr<LanSyncServer>> LanSyncServer::bind(EndpointParams p
     co_return server;
 }
 
+namespace {
+
+// One host is one address, whether it came as IPv4 or as IPv4 mapped into IPv6.
+QString addressKey(const QHostAddress& address)
+{
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+} // namespace
+
+int LanSyncServer::handshakesRunningFrom(const QHostAddress& address) const
+{
+    return runningFrom_.value(addressKey(address));
+}
+
 void LanSyncServer::onNewConnection()
 {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        if (closed_ || running_ >= kMaxHandshakes) {
+        QString address = addressKey(socket->peerAddress());
+        if (closed_ || running_ >= kMaxHandshakes || runningFrom_.value(address) >= kMaxHandshakesPerAddress) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        handshake(socket);
+        handshake(socket, std::move(address));
     }
 }
 
-QCoro::Task<void> LanSyncServer::handshake(QTcpSocket* socket)
+QCoro::Task<void> LanSyncServer::handshake(QTcpSocket* socket, QString address)
 {
     const QPointer<LanSyncServer> self(this);
     ++running_;
+    ++runningFrom_[address];
     socket->setParent(nullptr);
     std::shared_ptr<LanPeerLink> link;
     try {
@@ -58,6 +77,8 @@ QCoro::Task<void> LanSyncServer::handshake(QTcpSocket* socket)
     if (!self)
         co_return;
     --running_;
+    if (--runningFrom_[address] <= 0)
+        runningFrom_.remove(address);
     if (!link)
         co_return;
     if (closed_ || !isSignalConnected(QMetaMethod::fromSignal(&LanSyncServer::connections))) {

@@ -3,6 +3,8 @@
 #include "features/sync/application/lan_handshake.h"
 #include "features/sync/domain/discovered_peer.h"
 
+#include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QTcpServer>
@@ -20,12 +22,15 @@ struct EndpointParams {
     LinkTimings timings {};
 };
 
-// The listener: authenticates every connection it accepts, at most kMaxHandshakes at once (a
-// connection beyond that is closed at once), and hands out the links as they authenticate.
+// The listener: authenticates every connection it accepts, at most kMaxHandshakes at once and at
+// most kMaxHandshakesPerAddress of them from one remote address (a connection beyond either is
+// closed at once), and hands out the links as they authenticate.
 class LanSyncServer final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxHandshakes = 8;
+    // Silent connections from one host cannot take every slot and keep the other devices out.
+    static constexpr int kMaxHandshakesPerAddress = 2;
 
     // Listens on every IPv4 interface at a port the system chooses. Fails with the system's error.
     static QCoro::Task<std::unique_ptr<LanSyncServer>> bind(EndpointParams params);
@@ -33,6 +38,7 @@ public:
 
     quint16 port() const { return port_; }
     int handshakesRunning() const { return running_; }
+    int handshakesRunningFrom(const QHostAddress& address) const;
     // Stops listening. Links already handed out stay open.
     QCoro::Task<void> close();
 
@@ -43,12 +49,13 @@ signals:
 private:
     explicit LanSyncServer(EndpointParams params);
     void onNewConnection();
-    QCoro::Task<void> handshake(QTcpSocket* socket);
+    QCoro::Task<void> handshake(QTcpSocket* socket, QString address);
 
     EndpointParams params_;
     QTcpServer server_;
     quint16 port_ = 0;
     int running_ = 0;
+    QHash<QString, int> runningFrom_; // by remote address
     bool closed_ = false;
 };
 

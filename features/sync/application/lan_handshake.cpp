@@ -131,9 +131,10 @@ QCoro::Task<Outcome> run(FramedSocket& socket, const HandshakeParams& params, Li
 
     QJsonObject proof = typed("proof");
     proof.insert(QStringLiteral("proof"), proofFor(outcome.secret.secret, params.deviceId, nonce, peerNonce));
-    // With a secret from the code on offer, a listener proves itself only to a peer that proved
-    // it knows the code: its proof would otherwise let anyone who connects try codes offline.
-    const bool withhold = outcome.secret.fromPendingCode && params.role == LinkRole::Listener;
+    // A listener proves itself only to a peer that has proved it holds the secret: its proof
+    // would otherwise let anyone who connects try every code offline, for the code on offer and
+    // for a stored secret alike. A dialler cannot wait too: then neither side would speak.
+    const bool withhold = params.role == LinkRole::Listener;
     if (!withhold)
         socket.send(proof);
 

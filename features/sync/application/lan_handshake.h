@@ -25,7 +25,8 @@ struct LinkTimings {
     }
 };
 
-// Which end of the connection this side is. Only the listener ever withholds its proof.
+// Which end of the connection this side is. The listener sends its proof only once the peer's
+// has verified; the dialler sends its own first.
 enum class LinkRole { Listener, Dialler };
 
 struct HandshakeParams {

@@ -43,8 +43,10 @@ void PendingPairingCode::recordBadProof(const QString& code)
 {
     if (code_ != code)
         return;
-    if (++badProofs_ >= kMaxBadProofs)
+    if (++badProofs_ >= kMaxBadProofs) {
         clear();
+        withdrawn_.publish(code);
+    }
 }
 
 PeerSecretResolver::PeerSecretResolver(QString deviceId, std::shared_ptr<PairedDevicesStore> paired,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/sync/application/broadcast.h"
 #include "features/sync/application/peer_link.h"
 #include "features/sync/data/paired_devices_store.h"
 
@@ -40,10 +41,13 @@ public:
     const std::optional<QString>& code() const { return code_; }
     // Counts only while `code` is still the one on offer.
     void recordBadProof(const QString& code);
+    // Each code withdrawn after too many wrong proofs, so whoever shows it can say it is dead.
+    Stream<QString> withdrawn() const { return withdrawn_.stream(); }
 
 private:
     std::optional<QString> code_;
     int badProofs_ = 0;
+    Broadcast<QString> withdrawn_;
 };
 
 // The secret for a handshake with a peer: the stored one of a paired device, else one derived

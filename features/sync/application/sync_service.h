@@ -58,6 +58,8 @@ public:
     QString showPairingCode();
     void clearPairingCode();
     std::optional<QString> pendingPairingCode() const { return pending_->code(); }
+    // Codes withdrawn after three wrong proofs against them.
+    Stream<QString> withdrawnPairingCodes() const { return pending_->withdrawn(); }
 
     // Dials the peer with the code shown on it; true when the link authenticated, and the peer is
     // then remembered.

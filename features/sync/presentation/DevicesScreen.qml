@@ -27,6 +27,10 @@ ScreenPage {
     DevicesActions {
         id: actions
         onPairFinished: (ok) => Feedback.showNote(screen.notes, ok ? "تم الاقتران" : "فشل الاقتران — تحقق من الرمز")
+        onCodeWithdrawn: (code) => {
+            if (code === codeDialog.code)
+                codeDialog.withdrawn = true
+        }
     }
 
     // The help sheet lives with the shell; made at run time, so this module does not import it.
@@ -254,9 +258,12 @@ ScreenPage {
         acceptText: "تم"
         rejectText: ""
         property string code: ""
+        // Wrong codes tried against it withdrew it: it no longer pairs, so it is not shown.
+        property bool withdrawn: false
 
         function show(newCode) {
             code = newCode
+            withdrawn = false
             open()
         }
         // However it closes, the code stops pairing.
@@ -267,6 +274,7 @@ ScreenPage {
 
         Text {
             objectName: "pairingCode"
+            visible: !codeDialog.withdrawn
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             textFormat: Text.PlainText
@@ -282,11 +290,30 @@ ScreenPage {
             Accessible.name: text
         }
         AppText {
+            visible: !codeDialog.withdrawn
             Layout.fillWidth: true
             Layout.topMargin: 12
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "أدخل هذا الرمز في الجهاز الآخر لإتمام الاقتران."
+        }
+        AppText {
+            objectName: "codeWithdrawn"
+            visible: codeDialog.withdrawn
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "لم يعد هذا الرمز صالحًا بعد محاولات خاطئة. اعرض رمزًا جديدًا لإتمام الاقتران."
+        }
+        AppButton {
+            objectName: "newCode"
+            visible: codeDialog.withdrawn
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 12
+            variant: "tonal"
+            iconName: "qr_code"
+            text: "رمز جديد"
+            onClicked: codeDialog.show(actions.showPairingCode())
         }
     }
 

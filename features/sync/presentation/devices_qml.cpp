@@ -111,7 +111,13 @@ std::unique_ptr<di::detail::ListSource> NetworkPeersListModel::makeSource(di::Pr
 QString DevicesActions::showPairingCode()
 {
     const auto service = serviceOf(this);
-    return service ? service->showPairingCode() : QString();
+    if (!service)
+        return {};
+    withdrawn_ = service->withdrawnPairingCodes().listen([self = QPointer<DevicesActions>(this)](const QString& code) {
+        if (self)
+            emit self->codeWithdrawn(code);
+    });
+    return service->showPairingCode();
 }
 
 void DevicesActions::clearPairingCode()

@@ -3,6 +3,7 @@
 // The QML elements of Bervasto.Sync: the setting, this device's name, the two lists of the devices
 // screen and the screen's actions. Each finds the provider container through the engine's scope.
 
+#include "bervasto/base/stream.h"
 #include "core/di/qml/qml_elements.h"
 
 #include <QObject>
@@ -65,7 +66,8 @@ class DevicesActions : public QObject {
 public:
     using QObject::QObject;
 
-    // A new code, on offer until clearPairingCode(); empty when the service cannot be had.
+    // A new code, on offer until clearPairingCode(); empty when the service cannot be had. When
+    // wrong proofs withdraw it, codeWithdrawn(code) follows.
     Q_INVOKABLE QString showPairingCode();
     Q_INVOKABLE void clearPairingCode();
     // The code with its six digits apart.
@@ -80,6 +82,10 @@ public:
 signals:
     void pairFinished(bool ok);
     void forgotten();
+    void codeWithdrawn(const QString& code);
+
+private:
+    Subscription withdrawn_;
 };
 
 // Makes Bervasto.Sync known to the engine and registers the devices screen.

@@ -116,6 +116,40 @@ Item {
             compare(harness.herePairedCount(), 0)
         }
 
+        function test_code_withdrawn_by_wrong_tries_says_so_and_offers_a_new_one() {
+            const screen = open()
+            mouseClick(Tools.findVisible(screen, "syncOn"))
+            tryVerify(() => harness.peerSeesHere(), 10000)
+            mouseClick(Tools.findVisible(screen, "showCode"))
+            const dialog = screen.codeDialog
+            tryVerify(() => dialog.opened, 5000)
+            const codeText = Tools.findOne(dialog.contentItem, "pairingCode")
+            const notice = Tools.findOne(dialog.contentItem, "codeWithdrawn")
+            const renew = Tools.findOne(dialog.contentItem, "newCode")
+            const shown = codeText.text.replace(/ /g, "")
+            verify(!notice.visible && !renew.visible)
+
+            // Three wrong codes from the other device withdraw it: the dead code is not shown.
+            const wrong = ["000000", "000001", "000002", "000003"].filter(c => c !== shown).slice(0, 3)
+            for (const code of wrong)
+                verify(!harness.peerTriesCode(code), code)
+            tryVerify(() => notice.visible, 5000)
+            verify(!harness.herePending())
+            verify(!codeText.visible)
+            verify(renew.visible)
+            compare(notice.text, "لم يعد هذا الرمز صالحًا بعد محاولات خاطئة. اعرض رمزًا جديدًا لإتمام الاقتران.")
+            shoot(root.Window.window.contentItem, "devices-code-withdrawn")
+
+            // The new code shows, is on offer and pairs.
+            mouseClick(renew)
+            tryVerify(() => codeText.visible && !notice.visible, 5000)
+            verify(dialog.opened)
+            const fresh = codeText.text.replace(/ /g, "")
+            compare(harness.herePendingCode(), fresh)
+            verify(harness.peerTriesCode(fresh))
+            tryVerify(() => harness.herePairedCount() === 1, 5000)
+        }
+
         function test_code_dialog_rename_and_nameless_device() {
             harness.rememberNameless("dev-old")
             const screen = open()
