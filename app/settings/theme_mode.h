@@ -22,7 +22,4 @@ public:
 
 extern const di::NotifierProvider<ThemeModeController> themeModeProvider;
 
-// Whether a mode shows dark colours, given whether the system's own colours are dark.
-bool isDark(ThemeMode mode, bool systemDark);
-
 } // namespace bervasto

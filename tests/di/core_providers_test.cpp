@@ -11,6 +11,8 @@
 #include <ostream>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 
 namespace bervasto {
 namespace {
@@ -173,16 +175,37 @@ TEST(CoreProvidersTest, TheKeyStoreIsOneSharedInstance)
     EXPECT_EQ(c.read(keyStoreProvider), c.read(keyStoreProvider));
 }
 
-TEST(CoreProvidersTest, TheVersionComesFromTheBuild)
+// What the project file and the build's settings say, read as text at run time: the version of
+// "project(... VERSION ...)" and the build number the build was configured with.
+QString readText(const char* path)
 {
+    QFile file(QString::fromUtf8(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return QString::fromUtf8(file.readAll());
+}
+
+QString captured(const QString& text, const QString& pattern)
+{
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+    EXPECT_TRUE(match.hasMatch()) << pattern.toStdString();
+    return match.captured(1);
+}
+
+TEST(CoreProvidersTest, TheVersionIsTheProjectFilesAndTheBuildNumberTheBuilds)
+{
+    const QString version = captured(readText(BERVASTO_PROJECT_FILE),
+        QStringLiteral(R"(project\s*\(\s*Bervasto\s+VERSION\s+([0-9]+(?:\.[0-9]+)*)[\s)])"));
+    const QString build
+        = captured(readText(BERVASTO_BUILD_CACHE), QStringLiteral(R"((?:^|\n)BERVASTO_BUILD_NUMBER:STRING=([^\n]*))"));
+    ASSERT_FALSE(version.isEmpty());
+    ASSERT_FALSE(build.isEmpty());
+
     ProviderContainer c;
-    const QString expected = QStringLiteral(BERVASTO_EXPECTED_PRODUCT_VERSION);
-    EXPECT_EQ(productVersion(), expected);
+    EXPECT_EQ(productVersion(), version + u'+' + build);
     const PackageInfo info = settled(c, packageInfoProvider);
-    EXPECT_EQ(info.version + u'+' + info.buildNumber, expected);
-    EXPECT_FALSE(info.version.isEmpty());
-    EXPECT_EQ(settled(c, appBuildProvider), expected.section(u'+', 1).toLongLong());
-    EXPECT_GT(settled(c, appBuildProvider), 0);
+    EXPECT_EQ(info.version, version);
+    EXPECT_EQ(info.buildNumber, build);
+    EXPECT_EQ(settled(c, appBuildProvider), build.toLongLong());
 }
 
 struct SplitCase {

@@ -15,15 +15,6 @@ TEST(ThemeModeTest, StartsWithTheSystemAndFollowsChoices)
     EXPECT_EQ(c.read(themeModeProvider), ThemeMode::dark);
     c.notifier(themeModeProvider).set(ThemeMode::light);
     EXPECT_EQ(c.read(themeModeProvider), ThemeMode::light);
-
-    const std::tuple<ThemeMode, bool, bool> cases[] = {
-        { ThemeMode::system, false, false },
-        { ThemeMode::system, true, true },
-        { ThemeMode::light, true, false },
-        { ThemeMode::dark, false, true },
-    };
-    for (const auto& [mode, systemDark, dark] : cases)
-        EXPECT_EQ(isDark(mode, systemDark), dark);
 }
 
 } // namespace

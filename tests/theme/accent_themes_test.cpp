@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <new>
 
 namespace bervasto {
 namespace {
@@ -75,17 +78,31 @@ TEST(AccentThemesTest, NoHandlerKeepsTheSeed)
     EXPECT_EQ(theme.current().scheme, seedLightScheme());
 }
 
-// The theme may be gone by the time the platform answers.
+// The theme may be gone by the time the platform answers. It lives in storage of its own: once it
+// is gone the storage is filled with a mark, so a write through a stale pointer shows as a changed
+// byte (or a crash), sanitizers or not. The answer comes only after the theme is gone.
 TEST(AccentThemesTest, AThemeGoneBeforeTheAnswerIsLeftAlone)
 {
     channels::ChannelHub hub;
+    std::optional<MethodReply> held;
     channels::MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::accent_color::channel))
-        .setMethodCallHandler([](const MethodCall&, const MethodReply& reply) { reply.success(qint64(0xFF2E7D32)); });
-    auto theme = std::make_unique<UiTheme>();
+        .setMethodCallHandler([&](const MethodCall&, const MethodReply& reply) { held = reply; });
+    alignas(UiTheme) std::array<unsigned char, sizeof(UiTheme)> storage {};
+    auto* theme = new (storage.data()) UiTheme;
+    const QPointer<UiTheme> watched(theme);
     const platform::AccentColorClient client(hub.module());
-    QCoro::Task<void> following = followSystemAccent(client, theme.get());
-    theme.reset();
+    QCoro::Task<void> following = followSystemAccent(client, theme);
+    ASSERT_TRUE(test::spinUntil([&] { return held.has_value(); })) << "the platform was never asked";
+
+    theme->~UiTheme();
+    ASSERT_TRUE(watched.isNull());
+    constexpr unsigned char kMark = 0xA5;
+    storage.fill(kMark);
+    held->success(qint64(0xFF2E7D32));
+    ASSERT_TRUE(held->answered());
     test::await(std::move(following));
+    const auto touched = std::count_if(storage.begin(), storage.end(), [](unsigned char b) { return b != kMark; });
+    EXPECT_EQ(touched, 0) << "the answer was written into the theme that was gone";
 }
 
 } // namespace
