@@ -56,7 +56,8 @@ def start_feed(folder):
 def home(p):
     folder = tempfile.mkdtemp()
     server, address, cert = start_feed(folder)
-    p.env.update({"BERVASTO_UPDATE_FEED_URL": address, "BERVASTO_UPDATE_CA_FILE": cert})
+    # Read by the test bundle's module only; the shipped program's feed is the build's.
+    p.env.update({"BERVASTO_TEST_FEED_URL": address, "BERVASTO_TEST_FEED_CA_FILE": cert})
     try:
         run(p)
     finally:

@@ -3,7 +3,7 @@
 foreach(scenario records lock keys home settings activity pdf scan casedetail clientdetail registers)
   add_test(NAME e2e_${scenario}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
-      ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_test.sh ${scenario} ${PROJECT_SOURCE_DIR} ${BERVASTO_BUNDLE_DIR}
+      ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_test.sh ${scenario} ${PROJECT_SOURCE_DIR} ${BERVASTO_TEST_BUNDLE_DIR}
       $<TARGET_FILE:keyring_probe> $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/e2e)
   set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 600 FAIL_REGULAR_EXPRESSION "FAILED")
 endforeach()
@@ -12,5 +12,5 @@ endforeach()
 # through the devices screen and exchange a case.
 add_test(NAME e2e_devices
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/discovery/with_avahi_netns.sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/devices_test.sh run
-    ${PROJECT_SOURCE_DIR} ${BERVASTO_BUNDLE_DIR} $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/e2e)
+    ${PROJECT_SOURCE_DIR} ${BERVASTO_TEST_BUNDLE_DIR} $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/e2e)
 set_tests_properties(e2e_devices PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")

@@ -325,6 +325,21 @@ TEST_F(UpdateCheckTest, TheCheckComparesBuildsAndNeedsAWindowsDownload)
     }
 }
 
+// The program's environment names no feed and no authority: the address is the build's, and only
+// the system's authorities are trusted (nothing here can give a certificate of its own).
+TEST(UpdateServiceProviderTest, TheFeedIsTheBuildsWhateverTheEnvironmentSays)
+{
+    const QByteArray names[] = { "BERVASTO_UPDATE_FEED_URL", "BERVASTO_UPDATE_CA_FILE", "BERVASTO_TEST_FEED_URL",
+        "BERVASTO_TEST_FEED_CA_FILE" };
+    for (const QByteArray& name : names)
+        qputenv(name.constData(), "https://127.0.0.1:1/updates/latest");
+    di::ProviderContainer container;
+    const auto service = container.read(updateServiceProvider);
+    for (const QByteArray& name : names)
+        qunsetenv(name.constData());
+    EXPECT_EQ(service->feed(), QStringLiteral(BERVASTO_BUILD_FEED_URL));
+}
+
 TEST(DownloadAddressTest, OnlyHttpsUrlsAreOpened)
 {
     EXPECT_TRUE(isOpenableDownload(QStringLiteral("https://downloads.example/app.exe")));

@@ -17,12 +17,16 @@ fail() { echo "FAILED: $*"; echo "--- its output:"; cat "$work/err"; exit 1; }
 
 mkdir -p "$work/home" "$work/run"
 chmod 700 "$work/run"
-# setsid: the script and all it starts share one session, found afterwards by its id.
+# The shipped program asks the build's update feed: in a network namespace of its own it reaches
+# nothing outside the machine.
+unshare --net true 2>/dev/null || { echo "no network namespaces here: the shipped program would reach the network"; exit 77; }
+# setsid: the script and all it starts share one session, found afterwards by its id (unshare
+# runs it in its own process).
 env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u QT_QPA_PLATFORM \
     HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config" \
     BERVASTO_BUILD_DIR="$build" BERVASTO_DEPS_CACHE="$cache" BERVASTO_KEYRING_PASSWORD=secret \
-    BERVASTO_STARTUP_TRACE=1 BERVASTO_UPDATE_FEED_URL= \
-    setsid "$root/scripts/run" </dev/null >"$work/out" 2>"$work/err" &
+    BERVASTO_STARTUP_TRACE=1 \
+    unshare --net setsid "$root/scripts/run" </dev/null >"$work/out" 2>"$work/err" &
 script=$!
 sid=$script
 

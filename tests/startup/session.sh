@@ -3,10 +3,6 @@
 
 fail() { echo "FAILED: $*"; exit 1; }
 
-# The whole program under test reaches nothing outside the machine: no update feed unless a
-# scenario names its own.
-export BERVASTO_UPDATE_FEED_URL=${BERVASTO_UPDATE_FEED_URL-}
-
 # session_bus_config LISTEN: the configuration of a private session bus listening on LISTEN (a
 # D-Bus address); it starts nothing on demand.
 session_bus_config() {

@@ -5,19 +5,21 @@ bervasto_warnings(screen_grab)
 
 # The whole program under a virtual display: not in the sanitizer build, as the end-to-end runs.
 if(NOT BERVASTO_SANITIZE)
+include(startup/test_bundle.cmake)
 add_test(NAME startup_first_and_second_run
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
-    ${CMAKE_CURRENT_SOURCE_DIR}/startup/startup_test.sh unlocked ${BERVASTO_BUNDLE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/startup/startup_test.sh unlocked ${BERVASTO_TEST_BUNDLE_DIR}
     $<TARGET_FILE:keyring_probe> $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/startup.png)
 add_test(NAME startup_without_secret_service
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh none
-    ${CMAKE_CURRENT_SOURCE_DIR}/startup/startup_test.sh none ${BERVASTO_BUNDLE_DIR})
+    ${CMAKE_CURRENT_SOURCE_DIR}/startup/startup_test.sh none ${BERVASTO_TEST_BUNDLE_DIR})
 # The run command as a new user meets it: it must end everything it started.
 add_test(NAME startup_run_script
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/startup/run_script_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
     ${BERVASTO_DEPS_CACHE})
 set_tests_properties(startup_first_and_second_run startup_without_secret_service startup_run_script
   PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
+set_tests_properties(startup_run_script PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
 
