@@ -14,7 +14,10 @@ set_target_properties(bervasto_test_host PROPERTIES
   INSTALL_RPATH "$ORIGIN/lib")
 bervasto_warnings(bervasto_test_host)
 
-add_library(bervasto_test_app_module SHARED startup/test_module.cpp)
+# The shipped entry point under another name, called by the test module's own.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/app/main.cpp PROPERTIES
+  COMPILE_DEFINITIONS "bervasto_module_main_v1=bervasto_shipped_module_main" SKIP_UNITY_BUILD_INCLUSION ON)
+add_library(bervasto_test_app_module SHARED startup/test_module.cpp ${PROJECT_SOURCE_DIR}/app/main.cpp)
 target_include_directories(bervasto_test_app_module PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(bervasto_test_app_module PRIVATE bervasto_app bervasto_updates)
 set_target_properties(bervasto_test_app_module PROPERTIES

@@ -3,15 +3,18 @@
 // authority of its certificate, trusted beside the system's). Without them there is no feed, so
 // a run under test asks nothing of the network.
 
-#define bervasto_module_main_v1 bervasto_shipped_module_main
-#include "app/main.cpp"
-#undef bervasto_module_main_v1
-
+#include "app/startup/application.h"
+#include "bervasto/module.h"
 #include "features/updates/application/update_providers.h"
 #include "features/updates/application/update_service.h"
 
 #include <QFile>
 #include <QSslCertificate>
+
+#include <cstdio>
+
+// The shipped app/main.cpp, built into this module with its entry point renamed to this.
+extern "C" int bervasto_shipped_module_main(bervasto::engine::ModuleContext& context);
 
 namespace {
 
