@@ -108,6 +108,8 @@ private:
     void edited();
 
     CompanyDocument doc_;
+    // The paper as it was opened: a picked day that is its stored day keeps the stored moment.
+    std::optional<CompanyDocument> opened_;
     bool isNew_ = true;
     int revision_ = 0;
 };
