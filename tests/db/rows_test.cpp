@@ -145,8 +145,8 @@ TEST_F(RowsTest, ADateTimeWithNoInstantIsRefusedAndNothingIsStored)
             .nextDate = std::move(next) });
     };
     const QDateTime valid(QDate(2024, 3, 5), QTime(10, 0));
-    for (const auto& row : { session(QStringLiteral("s1"), QDateTime(), std::nullopt),
-             session(QStringLiteral("s2"), valid, QDateTime()) })
+    for (const auto& row :
+        { session(QStringLiteral("s1"), QDateTime(), std::nullopt), session(QStringLiteral("s2"), valid, QDateTime()) })
         EXPECT_EQ(failureOf(db->into(db->sessions()).insertOnConflictUpdate(row)),
             QStringLiteral("A date-time to be stored must be valid"));
     EXPECT_TRUE(await(db->select(db->sessions()).get()).isEmpty());

@@ -5,7 +5,6 @@
 #include "features/payments/application/payments_controller.h"
 #include "features/payments/application/payments_providers.h"
 
-
 namespace bervasto {
 
 PaymentForm paymentFormOf(const Payment& p)

@@ -58,7 +58,8 @@ protected:
     }
     // For a sheet's editor (a power of attorney, a company paper): whether `done` came.
     template <typename Sheet>
-    requires std::derived_from<Sheet, SheetEditor> bool saveAndWait(Sheet& editor)
+    requires std::derived_from<Sheet, SheetEditor>
+    bool saveAndWait(Sheet& editor)
     {
         QSignalSpy done(&editor, &SheetEditor::done);
         QSignalSpy failed(&editor, &SheetEditor::failed);
@@ -92,7 +93,8 @@ std::function<std::unique_ptr<RecordEditor>(di::ProviderContainer&)> filled(std:
     };
 }
 
-template <typename Table> std::function<qsizetype(const EditorSavesTest&)> rowsOf(const Table& (AppDatabase::*table)() const)
+template <typename Table>
+std::function<qsizetype(const EditorSavesTest&)> rowsOf(const Table& (AppDatabase::*table)() const)
 {
     return [table](const EditorSavesTest& t) { return t.rowCount((*t.database.*table)()); };
 }
@@ -109,17 +111,15 @@ TEST_F(EditorSavesTest, ANewRecordSavedAgainIsStillOneRecord)
             rowsOf(&AppDatabase::sessions) },
         { "task", filled<TaskEditor>([](TaskEditor& e) { e.setTitle(QStringLiteral("مذكرة")); }),
             rowsOf(&AppDatabase::tasks) },
-        { "expense",
-            filled<ExpenseEditor>([&](ExpenseEditor& e) {
-                e.setCaseId(caseId);
-                e.setAmount(QStringLiteral("50"));
-            }),
+        { "expense", filled<ExpenseEditor>([&](ExpenseEditor& e) {
+             e.setCaseId(caseId);
+             e.setAmount(QStringLiteral("50"));
+         }),
             rowsOf(&AppDatabase::expenses) },
-        { "payment",
-            filled<PaymentEditor>([&](PaymentEditor& e) {
-                e.setCaseId(caseId);
-                e.setAmount(QStringLiteral("400"));
-            }),
+        { "payment", filled<PaymentEditor>([&](PaymentEditor& e) {
+             e.setCaseId(caseId);
+             e.setAmount(QStringLiteral("400"));
+         }),
             rowsOf(&AppDatabase::payments) },
         { "police report", filled<PoliceReportEditor>([](PoliceReportEditor& e) { e.setName(QStringLiteral("محضر")); }),
             rowsOf(&AppDatabase::policeReports) },
@@ -163,7 +163,8 @@ struct DateFieldRow {
     std::function<std::optional<QDateTime>(EditorSavesTest&, const QString&)> read;
 };
 
-template <typename Editor> std::function<std::unique_ptr<RecordEditor>(di::ProviderContainer&, const QString&)> editorOf()
+template <typename Editor>
+std::function<std::unique_ptr<RecordEditor>(di::ProviderContainer&, const QString&)> editorOf()
 {
     return [](di::ProviderContainer& container, const QString& id) -> std::unique_ptr<RecordEditor> {
         auto editor = std::make_unique<Editor>(container);
@@ -225,7 +226,9 @@ std::vector<DateFieldRow> dateFields()
             editorOf<PoliceReportEditor>(),
             [](RecordEditor& e, QDate d) { static_cast<PoliceReportEditor&>(e).setReportDate(pickerValue(d)); },
             [](RecordEditor& e) { static_cast<PoliceReportEditor&>(e).setNotes(QStringLiteral("قُدِّم")); },
-            [](EditorSavesTest& t, const QString& id) { return t.rowOf(t.database->policeReports(), id)->reportDate; } },
+            [](EditorSavesTest& t, const QString& id) {
+                return t.rowOf(t.database->policeReports(), id)->reportDate;
+            } },
         { "police report filing date",
             [](EditorSavesTest& t, const QDateTime& at) {
                 auto r = PoliceReport::create(QStringLiteral("محضر"));
@@ -236,7 +239,9 @@ std::vector<DateFieldRow> dateFields()
             editorOf<PoliceReportEditor>(),
             [](RecordEditor& e, QDate d) { static_cast<PoliceReportEditor&>(e).setFilingDate(pickerValue(d)); },
             [](RecordEditor& e) { static_cast<PoliceReportEditor&>(e).setYear(QStringLiteral("2024")); },
-            [](EditorSavesTest& t, const QString& id) { return t.rowOf(t.database->policeReports(), id)->filingDate; } },
+            [](EditorSavesTest& t, const QString& id) {
+                return t.rowOf(t.database->policeReports(), id)->filingDate;
+            } },
         { "process server delivery date",
             [](EditorSavesTest& t, const QDateTime& at) {
                 auto s = ProcessServer::create(QStringLiteral("إعلان"));
