@@ -85,7 +85,7 @@ public:
     Q_INVOKABLE QDateTime dateOf(int field) const;
     // The label alone, or the label, ": " and the date.
     Q_INVOKABLE QString dateTextOf(int field) const;
-    // A picked day (local midnight).
+    // A picked day (its first moment; the stored date-time while it is the stored day).
     Q_INVOKABLE void setDate(int field, const QDateTime& date);
 
     bool isNew() const override { return isNew_; }
