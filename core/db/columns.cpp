@@ -3,6 +3,8 @@
 #include "core/db/database_errors.h"
 #include "core/db/sqlite.h"
 
+#include "bervasto/base/errors.h"
+
 namespace bervasto {
 
 namespace detail {
@@ -38,8 +40,10 @@ int TableSchema::indexOf(QStringView name) const
 
 SqlValue DateTimeType::toSql(const QDateTime& value)
 {
+    // A value with no instant (a local time a clock change skipped) is refused: written as NULL it
+    // would drop the date without a word.
     if (!value.isValid())
-        return {};
+        throw InvalidArgumentException(QStringLiteral("A date-time to be stored must be valid"));
     // Integer division truncates toward zero, also before 1970.
     return SqlValue(qint64(value.toMSecsSinceEpoch() / 1000));
 }

@@ -150,7 +150,7 @@ struct RealType {
 };
 
 // Whole Unix seconds (milliseconds / 1000, truncated toward zero); read back as local time.
-// An invalid QDateTime has no instant and is written as NULL.
+// An invalid QDateTime has no instant and is refused; an absent value is NULL.
 struct DateTimeType {
     using Type = QDateTime;
     static constexpr const char* sqlType = "INTEGER";

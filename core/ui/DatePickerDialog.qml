@@ -6,7 +6,7 @@ import QtQuick.Templates as T
 
 // A Material 3 modal date picker limited to [firstDate, lastDate] (both days included). The week
 // starts on Saturday; names, numbers and the headline are Arabic. `selectedDate` holds the chosen
-// day (local midnight) once the dialog is accepted.
+// day (the first moment of its local day, Formats.dayStart) once the dialog is accepted.
 T.Dialog {
     id: picker
 
@@ -35,10 +35,10 @@ T.Dialog {
     function _clamp(d) {
         const k = _key(d)
         if (k < _firstKey)
-            return new Date(firstDate.getFullYear(), firstDate.getMonth(), firstDate.getDate())
+            return Formats.dayStart(firstDate.getFullYear(), firstDate.getMonth(), firstDate.getDate())
         if (k > _lastKey)
-            return new Date(lastDate.getFullYear(), lastDate.getMonth(), lastDate.getDate())
-        return new Date(d.getFullYear(), d.getMonth(), d.getDate())
+            return Formats.dayStart(lastDate.getFullYear(), lastDate.getMonth(), lastDate.getDate())
+        return Formats.dayStart(d.getFullYear(), d.getMonth(), d.getDate())
     }
     function isSelectable(year, month, day) {
         const k = year * 10000 + (month + 1) * 100 + day
@@ -54,7 +54,7 @@ T.Dialog {
     }
     function selectDay(year, month, day) {
         if (isSelectable(year, month, day))
-            pendingDate = new Date(year, month, day)
+            pendingDate = Formats.dayStart(year, month, day)
     }
     function showMonth(year, month) {
         const first = year * 100 + month
@@ -72,7 +72,7 @@ T.Dialog {
         return shownMonth === 0 ? showMonth(shownYear - 1, 11) : showMonth(shownYear, shownMonth - 1)
     }
     function chooseYear(year) {
-        const d = _clamp(new Date(year, shownMonth, 1))
+        const d = _clamp(Formats.dayStart(year, shownMonth, 1))
         showMonth(d.getFullYear(), d.getMonth())
         yearMode = false
     }
@@ -160,7 +160,7 @@ T.Dialog {
                     Text {
                         objectName: "monthLabel"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Formats.monthYear(new Date(picker.shownYear, picker.shownMonth, 1))
+                        text: Formats.monthYear(Formats.dayStart(picker.shownYear, picker.shownMonth, 1))
                         textFormat: Text.PlainText
                         font: Theme.labelLarge
                         color: Theme.onSurfaceVariant
@@ -210,8 +210,8 @@ T.Dialog {
                 visible: !picker.yearMode
                 columns: 7
                 anchors.horizontalCenter: parent.horizontalCenter
-                readonly property int lead: (new Date(picker.shownYear, picker.shownMonth, 1).getDay() + 1) % 7
-                readonly property int length: new Date(picker.shownYear, picker.shownMonth + 1, 0).getDate()
+                readonly property int lead: (Formats.dayStart(picker.shownYear, picker.shownMonth, 1).getDay() + 1) % 7
+                readonly property int length: Formats.dayStart(picker.shownYear, picker.shownMonth + 1, 0).getDate()
 
                 Repeater {
                     model: 7

@@ -45,10 +45,11 @@ Item {
     function previousMonth() {
         return shownMonth === 0 ? showMonth(shownYear - 1, 11) : showMonth(shownYear, shownMonth - 1)
     }
+    function _dayKey(year, month, day) { return year * 10000 + (month + 1) * 100 + day }
     function isSelectable(year, month, day) {
-        const d = new Date(year, month, day)
-        return d >= new Date(firstDate.getFullYear(), firstDate.getMonth(), firstDate.getDate())
-            && d <= new Date(lastDate.getFullYear(), lastDate.getMonth(), lastDate.getDate())
+        const k = _dayKey(year, month, day)
+        return k >= _dayKey(firstDate.getFullYear(), firstDate.getMonth(), firstDate.getDate())
+            && k <= _dayKey(lastDate.getFullYear(), lastDate.getMonth(), lastDate.getDate())
     }
 
     implicitWidth: 7 * 48
@@ -74,7 +75,7 @@ Item {
             Text {
                 objectName: "calendarMonth"
                 Layout.fillWidth: true
-                text: Formats.monthYear(new Date(calendar.shownYear, calendar.shownMonth, 1))
+                text: Formats.monthYear(Formats.dayStart(calendar.shownYear, calendar.shownMonth, 1))
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 font: Theme.titleMedium
@@ -97,8 +98,8 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             columns: 7
             readonly property real cellWidth: Math.min(56, calendar.width / 7)
-            readonly property int lead: (new Date(calendar.shownYear, calendar.shownMonth, 1).getDay() + 1) % 7
-            readonly property int length: new Date(calendar.shownYear, calendar.shownMonth + 1, 0).getDate()
+            readonly property int lead: (Formats.dayStart(calendar.shownYear, calendar.shownMonth, 1).getDay() + 1) % 7
+            readonly property int length: Formats.dayStart(calendar.shownYear, calendar.shownMonth + 1, 0).getDate()
 
             Repeater {
                 model: 7
@@ -143,7 +144,7 @@ Item {
                     Accessible.role: Accessible.Button
                     Accessible.name: inMonth ? String(day) : ""
                     Accessible.onPressAction: if (enabled) clicked()
-                    onClicked: calendar.dayClicked(new Date(calendar.shownYear, calendar.shownMonth, day))
+                    onClicked: calendar.dayClicked(Formats.dayStart(calendar.shownYear, calendar.shownMonth, day))
                     contentItem: Item {}
                     background: Item {
                         Rectangle {

@@ -68,6 +68,13 @@ QString UiFormats::numericDate(const QVariant& value) const
     return dates_.numericDate(localDateTime(value));
 }
 
+QDateTime UiFormats::dayStart(int year, int month, int day) const
+{
+    const int years = month >= 0 ? month / 12 : -((11 - month) / 12);
+    const QDate first(year + years, month - years * 12 + 1, 1);
+    return first.addDays(day - 1).startOfDay();
+}
+
 QString UiFormats::monthYear(const QVariant& value) const
 {
     return dates_.monthYear(localDateTime(value).date());

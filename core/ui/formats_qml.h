@@ -36,6 +36,10 @@ public:
     Q_INVOKABLE QString monthYear(const QVariant& dateTime) const;
     Q_INVOKABLE QString dayMonth(const QVariant& dateTime) const;
     Q_INVOKABLE QString monthName(int month) const;
+    // The first moment of a local day, for `new Date(year, month, day)`: month 0-11 and a day that
+    // may run over, as Date takes them. A day a clock change starts at midnight begins later, where
+    // Date would give the evening before.
+    Q_INVOKABLE QDateTime dayStart(int year, int month, int day) const;
     // dayOfWeek: 1 = Monday ... 7 = Sunday; JavaScript's getDay() 0 = Sunday is accepted as 7.
     Q_INVOKABLE QString weekdayName(int dayOfWeek) const;
     Q_INVOKABLE QString weekdayNarrow(int dayOfWeek) const;

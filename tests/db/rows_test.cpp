@@ -131,6 +131,30 @@ TEST_F(RowsTest, AnAmountThatIsNoNumberIsRefusedAndNothingIsStored)
     EXPECT_TRUE(await(db->select(db->cases()).get()).isEmpty());
 }
 
+TEST_F(RowsTest, ADateTimeWithNoInstantIsRefusedAndNothingIsStored)
+{
+    // As QDateTime(day, 00:00) is on a day whose clocks skip midnight: written as NULL, the date
+    // would be gone without a word.
+    const auto session = [](const QString& id, QDateTime date, std::optional<QDateTime> next) {
+        return SessionsCompanion::insert({ .id = id,
+            .updatedAt = stamp(1),
+            .deviceId = QStringLiteral("d"),
+            .caseId = QStringLiteral("k1"),
+            .date = std::move(date),
+            .decision = SessionDecision::none,
+            .nextDate = std::move(next) });
+    };
+    const QDateTime valid(QDate(2024, 3, 5), QTime(10, 0));
+    for (const auto& row :
+        { session(QStringLiteral("s1"), QDateTime(), std::nullopt), session(QStringLiteral("s2"), valid, QDateTime()) })
+        EXPECT_EQ(failureOf(db->into(db->sessions()).insertOnConflictUpdate(row)),
+            QStringLiteral("A date-time to be stored must be valid"));
+    EXPECT_TRUE(await(db->select(db->sessions()).get()).isEmpty());
+    await(db->into(db->sessions()).insert(session(QStringLiteral("s3"), valid, std::nullopt)));
+    EXPECT_TRUE(rawRow(QStringLiteral("sessions"), QStringLiteral("s3")).value("next_date").isNull())
+        << "an absent date is still NULL";
+}
+
 TEST_F(RowsTest, TextIsStoredAsValidUtf8AndALoneSurrogateCostsOnlyItself)
 {
     // A lone surrogate (as a cut paste can leave) becomes U+FFFD; the character after it stays.

@@ -26,12 +26,20 @@ std::optional<QDateTime> pickedDay(const QDateTime& picked)
 {
     if (!picked.isValid())
         return std::nullopt;
-    return QDateTime(picked.toLocalTime().date(), QTime(0, 0));
+    // The first moment of the day: a day a clock change starts has no 00:00.
+    return picked.toLocalTime().date().startOfDay();
+}
+
+std::optional<QDateTime> keptDay(const std::optional<QDateTime>& stored, const std::optional<QDateTime>& day)
+{
+    if (stored && day && stored->isValid() && stored->toLocalTime().date() == day->toLocalTime().date())
+        return stored;
+    return day;
 }
 
 QDateTime pickerStartDay(const std::optional<QDateTime>& date)
 {
-    return date ? *date : QDateTime(QDate::currentDate(), QTime(0, 0));
+    return date ? *date : QDate::currentDate().startOfDay();
 }
 
 QString dateButtonText(const std::optional<QDateTime>& date, const QString& unset, const QString& prefix)

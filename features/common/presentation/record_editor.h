@@ -40,8 +40,13 @@
 
 namespace bervasto {
 
-// A picked day as the sheets store it: its local midnight; absent for an invalid date.
+// A picked day as the sheets store it: the first moment of its local day (its midnight, or later
+// on a day a clock change starts); absent for an invalid date.
 std::optional<QDateTime> pickedDay(const QDateTime& picked);
+
+// What a save stores for a date field: the stored date-time as it was (time of day included) while
+// the form's day is still its day, else the form's value.
+std::optional<QDateTime> keptDay(const std::optional<QDateTime>& stored, const std::optional<QDateTime>& day);
 
 // Where a sheet's date picker starts: the date set, else today by the system clock.
 QDateTime pickerStartDay(const std::optional<QDateTime>& date);
@@ -279,6 +284,14 @@ private:
         std::optional<Record> record;
         try {
             record = self().recordToStore();
+            // A new record keeps the id of its first save: a failed save may still have reached
+            // the disk, and saving again must store that same record, not a second one.
+            if (!loaded_) {
+                if (newId_)
+                    record->id = *newId_;
+                else
+                    newId_ = record->id;
+            }
             auto write = self().writeRecord(*record);
             co_await std::move(write);
         } catch (...) {
@@ -338,6 +351,7 @@ private:
         emit removed(undo());
     }
 
+    std::optional<QString> newId_;
     std::optional<QCoro::Task<void>> loading_;
     std::optional<QCoro::Task<void>> storing_;
     std::optional<QCoro::Task<void>> removingTask_;

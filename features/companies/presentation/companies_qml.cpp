@@ -33,13 +33,6 @@ const ArabicDateFormatter& dateFormats()
     return dates;
 }
 
-std::optional<QDateTime> localDay(const QDateTime& date)
-{
-    if (!date.isValid())
-        return std::nullopt;
-    return QDateTime(date.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
-}
-
 } // namespace
 
 std::unique_ptr<di::detail::ListSource> CompaniesListModel::makeSource(di::ProviderContainer& container)
@@ -113,6 +106,7 @@ void CompanyDocEditor::open(const QString& clientId, int kind, const QString& pa
         }
     }
     isNew_ = !existing;
+    opened_ = existing;
     doc_ = existing ? *existing : CompanyDocument::create(clientId, paperKind);
     emit formChanged();
     edited();
@@ -175,8 +169,10 @@ QString CompanyDocEditor::dateTextOf(int field) const
 void CompanyDocEditor::setDate(int field, const QDateTime& date)
 {
     const auto f = enumFromInt<CompanyDocField>(field);
-    const auto day = localDay(date);
-    if (!f || !day || !isDateField(*f))
+    if (!f || !isDateField(*f))
+        return;
+    const auto day = keptDay(opened_ ? dateField(*opened_, *f) : std::nullopt, pickedDay(date));
+    if (!day)
         return;
     setDateField(doc_, *f, *day);
     edited();
@@ -331,8 +327,8 @@ void CompanyAttachments::attach(const QString& number, const QDateTime& validFro
         .bytes = std::exchange(pendingBytes_, {}),
         .companyDocId = paperId_,
         .fileName = *std::exchange(pendingName_, std::nullopt),
-        .validFrom = localDay(validFrom),
-        .validTo = localDay(validTo),
+        .validFrom = pickedDay(validFrom),
+        .validTo = pickedDay(validTo),
     };
     run([attachment](QPointer<CompanyAttachments> self, int) -> QCoro::Task<void> {
         const auto repository = self->container_->read(companyDocsRepositoryProvider);

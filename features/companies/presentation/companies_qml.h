@@ -85,7 +85,7 @@ public:
     Q_INVOKABLE QDateTime dateOf(int field) const;
     // The label alone, or the label, ": " and the date.
     Q_INVOKABLE QString dateTextOf(int field) const;
-    // A picked day (local midnight).
+    // A picked day (its first moment; the stored date-time while it is the stored day).
     Q_INVOKABLE void setDate(int field, const QDateTime& date);
 
     bool isNew() const override { return isNew_; }
@@ -108,6 +108,8 @@ private:
     void edited();
 
     CompanyDocument doc_;
+    // The paper as it was opened: a picked day that is its stored day keeps the stored moment.
+    std::optional<CompanyDocument> opened_;
     bool isNew_ = true;
     int revision_ = 0;
 };

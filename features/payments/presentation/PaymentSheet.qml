@@ -26,7 +26,7 @@ EditorSheet {
         recordId: sheet.paymentId
     }
 
-    readonly property date _day: new Date(paymentEditor.year, paymentEditor.month - 1, paymentEditor.day)
+    readonly property date _day: Formats.dayStart(paymentEditor.year, paymentEditor.month - 1, paymentEditor.day)
 
     FilledTextField {
         id: amountField

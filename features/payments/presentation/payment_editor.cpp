@@ -5,8 +5,6 @@
 #include "features/payments/application/payments_controller.h"
 #include "features/payments/application/payments_providers.h"
 
-#include <QTime>
-
 namespace bervasto {
 
 PaymentForm paymentFormOf(const Payment& p)
@@ -24,7 +22,8 @@ Payment paymentToStore(const std::optional<Payment>& loaded, const QString& case
         throw InvalidArgumentException(QStringLiteral("The payment has no amount"));
     Payment out = loaded ? *loaded : Payment::create(caseId, *amount);
     out.amount = *amount;
-    out.date = form.date ? std::optional<QDateTime>(QDateTime(*form.date, QTime(0, 0), Qt::LocalTime)) : std::nullopt;
+    out.date = keptDay(loaded ? loaded->date : std::nullopt,
+        form.date ? std::optional<QDateTime>(form.date->startOfDay()) : std::nullopt);
     out.note = trimmedOrAbsent(form.note);
     return out;
 }

@@ -24,7 +24,8 @@ struct PaymentForm {
 
 PaymentForm paymentFormOf(const Payment& payment);
 // The record a save stores: the loaded payment (or a new one of the case) with the form's amount
-// (any finite number), its day at local midnight and the trimmed note; id, case and star stay.
+// (any finite number), its day (the stored date-time while the day is the stored one, else the
+// first moment of the day) and the trimmed note; id, case and star stay.
 // Call only when parseAmount() takes the amount.
 Payment paymentToStore(const std::optional<Payment>& loaded, const QString& caseId, const PaymentForm& form);
 

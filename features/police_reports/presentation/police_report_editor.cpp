@@ -30,8 +30,8 @@ PoliceReport policeReportToStore(const std::optional<PoliceReport>& loaded, cons
     out.status = form.status;
     out.reportNumber = trimmedOrAbsent(form.reportNumber);
     out.year = trimmedOrAbsent(form.year);
-    out.reportDate = form.reportDate;
-    out.filingDate = form.filingDate;
+    out.reportDate = keptDay(loaded ? loaded->reportDate : std::nullopt, form.reportDate);
+    out.filingDate = keptDay(loaded ? loaded->filingDate : std::nullopt, form.filingDate);
     out.notes = trimmedOrAbsent(form.notes);
     return out;
 }

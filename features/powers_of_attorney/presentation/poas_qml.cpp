@@ -52,12 +52,15 @@ void PoaEditor::open(const QString& clientId, const QString& poaId)
     }
     if (editing_)
         form_ = poaFormOf(*editing_);
+    created_ = editing_ ? std::nullopt : std::optional<PowerOfAttorney>(PowerOfAttorney::create(clientId));
     changed();
 }
 
 PowerOfAttorney PoaEditor::recordToStore() const
 {
-    return poaToStore(editing_ ? *editing_ : PowerOfAttorney::create(clientId_), form_);
+    if (editing_)
+        return poaToStore(*editing_, form_);
+    return poaToStore(created_ ? *created_ : PowerOfAttorney::create(clientId_), form_);
 }
 
 void PoaEditor::save()
@@ -76,9 +79,10 @@ void PoaEditor::remove()
 
 void PoaEditor::setDate(const QDateTime& date)
 {
-    if (!date.isValid())
+    const std::optional<QDateTime> day = pickedDay(date);
+    if (!day)
         return;
-    form_.date = QDateTime(date.toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
+    form_.date = keptDay(editing_ ? editing_->date : std::nullopt, day);
     changed();
 }
 

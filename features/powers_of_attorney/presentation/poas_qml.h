@@ -54,7 +54,7 @@ public:
     Q_INVOKABLE void open(const QString& clientId, const QString& poaId);
     Q_INVOKABLE void save();
     Q_INVOKABLE void remove();
-    // A picked day (local midnight).
+    // A picked day (the first moment of its local day; the stored moment while it is the stored day).
     Q_INVOKABLE void setDate(const QDateTime& date);
 
     bool isNew() const override { return !editing_.has_value(); }
@@ -80,6 +80,8 @@ private:
 
     QString clientId_;
     std::optional<PowerOfAttorney> editing_;
+    // A new one, made once when the sheet opens: every save of the sheet stores this same record.
+    std::optional<PowerOfAttorney> created_;
     PoaForm form_;
 };
 

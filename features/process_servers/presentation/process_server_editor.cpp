@@ -28,7 +28,7 @@ ProcessServer processServerToStore(const std::optional<ProcessServer>& loaded, c
     out.court = form.court;
     out.area = trimmedOrAbsent(form.area);
     out.documentType = trimmedOrAbsent(form.documentType);
-    out.deliveryDate = form.deliveryDate;
+    out.deliveryDate = keptDay(loaded ? loaded->deliveryDate : std::nullopt, form.deliveryDate);
     out.notes = trimmedOrAbsent(form.notes);
     return out;
 }

@@ -24,8 +24,8 @@ EditorSheet {
         recordId: sheet.sessionId
     }
 
-    readonly property date _day: new Date(sessionEditor.year, sessionEditor.month - 1, sessionEditor.day)
-    readonly property date _next: new Date(sessionEditor.nextYear, sessionEditor.nextMonth - 1, sessionEditor.nextDay)
+    readonly property date _day: Formats.dayStart(sessionEditor.year, sessionEditor.month - 1, sessionEditor.day)
+    readonly property date _next: Formats.dayStart(sessionEditor.nextYear, sessionEditor.nextMonth - 1, sessionEditor.nextDay)
 
     RowLayout {
         Layout.fillWidth: true

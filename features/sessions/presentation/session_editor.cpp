@@ -31,6 +31,17 @@ QString leadLabel(qint64 minutes)
     return QStringLiteral("قبل ") + arabicNumber(minutes) + QStringLiteral(" دقيقة");
 }
 
+// The local moment of a day and time. A time a clock change skipped (00:30 on a day that starts at
+// 01:00) is read with the offset before the change, so it lands as far past the change.
+QDateTime localMoment(QDate day, QTime time)
+{
+    const QDateTime moment(day, time, Qt::LocalTime);
+    if (moment.isValid())
+        return moment;
+    const int offsetBefore = day.startOfDay().addSecs(-1).offsetFromUtc();
+    return QDateTime(day, time, Qt::UTC).addSecs(-offsetBefore).toLocalTime();
+}
+
 } // namespace
 
 SessionForm newSessionForm(const QDateTime& now)
@@ -58,14 +69,19 @@ SessionForm sessionFormOf(const Session& s)
 
 Session sessionToStore(const std::optional<Session>& loaded, const QString& caseId, const SessionForm& form)
 {
-    const QDateTime combined(form.date, QTime(form.hour, form.minute, 0), Qt::LocalTime);
+    const QTime time(form.hour, form.minute, 0);
+    const bool sameMoment = loaded && loaded->date.isValid() && loaded->date.toLocalTime().date() == form.date
+        && loaded->date.toLocalTime().time().hour() == form.hour
+        && loaded->date.toLocalTime().time().minute() == form.minute;
+    // An unchanged day and time keep the stored moment, seconds included.
+    const QDateTime combined = sameMoment ? loaded->date : localMoment(form.date, time);
     Session out = loaded ? *loaded : Session::create(caseId, combined);
     out.date = combined;
     out.decision = form.decision;
     out.purpose = trimmedOrAbsent(form.purpose);
     out.notes = trimmedOrAbsent(form.notes);
-    out.nextDate = form.nextDate ? std::optional<QDateTime>(QDateTime(*form.nextDate, QTime(0, 0), Qt::LocalTime))
-                                 : std::nullopt;
+    out.nextDate = keptDay(loaded ? loaded->nextDate : std::nullopt,
+        form.nextDate ? std::optional<QDateTime>(form.nextDate->startOfDay()) : std::nullopt);
     out.reminderMinutesBefore = form.reminderLead;
     return out;
 }

@@ -41,7 +41,7 @@ Task taskToStore(const std::optional<Task>& loaded, const TaskForm& form)
     out.title = title;
     out.priority = form.priority;
     out.description = trimmedOrAbsent(form.notes);
-    out.dueAt = form.due;
+    out.dueAt = keptDay(loaded ? loaded->dueAt : std::nullopt, form.due);
     out.reminderMinutesBefore = form.reminderLead;
     out.isStarred = form.starred;
     return out;

@@ -2,6 +2,8 @@
 #include "features/cases/application/cases_providers.h"
 #include "features/clients/application/clients_controller.h"
 #include "features/clients/application/clients_providers.h"
+#include "features/payments/application/payments_providers.h"
+#include "features/payments/domain/payment.h"
 #include "features/sessions/application/sessions_controller.h"
 #include "features/sessions/application/sessions_providers.h"
 #include "features/tasks/application/tasks_controller.h"
@@ -119,6 +121,22 @@ public:
     Q_INVOKABLE void deleteTask(const QString& id)
     {
         writes_.push_back(awaitWrite(container().read(bervasto::tasksControllerProvider)->remove(id)));
+    }
+
+    // A case's payments as their list has them: the stored dates (null for none) and amounts.
+    Q_INVOKABLE QVariantList paymentDates(const QString& caseId)
+    {
+        QVariantList out;
+        for (const auto& payment : container().read(bervasto::paymentsByCaseProvider(caseId)).valueOr({}))
+            out.append(payment.date ? QVariant(*payment.date) : QVariant::fromValue(nullptr));
+        return out;
+    }
+    Q_INVOKABLE QVariantList paymentAmounts(const QString& caseId)
+    {
+        QVariantList out;
+        for (const auto& payment : container().read(bervasto::paymentsByCaseProvider(caseId)).valueOr({}))
+            out.append(payment.amount);
+        return out;
     }
 
     // A file of `size` bytes under the harness's own folder; its path.
