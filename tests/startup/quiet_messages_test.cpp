@@ -32,10 +32,10 @@ ProbeRun probe(const QString& mode)
         QString::fromUtf8(child.readAllStandardError()) };
 }
 
-// What each kind of message carries: a path or a record's text.
-const char* const kMarks[] = { "debug /home/office", "info client-name", "warning /home/office",
-    "critical client-name", "category", "console.log", "console.warn /home/office", "console.error", "print",
-    "missing" };
+// What each kind of message carries: a path or a record's text (the last: the system opener's).
+const char* const kMarks[]
+    = { "debug /home/office", "info client-name", "warning /home/office", "critical client-name", "category",
+          "console.log", "console.warn /home/office", "console.error", "print", "missing", "'file:///home/office" };
 
 TEST(QuietMessagesTest, WithoutTheHandlerEveryKindOfMessageIsPrinted)
 {

@@ -91,8 +91,8 @@ TEST_F(RunFilesTest, AStartRemovesWhatAKilledRunOfItsProfileLeftAndNothingElse)
     // and a link under a name of ours (the folder it leads to is someone else's).
     const QString otherCopy = copiesOf(kOtherProfile) + QStringLiteral("/x.pdf");
     put(otherCopy);
-    const QString otherFolder = inTemp(QStringLiteral("bervasto-backup-") + profileTagOf(kOtherProfile)
-        + QStringLiteral("-zz9zz9/backup.db"));
+    const QString otherFolder = inTemp(
+        QStringLiteral("bervasto-backup-") + profileTagOf(kOtherProfile) + QStringLiteral("-zz9zz9/backup.db"));
     put(otherFolder);
     const QString untagged = inTemp(QStringLiteral("bervasto-backup-q1w2e3/backup.db"));
     put(untagged);

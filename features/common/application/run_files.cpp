@@ -31,8 +31,7 @@ bool isOwnFolder(const QString& path)
 {
 #ifdef Q_OS_UNIX
     struct stat info { };
-    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
-        && info.st_uid == getuid();
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid();
 #else
     const QFileInfo file(path);
     return file.isDir() && !file.isSymLink();
