@@ -129,7 +129,9 @@ other=0123456789abcdef
 copies=$XDG_RUNTIME_DIR/bervasto-open-$(id -u)
 temp=$HOME/tmp
 mkdir -p "$temp" "$HOME/elsewhere"
-mkdir -p -m 700 "$copies" "$copies/$tag" "$copies/$other"
+mkdir -p "$copies"
+chmod 700 "$copies"
+mkdir -m 700 "$copies/$tag" "$copies/$other"
 echo decrypted >"$copies/$tag/contract.pdf"
 echo other >"$copies/$other/other.pdf"
 mkdir -p "$temp/bervasto-backup-$tag-a1B2c3" "$temp/bervasto-backup-$other-a1B2c3" "$temp/bervasto-backup-q1w2e3"
@@ -152,7 +154,7 @@ for kept in "$copies/$other/other.pdf" "$temp/bervasto-backup-$other-a1B2c3/impo
     [ -e "$kept" ] || fail "the start removed $kept, which is not its profile's"
 done
 [ -L "$temp/bervasto-backup-$tag-link" ] || fail "the start removed a link under its profile's name"
-mkdir -p -m 700 "$copies/$tag"
+mkdir -m 700 "$copies/$tag"
 echo decrypted >"$copies/$tag/opened-during-the-run.pdf"
 window=
 for _ in $(seq 100); do
