@@ -17,6 +17,7 @@
 
 BERVASTO_MODULE_ENTRY
 {
+    // The Linux host has put it in place before Qt started; a host that has not gets it here.
     bervasto::installQuietMessageHandler();
     bervasto::platform::setAppMessenger(&context.messenger());
     try {
