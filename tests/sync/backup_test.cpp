@@ -514,8 +514,8 @@ TEST_F(BackupFlowTest, AnExportOntoTheOpenDatabaseOrItsSideFilesIsRefusedAndWrit
     ASSERT_EQ(link(QFile::encodeName(live).constData(), QFile::encodeName(hard).constData()), 0);
     ASSERT_EQ(symlink(QFile::encodeName(wal).constData(), QFile::encodeName(soft).constData()), 0);
     ASSERT_EQ(symlink(QFile::encodeName(folder).constData(), QFile::encodeName(folderLink).constData()), 0);
-    const QStringList targets { live, wal, shm, hard, soft, folderLink + u'/' + name + QStringLiteral("-shm"),
-        folder + QStringLiteral("/./") + name,
+    const QStringList targets { live, wal, shm, live + QStringLiteral("-journal"), hard, soft,
+        folderLink + u'/' + name + QStringLiteral("-shm"), folder + QStringLiteral("/./") + name,
         folder + QStringLiteral("/../") + QFileInfo(folder).fileName() + u'/' + name + QStringLiteral("-wal") };
     const QList<RowChange> rows = rowsOf(db);
     for (const QString& target : targets) {
@@ -526,6 +526,7 @@ TEST_F(BackupFlowTest, AnExportOntoTheOpenDatabaseOrItsSideFilesIsRefusedAndWrit
         EXPECT_EQ(stateOf(live), before[0]) << target.toStdString();
         EXPECT_EQ(stateOf(wal), before[1]) << target.toStdString();
         EXPECT_EQ(stateOf(shm).inode, shmInode) << target.toStdString();
+        EXPECT_FALSE(QFile::exists(live + QStringLiteral("-journal"))) << target.toStdString();
         EXPECT_FALSE(keys->values.contains(QStringLiteral("last_backup_at"))) << target.toStdString();
         EXPECT_TRUE(leftInTemp().isEmpty()) << target.toStdString();
     }
@@ -542,7 +543,7 @@ TEST_F(BackupFlowTest, AnExportOntoTheOpenDatabaseOrItsSideFilesIsRefusedAndWrit
 TEST_F(BackupFlowTest, ANameBesideTheDatabaseIsSavedAsAnyOther)
 {
     populate();
-    for (const QString& suffix : { QStringLiteral(".copy"), QStringLiteral("-journal"), QStringLiteral("-wal.db") }) {
+    for (const QString& suffix : { QStringLiteral(".copy"), QStringLiteral("-wal.db"), QStringLiteral(" -shm") }) {
         const QString target = db->path() + suffix;
         EXPECT_EQ(await(exportBackup(*container, kPassword, answering(target))), kBackupSavedNote)
             << suffix.toStdString();

@@ -89,7 +89,10 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 bool isDatabaseOrSideFile(const QString& target, const QString& database)
 {
     const std::filesystem::path chosen = pathOf(target);
-    for (const QString& file : { database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm") })
+    // A rollback journal beside the file would be taken for a hot one and played back, or deleted,
+    // at the next open: refused as well.
+    for (const QString& file : { database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm"),
+             database + QStringLiteral("-journal") })
         if (sameFile(chosen, pathOf(file)))
             return true;
     return false;

@@ -18,8 +18,8 @@ public:
 // user only. Throws BackupFileException.
 void copyIntoPrivateFile(const QString& from, const QString& to);
 
-// Whether `target` is the database file at `database`, or its "-wal" or "-shm": the same file by
-// device and inode, or by canonical path (for names that do not exist yet).
+// Whether `target` is the database file at `database`, or its "-wal", "-shm" or "-journal": the
+// same file by device and inode, or by canonical path (for names that do not exist yet).
 bool isDatabaseOrSideFile(const QString& target, const QString& database);
 
 // Puts a copy of `from` at `target` atomically: the target is either as it was or the whole new
