@@ -1,6 +1,7 @@
 // The application module's entry point, called by the engine once its view exists.
 
 #include "app/startup/application.h"
+#include "app/startup/quiet_messages.h"
 #include "bervasto/module.h"
 #include "core/l10n/app_localizations.h"
 #include "core/platform/app_messenger.h"
@@ -16,6 +17,8 @@
 
 BERVASTO_MODULE_ENTRY
 {
+    // The Linux host has put it in place before Qt started; a host that has not gets it here.
+    bervasto::installQuietMessageHandler();
     bervasto::platform::setAppMessenger(&context.messenger());
     try {
         bervasto::loadAppFonts(context.assetFolder() + QStringLiteral("/assets"));

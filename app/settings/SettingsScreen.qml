@@ -53,7 +53,7 @@ ScreenPage {
         removePinDialog.open()
     }
     function exportBackup() {
-        BackupPassword.askBackupPassword(screen).then(password => {
+        BackupPassword.askBackupPassword(screen, true).then(password => {
             if (password && password.length > 0)
                 backup.exportBackup(password)
         })

@@ -21,6 +21,7 @@
 #include "core/providers/hlc_seed.h"
 #include "core/security/lock_providers.h"
 #include "core/ui/theme_object.h"
+#include "features/common/application/run_files.h"
 #include "features/reminders/application/reminders_providers.h"
 #include "features/sync/application/sync_providers.h"
 
@@ -53,6 +54,8 @@ Application::~Application()
     // The database's worker ends with the container: nothing may still wait behind the gate.
     if (statementGate_)
         statementGate_->release();
+    // No decrypted copy of a document outlives the run.
+    removeOpenedCopies();
 }
 
 void Application::start()
@@ -84,6 +87,9 @@ QCoro::Task<void> Application::run()
             context_.exit(1);
             co_return;
         }
+        // The profile is ours alone now: what a killed run of it left behind goes.
+        setRunProfile(profile);
+        removeRunLeftovers();
         connect(instance, &SingleInstance::activationRequested, view, [view] {
             view->showNormal();
             view->raise();

@@ -3,6 +3,7 @@
 #include "core/db/database_errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -34,6 +35,16 @@ bool makePrivatePath(const QString& path)
     if (parent != path && !makePrivatePath(parent))
         return false;
     return QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) || QFileInfo(path).isDir();
+}
+
+// The office's data is for this user alone, also where an earlier run, a copy or a restore left the
+// file open to others; companion files SQLite makes later take the file's own modes. A file system
+// that keeps no modes refuses, and the file opens as before.
+void restrictToOwner(const QString& file)
+{
+    for (const QString& name : { file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm") })
+        if (QFileInfo::exists(name))
+            QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
@@ -135,6 +146,7 @@ SqliteConnection& DatabaseConnection::ensureOpen()
     // The set-up step. Its failures are not remembered: the next job opens the file again.
     const QFileInfo file(options_.path);
     makePrivatePath(file.absolutePath());
+    restrictToOwner(file.absoluteFilePath());
     SqliteConnection sqlite = SqliteConnection::open(file.absoluteFilePath());
     if (sqlite.query(options_.cipherQuery).rowCount() == 0)
         throw DatabaseStateException(options_.missingCipherMessage);
@@ -150,6 +162,7 @@ SqliteConnection& DatabaseConnection::ensureOpen()
             // Pages are decrypted as they enter the cache: keep a whole office's lists in it.
             sqlite.execScript(QStringLiteral("PRAGMA cache_size = -32768;"));
         }
+        restrictToOwner(file.absoluteFilePath());
     } catch (...) {
         remembered_ = std::current_exception();
         throw;

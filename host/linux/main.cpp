@@ -1,12 +1,15 @@
 // The Linux host of the engine: starts it on the bundle's "data" folder, opens its view as the
 // program's window, registers the platform plug-ins and runs the loop until the window closes.
 
+#include "app/startup/quiet_messages.h"
 #include "host/linux/engine_host.h"
 
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // Before Qt starts: its own start-up warnings name folders and files too.
+    bervasto::installQuietMessageHandler();
     std::vector<const char*> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     BvEngineProperties project {};
     project.assets_path = "data/app_assets";

@@ -14,6 +14,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace bervasto::test {
 namespace {
 
@@ -252,6 +254,37 @@ TEST_F(OpeningTest, TheFileItsCompanionsAndNewFoldersArePrivateToTheUser)
     }
     for (const QString& made : { folder, dir_.filePath(QStringLiteral("new")) })
         EXPECT_FALSE(ownerOnly(made)) << made.toStdString();
+}
+
+// A file an earlier run (or a restore, or a copy) left open to every local user, with its log
+// and index still beside it, is made private with them when it is opened.
+TEST_F(OpeningTest, AnExistingFileOpenToOthersIsMadePrivateWithItsSideFiles)
+{
+    const mode_t oldMask = umask(022);
+    const QString path = file(QStringLiteral("wide.db"));
+    const QString sides[] = { path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm") };
+    {
+        auto first = openAppDatabaseAt(path, QStringLiteral("k"));
+        await(first->into(first->clients()).insert(sampleClient(QStringLiteral("c1"))));
+    }
+    // Another connection holds the log and the index open, as a program killed while writing
+    // leaves them.
+    SqliteConnection other = SqliteConnection::open(path);
+    other.key(QByteArrayLiteral("k"));
+    other.execute(QStringLiteral("UPDATE clients SET name = 'other' WHERE id = 'c1'"), {});
+    const auto modeOf = [](const QString& name) {
+        struct stat info { };
+        return stat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+    };
+    for (const QString& name : sides) {
+        ASSERT_EQ(chmod(QFile::encodeName(name).constData(), 0644), 0) << name.toStdString();
+        ASSERT_EQ(modeOf(name), 0644u);
+    }
+    auto db = openAppDatabaseAt(path, QStringLiteral("k"));
+    EXPECT_EQ(await(db->select(db->clients()).get()).size(), 1);
+    for (const QString& name : sides)
+        EXPECT_EQ(modeOf(name), 0600u) << name.toStdString();
+    umask(oldMask);
 }
 
 TEST_F(OpeningTest, AStatementWaitsForAnotherConnectionsWriteInsteadOfFailing)

@@ -46,11 +46,15 @@ def scroll_to(p, name):
     return p.scroll_into_view(name)
 
 
-def give_password(p, shot):
+def give_password(p, shot, confirm=False):
     p.wait_control("كلمة مرور النسخة", "dialog", what="the backup password dialog")
     # Qt drops the name of password fields.
     p.focus(role="password text")
     p.type_text(PASSWORD)
+    if confirm:
+        # An export asks for it a second time: Enter goes on to that field.
+        p.key("Return")
+        p.type_text(PASSWORD)
     p.screenshot(shot)
     p.click("متابعة", "push button")
     p.wait_gone("كلمة مرور النسخة", "dialog", what="the password dialog to close")
@@ -153,7 +157,7 @@ def settings(p, make_program, reader):
     folder = tempfile.mkdtemp(prefix="exports-", dir=os.environ["HOME"])
     target = os.path.join(folder, "office-backup.db")
     p.click_at(*scroll_to(p, "تصدير نسخة احتياطية").center)
-    give_password(p, "04-export-password")
+    give_password(p, "04-export-password", confirm=True)
     proposed = "bervasto-backup-" + datetime.date.today().strftime("%Y-%m-%d") + ".db"
     answer_file_dialog(p, "حفظ النسخة الاحتياطية", target, proposed)
     p.wait_control("تم حفظ النسخة الاحتياطية", "alert", what="the note after the export")

@@ -120,6 +120,112 @@ for broken in delete empty; do
 done
 program_write db_key "$key"
 
+# close_window: closes the program's window ($program) as a window manager's close button does
+# (WM_DELETE_WINDOW) and waits for the program's end; its exit code is left in $rc.
+close_window() {
+    local window=
+    for _ in $(seq 100); do
+        window=$(xdotool search --all --pid "$program" --name '^bervasto$' 2>/dev/null | head -n 1) \
+            && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "no window of the program to close"
+    python3 - "$window" <<'PY' || fail "the window could not be closed"
+import ctypes, ctypes.util, sys
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x11.XFlush.argtypes = [ctypes.c_void_p]
+x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+event = XEvent()
+event.xclient.type = 33  # ClientMessage
+event.xclient.window = int(sys.argv[1])
+event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+event.xclient.format = 32
+event.xclient.l[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+x11.XSendEvent(display, int(sys.argv[1]), 0, 0, ctypes.byref(event))
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+PY
+    set +e
+    timeout 30 tail --pid="$program" -f /dev/null
+    wait "$program"
+    rc=$?
+    set -e
+    program=
+}
+
+# What a killed run of this profile left goes at the next start: a copy opened with another
+# program and a backup's temporary folder. Another profile's, a folder of no profile and a link
+# under a name of ours stay. A copy opened during the run goes when the window is closed, and
+# nothing at all is printed on the way.
+tag=$(printf %s "$db" | sha256sum | cut -c1-16)
+other=0123456789abcdef
+copies=$XDG_RUNTIME_DIR/bervasto-open-$(id -u)
+temp=$HOME/tmp
+mkdir -p "$temp" "$HOME/elsewhere"
+mkdir -p "$copies"
+chmod 700 "$copies"
+mkdir -m 700 "$copies/$tag" "$copies/$other"
+echo decrypted >"$copies/$tag/contract.pdf"
+echo other >"$copies/$other/other.pdf"
+mkdir -p "$temp/bervasto-backup-$tag-a1B2c3" "$temp/bervasto-backup-$other-a1B2c3" "$temp/bervasto-backup-q1w2e3"
+echo backup >"$temp/bervasto-backup-$tag-a1B2c3/bervasto-backup-2025-03-05.db"
+echo backup >"$temp/bervasto-backup-$other-a1B2c3/import.db"
+echo backup >"$temp/bervasto-backup-q1w2e3/import.db"
+echo keep >"$HOME/elsewhere/keep.db"
+ln -s "$HOME/elsewhere" "$temp/bervasto-backup-$tag-link"
+TMPDIR=$temp "$bundle/bervasto" 2>"$HOME/quiet.txt" >"$HOME/quiet-out.txt" &
+program=$!
+for _ in $(seq 200); do
+    [ ! -e "$copies/$tag" ] && [ ! -e "$temp/bervasto-backup-$tag-a1B2c3" ] && break
+    kill -0 $program 2>/dev/null || fail "the program ended early: $(cat "$HOME/quiet.txt")"
+    sleep 0.1
+done
+[ ! -e "$copies/$tag" ] || fail "a copy a killed run had opened is still there: $(ls "$copies/$tag")"
+[ ! -e "$temp/bervasto-backup-$tag-a1B2c3" ] || fail "a killed export's temporary folder is still there"
+for kept in "$copies/$other/other.pdf" "$temp/bervasto-backup-$other-a1B2c3/import.db" \
+    "$temp/bervasto-backup-q1w2e3/import.db" "$HOME/elsewhere/keep.db"; do
+    [ -e "$kept" ] || fail "the start removed $kept, which is not its profile's"
+done
+[ -L "$temp/bervasto-backup-$tag-link" ] || fail "the start removed a link under its profile's name"
+mkdir -m 700 "$copies/$tag"
+echo decrypted >"$copies/$tag/opened-during-the-run.pdf"
+close_window
+[ $rc -eq 0 ] || fail "closing the window ended the program with $rc: $(cat "$HOME/quiet.txt")"
+[ ! -e "$copies/$tag" ] || fail "a copy opened during the run outlived it: $(ls "$copies/$tag")"
+[ -e "$copies/$other/other.pdf" ] || fail "the exit removed another profile's copy"
+[ ! -s "$HOME/quiet.txt" ] || fail "the run printed on standard error: $(head -c 600 "$HOME/quiet.txt")"
+[ ! -s "$HOME/quiet-out.txt" ] || fail "the run printed on standard output: $(head -c 600 "$HOME/quiet-out.txt")"
+
+# Qt warns at its own start, naming the folder, when the runtime folder is open to others: the
+# program prints none of it.
+chmod 755 "$XDG_RUNTIME_DIR"
+"$bundle/bervasto" 2>"$HOME/wide.txt" >"$HOME/wide-out.txt" &
+program=$!
+for _ in $(seq 200); do
+    [ -e "$db-wal" ] && break
+    kill -0 $program 2>/dev/null || fail "the program ended early: $(cat "$HOME/wide.txt")"
+    sleep 0.1
+done
+close_window
+chmod 700 "$XDG_RUNTIME_DIR"
+[ $rc -eq 0 ] || fail "closing the window ended the program with $rc: $(cat "$HOME/wide.txt")"
+[ ! -s "$HOME/wide.txt" ] || fail "Qt's start-up warning reached standard error: $(head -c 600 "$HOME/wide.txt")"
+[ ! -s "$HOME/wide-out.txt" ] || fail "the run printed on standard output: $(head -c 600 "$HOME/wide-out.txt")"
+
 # With a PIN set (for 1234), the program starts behind its lock screen.
 program_write pin_salt AAECAwQFBgcICQoLDA0ODw==
 program_write pin_hash pRocbwHl04MqhBUV/1SRQgNfVQI2+YrOFOYoTVp8lCc=

@@ -25,5 +25,12 @@ file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
 
 # Start-up's keys and database, over a store that answers later as the keyring does.
 bervasto_gtest(startup_tests
-  SOURCES startup/bootstrap_test.cpp startup/single_instance_test.cpp
+  SOURCES startup/bootstrap_test.cpp startup/single_instance_test.cpp startup/run_files_test.cpp
+    startup/quiet_messages_test.cpp
   LIBS bervasto_app)
+# A child whose output the quiet handler's test reads.
+add_executable(quiet_messages_probe startup/quiet_messages_probe.cpp)
+target_link_libraries(quiet_messages_probe PRIVATE bervasto_quiet_messages Qt6::Gui Qt6::Qml)
+bervasto_warnings(quiet_messages_probe)
+target_compile_definitions(startup_tests PRIVATE BERVASTO_QUIET_PROBE="$<TARGET_FILE:quiet_messages_probe>")
+add_dependencies(startup_tests quiet_messages_probe)

@@ -23,8 +23,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +48,24 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+// The process's umask for one test, as a user's session may have it.
+struct Umask {
+    explicit Umask(mode_t mask)
+        : old(umask(mask))
+    {
+    }
+    ~Umask() { umask(old); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+    mode_t old;
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info { };
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 
 QList<RowChange> rowsOf(std::shared_ptr<AppDatabase> database)
@@ -354,6 +374,23 @@ TEST_P(ReplaceFileAtomically, ATargetOnAnotherFileSystemGetsTheWholeFile)
     EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files).size(), 1);
 }
 
+TEST_P(ReplaceFileAtomically, TheTargetIsForThisUserAloneWhateverTheUmaskOrTheOldFile)
+{
+    const Umask mask(022);
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    for (const QString& to : { target, fresh }) {
+        writeBytes(source, "new");
+        chmod(QFile::encodeName(source).constData(), 0644);
+        if (to == target) {
+            writeBytes(target, "old");
+            chmod(QFile::encodeName(target).constData(), 0644);
+        }
+        put(source, to, {});
+        EXPECT_EQ(bytesOf(to), QByteArray("new"));
+        EXPECT_EQ(modeOf(to), 0600u) << to.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, ReplaceFileAtomically,
     ::testing::Values(PutInPlace(&replaceFileAtomically), PutInPlace(&moveFileAtomically)));
 
@@ -443,6 +480,100 @@ TEST_F(BackupFlowTest, AFailureGivesTheNoteAndKeepsTheLastBackupTime)
     // A key store that fails on the record is a failure too.
     keys->failure = QStringLiteral("keyring locked");
     EXPECT_EQ(await(exportBackup(*container, kPassword, answering(file(QStringLiteral("b.db"))))), kBackupNotSavedNote);
+}
+
+// The file's identity and bytes, to tell whether anything wrote to it or put another in its place.
+struct FileState {
+    ino_t inode = 0;
+    QByteArray bytes;
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+FileState stateOf(const QString& path)
+{
+    struct stat info { };
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return { info.st_ino, bytesOf(path) };
+}
+
+TEST_F(BackupFlowTest, AnExportOntoTheOpenDatabaseOrItsSideFilesIsRefusedAndWritesNothing)
+{
+    populate();
+    const QString live = db->path();
+    const QString wal = live + QStringLiteral("-wal");
+    const QString shm = live + QStringLiteral("-shm");
+    ASSERT_TRUE(QFile::exists(wal) && QFile::exists(shm));
+    const QString folder = QFileInfo(live).absolutePath();
+    const QString name = QFileInfo(live).fileName();
+    // Other names of the same files: a hard link, a symbolic link, a link to the folder, and
+    // spellings that lead through "." and "..".
+    const QString hard = file(QStringLiteral("hard.db"));
+    const QString soft = file(QStringLiteral("soft.db"));
+    const QString folderLink = file(QStringLiteral("folder-link"));
+    ASSERT_EQ(link(QFile::encodeName(live).constData(), QFile::encodeName(hard).constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(wal).constData(), QFile::encodeName(soft).constData()), 0);
+    ASSERT_EQ(symlink(QFile::encodeName(folder).constData(), QFile::encodeName(folderLink).constData()), 0);
+    const QStringList targets { live, wal, shm, live + QStringLiteral("-journal"), hard, soft,
+        folderLink + u'/' + name + QStringLiteral("-shm"), folder + QStringLiteral("/./") + name,
+        folder + QStringLiteral("/../") + QFileInfo(folder).fileName() + u'/' + name + QStringLiteral("-wal") };
+    const QList<RowChange> rows = rowsOf(db);
+    for (const QString& target : targets) {
+        const FileState before[] = { stateOf(live), stateOf(wal) };
+        const ino_t shmInode = stateOf(shm).inode;
+        EXPECT_EQ(await(exportBackup(*container, kPassword, answering(target))), kBackupNotSavedNote)
+            << target.toStdString();
+        EXPECT_EQ(stateOf(live), before[0]) << target.toStdString();
+        EXPECT_EQ(stateOf(wal), before[1]) << target.toStdString();
+        EXPECT_EQ(stateOf(shm).inode, shmInode) << target.toStdString();
+        EXPECT_FALSE(QFile::exists(live + QStringLiteral("-journal"))) << target.toStdString();
+        EXPECT_FALSE(keys->values.contains(QStringLiteral("last_backup_at"))) << target.toStdString();
+        EXPECT_TRUE(leftInTemp().isEmpty()) << target.toStdString();
+    }
+    // The file opens again as the next start opens it, with every row.
+    container.reset();
+    await(db->close());
+    db.reset();
+    store.reset();
+    service.reset();
+    auto reopened = open();
+    EXPECT_EQ(rowsOf(reopened), rows);
+}
+
+TEST_F(BackupFlowTest, ANameBesideTheDatabaseIsSavedAsAnyOther)
+{
+    populate();
+    for (const QString& suffix : { QStringLiteral(".copy"), QStringLiteral("-wal.db"), QStringLiteral(" -shm") }) {
+        const QString target = db->path() + suffix;
+        EXPECT_EQ(await(exportBackup(*container, kPassword, answering(target))), kBackupSavedNote)
+            << suffix.toStdString();
+        EXPECT_EQ(rowsOfBackup(target, kPassword).size(), 5) << suffix.toStdString();
+    }
+}
+
+// Whichever way it reaches the place chosen (renamed there, or copied onto another file system),
+// new or over a file open to others, a saved backup is for this user alone, whatever the umask.
+TEST_F(BackupFlowTest, TheSavedBackupIsReadableByThisUserAlone)
+{
+    populate();
+    const Umask mask(022);
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/backup-XXXXXX"));
+    QStringList targets { file(QStringLiteral("new.db")), file(QStringLiteral("open-to-all.db")) };
+    writeBytes(targets[1], "old");
+    chmod(QFile::encodeName(targets[1]).constData(), 0644);
+    if (elsewhere.isValid()) { // memory, not the disk the temporary folder is on
+        targets << elsewhere.filePath(QStringLiteral("new.db")) << elsewhere.filePath(QStringLiteral("old.db"));
+        writeBytes(targets[3], "old");
+        chmod(QFile::encodeName(targets[3]).constData(), 0644);
+    }
+    for (const QString& target : targets) {
+        EXPECT_EQ(await(exportBackup(*container, kPassword, answering(target))), kBackupSavedNote)
+            << target.toStdString();
+        EXPECT_EQ(modeOf(target), 0600u) << target.toStdString();
+        EXPECT_EQ(rowsOfBackup(target, kPassword).size(), 5) << target.toStdString();
+    }
+    if (!elsewhere.isValid())
+        GTEST_SKIP() << "no /dev/shm: only the rename onto one file system was shown";
 }
 
 TEST_F(BackupFlowTest, ImportGivesTheCountOrTheOneFailureNote)

@@ -6,6 +6,9 @@
 #include "features/backup/domain/backup_schedule.h"
 #include "features/sync/application/background.h"
 
+#include "features/common/application/run_files.h"
+
+#include "core/db/app_database.h"
 #include "core/di/container.h"
 #include "core/providers/core_providers.h"
 #include "core/security/key_store.h"
@@ -35,12 +38,15 @@ QCoro::Task<std::optional<QString>> exportBackup(
         const QDateTime startedAt = container.read(clockProvider)->now();
         const QString name = backupFileName(startedAt.date());
         const auto service = container.read(backupServiceProvider);
-        QTemporaryDir folder; // readable by this user only
+        QTemporaryDir folder(backupTemporaryFolderTemplate()); // readable by this user only
         if (!folder.isValid())
             throw BackupFileException(QStringLiteral("No private temporary folder can be made"));
         const QString built = folder.filePath(name);
         co_await service->exportTo(built, password);
         const std::optional<QString> target = co_await chooseTarget(name);
+        // Saving over the open database (or its log) would leave the office's data unopenable.
+        if (target && isDatabaseOrSideFile(*target, container.read(appDatabaseProvider)->path()))
+            throw BackupFileException(QStringLiteral("The target is the program's own database"));
         if (target) {
             auto saving = inBackground([built, target = *target] { moveFileAtomically(built, target); });
             co_await saving;

@@ -5,6 +5,8 @@
 #include "features/sync/application/sync_engine.h"
 #include "features/sync/data/database_sync_store.h"
 
+#include "features/common/application/run_files.h"
+
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 
@@ -92,7 +94,7 @@ QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
     const auto hlc = hlc_;
     // The user's file is never opened for writing: opening may migrate it, so the merge reads a
     // private copy, removed with its folder on every path.
-    QTemporaryDir folder;
+    QTemporaryDir folder(backupTemporaryFolderTemplate());
     if (!folder.isValid())
         throw BackupFileException(QStringLiteral("No private temporary folder can be made"));
     const QString copy = folder.filePath(kImportCopyName);

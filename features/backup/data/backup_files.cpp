@@ -9,6 +9,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -27,12 +28,22 @@ std::filesystem::path pathOf(const QString& file)
     return std::filesystem::path(file.toStdU16String());
 }
 
+// A backup is for this user alone wherever it goes: a new file follows the umask, and a replaced
+// one keeps the old file's modes. A file system without modes (FAT) refuses, and keeps its own.
+void keepPrivate([[maybe_unused]] QFileDevice& file)
+{
+#ifndef Q_OS_WIN
+    (void)::fchmod(file.handle(), S_IRUSR | S_IWUSR);
+#endif
+}
+
 // The file's bytes on the disk, so a rename cannot leave a name over a file still in the cache.
 void flushToDisk(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadWrite))
         throw BackupFileException(QStringLiteral("The file cannot be flushed: ") + f.errorString());
+    keepPrivate(f);
 #ifdef Q_OS_WIN
     const int flushed = _commit(f.handle());
 #else
@@ -60,7 +71,32 @@ void copyBytes(QFile& in, QFileDevice& out)
     }
 }
 
+// The same file: by device and inode where both exist, else by where the names lead.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code failed;
+    if (std::filesystem::equivalent(a, b, failed) && !failed)
+        return true;
+    const std::filesystem::path left = std::filesystem::weakly_canonical(a, failed);
+    if (failed)
+        return false;
+    const std::filesystem::path right = std::filesystem::weakly_canonical(b, failed);
+    return !failed && left == right;
+}
+
 } // namespace
+
+bool isDatabaseOrSideFile(const QString& target, const QString& database)
+{
+    const std::filesystem::path chosen = pathOf(target);
+    // A rollback journal beside the file would be taken for a hot one and played back, or deleted,
+    // at the next open: refused as well.
+    for (const QString& file : { database, database + QStringLiteral("-wal"), database + QStringLiteral("-shm"),
+             database + QStringLiteral("-journal") })
+        if (sameFile(chosen, pathOf(file)))
+            return true;
+    return false;
+}
 
 void copyIntoPrivateFile(const QString& from, const QString& to)
 {
@@ -82,6 +118,7 @@ void replaceFileAtomically(const QString& from, const QString& target, const std
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         throw BackupFileException(QStringLiteral("The file cannot be saved there: ") + out.errorString());
+    keepPrivate(out);
     copyBytes(in, out);
     if (beforeCommit)
         beforeCommit();

@@ -18,9 +18,14 @@ public:
 // user only. Throws BackupFileException.
 void copyIntoPrivateFile(const QString& from, const QString& to);
 
+// Whether `target` is the database file at `database`, or its "-wal", "-shm" or "-journal": the
+// same file by device and inode, or by canonical path (for names that do not exist yet).
+bool isDatabaseOrSideFile(const QString& target, const QString& database);
+
 // Puts a copy of `from` at `target` atomically: the target is either as it was or the whole new
 // file, also when the program dies in between. `beforeCommit` runs after the bytes are written,
-// before they replace the target. Throws BackupFileException.
+// before they replace the target. The file is readable and writable by this user only (where the
+// file system keeps modes). Throws BackupFileException.
 void replaceFileAtomically(const QString& from, const QString& target, const std::function<void()>& beforeCommit = {});
 
 // The same for a file that is no longer needed where it is: it is flushed to the disk and renamed

@@ -2,6 +2,7 @@
 
 #include "bervasto/base/errors.h"
 #include "core/platform/url_launcher_client.h"
+#include "features/common/application/run_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +118,15 @@ QString privateOpenFolder()
     if (base.isEmpty())
         base = QDir::tempPath();
 #ifdef Q_OS_UNIX
-    QString folder = base + QStringLiteral("/bervasto-open-%1").arg(getuid());
+    return ownPrivateFolder(base + QStringLiteral("/bervasto-open-%1").arg(getuid()));
+#else
+    return ownPrivateFolder(base + QStringLiteral("/bervasto-open"));
+#endif
+}
+
+QString ownPrivateFolder(const QString& folder)
+{
+#ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(folder);
     if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         throw AppException(describe("The private folder cannot be made"));
@@ -128,7 +137,6 @@ QString privateOpenFolder()
         throw AppException(QStringLiteral("The private folder is not private"));
     return folder;
 #else
-    QString folder = base + QStringLiteral("/bervasto-open");
     if (!QDir().mkpath(folder))
         throw AppException(QStringLiteral("The private folder cannot be made"));
     return folder;
@@ -178,9 +186,10 @@ std::optional<QString> writePrivateCopy(
 
 QCoro::Task<bool> openPrivately(QString storedName, QString recordId, QByteArray bytes, FileLauncher launch)
 {
-    const std::optional<QString> path = writePrivateCopy(privateOpenFolder(), storedName, recordId, bytes);
+    const std::optional<QString> path = writePrivateCopy(openedCopiesFolder(), storedName, recordId, bytes);
     if (!path)
         co_return false;
+    noteOpenedCopy(*path);
     if (!launch) {
         const platform::UrlLauncherClient launcher;
         auto launching = launcher.launch(QUrl::fromLocalFile(*path));

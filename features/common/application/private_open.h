@@ -29,14 +29,18 @@ bool isRunnableFileName(const QString& name);
 // AppException when it exists but is no folder of ours that only we can enter.
 QString privateOpenFolder();
 
+// `folder` made (0700) when missing, checked as privateOpenFolder's is.
+QString ownPrivateFolder(const QString& folder);
+
 // Writes the bytes into `folder` under privateFileName, replacing an earlier copy of that name
 // (never through a link); the path, or nothing for a runnable type. Throws AppException when the
 // file cannot be written.
 std::optional<QString> writePrivateCopy(
     const QString& folder, const QString& storedName, const QString& recordId, const QByteArray& bytes);
 
-// Writes the copy into privateOpenFolder() and hands it to `launch` (by default the URL launcher
-// plug-in). False when the type is refused or the opener declined. Throws when writing fails.
+// Writes the copy into openedCopiesFolder() (removed at exit, see run_files.h) and hands it to
+// `launch` (by default the URL launcher plug-in). False when the type is refused or the opener
+// declined. Throws when writing fails.
 QCoro::Task<bool> openPrivately(QString storedName, QString recordId, QByteArray bytes, FileLauncher launch = {});
 
 } // namespace bervasto

@@ -65,7 +65,14 @@ Item {
             return screen.notes.showing ? screen.notes.currentText : ""
         }
 
-        // The password dialog, answered with `text` (null: "إلغاء").
+        // Types `text` key by key into the field that has the focus.
+        function typeKeys(text) {
+            for (const c of text)
+                keyClick(c)
+        }
+
+        // The password dialog, answered with `text` (null: "إلغاء"), typed key by key; an export's
+        // dialog gets it twice.
         function answerPassword(text) {
             tryVerify(() => BackupPassword.current !== null && BackupPassword.current.opened)
             const dialog = BackupPassword.current
@@ -76,7 +83,13 @@ Item {
             if (text === null) {
                 mouseClick(dialogButton(dialog, "إلغاء"))
             } else {
-                dialog.field.text = text
+                typeKeys(text)
+                if (dialog.confirming) {
+                    keyClick(Qt.Key_Return)
+                    tryVerify(() => dialog.confirmField.input.activeFocus)
+                    typeKeys(text)
+                }
+                compare(dialog.password, text)
                 mouseClick(dialogButton(dialog, "متابعة"))
             }
             tryCompare(BackupPassword, "current", null)
@@ -297,6 +310,68 @@ Item {
             compare(harness.backupCaseNumbers(target, "pa'ss "), ["101", "202"])
             compare(harness.backupCaseNumbers(target, "pa'ss"), ["failed"])
             verify(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}$/.test(harness.stored("last_backup_at")))
+        }
+
+        function test_export_asks_twice_and_goes_on_only_when_both_are_the_same() {
+            open()
+            harness.addCase("7")
+            const target = harness.path("confirmed.db")
+            harness.saveAnswer = target
+            mouseClick(row("exportRow"))
+            tryVerify(() => BackupPassword.current !== null && BackupPassword.current.opened)
+            const dialog = BackupPassword.current
+            const go = dialogButton(dialog, "متابعة")
+            verify(dialog.confirmField.visible)
+            compare(dialog.confirmField.label, "تأكيد كلمة المرور")
+            compare(dialog.confirmField.echoMode, TextInput.Password)
+            tryVerify(() => dialog.field.input.activeFocus)
+            typeKeys("secret")
+            verify(!go.enabled)
+            // Enter goes on to the second field.
+            keyClick(Qt.Key_Return)
+            tryVerify(() => dialog.confirmField.input.activeFocus)
+            typeKeys("secreT")
+            verify(!go.enabled)
+            // Neither Enter nor a click goes on while they differ.
+            keyClick(Qt.Key_Return)
+            mouseClick(go)
+            verify(dialog.opened)
+            compare(BackupPassword.current, dialog)
+            compare(harness.dialogs, [])
+            keyClick(Qt.Key_Backspace)
+            typeKeys("t")
+            verify(go.enabled)
+            // A change to the first makes them differ again.
+            dialog.field.forceInputFocus()
+            keyClick(Qt.Key_End)
+            typeKeys("!")
+            verify(!go.enabled)
+            keyClick(Qt.Key_Backspace)
+            verify(go.enabled)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => dialog.confirmField.input.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryCompare(BackupPassword, "current", null)
+            tryCompare(screen.notes, "currentText", "تم حفظ النسخة الاحتياطية")
+            compare(harness.backupCaseNumbers(target, "secret"), ["7"])
+        }
+
+        function test_import_asks_for_the_password_once() {
+            open()
+            const file = harness.path("once.db")
+            harness.makeBackup(file, "pw", ["88"])
+            harness.openAnswer = file
+            mouseClick(row("importRow"))
+            tryVerify(() => BackupPassword.current !== null && BackupPassword.current.opened)
+            const dialog = BackupPassword.current
+            verify(!dialog.confirmField.visible)
+            tryVerify(() => dialog.field.input.activeFocus)
+            typeKeys("pw")
+            verify(dialogButton(dialog, "متابعة").enabled)
+            keyClick(Qt.Key_Return)
+            tryCompare(BackupPassword, "current", null)
+            tryCompare(screen.notes, "currentText", "تم استيراد ١ عنصر")
+            compare(harness.caseNumbers(), ["88"])
         }
 
         function test_export_stops_silently_without_a_password_or_a_place() {
