@@ -1,6 +1,7 @@
 #include "core/db/database_connection.h"
 
 #include "core/db/database_errors.h"
+#include "core/db/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -149,6 +150,9 @@ SqliteConnection& DatabaseConnection::ensureOpen()
             sqlite.execScript(QStringLiteral("PRAGMA synchronous = FULL;"));
             // Pages are decrypted as they enter the cache: keep a whole office's lists in it.
             sqlite.execScript(QStringLiteral("PRAGMA cache_size = -32768;"));
+            // A file made before the lists relied on pointer-map pages: converted once, here on the
+            // worker before any list reads it (new files have them from the start).
+            schema::usePointerMap(sqlite);
         }
     } catch (...) {
         remembered_ = std::current_exception();
