@@ -204,10 +204,9 @@ TEST_F(NewFileTest, KeepsPointerMapPagesAndAnOlderFileIsConvertedOnceKeepingEver
 {
     auto db = open();
     for (const char* id : { "c1", "c2", "c3", "c4" })
-        await(db->into(db->clients()).insert(sampleClient(QString::fromLatin1(id), QStringLiteral("plain-marker-name"))));
-    const auto autoVacuum = [&db] {
-        return await(db->directSelect(QStringLiteral("PRAGMA auto_vacuum;")))[0].first();
-    };
+        await(
+            db->into(db->clients()).insert(sampleClient(QString::fromLatin1(id), QStringLiteral("plain-marker-name"))));
+    const auto autoVacuum = [&db] { return await(db->directSelect(QStringLiteral("PRAGMA auto_vacuum;")))[0].first(); };
     EXPECT_EQ(autoVacuum(), SqlValue(2)) << "incremental, set before the first table";
 
     // A file from before: no pointer map, and a gap in the rowids the lists hold.
@@ -215,7 +214,8 @@ TEST_F(NewFileTest, KeepsPointerMapPagesAndAnOlderFileIsConvertedOnceKeepingEver
     await(db->directStatement(QStringLiteral("PRAGMA auto_vacuum = NONE;")));
     await(db->directStatement(QStringLiteral("VACUUM;")));
     EXPECT_EQ(autoVacuum(), SqlValue(0));
-    const QString rowsQuery = QStringLiteral("SELECT rowid, id, name, updated_at, is_deleted FROM clients ORDER BY rowid;");
+    const QString rowsQuery
+        = QStringLiteral("SELECT rowid, id, name, updated_at, is_deleted FROM clients ORDER BY rowid;");
     const QList<SqlRow> before = await(db->directSelect(rowsQuery));
     ASSERT_EQ(before.size(), 3);
     db.reset();
