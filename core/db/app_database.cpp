@@ -903,20 +903,18 @@ QCoro::Task<void> AppDatabase::copyInto(QString file, QByteArray key, QString ci
         if (done)
             break;
     }
-    std::function<void(JobContext&)> finish = [copy, file, key, cipherQuery](JobContext&) {
+    std::function<void(JobContext&)> finish = [copy](JobContext&) {
         const int rc = sqlite3_backup_finish(copy->backup);
         copy->backup = nullptr;
         if (rc != SQLITE_OK)
             copyFailed(copy->target.handle(), rc);
-        copy->target.close();
-        // The pages came with the live file's write-ahead mark; a backup is one file. Reopened so
-        // the connection reads that mark before changing it.
-        SqliteConnection sqlite = openKeyed(file, key, cipherQuery);
+        // The pages came with the live file's write-ahead mark, which the connection takes up at
+        // its first read (here the pointer-map question); a backup is one file.
+        SqliteConnection& sqlite = copy->target;
+        const SqlResult vacuum = sqlite.query(QStringLiteral("PRAGMA auto_vacuum;"));
         sqlite.execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
-        sqlite.execScript(QStringLiteral("PRAGMA synchronous = OFF;"));
         // Nothing the live file had deleted travels in the backup: its freed pages go, and a file
         // without pointer-map pages (its conversion failed) is rewritten whole.
-        const SqlResult vacuum = sqlite.query(QStringLiteral("PRAGMA auto_vacuum;"));
         const bool pointerMap = vacuum.rowCount() == 1 && vacuum.row(0)[0] != SqlValue(0);
         sqlite.execScript(pointerMap ? QStringLiteral("PRAGMA incremental_vacuum;") : QStringLiteral("VACUUM;"));
         sqlite.close();
