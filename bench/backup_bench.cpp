@@ -17,10 +17,13 @@
 
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
+#include "core/db/sqlite.h"
 #include "core/di/container.h"
 #include "core/providers/core_providers.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 namespace bervasto {
 namespace {
@@ -53,6 +57,23 @@ template <typename T> double timed(QCoro::Task<T>&& task, BlockWatch& watch)
     const auto t1 = std::chrono::steady_clock::now();
     watch.stop();
     return seconds(t1 - t0);
+}
+
+// The floor of an export: SQLite's backup API in one step from a connection of its own into a new
+// file keyed with the password, with nothing around it.
+double backupApiSeconds(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    const auto t0 = std::chrono::steady_clock::now();
+    SqliteConnection source = SqliteConnection::open(from);
+    source.key(kKey.toUtf8());
+    SqliteConnection target = SqliteConnection::open(to);
+    target.key(kPassword.toUtf8());
+    target.execScript(QStringLiteral("PRAGMA synchronous = OFF;"));
+    sqlite3_backup* backup = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (!backup || sqlite3_backup_step(backup, -1) != SQLITE_DONE || sqlite3_backup_finish(backup) != SQLITE_OK)
+        throw std::runtime_error("the backup API's copy failed");
+    return seconds(std::chrono::steady_clock::now() - t0);
 }
 
 double copySeconds(const QString& from, const QString& to)
@@ -115,8 +136,10 @@ void BM_ExportNextToCopy(benchmark::State& state)
     const QString target = f.dir.filePath(QStringLiteral("exported.db"));
     double exporting = 0;
     double copying = 0;
+    double floor = 0;
     double block = 0;
     for ([[maybe_unused]] auto _ : state) {
+        floor += backupApiSeconds(f.livePath, f.dir.filePath(QStringLiteral("backup-api.db")));
         BlockWatch watch;
         const double s = timed(exportBackup(*container, kPassword,
                                    [target](QString) -> QCoro::Task<std::optional<QString>> { co_return target; }),
@@ -127,6 +150,8 @@ void BM_ExportNextToCopy(benchmark::State& state)
         state.SetIterationTime(s);
     }
     report(state, exporting, copying, block, "export_ms", "cp_ms");
+    state.counters["backup_api_ms"] = benchmark::Counter(floor * 1000 / double(state.iterations()));
+    state.counters["api_ratio"] = benchmark::Counter(floor > 0 ? exporting / floor : 0);
 }
 
 // An import into a fresh database (every row written), next to cp of the backup file.

@@ -58,6 +58,9 @@ BENCHMARK(officeReport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // The PDFs need fonts, not a screen: runs the same with no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,6 +1,9 @@
 #include "core/db/app_database.h"
 
+#include "core/db/database_errors.h"
 #include "core/db/schema.h"
+
+#include <sqlite3.h>
 
 #include <QMetaObject>
 
@@ -835,6 +838,89 @@ Stream<TableUpdate> AppDatabase::tableUpdates() const
 {
     return Stream<TableUpdate>([hub = core_->hub](Stream<TableUpdate>::DataFn onData,
                                    const Stream<TableUpdate>::ErrorFn&) { return hub->listen(std::move(onData)); });
+}
+
+namespace {
+
+// About 4 MiB a step: statements issued during a copy wait no longer than that.
+constexpr int kCopyPagesPerStep = 1024;
+
+// The target connection and the copy under way, touched on the database's thread only.
+struct FileCopy {
+    SqliteConnection target;
+    sqlite3_backup* backup = nullptr;
+    ~FileCopy()
+    {
+        if (backup)
+            sqlite3_backup_finish(backup);
+    }
+};
+
+[[noreturn]] void copyFailed(sqlite3* target, int rc)
+{
+    throw DatabaseException(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(": ")
+            + QString::fromUtf8(target ? sqlite3_errmsg(target) : ""),
+        rc);
+}
+
+SqliteConnection openKeyed(const QString& file, const QByteArray& key, const QString& cipherQuery)
+{
+    SqliteConnection sqlite = SqliteConnection::open(file);
+    if (sqlite.query(cipherQuery).rowCount() == 0)
+        throw DatabaseStateException(QStringLiteral("SQLite3MultipleCiphers is not active."));
+    sqlite.key(key);
+    return sqlite;
+}
+
+} // namespace
+
+QCoro::Task<void> AppDatabase::copyInto(QString file, QByteArray key, QString cipherQuery) const
+{
+    // Each job and task is a local before its co_await: g++ 12 frees temporaries held across one.
+    auto copy = std::make_shared<FileCopy>();
+    const auto connection = core_->connection;
+    std::function<void(JobContext&)> begin = [copy, file, key, cipherQuery](JobContext& context) {
+        copy->target = openKeyed(file, key, cipherQuery);
+        // The caller saves the finished file atomically; SQLite need not wait for the disk.
+        copy->target.execScript(QStringLiteral("PRAGMA synchronous = OFF;"));
+        copy->backup = sqlite3_backup_init(copy->target.handle(), "main", context.sqlite.handle(), "main");
+        if (!copy->backup)
+            copyFailed(copy->target.handle(), sqlite3_errcode(copy->target.handle()));
+    };
+    auto beginning = connection->run<void>(std::move(begin));
+    co_await beginning;
+    const std::function<bool(JobContext&)> step = [copy](JobContext&) {
+        const int rc = sqlite3_backup_step(copy->backup, kCopyPagesPerStep);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            return false;
+        copyFailed(copy->target.handle(), rc);
+    };
+    for (;;) {
+        auto stepping = connection->run<bool>(step);
+        const bool done = co_await stepping;
+        if (done)
+            break;
+    }
+    std::function<void(JobContext&)> finish = [copy](JobContext&) {
+        const int rc = sqlite3_backup_finish(copy->backup);
+        copy->backup = nullptr;
+        if (rc != SQLITE_OK)
+            copyFailed(copy->target.handle(), rc);
+        // The pages came with the live file's write-ahead mark, which the connection takes up at
+        // its first read (here the pointer-map question); a backup is one file.
+        SqliteConnection& sqlite = copy->target;
+        const SqlResult vacuum = sqlite.query(QStringLiteral("PRAGMA auto_vacuum;"));
+        sqlite.execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
+        // Nothing the live file had deleted travels in the backup: its freed pages go, and a file
+        // without pointer-map pages (its conversion failed) is rewritten whole.
+        const bool pointerMap = vacuum.rowCount() == 1 && vacuum.row(0)[0] != SqlValue(0);
+        sqlite.execScript(pointerMap ? QStringLiteral("PRAGMA incremental_vacuum;") : QStringLiteral("VACUUM;"));
+        sqlite.close();
+    };
+    auto finishing = connection->run<void>(std::move(finish));
+    co_await finishing;
 }
 
 QCoro::Task<std::optional<HlcTimestamp>> AppDatabase::newestStamp() const

@@ -764,6 +764,11 @@ public:
     // The greatest parsable updated_at of all twelve tables.
     QCoro::Task<std::optional<HlcTimestamp>> newestStamp() const;
 
+    // A copy of the whole database into `file`, a new file encrypted with `key` (bytes, never in
+    // a name), page by page in steps between which the statements issued meanwhile run; what they
+    // write reaches the copy too. The copy uses the rollback journal and keeps no free page.
+    QCoro::Task<void> copyInto(QString file, QByteArray key, QString cipherQuery) const;
+
     // For backup files: later statements fail.
     QCoro::Task<void> close() const;
 

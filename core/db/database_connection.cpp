@@ -1,6 +1,7 @@
 #include "core/db/database_connection.h"
 
 #include "core/db/database_errors.h"
+#include "core/db/schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,6 +162,12 @@ SqliteConnection& DatabaseConnection::ensureOpen()
             sqlite.execScript(QStringLiteral("PRAGMA synchronous = FULL;"));
             // Pages are decrypted as they enter the cache: keep a whole office's lists in it.
             sqlite.execScript(QStringLiteral("PRAGMA cache_size = -32768;"));
+            // What a write deletes is overwritten, so a page-by-page copy (the backup) carries no
+            // earlier value of a row and no bytes of a deleted document.
+            sqlite.execScript(QStringLiteral("PRAGMA secure_delete = ON;"));
+            // A file made before the lists relied on pointer-map pages: converted once, here on the
+            // worker before any list reads it (new files have them from the start).
+            schema::usePointerMap(sqlite);
         }
         restrictToOwner(file.absoluteFilePath());
     } catch (...) {

@@ -175,6 +175,8 @@ void setUp(SqliteConnection& sqlite)
     if (stored == kVersion || stored > kVersion)
         return;
     if (stored == 0) {
+        // Only an empty file takes it; it must come before the first table.
+        sqlite.execScript(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL;"));
         // One transaction: a new file is either complete or still empty.
         sqlite.execScript(QStringLiteral("BEGIN;"));
         try {
@@ -191,6 +193,21 @@ void setUp(SqliteConnection& sqlite)
     // Each step runs on its own; the version is written only after the last one succeeded.
     upgrade(sqlite, int(stored));
     sqlite.execScript(QStringLiteral("PRAGMA user_version = %1;").arg(kVersion));
+}
+
+bool usePointerMap(SqliteConnection& sqlite)
+{
+    if (pragmaInt(sqlite, QStringLiteral("PRAGMA auto_vacuum;")) != 0)
+        return false;
+    try {
+        // One transaction: killed part-way, the file is as it was.
+        sqlite.execScript(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL;"));
+        sqlite.execScript(QStringLiteral("VACUUM;"));
+    } catch (const DatabaseException&) {
+        // Busy, or no room for the copy: the file works as it is and the next opening tries again.
+        return false;
+    }
+    return pragmaInt(sqlite, QStringLiteral("PRAGMA auto_vacuum;")) != 0;
 }
 
 } // namespace bervasto::schema

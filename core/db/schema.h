@@ -19,6 +19,12 @@ const QList<const TableInfo*>& tables();
 // above ours) is used as it is and keeps its version.
 void setUp(SqliteConnection& sqlite);
 
+// Gives a file made without them pointer-map pages (auto_vacuum, incremental, never run): with
+// them SQLite steps over a row's overflow pages to its later columns without reading them, so a
+// list of documents decrypts no page of their bytes. Rewrites the whole file once (VACUUM, one
+// transaction); true when it did. A failure leaves the file as it was.
+bool usePointerMap(SqliteConnection& sqlite);
+
 void create(SqliteConnection& sqlite);
 void upgrade(SqliteConnection& sqlite, int from);
 

@@ -199,5 +199,37 @@ TEST_F(NewFileTest, FileIsEncryptedAndUsesTheWriteAheadLog)
     EXPECT_FALSE(QFile::exists(file() + QStringLiteral("-wal"))) << "the log is folded back on close";
 }
 
+// Lists reach the columns after a document's bytes through the pointer map, not the bytes' pages.
+TEST_F(NewFileTest, KeepsPointerMapPagesAndAnOlderFileIsConvertedOnceKeepingEveryRow)
+{
+    auto db = open();
+    for (const char* id : { "c1", "c2", "c3", "c4" })
+        await(
+            db->into(db->clients()).insert(sampleClient(QString::fromLatin1(id), QStringLiteral("plain-marker-name"))));
+    const auto autoVacuum = [&db] { return await(db->directSelect(QStringLiteral("PRAGMA auto_vacuum;")))[0].first(); };
+    EXPECT_EQ(autoVacuum(), SqlValue(2)) << "incremental, set before the first table";
+
+    // A file from before: no pointer map, and a gap in the rowids the lists hold.
+    await(db->directStatement(QStringLiteral("DELETE FROM clients WHERE id = 'c2';")));
+    await(db->directStatement(QStringLiteral("PRAGMA auto_vacuum = NONE;")));
+    await(db->directStatement(QStringLiteral("VACUUM;")));
+    EXPECT_EQ(autoVacuum(), SqlValue(0));
+    const QString rowsQuery
+        = QStringLiteral("SELECT rowid, id, name, updated_at, is_deleted FROM clients ORDER BY rowid;");
+    const QList<SqlRow> before = await(db->directSelect(rowsQuery));
+    ASSERT_EQ(before.size(), 3);
+    db.reset();
+
+    db = open();
+    EXPECT_EQ(await(db->directSelect(rowsQuery)), before) << "every row, under its rowid";
+    EXPECT_EQ(autoVacuum(), SqlValue(2));
+    const auto check = await(db->directSelect(QStringLiteral("PRAGMA quick_check;")));
+    EXPECT_EQ(check[0].first(), SqlValue(QStringLiteral("ok")));
+    db.reset();
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("plain-marker-name")) << "still encrypted";
+}
+
 } // namespace
 } // namespace bervasto::test

@@ -20,6 +20,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -156,6 +158,39 @@ TEST_F(BackupTest, AnEmptyDatabaseGivesABackupWithTheSchemaAndNoRows)
     EXPECT_EQ(
         raw.query(QStringLiteral("PRAGMA user_version;")).row(0)[0], SqlValue(qint64(AppDatabase::schemaVersion)));
     EXPECT_EQ(raw.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table';")).rowCount(), 12);
+}
+
+// The backup is a copy of the file's pages: what the live file once held and no longer does must
+// not come along, and the copy is one file.
+TEST_F(BackupTest, ABackupCarriesNoDeletedBytesAndNoEarlierValues)
+{
+    populate();
+    const QByteArray wiped = QByteArray("wiped-document-").repeated(20000);
+    put(QStringLiteral("documents"), documentValues(QStringLiteral("d3"), QStringLiteral("13:0:a"), wiped));
+    put(QStringLiteral("clients"),
+        { { QStringLiteral("id"), QStringLiteral("c2") }, { QStringLiteral("updated_at"), QStringLiteral("31:0:a") },
+            { QStringLiteral("device_id"), QStringLiteral("a") },
+            { QStringLiteral("name"), QStringLiteral("earlier-client-name ").repeated(12) },
+            { QStringLiteral("type"), QStringLiteral("individual") } });
+    // As the program deletes a document, and as an edit renames a client.
+    await(db->directStatement(QStringLiteral("UPDATE documents SET bytes = X'', size_bytes = 0 WHERE id = 'd3';")));
+    await(db->directStatement(QStringLiteral("UPDATE clients SET name = 'renamed' WHERE id = 'c2';")));
+    const QString backup = exported();
+    EXPECT_FALSE(QFile::exists(backup + QStringLiteral("-wal")));
+    EXPECT_EQ(rowsOfBackup(backup, kPassword), rowsOf(db));
+
+    SqliteConnection raw = SqliteConnection::open(backup);
+    raw.key(kPassword.toUtf8());
+    EXPECT_EQ(raw.query(QStringLiteral("PRAGMA journal_mode;")).row(0)[0], SqlValue(QStringLiteral("delete")));
+    EXPECT_EQ(raw.query(QStringLiteral("PRAGMA freelist_count;")).row(0)[0], SqlValue(0));
+    // Decrypted in place, the file's bytes are searched for what was deleted.
+    ASSERT_EQ(sqlite3_rekey_v2(raw.handle(), "main", "", 0), SQLITE_OK);
+    raw.close();
+    const QByteArray plain = bytesOf(backup);
+    ASSERT_TRUE(plain.startsWith("SQLite format 3"));
+    ASSERT_TRUE(plain.contains("renamed"));
+    EXPECT_FALSE(plain.contains("wiped-document-"));
+    EXPECT_FALSE(plain.contains("earlier-client-name"));
 }
 
 TEST_F(BackupTest, ImportMergesByStampAndRemovesNothing)

@@ -72,19 +72,9 @@ QCoro::Task<void> BackupService::exportTo(QString file, QString password) const
     const auto live = database_;
     if (QFileInfo::exists(file) && !QFile::remove(file))
         throw BackupFileException(QStringLiteral("The old file cannot be removed"));
-    auto backup = openBackup(file, password, cipherQuery_);
-    auto copyRows = [live](std::shared_ptr<AppDatabase> backup) -> QCoro::Task<bool> {
-        // Opened before any row is copied: a new file gets its key and the schema even when
-        // there is nothing to copy.
-        co_await backup->directStatement(kOpeningStatement);
-        DatabaseSyncStore from(live);
-        DatabaseSyncStore to(backup);
-        QList<RowChange> rows = co_await from.changesSince();
-        co_await to.applyAll(std::move(rows));
-        co_return true;
-    };
-    auto exporting = withBackup<bool>(std::move(backup), std::move(copyRows));
-    co_await exporting;
+    // Every row as stored, stamps and deletion marks included, under the same schema and cipher.
+    auto copying = live->copyInto(file, password.toUtf8(), cipherQuery_);
+    co_await copying;
 }
 
 QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
