@@ -4,7 +4,7 @@ import Bervasto.Ui
 import QtQuick.Templates as T
 
 // A navigation bar: destinations side by side along the bottom, the current one with its pill
-// indicator. `model`: [{ icon, label }, ...].
+// indicator. `model`: [{ icon, label, filled }, ...].
 Rectangle {
     id: navBar
 
@@ -62,6 +62,7 @@ Rectangle {
                             Icon {
                                 anchors.centerIn: parent
                                 name: destination.modelData.icon
+                            filled: destination.modelData.filled === true
                                 color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                             }
                         }

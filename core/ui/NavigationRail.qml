@@ -4,7 +4,7 @@ import Bervasto.Ui
 import QtQuick.Templates as T
 
 // A navigation rail: destinations stacked at the top of a vertical strip, the current one with its
-// pill indicator. `model`: [{ icon, label }, ...].
+// pill indicator. `model`: [{ icon, label, filled }, ...].
 Rectangle {
     id: rail
 
@@ -70,6 +70,7 @@ Rectangle {
                         Icon {
                             anchors.centerIn: parent
                             name: destination.modelData.icon
+                            filled: destination.modelData.filled === true
                             color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                         }
                     }

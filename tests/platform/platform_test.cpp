@@ -17,9 +17,13 @@
 #include "url_launcher/url_launcher_plugin.h"
 #include "windows_hello/windows_hello_plugin.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileIconProvider>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -253,6 +257,34 @@ TEST_F(FileSelectorTest, SaveSuggestsOnlyAFileNameInTheGivenFolder)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("حفظ النسخة الاحتياطية"));
     static_cast<QDialog*>(dialog)->accept();
     EXPECT_EQ(finish(task), std::optional<QString>(dir.filePath(QStringLiteral("bervasto-backup-2024-01-02.db"))));
+}
+
+// The dialog's own texts in Arabic, each with room to show whole: the type column's names, the
+// buttons, and the filter by its label (its patterns would scramble the right-to-left line).
+TEST_F(FileSelectorTest, ArabicTextsShowWhole)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("المستندات")));
+    auto task = client.openFile({ QStringLiteral("اختر صورة"), dir.path(),
+        { { QStringLiteral("صور"), { QStringLiteral("png"), QStringLiteral("jpg") } } } });
+    QFileDialog* dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->currentText(), QStringLiteral("صور"));
+    ASSERT_NE(dialog->iconProvider(), nullptr);
+    EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(dir.filePath(QStringLiteral("المستندات")))), QStringLiteral("مجلد"));
+    EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(dir.filePath(QStringLiteral("scan.png")))),
+        QStringLiteral("ملف png"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_FALSE(buttons->buttons().isEmpty());
+    for (QAbstractButton* button : buttons->buttons()) {
+        const QString label = QString(button->text()).remove(QLatin1Char('&'));
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(label) + 16) << label.toStdString();
+    }
+    dialog->reject();
+    EXPECT_EQ(finish(task), std::nullopt);
 }
 
 TEST_F(FileSelectorTest, OneDialogAtATime)

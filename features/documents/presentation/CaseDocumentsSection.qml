@@ -141,8 +141,11 @@ AppCard {
                 Layout.fillWidth: true
                 leadingIconName: iconName
                 leadingIconColor: Theme.primary
-                headline: fileName
+                // One run left to right, whatever the name's first letter: "مسح-1797483153297.png".
+                headline: "\u2066" + fileName + "\u2069"
                 supportingText: sizeText
+                supportingTextColor: Theme.outline
+                supportingTextFont: Theme.bodySmall
                 onClicked: actions.open(documentId, fileName)
                 trailing: IconButton {
                     objectName: "deleteButton"

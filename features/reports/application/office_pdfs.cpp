@@ -16,6 +16,13 @@ namespace {
 
 const QString kDash = QStringLiteral("—");
 
+// A file name as one left-to-right run isolated from the line (LRI ... PDI): "مسح-1797483153297.png"
+// keeps its order on a right-to-left page.
+QString leftToRightRun(const QString& name)
+{
+    return QChar(u'\u2066') + name + QChar(u'\u2069');
+}
+
 // The builders of the rows, with each document's own sizes and spaces.
 struct RowStyle {
     qreal titleSize;
@@ -127,7 +134,7 @@ print::PageDocument caseFileDocument(const CaseFileContent& content, const QByte
     if (content.documents.isEmpty())
         rows.append(RowStyle::text(kDash));
     for (const Document& item : content.documents)
-        rows.append(RowStyle::bullet(item.fileName));
+        rows.append(RowStyle::bullet(leftToRightRun(item.fileName)));
     return document;
 }
 

@@ -120,10 +120,13 @@ Item {
             shoot(screen, "case-detail-empty")
 
             // The star follows the stored case.
-            verify(!Tools.findOne(screen, "filledStar").visible)
-            mouseClick(Tools.findOne(screen, "starButton"))
+            const star = Tools.findOne(screen, "starButton")
+            compare(star.contentItem.font.family, Theme.iconFamily)
+            mouseClick(star)
             tryVerify(() => screen.detail.starred, 5000)
-            verify(Tools.findOne(screen, "filledStar").visible)
+            // The symbols' filled form, not another font's star.
+            compare(star.contentItem.font.family, "Material Symbols Outlined Filled")
+            compare(star.contentItem.text, "star")
         }
 
         function test_2_session_sheet_with_a_custom_reminder() {
