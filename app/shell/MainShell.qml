@@ -22,9 +22,9 @@ Rectangle {
         { icon: "checklist", selectedFilled: true, label: "المهام", screenType: "TasksScreen" },
         { icon: "menu", selectedFilled: false, label: "القائمة", screenType: "" }
     ]
-    readonly property var destinations: tabs.map((tab, i) => ({
+    readonly property var destinations: tabs.map(tab => ({
         icon: tab.icon,
-        filled: i === currentIndex && tab.selectedFilled,
+        selectedFilled: tab.selectedFilled,
         label: tab.label
     }))
 

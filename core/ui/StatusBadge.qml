@@ -48,11 +48,11 @@ Rectangle {
         return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
     }
     // `text` mixed towards black on a light background, white on a dark one, in steps of 5 %, until
-    // it reaches 4.5:1; the hue stays.
+    // it clears 4.5:1 (with a little to spare for rounding); the hue stays.
     function readableOn(text, background) {
         const toward = luminance(background) > 0.18 ? Qt.rgba(0, 0, 0, 1) : Qt.rgba(1, 1, 1, 1)
         let shown = text
-        for (let step = 1; step <= 20 && contrast(shown, background) < 4.5; ++step)
+        for (let step = 1; step <= 20 && contrast(shown, background) < 4.6; ++step)
             shown = over(Qt.rgba(toward.r, toward.g, toward.b, step / 20), text)
         return shown
     }

@@ -62,8 +62,8 @@ void fitArabicTexts(QFileDialog* dialog)
     for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
         for (QAbstractButton* button : box->buttons()) {
             const QString label = QString(button->text()).remove(QLatin1Char('&'));
-            button->setMinimumWidth(std::max(
-                kMinimumButtonWidth, button->fontMetrics().horizontalAdvance(label) + kButtonPadding));
+            button->setMinimumWidth(
+                std::max(kMinimumButtonWidth, button->fontMetrics().horizontalAdvance(label) + kButtonPadding));
         }
     }
     const QSize hint = dialog->sizeHint();

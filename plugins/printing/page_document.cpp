@@ -11,8 +11,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QVariantMap>
 

@@ -20,8 +20,8 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QFileIconProvider>
 #include <QFile>
+#include <QFileIconProvider>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -273,9 +273,10 @@ TEST_F(FileSelectorTest, ArabicTextsShowWhole)
     ASSERT_NE(types, nullptr);
     EXPECT_EQ(types->currentText(), QStringLiteral("صور"));
     ASSERT_NE(dialog->iconProvider(), nullptr);
-    EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(dir.filePath(QStringLiteral("المستندات")))), QStringLiteral("مجلد"));
-    EXPECT_EQ(dialog->iconProvider()->type(QFileInfo(dir.filePath(QStringLiteral("scan.png")))),
-        QStringLiteral("ملف png"));
+    EXPECT_EQ(
+        dialog->iconProvider()->type(QFileInfo(dir.filePath(QStringLiteral("المستندات")))), QStringLiteral("مجلد"));
+    EXPECT_EQ(
+        dialog->iconProvider()->type(QFileInfo(dir.filePath(QStringLiteral("scan.png")))), QStringLiteral("ملف png"));
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     ASSERT_FALSE(buttons->buttons().isEmpty());

@@ -429,9 +429,9 @@ TEST(PrintPreviewPage, PaintsWhatThePdfShows)
     const QString pdf = keep(QStringLiteral("preview-against-pdf.pdf"), print::writePdf(document));
     QString stem = pdf;
     stem.chop(4);
-    run(QStringLiteral("pdftoppm"), { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
-                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                        QStringLiteral("-singlefile"), pdf, stem });
+    run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem });
     const QImage printed(stem + QStringLiteral(".png"));
     ASSERT_FALSE(printed.isNull());
     const QImage shown = previewPage(document, printed.width());
