@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaseFileRows,
                 QStringLiteral("line:المتبقي|-٢٠٠ ج.م"),
                 QStringLiteral("heading:المستندات"),
                 // Each name one left-to-right run of its own.
-                QStringLiteral("bullet:\u2066عقد الإيجار.pdf\u2069"),
+                QStringLiteral("bullet:\u2066عقد الإيجار\u200E.pdf\u2069"),
                 QStringLiteral("bullet:\u2066scan-2.png\u2069"),
             } },
         CaseFileCase { "nothing", LegalCase::create(), std::nullopt, {}, {}, {}, {},

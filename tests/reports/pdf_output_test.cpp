@@ -419,7 +419,7 @@ TEST(PrintPreviewPage, PaintsWhatThePdfShows)
     document.defaultSize = 24;
     document.margin = 40;
     for (const QString& text : { QStringLiteral("دعوى ٤٥١٢ لسنة ٢٠٢٣"), QStringLiteral("٣٥٠.٥٠ ج.م"),
-             QStringLiteral("رسوم قضائية ١٢ ج.م"), QStringLiteral("\u2066مسح-1797483153297.png\u2069") })
+             QStringLiteral("رسوم قضائية ١٢ ج.م"), QStringLiteral("\u2066مسح\u200E-1797483153297.png\u2069") })
         document.rows.append({ .kind = print::RowKind::Text, .start = text, .spaceBelow = 24 });
     document.rows.append({ .kind = print::RowKind::Line,
         .start = QStringLiteral("المصاريف"),

@@ -143,11 +143,12 @@ Item {
             tryCompare(s.documents, "count", 1, 5000)
             const row = findAll(s, "documentRow")[0]
             const headline = find(row, "listItemHeadline")
-            compare(headline.text, "\u2066مسح-1797483153297.png\u2069")
+            // The run's marks, then the name's own characters in their order.
+            compare(headline.text, "\u2066مسح\u200e-1797483153297.png\u2069")
             const shown = Array.from(headline.text)
             compare(shown[0], "\u2066")
             compare(shown[shown.length - 1], "\u2069")
-            compare(shown.slice(1, -1).join(""), "مسح-1797483153297.png")
+            compare(shown.filter(c => c !== "\u200e").slice(1, -1).join(""), "مسح-1797483153297.png")
             const size = find(row, "listItemSupporting")
             compare(size.font.pixelSize, Theme.bodySmall.pixelSize)
             compare(size.color, Theme.outline)
