@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileIconProvider>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -62,10 +63,15 @@ void fitArabicTexts(QFileDialog* dialog)
     for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
         for (QAbstractButton* button : box->buttons()) {
             const QString label = QString(button->text()).remove(QLatin1Char('&'));
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 8;
             button->setMinimumWidth(
-                std::max(kMinimumButtonWidth, button->fontMetrics().horizontalAdvance(label) + kButtonPadding));
+                std::max(kMinimumButtonWidth, button->fontMetrics().horizontalAdvance(label) + icon + kButtonPadding));
         }
     }
+    // Never narrower than what its rows need, also once the dialog has set its own texts: right to
+    // left, a row wider than the window is cut at the window's left edge, where the buttons are.
+    if (QLayout* layout = dialog->layout())
+        layout->setSizeConstraint(QLayout::SetMinimumSize);
     const QSize hint = dialog->sizeHint();
     dialog->resize(std::max(hint.width(), 820), std::max(hint.height(), 520));
 }

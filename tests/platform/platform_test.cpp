@@ -22,6 +22,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileIconProvider>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -280,10 +281,18 @@ TEST_F(FileSelectorTest, ArabicTextsShowWhole)
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     ASSERT_FALSE(buttons->buttons().isEmpty());
+    // Once the dialog has laid itself out.
+    spinUntil([&]() { return dialog->layout()->geometry().width() > 0; }, 3000);
     for (QAbstractButton* button : buttons->buttons()) {
         const QString label = QString(button->text()).remove(QLatin1Char('&'));
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(label) + 16) << label.toStdString();
+        // Whole inside the dialog, not cut at its edge.
+        const QRect inDialog(button->mapTo(dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog->rect().contains(inDialog))
+            << label.toStdString() << " at " << inDialog.x() << "," << inDialog.y() << " " << inDialog.width() << "x"
+            << inDialog.height() << " in " << dialog->width() << "x" << dialog->height();
     }
+    EXPECT_GE(dialog->width(), dialog->minimumSizeHint().width());
     dialog->reject();
     EXPECT_EQ(finish(task), std::nullopt);
 }
