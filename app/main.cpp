@@ -35,7 +35,7 @@ BERVASTO_MODULE_ENTRY
     QQuickStyle::setStyle(QStringLiteral("Material"));
     bervasto::setUpUiModule(*context.view()->engine());
     context.view()->setResizeMode(QQuickView::SizeRootObjectToView);
-    context.view()->setTitle(QStringLiteral("Bervasto"));
+    // The window keeps the host's title, "bervasto".
 
     auto* application = new bervasto::Application(context);
     application->start();

@@ -25,9 +25,10 @@ ScreenPage {
 
         ColumnLayout {
             id: column
-            x: 16
+            // One centred column of the readable width on a wide window.
+            width: Math.min(flick.width - 32, Theme.readableWidth)
+            x: (flick.width - width) / 2
             y: 16
-            width: flick.width - 32
             spacing: 0
 
             AppLogo {

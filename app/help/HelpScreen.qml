@@ -16,6 +16,9 @@ ScreenPage {
         id: list
         objectName: "helpTopics"
         anchors.fill: parent
+        // One centred column of the readable width on a wide window.
+        anchors.leftMargin: Math.max(0, (parent.width - Theme.readableWidth) / 2)
+        anchors.rightMargin: anchors.leftMargin
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: HelpTopics.topics

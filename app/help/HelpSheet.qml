@@ -31,6 +31,26 @@ BottomSheet {
     maxFraction: 0.92
     showDragHandle: true
 
+    // A drag on the content, `up` pixels upwards (negative: down). Up, the sheet grows to its
+    // largest size and then the text scrolls; down, the text scrolls back to its start and then
+    // the sheet shrinks.
+    function dragContent(up) {
+        if (hostHeight <= 0)
+            return
+        let rest = up
+        if (rest > 0) {
+            const grow = Math.max(0, Math.min(rest, (maxFraction - fraction) * hostHeight))
+            fraction += grow / hostHeight
+            rest -= grow
+            flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), flick.contentY + rest)
+        } else if (rest < 0) {
+            const back = Math.min(-rest, flick.contentY)
+            flick.contentY -= back
+            rest += back
+            fraction = Math.max(0, fraction + rest / hostHeight)
+        }
+    }
+
     // A numbered step: the number in a filled circle, the text beside it.
     component Step: RowLayout {
         id: step
@@ -105,6 +125,8 @@ BottomSheet {
         contentWidth: width
         contentHeight: content.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
+        // The drags are the sheet's own (below); the wheel still scrolls.
+        interactive: false
         ScrollIndicator.vertical: ScrollIndicator {}
 
         ColumnLayout {
@@ -168,6 +190,31 @@ BottomSheet {
                 Layout.topMargin: 8
                 text: sheet.topic.note || ""
             }
+        }
+    }
+
+    // The content moves the sheet as its handle does; let go below the smallest size, it closes.
+    // Scene coordinates: the sheet itself moves under the pointer while it resizes.
+    MouseArea {
+        id: contentDrag
+        objectName: "helpContentDrag"
+        property real lastY: 0
+        parent: flick
+        anchors.fill: parent
+        preventStealing: true
+        onPressed: mouse => lastY = mapToItem(null, mouse.x, mouse.y).y
+        onPositionChanged: mouse => {
+            const y = mapToItem(null, mouse.x, mouse.y).y
+            sheet.dragContent(lastY - y)
+            lastY = y
+        }
+        onReleased: {
+            if (sheet.fraction < sheet.minFraction)
+                sheet.close()
+        }
+        onWheel: wheel => {
+            const most = Math.max(0, flick.contentHeight - flick.height)
+            flick.contentY = Math.max(0, Math.min(most, flick.contentY - wheel.angleDelta.y / 120 * 48))
         }
     }
 }

@@ -37,8 +37,9 @@ Rectangle {
         }
         AppText {
             Layout.alignment: Qt.AlignHCenter
+            objectName: "lockTitle"
             text: "Bervasto"
-            font: Theme.headlineMedium
+            font: Theme.titleLarge
         }
         AppText {
             Layout.fillWidth: true

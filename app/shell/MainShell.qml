@@ -15,16 +15,16 @@ Rectangle {
     // The body that holds the tab page, in whichever layout is made.
     property TabBody _body: null
 
-    // The icons' filled forms are not in the symbols font; the rail's and bar's indicator marks
-    // the selected destination.
+    // A selected tab shows its icon's filled form; the menu's has none.
     readonly property var tabs: [
-        { icon: "home", selectedIcon: "home", label: "الرئيسية", screenType: "HomeScreen" },
-        { icon: "gavel", selectedIcon: "gavel", label: "الدعاوى", screenType: "CasesListScreen" },
-        { icon: "checklist", selectedIcon: "checklist", label: "المهام", screenType: "TasksScreen" },
-        { icon: "menu", selectedIcon: "menu", label: "القائمة", screenType: "" }
+        { icon: "home", selectedFilled: true, label: "الرئيسية", screenType: "HomeScreen" },
+        { icon: "gavel", selectedFilled: true, label: "الدعاوى", screenType: "CasesListScreen" },
+        { icon: "checklist", selectedFilled: true, label: "المهام", screenType: "TasksScreen" },
+        { icon: "menu", selectedFilled: false, label: "القائمة", screenType: "" }
     ]
-    readonly property var destinations: tabs.map((tab, i) => ({
-        icon: i === currentIndex ? tab.selectedIcon : tab.icon,
+    readonly property var destinations: tabs.map(tab => ({
+        icon: tab.icon,
+        selectedFilled: tab.selectedFilled,
         label: tab.label
     }))
 

@@ -72,9 +72,12 @@ Rectangle {
             // The header stays while a list was shown, so a new search can follow a failure.
             visible: page.model !== null && page.model.hasValue
 
+            // The header, the count and the rows share one centred column of the readable width.
             ColumnLayout {
                 id: headerSlot
                 Layout.fillWidth: true
+                Layout.maximumWidth: Theme.readableWidth
+                Layout.alignment: Qt.AlignHCenter
                 // A nested layout fills by default: without a header the list would start halfway.
                 Layout.fillHeight: false
                 spacing: 8

@@ -8,6 +8,7 @@ T.Button {
     id: control
 
     property string iconName
+    property bool iconFilled: false
     property string variant: "standard"
     property color iconColor: {
         if (!enabled)
@@ -48,6 +49,7 @@ T.Button {
 
     contentItem: Icon {
         name: control.iconName
+        filled: control.iconFilled
         color: control.iconColor
     }
 

@@ -12,10 +12,12 @@ T.ItemDelegate {
     property string supportingText
     property color supportingTextColor: Theme.onSurfaceVariant
     property font supportingTextFont: Theme.bodyMedium
+    property int supportingTextLines: 2
     property string leadingIconName
     property color leadingIconColor: Theme.onSurfaceVariant
     property string trailingIconName
     property string trailingText
+    property font trailingTextFont: Theme.labelSmall
     property bool struckThrough: false
     property bool muted: false
     property alias trailing: trailingSlot.data
@@ -60,6 +62,7 @@ T.ItemDelegate {
             Layout.fillWidth: true
             spacing: 0
             Text {
+                objectName: "listItemHeadline"
                 Layout.fillWidth: true
                 text: item.headline
                 textFormat: Text.PlainText
@@ -71,23 +74,25 @@ T.ItemDelegate {
                 color: item.muted ? Theme.onSurfaceVariant : Theme.onSurface
             }
             Text {
+                objectName: "listItemSupporting"
                 Layout.fillWidth: true
                 visible: item.supportingText.length > 0
                 text: item.supportingText
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
-                maximumLineCount: 2
-                wrapMode: Text.Wrap
+                maximumLineCount: item.supportingTextLines
+                wrapMode: item.supportingTextLines > 1 ? Text.Wrap : Text.NoWrap
                 font: item.supportingTextFont
                 color: item.supportingTextColor
             }
         }
         Text {
+            objectName: "listItemTrailing"
             visible: item.trailingText.length > 0
             text: item.trailingText
             textFormat: Text.PlainText
-            font: Theme.labelSmall
+            font: item.trailingTextFont
             color: Theme.onSurfaceVariant
         }
         Icon {

@@ -5,8 +5,9 @@ import QtQuick.Templates as T
 import Bervasto.Ui
 
 // A month calendar: the month and year between the chevrons to the neighbouring months, the
-// weekday names from Saturday, the days with today and the selected day marked, Saturday and
-// Sunday as weekend days, and up to four marker dots under a day's number. A swipe sideways
+// weekday names (the locale's short form) from Saturday, the days with today and the selected day
+// marked, the neighbouring months' days muted around them, Friday and Saturday as the weekend as
+// the week runs in Egypt, and up to four marker dots under a day's number. A swipe sideways
 // changes the month. Months stay within [firstDate, lastDate].
 Item {
     id: calendar
@@ -25,6 +26,10 @@ Item {
     signal dayClicked(date day)
 
     readonly property var _weekdays: [6, 0, 1, 2, 3, 4, 5]
+    // Names only: numbers are written by Formats.
+    readonly property var _names: Qt.locale("ar_EG")
+    // Columns from Saturday: Saturday and Friday are the weekend.
+    function isWeekendColumn(column) { return column === 0 || column === 6 }
 
     function isoDay(year, month, day) {
         return year + "-" + String(month + 1).padStart(2, "0") + "-" + String(day).padStart(2, "0")
@@ -100,19 +105,23 @@ Item {
             readonly property real cellWidth: Math.min(56, calendar.width / 7)
             readonly property int lead: (Formats.dayStart(calendar.shownYear, calendar.shownMonth, 1).getDay() + 1) % 7
             readonly property int length: Formats.dayStart(calendar.shownYear, calendar.shownMonth + 1, 0).getDate()
+            readonly property int previousLength: Formats.dayStart(calendar.shownYear, calendar.shownMonth, 0).getDate()
 
             Repeater {
                 model: 7
                 Text {
                     required property int index
+                    objectName: "calendarWeekday" + index
                     width: days.cellWidth
                     height: 32
-                    text: Formats.weekdayNarrow(calendar._weekdays[index])
+                    text: calendar._names.dayName(calendar._weekdays[index], Locale.ShortFormat)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
                     font: Theme.bodySmall
-                    color: index < 2 ? Theme.error : Theme.onSurfaceVariant
+                    color: calendar.isWeekendColumn(index) ? Theme.error : Theme.onSurfaceVariant
                 }
             }
             Repeater {
@@ -122,7 +131,10 @@ Item {
                     required property int index
                     readonly property int day: index - days.lead + 1
                     readonly property bool inMonth: day >= 1 && day <= days.length
-                    readonly property bool weekend: index % 7 < 2
+                    readonly property bool weekend: calendar.isWeekendColumn(index % 7)
+                    // The number shown: a neighbouring month's day outside this month.
+                    readonly property int shownDay: day < 1 ? days.previousLength + day
+                                                    : day > days.length ? day - days.length : day
                     readonly property bool selected: inMonth && calendar.selectedDate.getFullYear() === calendar.shownYear
                                                      && calendar.selectedDate.getMonth() === calendar.shownMonth
                                                      && calendar.selectedDate.getDate() === day
@@ -137,8 +149,6 @@ Item {
                     objectName: inMonth ? "calendarDay" + day : ""
                     width: days.cellWidth
                     height: 48
-                    // Cells outside the month keep their place in the grid, empty.
-                    opacity: inMonth ? 1 : 0
                     enabled: inMonth && calendar.isSelectable(calendar.shownYear, calendar.shownMonth, day)
                     hoverEnabled: true
                     Accessible.role: Accessible.Button
@@ -163,8 +173,9 @@ Item {
                                 pressed: cell.pressed
                             }
                             Text {
+                                objectName: "calendarDayNumber"
                                 anchors.centerIn: parent
-                                text: String(cell.day)
+                                text: String(cell.shownDay)
                                 textFormat: Text.PlainText
                                 font: Theme.bodyLarge
                                 color: cell.selected ? Theme.onPrimary

@@ -4,7 +4,8 @@ import Bervasto.Ui
 import QtQuick.Templates as T
 
 // A navigation bar: destinations side by side along the bottom, the current one with its pill
-// indicator. `model`: [{ icon, label }, ...].
+// indicator. `model`: [{ icon, label, selectedFilled }, ...]; a selected
+// destination with `selectedFilled` shows its icon's filled form.
 Rectangle {
     id: navBar
 
@@ -62,6 +63,7 @@ Rectangle {
                             Icon {
                                 anchors.centerIn: parent
                                 name: destination.modelData.icon
+                            filled: destination.selected && destination.modelData.selectedFilled === true
                                 color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                             }
                         }

@@ -4,7 +4,8 @@ import Bervasto.Ui
 import QtQuick.Templates as T
 
 // A navigation rail: destinations stacked at the top of a vertical strip, the current one with its
-// pill indicator. `model`: [{ icon, label }, ...].
+// pill indicator. `model`: [{ icon, label, selectedFilled }, ...]; a selected
+// destination with `selectedFilled` shows its icon's filled form.
 Rectangle {
     id: rail
 
@@ -70,6 +71,7 @@ Rectangle {
                         Icon {
                             anchors.centerIn: parent
                             name: destination.modelData.icon
+                            filled: destination.selected && destination.modelData.selectedFilled === true
                             color: destination.selected ? Theme.onSecondaryContainer : Theme.onSurfaceVariant
                         }
                     }

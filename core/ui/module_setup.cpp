@@ -35,7 +35,8 @@ void loadAppFonts(const QString& assetDirectory)
 {
     const QDir dir(assetDirectory);
     fontFolder() = dir.filePath(QStringLiteral("fonts"));
-    for (const char* name : { "fonts/Cairo.ttf", "fonts/MaterialSymbolsOutlined.ttf" }) {
+    for (const char* name :
+        { "fonts/Cairo.ttf", "fonts/MaterialSymbolsOutlined.ttf", "fonts/MaterialSymbolsOutlinedFilled.ttf" }) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         if (QFontDatabase::addApplicationFont(path) < 0)
             throw AppException(QStringLiteral("Cannot load the font ") + path);

@@ -2,8 +2,15 @@
 
 #include "bervasto/plugins/protocol.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileIconProvider>
+#include <QLayout>
+#include <QPushButton>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
 
 namespace bervasto::plugins {
 
@@ -14,6 +21,59 @@ namespace {
 QString text(const QVariantMap& map, const char* key)
 {
     return map.value(QString::fromLatin1(key)).toString();
+}
+
+// The type column in Arabic: Qt's own translation leaves "Folder" and "png File" in English.
+class ArabicFileTypes : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("قرص");
+        if (info.isDir())
+            return QStringLiteral("مجلد");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("ملف") : QStringLiteral("ملف ") + suffix;
+    }
+};
+
+// Keeps the type names as long as the dialog that shows them.
+class FileTypesOwner : public QObject {
+public:
+    explicit FileTypesOwner(QFileDialog* dialog)
+        : QObject(dialog)
+    {
+        dialog->setIconProvider(&types_);
+    }
+
+private:
+    ArabicFileTypes types_;
+};
+
+constexpr int kButtonPadding = 32;
+constexpr int kMinimumButtonWidth = 96;
+
+// Room for the Arabic texts: buttons as wide as their labels (with a little to spare for the
+// other labels the open button takes), a dialog as wide as its lists need, and the filters by
+// their labels alone, since patterns inside a right-to-left label read scrambled.
+void fitArabicTexts(QFileDialog* dialog)
+{
+    new FileTypesOwner(dialog);
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>()) {
+        for (QAbstractButton* button : box->buttons()) {
+            const QString label = QString(button->text()).remove(QLatin1Char('&'));
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 8;
+            button->setMinimumWidth(
+                std::max(kMinimumButtonWidth, button->fontMetrics().horizontalAdvance(label) + icon + kButtonPadding));
+        }
+    }
+    // Never narrower than what its rows need, also once the dialog has set its own texts: right to
+    // left, a row wider than the window is cut at the window's left edge, where the buttons are.
+    if (QLayout* layout = dialog->layout())
+        layout->setSizeConstraint(QLayout::SetMinimumSize);
+    const QSize hint = dialog->sizeHint();
+    dialog->resize(std::max(hint.width(), 820), std::max(hint.height(), 520));
 }
 
 } // namespace
@@ -96,6 +156,7 @@ void FileSelectorPlugin::show(const channels::MethodCall& call, const channels::
     const QStringList filters = nameFilters(options.value(QString::fromLatin1(proto::acceptedTypes)).toList());
     if (!filters.isEmpty())
         dialog->setNameFilters(filters);
+    fitArabicTexts(dialog);
     if (view_) {
         dialog->winId();
         if (QWindow* handle = dialog->windowHandle())

@@ -4,11 +4,15 @@
 #include <QCryptographicHash>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QVariantMap>
 
@@ -98,6 +102,33 @@ struct Block {
     qreal height = 0;
     qreal firstLineMiddle = 0;
 };
+
+// A print preview records its pages as pictures, which keep each run of text as a string and shape
+// it anew when the page is shown: the spaces at the edges of runs (between Arabic and digits) were
+// lost there. On such a device the laid-out glyphs are drawn as their outlines, so the preview shows
+// exactly the glyphs and places the PDF has; every other device gets the text itself.
+void drawBlock(QPainter& painter, const Block& block, QPointF at)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Picture) {
+        block.layout->draw(&painter, at);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (const QGlyphRun& run : block.layout->glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QPainterPath outlines;
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            outlines.addPath(font.pathForGlyph(glyphs.at(i)).translated(at + positions.at(i)));
+        painter.drawPath(outlines);
+    }
+    painter.restore();
+}
 
 class RowPainter {
 public:
@@ -202,15 +233,15 @@ public:
         switch (row.kind) {
         case RowKind::Title:
         case RowKind::Line:
-            laid.start.layout->draw(&painter, at + QPointF(laid.startX, laid.startY));
-            laid.end.layout->draw(&painter, at + QPointF(0, laid.endY));
+            drawBlock(painter, laid.start, at + QPointF(laid.startX, laid.startY));
+            drawBlock(painter, laid.end, at + QPointF(0, laid.endY));
             break;
         case RowKind::Heading:
-        case RowKind::Text: laid.start.layout->draw(&painter, at); break;
+        case RowKind::Text: drawBlock(painter, laid.start, at); break;
         case RowKind::Bullet: {
             const qreal size = y(row.startSize > 0 ? row.startSize : defaultSize_);
             const qreal radius = size * 0.16;
-            laid.start.layout->draw(&painter, at);
+            drawBlock(painter, laid.start, at);
             painter.save();
             painter.setPen(Qt::NoPen);
             painter.setBrush(Qt::black);

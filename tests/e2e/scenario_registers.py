@@ -1,7 +1,10 @@
 """The registers scenario: the calendar moves a month ahead and back, a task is added on a chosen
 day and listed there; a case is found by its number through the search launcher and opened and
-starred, a client is starred on its screen, and both are on the starred screen. Screenshots go to the shot folder as registers-NN-<screen>.png."""
+starred, a client is starred on its screen, and both are on the starred screen; the starred
+screen and the calendar once more at 1920x1080. Screenshots go to the shot folder as
+registers-NN-<screen>.png."""
 
+import subprocess
 import time
 
 from scenarios import CARD, arabic, check
@@ -100,9 +103,41 @@ def search_and_star(p):
     p.screenshot("06-starred")
 
 
+def resize(p, width, height):
+    """The program's window at width x height (the display is made larger for this scenario)."""
+    windows = subprocess.run(["xdotool", "search", "--all", "--pid", str(p.proc.pid), "--name", "^bervasto$"],
+                             capture_output=True, text=True, env=p.env).stdout.split()
+    check(windows, "no window named \"bervasto\"")
+    for window in windows:
+        subprocess.run(["xdotool", "windowsize", window, str(width), str(height)], check=True, env=p.env)
+    p.wait_for(lambda: tuple(p.window_rect()[2:]) == (width, height), f"the window at {width}x{height}")
+
+
+def window_title(p):
+    windows = subprocess.run(["xdotool", "search", "--all", "--pid", str(p.proc.pid), "--name", "bervasto"],
+                             capture_output=True, text=True, env=p.env).stdout.split()
+    names = [subprocess.run(["xdotool", "getwindowname", w], capture_output=True, text=True,
+                            env=p.env).stdout.strip() for w in windows]
+    return [n for n in names if n]
+
+
+def wide(p):
+    """The starred screen and the calendar at 1920x1080: one centred readable column each."""
+    resize(p, 1920, 1080)
+    p.settled_screenshot("07-starred-1920")
+    p.click("رجوع", "push button")
+    menu_link(p, "التقويم", "التقويم")
+    p.wait_for(lambda: month_shown(p) is not None, "the calendar's month")
+    p.settled_screenshot("08-calendar-1920")
+    p.click("رجوع", "push button")
+    resize(p, 1280, 720)
+
+
 def registers(p):
     p.start()
     p.wait_control("الدعاوى", "push button", what="the main shell's navigation rail")
+    check(window_title(p) == ["bervasto"], f"the window's title is {window_title(p)!r}")
     calendar(p)
     search_and_star(p)
+    wide(p)
     p.close()

@@ -7,6 +7,8 @@ foreach(scenario records lock keys home settings activity pdf scan casedetail cl
       $<TARGET_FILE:keyring_probe> $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/e2e)
   set_tests_properties(e2e_${scenario} PROPERTIES TIMEOUT 600 FAIL_REGULAR_EXPRESSION "FAILED")
 endforeach()
+# The registers scenario also looks at its screens in a 1920x1080 window.
+set_tests_properties(e2e_registers PROPERTIES ENVIRONMENT "BERVASTO_E2E_SCREEN=1940x1100")
 
 # Two programs, each in a network namespace of its own with its own profile and display, pair
 # through the devices screen and exchange a case.

@@ -17,9 +17,14 @@
 #include "url_launcher/url_launcher_plugin.h"
 #include "windows_hello/windows_hello_plugin.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
@@ -253,6 +258,43 @@ TEST_F(FileSelectorTest, SaveSuggestsOnlyAFileNameInTheGivenFolder)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("حفظ النسخة الاحتياطية"));
     static_cast<QDialog*>(dialog)->accept();
     EXPECT_EQ(finish(task), std::optional<QString>(dir.filePath(QStringLiteral("bervasto-backup-2024-01-02.db"))));
+}
+
+// The dialog's own texts in Arabic, each with room to show whole: the type column's names, the
+// buttons, and the filter by its label (its patterns would scramble the right-to-left line).
+TEST_F(FileSelectorTest, ArabicTextsShowWhole)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("المستندات")));
+    auto task = client.openFile({ QStringLiteral("اختر صورة"), dir.path(),
+        { { QStringLiteral("صور"), { QStringLiteral("png"), QStringLiteral("jpg") } } } });
+    QFileDialog* dialog = waitForDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::HideNameFilterDetails));
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->currentText(), QStringLiteral("صور"));
+    ASSERT_NE(dialog->iconProvider(), nullptr);
+    EXPECT_EQ(
+        dialog->iconProvider()->type(QFileInfo(dir.filePath(QStringLiteral("المستندات")))), QStringLiteral("مجلد"));
+    EXPECT_EQ(
+        dialog->iconProvider()->type(QFileInfo(dir.filePath(QStringLiteral("scan.png")))), QStringLiteral("ملف png"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_FALSE(buttons->buttons().isEmpty());
+    // Once the dialog has laid itself out.
+    spinUntil([&]() { return dialog->layout()->geometry().width() > 0; }, 3000);
+    for (QAbstractButton* button : buttons->buttons()) {
+        const QString label = QString(button->text()).remove(QLatin1Char('&'));
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(label) + 16) << label.toStdString();
+        // Whole inside the dialog, not cut at its edge.
+        const QRect inDialog(button->mapTo(dialog, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(dialog->rect().contains(inDialog))
+            << label.toStdString() << " at " << inDialog.x() << "," << inDialog.y() << " " << inDialog.width() << "x"
+            << inDialog.height() << " in " << dialog->width() << "x" << dialog->height();
+    }
+    EXPECT_GE(dialog->width(), dialog->minimumSizeHint().width());
+    dialog->reject();
+    EXPECT_EQ(finish(task), std::nullopt);
 }
 
 TEST_F(FileSelectorTest, OneDialogAtATime)

@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CaseFileRows,
                 // Payments above the fee leave a negative remainder.
                 QStringLiteral("line:المتبقي|-٢٠٠ ج.م"),
                 QStringLiteral("heading:المستندات"),
-                QStringLiteral("bullet:عقد الإيجار.pdf"),
-                QStringLiteral("bullet:scan-2.png"),
+                // Each name one left-to-right run of its own.
+                QStringLiteral("bullet:\u2066عقد الإيجار\u200E.pdf\u2069"),
+                QStringLiteral("bullet:\u2066scan-2.png\u2069"),
             } },
         CaseFileCase { "nothing", LegalCase::create(), std::nullopt, {}, {}, {}, {},
             {

@@ -18,6 +18,10 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -316,6 +320,132 @@ TEST(PageDocumentForm, GoesOverTheChannelUnchangedAndRefusesWhatIsNoDocument)
              withRow(QStringLiteral("startSize"), std::numeric_limits<double>::infinity()),
              withRow(QStringLiteral("spaceAbove"), 1e9) }) {
         EXPECT_THROW(print::fromVariant(bad), print::PrintException);
+    }
+}
+
+// The ink of each line of text on a page image, as the share of the page's width from its left
+// edge to the line's leftmost and rightmost dark pixel.
+struct InkLine {
+    double left = 0;
+    double right = 0;
+};
+
+QList<InkLine> inkLines(const QImage& page)
+{
+    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+    QList<InkLine> lines;
+    bool inLine = false;
+    int left = gray.width();
+    int right = -1;
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* row = gray.constScanLine(y);
+        int rowLeft = gray.width();
+        int rowRight = -1;
+        for (int x = 0; x < gray.width(); ++x) {
+            if (row[x] < 128) {
+                rowLeft = std::min(rowLeft, x);
+                rowRight = x;
+            }
+        }
+        if (rowRight >= 0) {
+            inLine = true;
+            left = std::min(left, rowLeft);
+            right = std::max(right, rowRight);
+        } else if (inLine) {
+            lines.append({ double(left) / gray.width(), double(right + 1) / gray.width() });
+            inLine = false;
+            left = gray.width();
+            right = -1;
+        }
+    }
+    return lines;
+}
+
+// The white paper of the first page in a picture of a preview page (the page's shadow and the
+// view's background are not white).
+QImage paperOf(const QImage& picture)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QRect paper;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            if (rgb.pixel(x, y) == qRgb(255, 255, 255))
+                paper |= QRect(x, y, 1, 1);
+    return rgb.copy(paper);
+}
+
+// The first page as the print preview shows it: the plug-in's painter on the preview's printer,
+// the page item of the preview's scene drawn at `width` pixels.
+QImage previewPage(const print::PageDocument& document, int width)
+{
+    std::unique_ptr<QPrinter> printer = plugins::makeA4Printer();
+    QPrintPreviewWidget preview(printer.get());
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview, [&](QPrinter* target) {
+        QPainter painter(target);
+        print::paintDocument(document, painter, *target);
+    });
+    preview.resize(600, 800);
+    preview.show();
+    preview.updatePreview();
+    if (!test::spinUntil([&] { return preview.pageCount() > 0; }))
+        throw std::runtime_error("the preview made no page");
+    auto* view = preview.findChild<QGraphicsView*>();
+    if (!view || !view->scene())
+        throw std::runtime_error("the preview has no page view");
+    QGraphicsItem* first = nullptr;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (!first || item->sceneBoundingRect().top() < first->sceneBoundingRect().top())
+            first = item;
+    if (!first)
+        throw std::runtime_error("the preview has no page item");
+    const QRectF area = first->sceneBoundingRect();
+    QImage picture(QSize(width, qRound(width * area.height() / area.width())), QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    view->scene()->render(&painter, QRectF(picture.rect()), area);
+    painter.end();
+    return paperOf(picture).scaledToWidth(width, Qt::SmoothTransformation);
+}
+
+// The preview paints what the PDF shows: each line of a page that mixes Arabic, digits and
+// Latin letters spans the same part of the page in the preview as in poppler's picture of the
+// PDF. A space lost next to the digits ("دعوى٤٥١٢") moves a line's edge by a space's width.
+TEST(PrintPreviewPage, PaintsWhatThePdfShows)
+{
+    print::PageDocument document;
+    document.font = cairoBytes();
+    document.defaultSize = 24;
+    document.margin = 40;
+    for (const QString& text : { QStringLiteral("دعوى ٤٥١٢ لسنة ٢٠٢٣"), QStringLiteral("٣٥٠.٥٠ ج.م"),
+             QStringLiteral("رسوم قضائية ١٢ ج.م"), QStringLiteral("\u2066مسح\u200E-1797483153297.png\u2069") })
+        document.rows.append({ .kind = print::RowKind::Text, .start = text, .spaceBelow = 24 });
+    document.rows.append({ .kind = print::RowKind::Line,
+        .start = QStringLiteral("المصاريف"),
+        .end = QStringLiteral("٣٥٠.٥٠ ج.م"),
+        .spaceBelow = 24 });
+
+    const QString pdf = keep(QStringLiteral("preview-against-pdf.pdf"), print::writePdf(document));
+    QString stem = pdf;
+    stem.chop(4);
+    run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+            QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem });
+    const QImage printed(stem + QStringLiteral(".png"));
+    ASSERT_FALSE(printed.isNull());
+    const QImage shown = previewPage(document, printed.width());
+    shown.save(QDir(outputDir()).filePath(QStringLiteral("preview-against-pdf-preview.png")));
+
+    const QList<InkLine> expected = inkLines(printed);
+    const QList<InkLine> actual = inkLines(shown);
+    ASSERT_EQ(expected.size(), 5);
+    ASSERT_EQ(actual.size(), expected.size());
+    // Three pixels of 1240: rendering noise; a space at 24 points is about thirteen.
+    const double slack = 3.0 / printed.width();
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(actual[i].left, expected[i].left, slack) << "line " << i;
+        EXPECT_NEAR(actual[i].right, expected[i].right, slack) << "line " << i;
     }
 }
 

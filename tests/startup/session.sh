@@ -36,13 +36,14 @@ wait_for_bus_name() {
 }
 
 # start_display: Xvfb on a display it finds free, 1300x740 (room for the 1280x720 window at
-# 10,10). Exports DISPLAY and QT_QPA_PLATFORM=xcb and sets xvfb_pid; the caller ends it.
+# 10,10), or $BERVASTO_E2E_SCREEN (a scenario that also looks at a wider window). Exports DISPLAY
+# and QT_QPA_PLATFORM=xcb and sets xvfb_pid; the caller ends it.
 # -noreset: the server would otherwise reset each time its last client leaves (the readiness check
 # below, a screenshot), and a program connecting during the reset is refused and aborts.
 start_display() {
     local number_file
     number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1300x740x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${BERVASTO_E2E_SCREEN:-1300x740}x24" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
     xvfb_pid=$!
     xvfb_until test -s "$number_file" || fail "Xvfb named no display within 10 s"
     export DISPLAY=:$(tr -d '[:space:]' <"$number_file") QT_QPA_PLATFORM=xcb

@@ -2,7 +2,6 @@
 
 #include "core/db/enums.h"
 #include "core/di/container.h"
-#include "core/util/formats.h"
 #include "features/sessions/application/sessions_providers.h"
 #include "features/sessions/domain/session.h"
 #include "features/tasks/application/tasks_providers.h"
@@ -18,17 +17,16 @@ QDate calendarDayOf(const QDateTime& dateTime)
 QList<CalendarEvent> eventsOn(QDate day, const QList<Session>& sessions, const QList<Task>& tasks)
 {
     QList<CalendarEvent> out;
-    const ArabicDateFormatter formats;
     for (const Session& s : sessions) {
         if (calendarDayOf(s.date) != day)
             continue;
-        out.append({ QStringLiteral("session"), s.id, s.caseId, QStringLiteral("جلسة — ") + formats.timeOfDay(s.date),
-            calendarDecisionLabel(enumName(s.decision)), false });
+        out.append({ QStringLiteral("session"), s.id, s.caseId, QStringLiteral("جلسة"),
+            calendarDecisionLabel(enumName(s.decision)), false, s.date });
     }
     for (const Task& t : tasks) {
         if (!t.dueAt || calendarDayOf(*t.dueAt) != day)
             continue;
-        out.append({ QStringLiteral("task"), t.id, {}, t.title, QStringLiteral("مهمة"), t.done });
+        out.append({ QStringLiteral("task"), t.id, {}, t.title, QStringLiteral("مهمة"), t.done, {} });
     }
     return out;
 }

@@ -24,9 +24,11 @@ struct CalendarEvent {
     QString kind; // "session" or "task"
     QString id;
     QString caseId; // a session's case
+    // A task's title; "جلسة" for a session, whose line adds its time of day as the screen writes it.
     QString title;
     QString subtitle;
     bool done = false;
+    QDateTime time; // a session's hearing
 
     QString key() const { return kind + u':' + id; }
     friend bool operator==(const CalendarEvent&, const CalendarEvent&) = default;

@@ -62,14 +62,18 @@ ScreenPage {
         day: screen.isoDay(screen.selectedDay)
     }
 
+    // The month and the day's list keep one centred readable column on a wide window.
     ColumnLayout {
+        objectName: "calendarColumn"
         anchors.fill: parent
+        anchors.topMargin: 12
+        anchors.leftMargin: Math.max(12, (parent.width - Theme.readableWidth) / 2)
+        anchors.rightMargin: anchors.leftMargin
         spacing: 8
 
         AppCard {
+            objectName: "calendarCard"
             Layout.fillWidth: true
-            Layout.margins: 12
-            Layout.bottomMargin: 0
             padding: 8
             MonthCalendar {
                 id: monthCalendar
@@ -98,8 +102,6 @@ ScreenPage {
             ListView {
                 objectName: "calendarDayList"
                 anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
                 visible: dayEvents.count > 0
                 clip: true
                 spacing: 8
@@ -115,13 +117,18 @@ ScreenPage {
                     required property string title
                     required property string subtitle
                     required property bool done
+                    required property date time
                     objectName: kind === "session" ? "calendarSession" : "calendarTask"
                     width: ListView.view.width
                     padding: 0
                     ListItem {
                         anchors.left: parent.left
                         anchors.right: parent.right
-                        headline: tile.kind === "session" ? Formats.toArabicDigits(tile.title) : tile.title
+                        headline: {
+                            // A change of the program's clock writes the time anew.
+                            Formats.use24HourClock
+                            return tile.kind === "session" ? tile.title + " — " + Formats.timeOfDay(tile.time) : tile.title
+                        }
                         supportingText: tile.subtitle
                         leadingIconName: tile.kind === "session" ? "gavel" : tile.done ? "check_circle" : "radio_button_unchecked"
                         onClicked: {

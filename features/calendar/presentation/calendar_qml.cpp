@@ -52,7 +52,7 @@ std::unique_ptr<di::detail::ListSource> CalendarDayEvents::makeSource(di::Provid
     return di::makeListSource(container, calendarDayProvider(dayOf(day_)),
         { { "kind", &CalendarEvent::kind }, { "recordId", &CalendarEvent::id }, { "caseId", &CalendarEvent::caseId },
             { "title", &CalendarEvent::title }, { "subtitle", &CalendarEvent::subtitle },
-            { "done", &CalendarEvent::done } },
+            { "done", &CalendarEvent::done }, { "time", &CalendarEvent::time } },
         &CalendarEvent::key);
 }
 

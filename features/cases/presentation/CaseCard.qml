@@ -60,7 +60,10 @@ AppCard {
             }
             IconButton {
                 visible: card.starAction !== null
+                objectName: "caseStar"
                 iconName: "star"
+                iconFilled: card.starred
+                iconColor: card.starred ? Theme.tertiary : Theme.onSurfaceVariant
                 toolTip: "مميزة"
                 onClicked: {
                     // A function given by the list that shows the card.

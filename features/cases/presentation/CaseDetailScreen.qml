@@ -42,23 +42,8 @@ ScreenPage {
         IconButton {
             objectName: "starButton"
             iconName: "star"
-            // The symbols font has outlines only: a starred case shows a solid star.
-            contentItem: Item {
-                Icon {
-                    anchors.centerIn: parent
-                    visible: !caseDetail.starred
-                    name: "star"
-                }
-                Text {
-                    objectName: "filledStar"
-                    anchors.centerIn: parent
-                    visible: caseDetail.starred
-                    text: "\u2605"
-                    textFormat: Text.PlainText
-                    font.pixelSize: 24
-                    color: Theme.primary
-                }
-            }
+            iconFilled: caseDetail.starred
+            iconColor: caseDetail.starred ? Theme.primary : Theme.onSurfaceVariant
             toolTip: "مميزة"
             onClicked: caseDetail.toggleStar()
         },

@@ -57,6 +57,7 @@ ScreenPage {
             objectName: "starButton"
             readonly property bool starred: clientDetail.isStarred
             iconName: "star"
+            iconFilled: starred
             iconColor: starred ? Theme.primary : Theme.onSurfaceVariant
             toolTip: "مميزة"
             enabled: !clientDetail.writing
@@ -108,12 +109,16 @@ ScreenPage {
         contentHeight: body.implicitHeight + 32
         clip: true
 
+        // Every card, heading, row and button in one centred readable column.
         ColumnLayout {
             id: body
+            objectName: "clientDetailColumn"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.margins: 16
+            anchors.topMargin: 16
+            anchors.leftMargin: Math.max(16, (flick.width - Theme.readableWidth) / 2)
+            anchors.rightMargin: anchors.leftMargin
             spacing: 12
 
             AppCard {

@@ -26,6 +26,27 @@ AppCard {
         sourceSheet.open()
     }
 
+    // A file name as one left-to-right run isolated from the row (LRI ... PDI), with a
+    // left-to-right mark after each stretch of Arabic words (spaces and punctuation between them
+    // stay inside) so the digits and Latin letters after it keep their place:
+    // "مسح-1797483153297.png" reads in its own order. As the case file's PDF writes it.
+    function leftToRightRun(name) {
+        const rightToLeft = /[\u0590-\u08ff\ufb1d-\ufdff\ufe70-\ufefc]/
+        const neutral = /[\s!-\/:-@\[-`{-~]/
+        let run = "\u2066"
+        for (let i = 0; i < name.length; ++i) {
+            run += name[i]
+            if (!rightToLeft.test(name[i]))
+                continue
+            let next = i + 1
+            while (next < name.length && neutral.test(name[next]))
+                ++next
+            if (next === name.length || !rightToLeft.test(name[next]))
+                run += "\u200e"
+        }
+        return run + "\u2069"
+    }
+
     // A deletion empties the stored bytes for good, so it asks first.
     function askDelete(documentId, fileName) {
         deleteDialog.documentId = documentId
@@ -141,8 +162,11 @@ AppCard {
                 Layout.fillWidth: true
                 leadingIconName: iconName
                 leadingIconColor: Theme.primary
-                headline: fileName
+                // One run left to right, whatever the name's first letter: "مسح-1797483153297.png".
+                headline: section.leftToRightRun(fileName)
                 supportingText: sizeText
+                supportingTextColor: Theme.outline
+                supportingTextFont: Theme.bodySmall
                 onClicked: actions.open(documentId, fileName)
                 trailing: IconButton {
                     objectName: "deleteButton"

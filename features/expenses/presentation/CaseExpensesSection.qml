@@ -56,7 +56,10 @@ AppCard {
                 headline: categoryLabel
                 supportingText: description
                 supportingTextColor: Theme.outline
+                supportingTextFont: Theme.bodySmall
+                supportingTextLines: 1
                 trailingText: amountText
+                trailingTextFont: Theme.bodyLarge
                 onClicked: ExpenseSheets.showExpenseSheet(section, section.caseId, expenseId)
             }
         }

@@ -32,6 +32,9 @@ ScreenPage {
         id: list
         objectName: "notificationsList"
         anchors.fill: parent
+        // One centred column of the readable width on a wide window.
+        anchors.leftMargin: Math.max(0, (parent.width - Theme.readableWidth) / 2)
+        anchors.rightMargin: anchors.leftMargin
         visible: alertsModel.count > 0
         model: alertsModel
         clip: true

@@ -122,6 +122,7 @@ AppCard {
                 headline: amountText
                 supportingText: detailText
                 supportingTextColor: Theme.outline
+                supportingTextFont: Theme.bodySmall
                 trailingIconName: "chevron_left"
                 onClicked: PaymentSheets.showPaymentSheet(section, section.caseId, paymentId)
             }

@@ -16,6 +16,39 @@ namespace {
 
 const QString kDash = QStringLiteral("—");
 
+// A file name as one left-to-right run isolated from the line (LRI ... PDI), with a left-to-right
+// mark after each stretch of Arabic words (spaces and punctuation between them stay inside) so the
+// digits and Latin letters after it keep their place: "مسح-1797483153297.png" reads in its own
+// order on a right-to-left page.
+QString leftToRightRun(const QString& name)
+{
+    const auto rightToLeft = [](QChar c) { return c.direction() == QChar::DirR || c.direction() == QChar::DirAL; };
+    const auto neutral = [](QChar c) {
+        switch (c.direction()) {
+        case QChar::DirWS:
+        case QChar::DirON:
+        case QChar::DirCS:
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirBN:
+        case QChar::DirS: return true;
+        default: return false;
+        }
+    };
+    QString run(QChar(u'\u2066'));
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        run.append(name.at(i));
+        if (!rightToLeft(name.at(i)))
+            continue;
+        qsizetype next = i + 1;
+        while (next < name.size() && neutral(name.at(next)))
+            ++next;
+        if (next == name.size() || !rightToLeft(name.at(next)))
+            run.append(QChar(u'\u200E'));
+    }
+    return run + QChar(u'\u2069');
+}
+
 // The builders of the rows, with each document's own sizes and spaces.
 struct RowStyle {
     qreal titleSize;
@@ -127,7 +160,7 @@ print::PageDocument caseFileDocument(const CaseFileContent& content, const QByte
     if (content.documents.isEmpty())
         rows.append(RowStyle::text(kDash));
     for (const Document& item : content.documents)
-        rows.append(RowStyle::bullet(item.fileName));
+        rows.append(RowStyle::bullet(leftToRightRun(item.fileName)));
     return document;
 }
 

@@ -97,6 +97,9 @@ ScreenPage {
         id: resultsView
         objectName: "searchResultsView"
         anchors.fill: parent
+        // One centred column of the readable width on a wide window.
+        anchors.leftMargin: Math.max(0, (parent.width - Theme.readableWidth) / 2)
+        anchors.rightMargin: anchors.leftMargin
         visible: searchResults.trimmedQuery.length > 0 && searchResults.count > 0
         clip: true
         model: searchResults

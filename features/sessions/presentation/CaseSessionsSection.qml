@@ -55,6 +55,7 @@ AppCard {
                 Layout.fillWidth: true
                 headline: Formats.mediumDate(date) + " — " + Formats.timeOfDay(date)
                 supportingText: decisionLabel
+                supportingTextFont: Theme.bodySmall
                 supportingTextColor: decision === 0 ? Theme.outline : Theme.primary
                 trailingIconName: "chevron_left"
                 onClicked: SessionSheets.showSessionSheet(section, section.caseId, sessionId)

@@ -37,7 +37,11 @@ ScreenPage {
     ListView {
         objectName: "starredList"
         anchors.fill: parent
-        anchors.margins: 12
+        anchors.topMargin: 12
+        anchors.bottomMargin: 12
+        // Headers and cards in one centred readable column.
+        anchors.leftMargin: Math.max(12, (parent.width - Theme.readableWidth) / 2)
+        anchors.rightMargin: anchors.leftMargin
         visible: starredItems.count > 0
         clip: true
         spacing: 8
@@ -113,6 +117,7 @@ ScreenPage {
                         trailing: IconButton {
                             objectName: "unstarClient"
                             iconName: "star"
+                            iconFilled: true
                             iconColor: Theme.tertiary
                             toolTip: "إزالة التمييز"
                             onClicked: starredItems.unstar("clients", clientRow.recordId)
@@ -143,6 +148,7 @@ ScreenPage {
                         trailing: IconButton {
                             objectName: "unstarTask"
                             iconName: "star"
+                            iconFilled: true
                             iconColor: Theme.tertiary
                             toolTip: "إزالة التمييز"
                             onClicked: starredItems.unstar("tasks", taskRow.recordId)

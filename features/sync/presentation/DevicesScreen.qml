@@ -105,7 +105,9 @@ ScreenPage {
 
         ColumnLayout {
             id: column
-            width: body.width
+            // One centred column of the readable width on a wide window.
+            width: Math.min(body.width, Theme.readableWidth)
+            x: (body.width - width) / 2
             spacing: 0
 
             SectionHeader { title: "هذا الجهاز" }

@@ -41,7 +41,9 @@ TEST_F(CalendarDays, ARecordBelongsToItsLocalDay)
     EXPECT_EQ(events[2].id, due.id);
     EXPECT_TRUE(events[2].done);
     EXPECT_EQ(events[2].subtitle, QStringLiteral("مهمة"));
-    EXPECT_TRUE(events[0].title.startsWith(QStringLiteral("جلسة — ")));
+    EXPECT_EQ(events[0].title, QStringLiteral("جلسة"));
+    // The screen writes the hearing's time on the program's clock.
+    EXPECT_EQ(events[0].time, late.date);
     EXPECT_EQ(events[0].subtitle, QStringLiteral("لم تُسجَّل"));
 
     // The day whose midnight summer time skips, and the day it ends.

@@ -130,6 +130,43 @@ Item {
             tryVerify(() => navigator.currentItem.openSheet === null)
         }
 
+        function dragContent(opened, dys) {
+            const area = Tools.findOne(opened.contentItem, "helpContentDrag")
+            const start = area.mapToItem(root, area.width / 2, area.height / 2)
+            mousePress(root, start.x, start.y)
+            for (const dy of dys)
+                mouseMove(root, start.x, start.y + dy)
+            mouseRelease(root, start.x, start.y + dys[dys.length - 1])
+        }
+
+        // The content drags the sheet as its handle does: up it grows, then the text scrolls;
+        // down the text scrolls back, then the sheet shrinks; below its smallest size it closes.
+        function test_dragging_the_content_resizes_the_sheet() {
+            const opened = openTopic(0)
+            // Steps enough that the text is longer than the largest sheet.
+            const sync = HelpTopics.helpTopicById("sync")
+            opened.topic = { title: sync.title, icon: sync.icon, intro: sync.intro, hasNote: false,
+                             steps: sync.steps.concat(sync.steps, sync.steps) }
+            const host = opened.hostHeight
+            const flick = opened.flickable
+            tryVerify(() => flick.contentHeight > host)
+            dragContent(opened, [-20, -60, -120])
+            fuzzyCompare(opened.fraction, 0.7 + 120 / host, 0.005)
+            compare(flick.contentY, 0)
+            // Past the largest size the rest scrolls the text.
+            dragContent(opened, [-50, -150, -250])
+            compare(opened.fraction, 0.92)
+            const scrolled = flick.contentY
+            verify(scrolled > 0)
+            // Down: the text back to its start first, then the sheet.
+            dragContent(opened, [scrolled / 2, scrolled + 100])
+            compare(flick.contentY, 0)
+            fuzzyCompare(opened.fraction, 0.92 - 100 / host, 0.005)
+            verify(opened.opened)
+            dragContent(opened, [100, 300, 500])
+            tryVerify(() => navigator.currentItem.openSheet === null)
+        }
+
         function test_unknown_topic_opens_nothing() {
             compare(HelpTopics.helpTopicById("devices"), null)
             compare(HelpTopics.helpTopicById(""), null)

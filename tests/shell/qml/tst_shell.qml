@@ -72,6 +72,29 @@ Item {
             compare(destinations(bar()).map(d => d.modelData.label), ["الرئيسية", "الدعاوى", "المهام", "القائمة"])
         }
 
+        // The selected destination shows its icon's filled form, the others their outlines;
+        // the menu has no filled form.
+        function test_selected_tab_icon_is_filled_data() {
+            return [{ tag: "rail", width: 720 }, { tag: "bar", width: 719 }]
+        }
+        function test_selected_tab_icon_is_filled(data) {
+            shell.width = data.width
+            const control = () => data.width >= 720 ? rail() : bar()
+            tryVerify(() => control() !== null)
+            const families = () => destinations(control()).map(
+                b => Tools.findAll(b, n => n.hasOwnProperty("filled") && n.hasOwnProperty("name"))[0].font.family)
+            const outline = Theme.iconFamily
+            const filled = "Material Symbols Outlined Filled"
+            compare(families(), [filled, outline, outline, outline])
+            mouseClick(destinations(control())[2])
+            tryCompare(shell, "currentIndex", 2)
+            compare(families(), [outline, outline, filled, outline])
+            mouseClick(destinations(control())[3])
+            tryCompare(shell, "currentIndex", 3)
+            compare(families(), [outline, outline, outline, outline])
+            shell.currentIndex = 0
+        }
+
         function test_first_tab_is_home() {
             compare(shell.currentIndex, 0)
             compare(shell.currentTab.title, "الرئيسية")

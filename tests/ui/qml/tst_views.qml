@@ -22,6 +22,16 @@ Item {
         StatusBadge {}
     }
     Component {
+        id: iconTileComponent
+        Rectangle {
+            property alias icon: tileIcon
+            width: 48
+            height: 48
+            color: "white"
+            Icon { id: tileIcon; anchors.centerIn: parent; size: 48; color: "black" }
+        }
+    }
+    Component {
         id: cardComponent
         AppCard {
             property int taps: 0
@@ -45,6 +55,19 @@ Item {
                 return found
         }
         return null
+    }
+
+    // The contrast ratio of two colours as the accessibility guidelines define it, the first
+    // painted over the second when it is translucent.
+    function over(top, bottom) {
+        return Qt.rgba(top.r * top.a + bottom.r * (1 - top.a), top.g * top.a + bottom.g * (1 - top.a),
+                       top.b * top.a + bottom.b * (1 - top.a), 1)
+    }
+    function contrastRatio(a, b) {
+        const lum = c => [c.r, c.g, c.b].map(v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4))
+                                        .reduce((sum, v, i) => sum + [0.2126, 0.7152, 0.0722][i] * v, 0)
+        const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x)
+        return (hi + 0.05) / (lo + 0.05)
     }
 
     TestCase {
@@ -101,14 +124,30 @@ Item {
             fuzzyCompare(badge.color.a, 0.14, 0.005)
             const text = badge.children[0]
             compare(text.text, data.label)
-            compare(text.color, c)
             compare(text.font.weight, Font.DemiBold)
             compare(badge.implicitWidth, text.implicitWidth + 16)
             compare(badge.implicitHeight, text.implicitHeight + 4)
 
             const onHeader = createTemporaryObject(badgeComponent, root, { status: data.status, backgroundColor: Theme.onPrimary })
             compare(onHeader.color, Theme.onPrimary)
-            compare(onHeader.children[0].color, c)
+
+            // In both themes the label stays readable on its fill, over the page and over a card
+            // (4.5:1), and keeps the status's hue.
+            for (const dark of [false, true]) {
+                Theme.dark = dark
+                const theme = dark ? "dark" : "light"
+                for (const below of [Theme.surface, Theme.cardColor]) {
+                    const ratio = root.contrastRatio(text.color, root.over(badge.color, below))
+                    verify(ratio >= 4.5, theme + " " + data.status + ": " + ratio.toFixed(2) + ":1")
+                }
+                verify(root.contrastRatio(onHeader.children[0].color, onHeader.color) >= 4.5, theme + " header " + data.status)
+                fuzzyCompare(text.color.hsvHue, c.hsvHue, 0.02)
+            }
+            Theme.dark = false
+            // Where the status colour is readable already, it is the text colour itself.
+            if (root.contrastRatio(c, root.over(badge.color, Theme.cardColor)) >= 4.5
+                    && root.contrastRatio(c, root.over(badge.color, Theme.surface)) >= 4.5)
+                compare(text.color, c)
         }
 
         // A tap anywhere on a clickable card counts, over its content, its padding and its
@@ -192,6 +231,30 @@ Item {
             compare(Formats.timeOfDay(new Date(2024, 4, 7, 21, 5)), "٢١:٠٥")
             Formats.use24HourClock = was24
             compare(Formats.mediumDate(undefined), "")
+        }
+
+        // The filled forms are real glyphs of their own: a filled star or house carries clearly
+        // more ink than its outline.
+        function test_filled_icons_are_filled_glyphs_data() {
+            return [{ tag: "star", name: "star" }, { tag: "home", name: "home" }]
+        }
+        function test_filled_icons_are_filled_glyphs(data) {
+            const ink = filled => {
+                const tile = createTemporaryObject(iconTileComponent, root, { "icon.name": data.name, "icon.filled": filled })
+                waitForRendering(tile)
+                const image = grabImage(tile)
+                let dark = 0
+                for (let y = 0; y < image.height; ++y)
+                    for (let x = 0; x < image.width; ++x)
+                        if (Qt.color(image.pixel(x, y)).hslLightness < 0.5)
+                            ++dark
+                return dark
+            }
+            verify(Qt.fontFamilies().indexOf("Material Symbols Outlined Filled") >= 0, "the filled symbols are not loaded")
+            const outlined = ink(false)
+            const filled = ink(true)
+            verify(outlined > 40, "the outlined " + data.name + " draws " + outlined + " dark pixels")
+            verify(filled > outlined * 1.25, data.name + ": filled " + filled + " against outlined " + outlined)
         }
 
         function test_haptics_are_observable() {

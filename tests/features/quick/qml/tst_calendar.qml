@@ -11,6 +11,7 @@ Item {
     height: 860
 
     Component { id: calendarScreen; CalendarScreen { anchors.fill: parent } }
+    Component { id: wideHost; Item { width: 1920; height: 860; CalendarScreen { anchors.fill: parent } } }
 
     TestCase {
         id: test
@@ -69,6 +70,63 @@ Item {
             dialog.accept()
             tryCompare(screen.dayEvents, "count", 0, 5000)
             tryVerify(() => Tools.findOne(screen, "calendarDayEmpty").visible, 5000)
+        }
+
+        // A session's time is written on the program's clock, the system's 12- or 24-hour one,
+        // as every other time of day is; the line follows a change of that clock.
+        function test_session_time_follows_the_clock() {
+            harness.writeSession("", "case-1", today(14, 30), "")
+            const was24 = Formats.use24HourClock
+            Formats.use24HourClock = true
+            const screen = createTemporaryObject(calendarScreen, root)
+            tryCompare(screen.dayEvents, "count", 1, 5000)
+            const headline = () => Tools.findAll(Tools.findOne(screen, "calendarSession"),
+                                                 n => n.objectName === "listItemHeadline")[0].text
+            tryVerify(() => screen.dayEvents.count === 1 && Tools.findOne(screen, "calendarSession") !== null, 5000)
+            compare(headline(), "جلسة — ١٤:٣٠")
+            Formats.use24HourClock = false
+            compare(headline(), "جلسة — ٢:٣٠ م")
+            // The same text as the case screens write.
+            compare(headline(), "جلسة — " + Formats.timeOfDay(today(14, 30)))
+            Formats.use24HourClock = was24
+        }
+
+        // The weekday names in the locale's short form from Saturday, Friday and Saturday as the
+        // weekend, and the neighbouring months' days shown muted around the month.
+        function test_month_face() {
+            const screen = createTemporaryObject(calendarScreen, root)
+            const calendar = screen.monthCalendar
+            verify(calendar.showMonth(2026, 4)) // May 2026 starts on a Friday
+            const names = []
+            for (let i = 0; i < 7; ++i)
+                names.push(Tools.findOne(calendar, "calendarWeekday" + i).text)
+            compare(names, [0, 1, 2, 3, 4, 5, 6].map(i => Qt.locale("ar_EG").dayName([6, 0, 1, 2, 3, 4, 5][i], Locale.ShortFormat)))
+            verify(names.every(name => name.length > 1), names.join(" "))
+            const weekend = [0, 1, 2, 3, 4, 5, 6].map(i => Qt.colorEqual(Tools.findOne(calendar, "calendarWeekday" + i).color, Theme.error))
+            compare(weekend, [true, false, false, false, false, false, true])
+            // 1 May 2026 is a Friday: the sixth column; before it 25 to 30 April, muted and not chosen.
+            const first = Tools.findOne(calendar, "calendarDay1")
+            compare(first.index, 6)
+            verify(first.weekend)
+            const cells = Tools.findAll(calendar, n => n.hasOwnProperty("shownDay") && n.hasOwnProperty("inMonth"))
+            compare(cells.slice(0, 6).map(c => c.shownDay), [25, 26, 27, 28, 29, 30])
+            verify(cells.slice(0, 6).every(c => !c.inMonth && !c.enabled && c.visible && c.opacity === 1))
+            // After 31 May the June days follow.
+            compare(cells[6 + 31].shownDay, 1)
+            verify(!cells[6 + 31].inMonth)
+        }
+
+        // On a wide window the month and the day's list keep the readable column, centred.
+        function test_readable_column_on_a_wide_window() {
+            const wide = createTemporaryObject(wideHost, root)
+            const screen = wide.children[0]
+            const column = Tools.findOne(screen, "calendarColumn")
+            const card = Tools.findOne(screen, "calendarCard")
+            tryVerify(() => card.width > 0)
+            verify(card.width <= Theme.readableWidth, "card " + card.width)
+            const x = card.mapToItem(screen, 0, 0).x
+            fuzzyCompare(x, (screen.width - card.width) / 2, 1)
+            compare(Tools.findOne(screen, "calendarDayList").width, card.width)
         }
 
         function test_months_stay_within_bounds() {

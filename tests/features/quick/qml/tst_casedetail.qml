@@ -120,10 +120,13 @@ Item {
             shoot(screen, "case-detail-empty")
 
             // The star follows the stored case.
-            verify(!Tools.findOne(screen, "filledStar").visible)
-            mouseClick(Tools.findOne(screen, "starButton"))
+            const star = Tools.findOne(screen, "starButton")
+            compare(star.contentItem.font.family, Theme.iconFamily)
+            mouseClick(star)
             tryVerify(() => screen.detail.starred, 5000)
-            verify(Tools.findOne(screen, "filledStar").visible)
+            // The symbols' filled form, not another font's star.
+            compare(star.contentItem.font.family, "Material Symbols Outlined Filled")
+            compare(star.contentItem.text, "star")
         }
 
         function test_2_session_sheet_with_a_custom_reminder() {
@@ -148,6 +151,8 @@ Item {
             tryVerify(() => rows(screen, "sessionRow").length === 1, 5000)
             tryVerify(() => shown("sessionPurposeField") === undefined, 5000)
             compare(rows(screen, "sessionRow")[0].supportingText, "لم تُسجَّل")
+            // The decision line in the small body style.
+            compare(Tools.findOne(rows(screen, "sessionRow")[0], "listItemSupporting").font.pixelSize, Theme.bodySmall.pixelSize)
 
             // The stored custom lead opens as the extra choice.
             openSheet(rows(screen, "sessionRow")[0], "sessionPurposeField")
@@ -177,11 +182,20 @@ Item {
             amount = openSheet(Tools.findOne(screen, "addExpenseButton"), "expenseAmountField")
             amount.text = " 50.5 "
             shown("expenseCategoryField").choose(0)
+            shown("expenseDescriptionField").text = "رسوم قيد الدعوى وأتعاب الخبير المنتدب ومصاريف الانتقال إلى مقر المحكمة والعودة منها"
             saveSheet()
             tryVerify(() => rows(screen, "expenseRow").length === 2, 5000)
             tryCompare(Tools.findOne(screen, "expensesTotal"), "text", "١٥٠.٥٠ ج.م", 5000)
             const labels = rows(screen, "expenseRow").map(r => r.headline).sort()
             compare(labels, ["أخرى", "رسوم قضائية"].sort())
+            // The amount in the large body style; the description on one line in the small one.
+            for (const row of rows(screen, "expenseRow")) {
+                compare(Tools.findOne(row, "listItemTrailing").font.pixelSize, Theme.bodyLarge.pixelSize)
+                const description = Tools.findOne(row, "listItemSupporting")
+                compare(description.font.pixelSize, Theme.bodySmall.pixelSize)
+                if (description.visible)
+                    compare(description.lineCount, 1)
+            }
         }
 
         function test_4_fee_payments_and_remaining() {
@@ -209,6 +223,8 @@ Item {
                 tryVerify(() => shown("paymentAmountField") === undefined, 5000)
             }
             tryVerify(() => rows(screen, "paymentRow").length === 2, 5000)
+            for (const row of rows(screen, "paymentRow"))
+                compare(Tools.findOne(row, "listItemSupporting").font.pixelSize, Theme.bodySmall.pixelSize)
             tryCompare(Tools.findOne(screen, "collectedText"), "text", "١٠٠٠ ج.م", 5000)
             tryCompare(remaining, "text", "٠ ج.م", 5000)
             compare(remaining.color, Theme.primary)

@@ -16,6 +16,7 @@ Item {
     Component { id: editScreen; ClientEditScreen { anchors.fill: parent } }
     Component { id: caseEditScreen; CaseEditScreen { anchors.fill: parent } }
     Item { id: host; anchors.fill: parent }
+    Component { id: wideHost; Item { width: 1920; height: 860 } }
 
     TestCase {
         name: "Clients"
@@ -197,6 +198,25 @@ Item {
             Tools.findAll(dialog, n => n.text === "متابعة التعديل")[0].clicked()
             tryVerify(() => !editor.discardOpen)
             compare(Tools.findOne(editor, "nameField").text, "ن")
+        }
+    
+        // On a wide window the search field, the count and the cards make one centred column of
+        // the readable width: the same left and right edges.
+        function test_6_search_field_lines_up_with_the_cards() {
+            harness.writeClient("Samir Haddad", "0100")
+            const wide = createTemporaryObject(wideHost, root)
+            const screen = createTemporaryObject(listScreen, wide, { "anchors.fill": wide })
+            tryVerify(() => cards(screen).length === 1, 5000)
+            const field = Tools.findOne(screen, "clientsSearchField")
+            const card = cards(screen)[0]
+            const f = field.mapToItem(screen, 0, 0)
+            const c = card.mapToItem(screen, 0, 0)
+            verify(card.width <= Theme.readableWidth, "card " + card.width)
+            fuzzyCompare(field.width, card.width, 1)
+            fuzzyCompare(f.x, c.x, 1)
+            fuzzyCompare(c.x, (screen.width - card.width) / 2, 1)
+            const count = Tools.findOne(screen, "clientsCount")
+            fuzzyCompare(count.mapToItem(screen, 0, 0).x + count.width, c.x + card.width, 1)
         }
     }
 }

@@ -135,6 +135,26 @@ Item {
             tryCompare(s.documents, "count", 0, 5000)
         }
 
+        // A scanned page's name stays one left-to-right run inside the right-to-left row, so it
+        // reads "مسح-1797483153297.png", not "png.1797483153297-مسح"; its size line is small body text.
+        function test_file_name_keeps_its_order() {
+            harness.storeDocument("case-1", "مسح-1797483153297.png", "png bytes")
+            const s = section()
+            tryCompare(s.documents, "count", 1, 5000)
+            const row = findAll(s, "documentRow")[0]
+            const headline = find(row, "listItemHeadline")
+            // The run's marks, then the name's own characters in their order.
+            compare(headline.text, "\u2066مسح\u200e-1797483153297.png\u2069")
+            const shown = Array.from(headline.text)
+            compare(shown[0], "\u2066")
+            compare(shown[shown.length - 1], "\u2069")
+            compare(shown.filter(c => c !== "\u200e").slice(1, -1).join(""), "مسح-1797483153297.png")
+            const size = find(row, "listItemSupporting")
+            compare(size.font.pixelSize, Theme.bodySmall.pixelSize)
+            compare(size.color, Theme.outline)
+            shoot(s, "case-documents-scanned-name")
+        }
+
         function test_scan_button_opens_the_scan_screen_from_the_gallery() {
             harness.offerPhoto(360, 480)
             const s = section()
