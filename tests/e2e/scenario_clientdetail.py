@@ -76,7 +76,7 @@ def clientdetail(p):
     # The commercial register paper: number and expiry date (today, as the picker opens).
     open_company(p)
     p.screenshot("03-client-detail")
-    adds = by_height(p.find_all("إضافة", "push button"))
+    adds = by_height(p.wait_all("إضافة", "push button", what="the detail screen's add buttons"))
     p.click_at(*adds[0].center)
     p.wait_control("رقم السجل", "text", what="the commercial register sheet")
     p.fill("رقم السجل", REGISTER_NUMBER)
@@ -105,7 +105,7 @@ def clientdetail(p):
 
     # A power of attorney, at the end of the screen.
     scroll_to(p, "التوكيلات", CARD)
-    adds = by_height(p.find_all("إضافة", "push button"))
+    adds = by_height(p.wait_all("إضافة", "push button", what="the detail screen's add buttons"))
     p.click_at(*adds[-1].center)
     p.wait_control("توكيل جديد", what="the power of attorney sheet")
     p.fill("رقم التوكيل", POA_NUMBER)

@@ -49,7 +49,7 @@ T.Popup {
             screen.close()
         }
         onTooLarge: Feedback.showNote(noteHost, "الصورة أكبر من الحد المسموح")
-        onLoadErrorChanged: Feedback.showNote(noteHost, "تعذّر فتح الصورة: " + loadError)
+        onLoadErrorChanged: Feedback.showNote(noteHost, "تعذّر فتح الصورة: " + session.loadError)
     }
 
     background: Rectangle { color: Theme.surface }
