@@ -93,11 +93,7 @@ def clientdetail(p):
         f.write(b"%PDF-1.4\n" + b"0" * 4096)
     p.click(REGISTER_NUMBER, ROW, what="the paper's row")
     p.click_at(*scroll_to(p, "إضافة مرفق", "push button").center)
-    # The system's dialog is a window of its own, its file name field focused.
-    time.sleep(3)
-    p.screenshot("05-file-dialog")
-    p.type_text(path)
-    p.key("Return")
+    p.answer_file_dialog(path, shot="05-file-dialog")
     p.click("تخطي", "push button", what="the attachment data dialog's skip button")
     p.wait_control("register-scan.pdf", ROW, what="the attachment's row")
     p.screenshot("06-paper-attachment")
