@@ -443,10 +443,18 @@ class Program:
 
     def reveal(self, name=None, role=None, contains=None, what=None, timeout=2 * DEFAULT_TIMEOUT):
         """Waits until the control is on the screen, turning the page under the pointer down (and up
-        again at its end) while it is not: a part further down a page is made only when it comes
-        near the window. Fails naming the control when it does not show within the time."""
+        again at its end) while it is not: a part further down a page is not on the screen until
+        the page is scrolled to it. Fails naming the control when it does not show within the time."""
         label = what or _describe(name, role, contains)
         wx, wy, ww, wh = self.window_rect()
+        # A control that is on its way (a sheet sliding in, a list filling) is given a moment
+        # before the page is turned under it.
+        end = time.monotonic() + 3
+        while time.monotonic() < end:
+            node = self.find(name, role, contains)
+            if node is not None:
+                return node
+            time.sleep(POLL)
         end = time.monotonic() + timeout
         down = True
 
