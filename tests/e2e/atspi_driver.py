@@ -186,6 +186,51 @@ class Program:
             pass
         return found
 
+    def dialog_window_controls(self):
+        """The controls of the program's dialog in a window of its own (the system's file dialog),
+        the dialog itself first; None while none shows."""
+        for top in self.dialogs():
+            if top.role != "dialog" or not top.showing:
+                continue
+            return [top] + self.controls(root=top.acc)
+        return None
+
+    def answer_file_dialog(self, path, title=None, proposed=None, shot=None):
+        """Waits for the system's file dialog (titled `title`, any when None), checks the name it
+        proposes when given, and chooses `path` by typing it into the name field."""
+        what = f"the file dialog {title!r}" if title else "the file dialog"
+        nodes = self.wait_for(lambda: (lambda n: n if n and (title is None or n[0].name == title) else None)(
+            self.dialog_window_controls()), what)
+        if proposed is not None:
+            texts = [n.text() for n in nodes if n.role == "text"]
+            if proposed not in texts:
+                raise Failure(f"the save dialog proposes {texts}, not {proposed!r}")
+        window = self.wait_for(self._dialog_x_window, f"the X window of {what}")
+        if shot:
+            self.screenshot(shot)
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=False, env=self.env)
+        self.key("ctrl+a")
+        self.type_text(path)
+        # A completion list may take the first Return.
+        for _ in range(3):
+            self.key("Return")
+            end = time.monotonic() + 2
+            while time.monotonic() < end and self.dialog_window_controls():
+                time.sleep(POLL)
+            if not self.dialog_window_controls():
+                return
+        self.fail(f"{what} to take {path!r}")
+
+    def _dialog_x_window(self):
+        """The X window of the program that is not its main window."""
+        def search(*options, name):
+            return subprocess.run(["xdotool", "search", "--all", *options, "--pid", str(self.proc.pid), "--name", name],
+                                  capture_output=True, text=True, env=self.env).stdout.split()
+
+        main = set(search(name="^bervasto$"))
+        others = [w for w in search("--onlyvisible", name=".*") if w not in main]
+        return others[-1] if others else None
+
     def controls(self, hidden=False, root=None):
         """Every control of the window (or of the top-level `root`) that is on the screen, in tree
         order; with `hidden`, also those the tree holds but does not show (what assistive
@@ -241,8 +286,16 @@ class Program:
                 and (contains is None or contains in n.name or contains in n.description)]
 
     def find(self, name=None, role=None, contains=None):
+        """The first such control on the screen now, or None: for checking that something is
+        absent. A control a step needs is waited for (`wait_control`, `wait_all`, `reveal`), so
+        that its absence fails naming it."""
         found = self.find_all(name, role, contains)
         return found[0] if found else None
+
+    def wait_all(self, name=None, role=None, contains=None, what=None, timeout=DEFAULT_TIMEOUT):
+        """Every such control on the screen, once there is at least one."""
+        label = what or _describe(name, role, contains)
+        return self.wait_for(lambda: self.find_all(name, role, contains), label, timeout)
 
     def wait_for(self, condition, what, timeout=DEFAULT_TIMEOUT):
         end = time.monotonic() + timeout
@@ -388,15 +441,50 @@ class Program:
 
         return self.wait_for(same, what, timeout)[0]
 
-    def scroll_into_view(self, name, role=None, upper=False):
+    def reveal(self, name=None, role=None, contains=None, what=None, timeout=2 * DEFAULT_TIMEOUT):
+        """Waits until the control is on the screen, turning the page under the pointer down (and up
+        again at its end) while it is not: a part further down a page is not on the screen until
+        the page is scrolled to it. Fails naming the control when it does not show within the time."""
+        label = what or _describe(name, role, contains)
+        wx, wy, ww, wh = self.window_rect()
+        # A control that is on its way (a sheet sliding in, a list filling) is given a moment
+        # before the page is turned under it.
+        end = time.monotonic() + 3
+        while time.monotonic() < end:
+            node = self.find(name, role, contains)
+            if node is not None:
+                return node
+            time.sleep(POLL)
+        end = time.monotonic() + timeout
+        down = True
+
+        def page():
+            return tuple((n.role, n.name, n.rect) for n in self.controls())
+
+        while True:
+            node = self.find(name, role, contains)
+            if node is not None:
+                return node
+            if time.monotonic() > end:
+                self.fail(f"{label} (the page was turned to both ends; waited {timeout:.0f} s)")
+            before = self.settled(page, f"the page to stand still while looking for {label}")
+            if self.find(name, role, contains) is not None:
+                continue
+            self.wheel(wx + ww // 2, wy + wh // 2, down=down, times=3)
+            if self.settled(page, f"the page to stand still while looking for {label}") == before:
+                down = not down  # an end of the page: the other way
+
+    def scroll_into_view(self, name, role=None, upper=False, what=None):
         """Scrolls the page under the pointer until the control sits inside the window, below the
         app bar (in the window's upper half with `upper`: room for a menu that opens below it, as
-        far as the page scrolls)."""
+        far as the page scrolls). A control not yet on the screen is looked for first (`reveal`)."""
+        label = what or _describe(name, role, None)
         wx, wy, ww, wh = self.window_rect()
         top, bottom = wy + 64, wy + (wh * 55 // 100 if upper else wh - 24)
         last = None
         for _ in range(30):
-            node = self.wait_control(name, role)
+            self.reveal(name, role, what=label)
+            node = self.wait_control(name, role, what=label)
             x, y, w, h = node.rect
             if top <= y and y + h <= bottom:
                 return node
@@ -407,7 +495,7 @@ class Program:
                 break
             last = node.rect
             self.wheel(x + w // 2, wy + wh // 2, down=y + h > bottom)
-        self.fail(f"{name!r} to scroll into view")
+        self.fail(f"{label} to scroll into view")
 
     def settled_screenshot(self, name, timeout=DEFAULT_TIMEOUT):
         """A screenshot once the screen has stopped changing: two grabs in a row that agree (a

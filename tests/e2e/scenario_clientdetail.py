@@ -76,7 +76,7 @@ def clientdetail(p):
     # The commercial register paper: number and expiry date (today, as the picker opens).
     open_company(p)
     p.screenshot("03-client-detail")
-    adds = by_height(p.find_all("إضافة", "push button"))
+    adds = by_height(p.wait_all("إضافة", "push button", what="the detail screen's add buttons"))
     p.click_at(*adds[0].center)
     p.wait_control("رقم السجل", "text", what="the commercial register sheet")
     p.fill("رقم السجل", REGISTER_NUMBER)
@@ -93,11 +93,7 @@ def clientdetail(p):
         f.write(b"%PDF-1.4\n" + b"0" * 4096)
     p.click(REGISTER_NUMBER, ROW, what="the paper's row")
     p.click_at(*scroll_to(p, "إضافة مرفق", "push button").center)
-    # The system's dialog is a window of its own, its file name field focused.
-    time.sleep(3)
-    p.screenshot("05-file-dialog")
-    p.type_text(path)
-    p.key("Return")
+    p.answer_file_dialog(path, shot="05-file-dialog")
     p.click("تخطي", "push button", what="the attachment data dialog's skip button")
     p.wait_control("register-scan.pdf", ROW, what="the attachment's row")
     p.screenshot("06-paper-attachment")
@@ -105,7 +101,7 @@ def clientdetail(p):
 
     # A power of attorney, at the end of the screen.
     scroll_to(p, "التوكيلات", CARD)
-    adds = by_height(p.find_all("إضافة", "push button"))
+    adds = by_height(p.wait_all("إضافة", "push button", what="the detail screen's add buttons"))
     p.click_at(*adds[-1].center)
     p.wait_control("توكيل جديد", what="the power of attorney sheet")
     p.fill("رقم التوكيل", POA_NUMBER)

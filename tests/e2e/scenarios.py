@@ -262,7 +262,7 @@ def keys(p):
     p.key("space")
     menu = p.wait_control(role="dialog", what="the status list").rect
     window = p.window_rect()
-    combo = p.find("الحالة", "combo box").rect
+    combo = p.wait_control("الحالة", "combo box", what="the status field below its list").rect
     check(window[1] <= menu[1] and menu[1] + menu[3] <= window[1] + window[3],
           f"the status list {menu} is inside the window {window}")
     check(menu[1] + menu[3] <= combo[1] + 4 or menu[1] >= combo[1] + combo[3] - 4,

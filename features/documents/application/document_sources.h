@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,10 @@ public:
     // Hands a file to the system's default application; whether it took it.
     virtual QCoro::Task<bool> launch(QString path) const = 0;
 };
+
+// The photo file suffixes the image picker offers: those of the common photo formats that the
+// installed Qt decodes, in a fixed order.
+QStringList pickableImageSuffixes();
 
 // The system's file dialog and URL launcher over the plug-ins' channels.
 extern const di::Provider<std::shared_ptr<const DocumentSources>> documentSourcesProvider;

@@ -41,7 +41,11 @@ QCoro::Task<QByteArray> readPickedImage(QString path)
             throw AppException(QStringLiteral("الملف كبير جدًا"));
         if (picked.outcome != LimitedFile::Outcome::read)
             throw AppException(QStringLiteral("تعذّرت قراءة الملف"));
-        return scan::limitPickedImage(picked.bytes);
+        std::optional<QByteArray> image = scan::pickedImageFrom(picked.bytes);
+        // Told at once: the scan screen would have nothing to show.
+        if (!image)
+            throw AppException(QStringLiteral("الملف ليس صورة يمكن قراءتها"));
+        return std::move(*image);
     });
     co_return co_await std::move(work);
 }

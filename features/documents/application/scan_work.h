@@ -25,7 +25,7 @@ QCoro::Task<std::optional<scan::Corners>> detectOnWorker(QImage upright);
 QCoro::Task<QByteArray> rectifyOnWorker(scan::RectifyRequest request);
 
 // The picked image's bytes from its path, limited as the image picker limits them. Throws
-// AppException when the file cannot be read.
+// AppException when the file cannot be read or is no image that decodes.
 QCoro::Task<QByteArray> readPickedImage(QString path);
 
 // The document a scan result is stored as, or nothing when the bytes are over the limit.

@@ -24,6 +24,8 @@ T.Popup {
         { mode: 3, label: "ملون" }
     ]
 
+    readonly property string openFailedText: "تعذّر فتح الصورة: " + session.loadError
+
     signal saved()
 
     objectName: "scanDocumentScreen"
@@ -36,6 +38,7 @@ T.Popup {
     focus: true
     padding: 0
     closePolicy: T.Popup.CloseOnEscape
+    onAboutToHide: session.dismiss()
 
     ScanSession {
         id: session
@@ -46,6 +49,7 @@ T.Popup {
             screen.close()
         }
         onTooLarge: Feedback.showNote(noteHost, "الصورة أكبر من الحد المسموح")
+        onLoadErrorChanged: Feedback.showNote(noteHost, "تعذّر فتح الصورة: " + session.loadError)
     }
 
     background: Rectangle { color: Theme.surface }
@@ -94,8 +98,18 @@ T.Popup {
                 BusyIndicator {
                     objectName: "loadingIndicator"
                     anchors.centerIn: parent
-                    visible: !session.imageShown
+                    visible: !session.imageShown && session.loadError === ""
                     running: visible
+                }
+                AppText {
+                    objectName: "openFailedText"
+                    anchors.centerIn: parent
+                    width: Math.min(implicitWidth, parent.width - 32)
+                    visible: session.loadError !== ""
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    color: Theme.onSurfaceVariant
+                    text: screen.openFailedText
                 }
                 QuadCrop {
                     id: crop

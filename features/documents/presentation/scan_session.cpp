@@ -77,18 +77,25 @@ void ScanSession::componentComplete()
 QCoro::Task<void> ScanSession::load()
 {
     QPointer<ScanSession> guard(this);
+    const auto shown = [&guard] { return guard && !guard->dismissed_; };
     QImage decoded;
+    QString error;
     try {
         auto decoding = decodeForDisplay(imageBytes_);
         decoded = co_await std::move(decoding);
     } catch (...) {
-        if (guard)
-            emit failed(di::errorText(std::current_exception()));
+        error = di::errorText(std::current_exception());
+    }
+    if (!shown())
+        co_return;
+    if (decoded.isNull()) {
+        // Said at once: nothing would ever replace the waiting editor.
+        loadError_ = error.isEmpty() ? QStringLiteral("الملف ليس صورة يمكن قراءتها") : error;
+        emit loadErrorChanged();
+        if (!error.isEmpty())
+            emit failed(error);
         co_return;
     }
-    // A photo that does not decode keeps the screen waiting; back leaves it.
-    if (!guard || decoded.isNull())
-        co_return;
     image_ = decoded;
     emit imageChanged();
     detecting_ = true;
@@ -104,6 +111,8 @@ QCoro::Task<void> ScanSession::load()
         co_return;
     detecting_ = false;
     emit detectingChanged();
+    if (!shown())
+        co_return;
     // The detected page replaces the frame, also one the user has dragged meanwhile.
     if (found && *found != corners_) {
         corners_ = *found;
@@ -111,9 +120,14 @@ QCoro::Task<void> ScanSession::load()
     }
 }
 
+void ScanSession::dismiss()
+{
+    dismissed_ = true;
+}
+
 void ScanSession::save()
 {
-    if (saving_ || image_.isNull())
+    if (saving_ || dismissed_ || image_.isNull())
         return;
     saving_ = true;
     emit savingChanged();
@@ -133,6 +147,11 @@ QCoro::Task<void> ScanSession::store()
         QByteArray png = co_await std::move(rectifying);
         if (!guard)
             co_return;
+        if (dismissed_) {
+            saving_ = false;
+            emit savingChanged();
+            co_return;
+        }
         const QDateTime now = container->read(clockProvider)->now();
         const std::optional<Document> document = scanDocumentFor(caseId, png, now);
         if (!document) {

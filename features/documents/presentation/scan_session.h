@@ -21,7 +21,7 @@ class ProviderContainer;
 // The state of the scan screen: the picked photo decoded for display, the corners (first the
 // default frame, then the detected page), the filter and the save. Decoding, detection and the
 // save's straightening run on workers with copies; a result that comes after the element is gone
-// is dropped.
+// or dismissed is dropped.
 class ScanSession : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -34,6 +34,7 @@ class ScanSession : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList corners READ corners WRITE setCorners NOTIFY cornersChanged)
     Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY modeChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
 
 public:
     explicit ScanSession(QObject* parent = nullptr);
@@ -53,6 +54,8 @@ public:
     // Ignored unless it names one of the four filters.
     void setMode(int mode);
     bool saving() const { return saving_; }
+    // Why the photo could not be shown; empty until decoding has failed.
+    QString loadError() const { return loadError_; }
 
     void classBegin() override { }
     // Starts decoding and detection, once, with the bytes given by then.
@@ -60,6 +63,8 @@ public:
 
     // Straightens, filters and stores the page; once the photo is shown, one at a time.
     Q_INVOKABLE void save();
+    // The screen is no longer shown: results still on their way are dropped when they come.
+    Q_INVOKABLE void dismiss();
 
 signals:
     void caseIdChanged();
@@ -69,6 +74,7 @@ signals:
     void cornersChanged();
     void modeChanged();
     void savingChanged();
+    void loadErrorChanged();
     void saved();
     // The straightened page is over the documents' limit; saving has ended.
     void tooLarge();
@@ -88,6 +94,8 @@ private:
     bool started_ = false;
     bool detecting_ = false;
     bool saving_ = false;
+    bool dismissed_ = false;
+    QString loadError_;
     std::optional<QCoro::Task<void>> loading_;
     std::optional<QCoro::Task<void>> storing_;
 };

@@ -57,7 +57,44 @@ std::int64_t roundHalfAway(double value)
 
 } // namespace
 
-QImage decodeUpright(const QByteArray& bytes)
+namespace {
+
+// What one decode may allocate, whatever the depth the format decodes to: half of Qt's decode
+// limit (128 MB), which refuses a 48 MP photo decoded whole.
+constexpr std::int64_t kDecodeBudgetBytes = 64LL * 1024 * 1024;
+
+// The size to have the reader decode to, in the stored orientation: at most maxWidth wide once
+// upright and within the budget. Invalid when the stored size already fits (or is not known).
+QSize decodeSizeFor(QImageReader& reader, int maxWidth)
+{
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty())
+        return {};
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const std::int64_t width = turned ? stored.height() : stored.width();
+    const std::int64_t height = turned ? stored.width() : stored.height();
+    std::int64_t newWidth = width;
+    std::int64_t newHeight = height;
+    if (maxWidth > 0 && newWidth > maxWidth) {
+        newWidth = maxWidth;
+        newHeight = std::max<std::int64_t>(1, roundedQuotient(height * maxWidth, width));
+    }
+    const QImage::Format format = reader.imageFormat();
+    const int depth
+        = format == QImage::Format_Invalid ? 4 : std::max(1, QImage::toPixelFormat(format).bitsPerPixel() / 8);
+    const std::int64_t budget = kDecodeBudgetBytes / depth;
+    if (newWidth * newHeight > budget) {
+        const double scale = std::sqrt(double(budget) / double(newWidth * newHeight));
+        newWidth = std::max<std::int64_t>(1, std::int64_t(std::floor(double(newWidth) * scale)));
+        newHeight = std::max<std::int64_t>(1, std::int64_t(std::floor(double(newHeight) * scale)));
+    }
+    if (newWidth == width && newHeight == height)
+        return {};
+    return turned ? QSize(int(newHeight), int(newWidth)) : QSize(int(newWidth), int(newHeight));
+}
+
+// decodeUpright, and whether the image came out smaller than stored.
+QImage decodeScaled(const QByteArray& bytes, int maxWidth, bool* shrunk)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -65,6 +102,11 @@ QImage decodeUpright(const QByteArray& bytes)
         return {};
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
+    const QSize scaled = decodeSizeFor(reader, maxWidth);
+    if (scaled.isValid())
+        reader.setScaledSize(scaled);
+    if (shrunk)
+        *shrunk = scaled.isValid();
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return {};
@@ -72,6 +114,13 @@ QImage decodeUpright(const QByteArray& bytes)
     if (image.format() != QImage::Format_RGB888)
         image.convertTo(QImage::Format_RGB888);
     return image;
+}
+
+} // namespace
+
+QImage decodeUpright(const QByteArray& bytes, int maxWidth)
+{
+    return decodeScaled(bytes, maxWidth, nullptr);
 }
 
 int otsuThreshold(const std::array<std::int64_t, 256>& histogram, std::int64_t n)
@@ -448,20 +497,28 @@ QByteArray encodePng(const QImage& image)
     return out;
 }
 
-QByteArray limitPickedImage(const QByteArray& bytes, int maxWidth, int quality)
+std::optional<QByteArray> pickedImageFrom(const QByteArray& bytes, int maxWidth, int quality)
 {
-    const QImage upright = decodeUpright(bytes);
-    if (upright.isNull() || upright.width() <= maxWidth)
+    bool shrunk = false;
+    const QImage upright = decodeScaled(bytes, maxWidth, &shrunk);
+    if (upright.isNull())
+        return std::nullopt;
+    if (!shrunk)
         return bytes;
-    const QImage shrunk = upright.scaledToWidth(maxWidth, Qt::SmoothTransformation);
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
-    if (!writer.write(shrunk))
+    // The bytes as they came still open: every decode shrinks them the same way.
+    if (!writer.write(upright))
         return bytes;
     return out;
+}
+
+QByteArray limitPickedImage(const QByteArray& bytes, int maxWidth, int quality)
+{
+    return pickedImageFrom(bytes, maxWidth, quality).value_or(bytes);
 }
 
 QByteArray rectifyAndScanRaw(const RectifyRequest& request)

@@ -31,9 +31,14 @@ struct RectifyRequest {
     int modeIndex = 0;
 };
 
+// The widest photo the scan works on: what the image picker hands over.
+inline constexpr int kPickedMaxWidth = 2400;
+
 // The one decoder of scans (detection, rectification and display): format by content, EXIF
-// orientation applied, 8-bit RGB whatever the stored depth. Null when nothing decodes the bytes.
-QImage decodeUpright(const QByteArray& bytes);
+// orientation applied, 8-bit RGB whatever the stored depth. A photo wider than maxWidth, or one
+// whose pixels would not fit well inside Qt's decode limit, is decoded straight to a smaller size
+// of the same shape, so a photo of any size opens. Null when nothing decodes the bytes.
+QImage decodeUpright(const QByteArray& bytes, int maxWidth = kPickedMaxWidth);
 
 // The grey level of a pixel by the BT.601 weights, in integers: (299 R + 587 G + 114 B) / 1000.
 inline int greyOf(int r, int g, int b)
@@ -87,9 +92,12 @@ QImage binarize(const QImage& grey);
 QByteArray encodePng(const QImage& image);
 
 // The picked photo as the image picker hands it over: at most maxWidth pixels wide, upright and
-// re-encoded as JPEG of that quality when it had to shrink; otherwise (and when it does not
-// decode) the bytes unchanged.
-QByteArray limitPickedImage(const QByteArray& bytes, int maxWidth = 2400, int quality = 85);
+// re-encoded as JPEG of that quality when it had to shrink; otherwise the bytes unchanged.
+// Nothing when the bytes do not decode.
+std::optional<QByteArray> pickedImageFrom(const QByteArray& bytes, int maxWidth = kPickedMaxWidth, int quality = 85);
+
+// pickedImageFrom, with the bytes unchanged when they do not decode.
+QByteArray limitPickedImage(const QByteArray& bytes, int maxWidth = kPickedMaxWidth, int quality = 85);
 
 // rectifyAndScanRaw: the PNG of the straightened, filtered page; the bytes unchanged when they are
 // no image. A mode index outside the four modes counts as color.

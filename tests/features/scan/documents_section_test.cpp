@@ -11,12 +11,14 @@
 #include "features/documents/presentation/scan_session.h"
 
 #include "feature_test_support.h"
+#include "features/scan/photo_files.h"
 #include "support/fake_document_sources.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -332,16 +334,110 @@ TEST_F(SectionTest, APhotoWithoutAPageKeepsTheDefaultFrame)
     EXPECT_EQ(quad::fromVariantList(session.corners()), scan::kDefaultCorners);
 }
 
-TEST_F(SectionTest, AnUndecodablePhotoNeverOffersSave)
+TEST_F(SectionTest, AnUndecodablePhotoSaysSoAndNeverOffersSave)
 {
-    ScanSession session(*container);
-    session.setImageBytes(QByteArray("not an image"));
-    session.componentComplete();
-    QThreadPool::globalInstance()->waitForDone();
-    test::settle(50);
-    EXPECT_FALSE(session.imageShown());
-    session.save();
-    EXPECT_FALSE(session.saving());
+    for (const QByteArray& bytes : { QByteArray("not an image"), test::damagedPng() }) {
+        ScanSession session(*container);
+        QSignalSpy imageChanged(&session, &ScanSession::imageChanged);
+        session.setImageBytes(bytes);
+        session.componentComplete();
+        ASSERT_TRUE(test::spinUntil([&] { return !session.loadError().isEmpty(); }));
+        EXPECT_EQ(session.loadError(), QStringLiteral("الملف ليس صورة يمكن قراءتها"));
+        EXPECT_FALSE(session.imageShown());
+        EXPECT_EQ(imageChanged.count(), 0);
+        session.save();
+        EXPECT_FALSE(session.saving());
+    }
+}
+
+// The photos the picker offers, of any size, through the picker's reading and the scan screen's
+// loading, and one straightened and stored; a damaged file is refused at the picker.
+TEST_F(SectionTest, PhotosOfAnySizeOpenInTheScanScreen)
+{
+    const std::vector<std::tuple<const char*, QByteArray, QSize>> photos {
+        { "photo.jpg", test::encodedAs(test::sheetOnDesk({ 8000, 6000 }), "jpeg"), { 2400, 1800 } },
+        { "scan.png", test::encodedAs(test::sheetOnDesk({ 5000, 7000 }), "png"), { 2400, 3360 } },
+        { "photo.webp", test::encodedAs(test::sheetOnDesk({ 1600, 1200 }), "webp"), { 1600, 1200 } },
+        { "scan.tiff", test::encodedAs(test::sheetOnDesk({ 1200, 1600 }), "tiff"), { 1200, 1600 } },
+    };
+    CaseDocumentActions actions(*container);
+    actions.setCaseId(kCase);
+    QSignalSpy picked(&actions, &CaseDocumentActions::imagePicked);
+    QSignalSpy failed(&actions, &CaseDocumentActions::pickFailed);
+    int stored = 0;
+    for (const auto& [name, bytes, shownSize] : photos) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(bytes.isEmpty()) << "no encoder for " << name;
+        const QString path = files.filePath(QString::fromLatin1(name));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        picked.clear();
+        sources->image = path;
+        ASSERT_TRUE(runAction(actions, [&] { actions.pickImage(); }));
+        ASSERT_EQ(failed.count(), 0) << failed.value(0).value(0).toString().toStdString();
+        ASSERT_EQ(picked.count(), 1);
+
+        ScanSession session(*container);
+        session.setCaseId(kCase);
+        session.setImageBytes(picked[0][0].toByteArray());
+        session.componentComplete();
+        ASSERT_TRUE(test::spinUntil(
+            [&] { return (session.imageShown() && !session.detecting()) || !session.loadError().isEmpty(); }));
+        ASSERT_EQ(session.loadError(), QString());
+        EXPECT_EQ(session.image().size(), shownSize);
+        // The sheet was found: the frame left its default place.
+        EXPECT_NEAR(session.corners()[0].toDouble(), 0.25, 0.01);
+
+        if (std::string(name) == "photo.jpg") {
+            QSignalSpy saved(&session, &ScanSession::saved);
+            session.save();
+            ASSERT_TRUE(test::spinUntil([&] { return saved.count() > 0; }));
+            ++stored;
+        }
+    }
+    EXPECT_EQ(documents().size(), stored);
+
+    const QString damaged = files.filePath(QStringLiteral("damaged.png"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(test::damagedPng());
+    }
+    picked.clear();
+    sources->image = damaged;
+    ASSERT_TRUE(runAction(actions, [&] { actions.pickImage(); }));
+    EXPECT_EQ(picked.count(), 0);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed[0][0].toString(), QStringLiteral("الملف ليس صورة يمكن قراءتها"));
+}
+
+TEST(PickerTest, OffersExactlyThePhotoFormatsThatDecode)
+{
+    // One small image of each photo format the picker may offer; GIF is read only, so a known one.
+    const QImage sample = test::sheetOnDesk({ 64, 48 });
+    const QByteArray gif("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff!\xf9\x04\x01\0\0\0\0,\0\0\0\0"
+                         "\x01\0\x01\0\0\x02\x02\x44\x01\0;",
+        43);
+    const std::vector<std::pair<QString, QByteArray>> candidates {
+        { QStringLiteral("jpg"), test::encodedAs(sample, "jpeg") },
+        { QStringLiteral("jpeg"), test::encodedAs(sample, "jpeg") },
+        { QStringLiteral("png"), test::encodedAs(sample, "png") },
+        { QStringLiteral("webp"), test::encodedAs(sample, "webp") },
+        { QStringLiteral("bmp"), test::encodedAs(sample, "bmp") },
+        { QStringLiteral("gif"), gif },
+        { QStringLiteral("tif"), test::encodedAs(sample, "tiff") },
+        { QStringLiteral("tiff"), test::encodedAs(sample, "tiff") },
+    };
+    QStringList decoding;
+    for (const auto& [suffix, bytes] : candidates)
+        if (!scan::decodeUpright(bytes).isNull())
+            decoding.append(suffix);
+    EXPECT_EQ(pickableImageSuffixes(), decoding);
+    // This build decodes every one of them: the image format plug-ins are part of it.
+    EXPECT_EQ(decoding.size(), qsizetype(candidates.size())) << decoding.join(u' ').toStdString();
 }
 
 // The screen closed while its workers run: their results are dropped, nothing is touched.
@@ -358,6 +454,41 @@ TEST_F(SectionTest, ClosedWhileDetectionRuns)
     }
     QThreadPool::globalInstance()->waitForDone();
     test::settle(100);
+    EXPECT_TRUE(documents().isEmpty());
+}
+
+// Closed but kept (the screen hidden): what comes back afterwards is not applied or stored.
+TEST_F(SectionTest, DismissedWhileItsWorkersRun)
+{
+    ScanSession session(*container);
+    session.setCaseId(kCase);
+    session.setImageBytes(photoBytes(2400, 1800));
+    QSignalSpy corners(&session, &ScanSession::cornersChanged);
+    bool detectionStarted = false;
+    QObject::connect(&session, &ScanSession::detectingChanged, &session, [&] {
+        if (session.detecting()) {
+            detectionStarted = true;
+            session.dismiss();
+        }
+    });
+    session.componentComplete();
+    ASSERT_TRUE(test::spinUntil([&] { return detectionStarted && !session.detecting(); }));
+    EXPECT_EQ(corners.count(), 0);
+    EXPECT_EQ(quad::fromVariantList(session.corners()), scan::kDefaultCorners);
+    session.save();
+    EXPECT_FALSE(session.saving());
+
+    ScanSession saving(*container);
+    saving.setCaseId(kCase);
+    saving.setImageBytes(photoBytes(400, 300));
+    saving.componentComplete();
+    ASSERT_TRUE(test::spinUntil([&] { return saving.imageShown() && !saving.detecting(); }));
+    QSignalSpy saved(&saving, &ScanSession::saved);
+    saving.save();
+    ASSERT_TRUE(saving.saving());
+    saving.dismiss();
+    ASSERT_TRUE(test::spinUntil([&] { return !saving.saving(); }));
+    EXPECT_EQ(saved.count(), 0);
     EXPECT_TRUE(documents().isEmpty());
 }
 

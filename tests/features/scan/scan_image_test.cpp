@@ -2,9 +2,12 @@
 
 #include "features/documents/scan/scan_image.h"
 
+#include "features/scan/photo_files.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QtEndian>
 
@@ -440,6 +443,96 @@ TEST(PickedImageTest, WideImagesShrinkToTheLimitUpright)
     // Stored 3000 x 100 and turned upright: 100 wide, so nothing shrinks and the orientation stays.
     const QByteArray turned = jpegWithOrientation6(filled(3000, 100, 128));
     EXPECT_EQ(limitPickedImage(turned), turned);
+}
+
+// --- photos of any size and of every offered format ------------------------------------------
+
+struct SizedPhoto {
+    const char* name;
+    QByteArray bytes;
+    QSize upright; // as decoded for the scan
+    bool turned; // stored on its side, shown upright
+};
+
+// Decoded whole, the first three exceed Qt's decode limit of 128 MB (four bytes a pixel); the
+// long receipt is narrow enough for the picker's width and still too many pixels.
+std::vector<SizedPhoto> photosOfEverySize()
+{
+    for (const char* format : { "webp", "tiff" })
+        EXPECT_TRUE(QImageReader::supportedImageFormats().contains(format))
+            << "no " << format << " decoder installed (Debian's Qt image format plug-ins)";
+    return {
+        { "48 MP JPEG", test::encodedAs(test::sheetOnDesk({ 8000, 6000 }), "jpeg"), { 2400, 1800 }, false },
+        { "35 MP PNG", test::encodedAs(test::sheetOnDesk({ 5000, 7000 }), "png"), { 2400, 3360 }, false },
+        { "48 MP JPEG on its side", test::turnedJpeg(test::sheetOnDesk({ 8000, 6000 })), { 2400, 3200 }, true },
+        { "36 MP receipt PNG", test::encodedAs(test::sheetOnDesk({ 1000, 36000 }), "png"), { 682, 24576 }, false },
+        { "WebP", test::encodedAs(test::sheetOnDesk({ 1600, 1200 }), "webp"), { 1600, 1200 }, false },
+        { "TIFF", test::encodedAs(test::sheetOnDesk({ 1200, 1600 }), "tiff"), { 1200, 1600 }, false },
+    };
+}
+
+TEST(LargePhotoTest, EveryPhotoDecodesStraightToTheWorkingSizeUpright)
+{
+    for (const SizedPhoto& photo : photosOfEverySize()) {
+        SCOPED_TRACE(photo.name);
+        ASSERT_FALSE(photo.bytes.isEmpty());
+        const QImage shown = decodeUpright(photo.bytes);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.format(), QImage::Format_RGB888);
+        // The shape is kept within a pixel of rounding.
+        EXPECT_NEAR(shown.width(), photo.upright.width(), 1);
+        EXPECT_NEAR(shown.height(), photo.upright.height(), 1);
+        EXPECT_LE(qint64(shown.width()) * shown.height() * 4, 64LL * 1024 * 1024);
+
+        // The sheet stands where the upright photo has it: found by detection on the same decode.
+        const std::optional<Corners> corners = detectDocumentCornersRaw(photo.bytes);
+        ASSERT_TRUE(corners.has_value());
+        const double left = photo.turned ? 0.2 : 0.25;
+        const double top = photo.turned ? 0.25 : 0.2;
+        // Within a pixel and a half of the grey copy detection works on.
+        const QSize working = workingSize(shown.width(), shown.height());
+        const double dx = std::max(0.01, 1.5 / working.width());
+        const double dy = std::max(0.01, 1.5 / working.height());
+        EXPECT_NEAR((*corners)[0], left, dx);
+        EXPECT_NEAR((*corners)[1], top, dy);
+        EXPECT_NEAR((*corners)[4], 1 - left, dx);
+        EXPECT_NEAR((*corners)[5], 1 - top, dy);
+
+        // The picker hands over what the scan screen shows, and Save straightens it.
+        const std::optional<QByteArray> picked = pickedImageFrom(photo.bytes);
+        ASSERT_TRUE(picked.has_value());
+        EXPECT_EQ(decodeUpright(*picked).size(), shown.size());
+        const QImage page
+            = QImage::fromData(rectifyAndScanRaw({ *picked, *corners, int(ScanMode::blackWhite) }), "PNG");
+        ASSERT_FALSE(page.isNull());
+        EXPECT_LE(std::max(page.width(), page.height()), 1600);
+    }
+}
+
+TEST(LargePhotoTest, SmallPhotosAreHandedOverAsPicked)
+{
+    const QByteArray webp = test::encodedAs(test::sheetOnDesk({ 800, 600 }), "webp");
+    ASSERT_FALSE(webp.isEmpty());
+    EXPECT_EQ(pickedImageFrom(webp), webp);
+    const QByteArray png = test::encodedAs(test::sheetOnDesk({ 2400, 3000 }), "png");
+    EXPECT_EQ(pickedImageFrom(png), png);
+}
+
+TEST(LargePhotoTest, DamagedFilesDecodeToNothing)
+{
+    const QByteArray jpeg = test::encodedAs(test::sheetOnDesk({ 640, 480 }), "jpeg");
+    const std::vector<std::pair<const char*, QByteArray>> damaged {
+        { "a PNG cut short in its header", test::damagedPng() },
+        { "a JPEG whose header is overwritten", jpeg.left(2) + QByteArray(400, '\x5a') },
+        { "a text file", QByteArray("بيان بالمستندات\n") },
+        { "an empty file", QByteArray() },
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(decodeUpright(bytes).isNull());
+        EXPECT_EQ(pickedImageFrom(bytes), std::nullopt);
+        EXPECT_EQ(limitPickedImage(bytes), bytes);
+    }
 }
 
 } // namespace

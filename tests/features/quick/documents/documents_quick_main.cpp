@@ -5,6 +5,7 @@
 #include "features/documents/application/documents_controller.h"
 #include "features/documents/application/documents_providers.h"
 #include "features/documents/data/documents_repository.h"
+#include "features/scan/photo_files.h"
 #include "support/fake_clock.h"
 #include "support/fake_document_sources.h"
 #include "support/quick_engine.h"
@@ -83,6 +84,19 @@ public:
     // A photo of a light sheet on a dark desk, as the image picker hands it over next.
     Q_INVOKABLE void offerPhoto(int width, int height) { sources_->image = writePhoto(width, height); }
     Q_INVOKABLE QByteArray photoBytes(int width, int height) const { return paintPhoto(width, height); }
+    // A colour photo of that size and format (as QImageWriter names it) the picker hands over
+    // next; false when this build cannot write the format.
+    Q_INVOKABLE bool offerPhotoFile(const QString& format, int width, int height)
+    {
+        const QByteArray bytes
+            = bervasto::test::encodedAs(bervasto::test::sheetOnDesk({ width, height }), format.toLatin1().constData());
+        return !bytes.isEmpty() && offerBytes(QStringLiteral("photo.") + format, bytes);
+    }
+    // A PNG damaged in its header, as the picker hands it over next.
+    Q_INVOKABLE bool offerDamagedPhoto()
+    {
+        return offerBytes(QStringLiteral("damaged.png"), bervasto::test::damagedPng());
+    }
 
     // Stores a document with these bytes through the controller, added at the clock's time.
     Q_INVOKABLE void storeDocument(const QString& caseId, const QString& fileName, const QByteArray& bytes)
@@ -93,6 +107,15 @@ public:
     }
 
 private:
+    bool offerBytes(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = files_.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        sources_->image = path;
+        return true;
+    }
     static QByteArray paintPhoto(int width, int height)
     {
         QImage image(width, height, QImage::Format_RGB888);

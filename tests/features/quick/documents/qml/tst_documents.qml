@@ -13,6 +13,7 @@ Item {
     Component { id: scanComponent; ScanDocumentScreen {} }
     Item { id: host; anchors.fill: parent }
     SignalSpy { id: noteSpy; signalName: "noteShown" }
+    SignalSpy { id: cornersSpy; signalName: "cornersChanged" }
 
     TestCase {
         id: test
@@ -231,20 +232,86 @@ Item {
         function test_close_while_detection_runs() {
             const screen = createTemporaryObject(scanComponent, root,
                                                  { caseId: "case-1", imageBytes: harness.photoBytes(2400, 1800) })
+            verify(screen)
+            const session = screen.session
+            cornersSpy.target = session
+            cornersSpy.clear()
+            // Closed the moment detection starts, so that its result comes back to a closed screen.
+            const detection = { started: false, ended: false }
+            session.detectingChanged.connect(() => {
+                if (session.detecting) {
+                    detection.started = true
+                    screen.close()
+                } else if (detection.started) {
+                    detection.ended = true
+                }
+            })
             screen.open()
-            screen.close()
-            screen.destroy()
-            wait(500)
+            tryVerify(() => detection.ended, 10000)
+            verify(!screen.opened)
+            tryVerify(() => !screen.visible, 5000)
+            // The page this photo holds was not applied: the frame is the default one.
+            compare(cornersSpy.count, 0)
+            compare(session.corners, [0.1, 0.1, 0.9, 0.1, 0.9, 0.9, 0.1, 0.9])
         }
 
-        function test_undecodable_photo_keeps_save_disabled() {
+        function test_undecodable_photo_says_so_at_once() {
             const screen = createTemporaryObject(scanComponent, root, { caseId: "case-1", imageBytes: "no image here" })
+            noteSpy.target = screen.notes
+            noteSpy.clear()
             screen.open()
-            tryVerify(() => screen.opened, 5000)
-            wait(300)
-            const saveButton = find(screen.contentItem, "saveButton")
-            verify(!saveButton.enabled)
-            verify(find(screen.contentItem, "loadingIndicator").visible)
+            noteSpy.wait(5000)
+            compare(noteSpy.signalArguments[0][0], "تعذّر فتح الصورة: الملف ليس صورة يمكن قراءتها")
+            verify(screen.opened)
+            verify(!find(screen.contentItem, "saveButton").enabled)
+            // No spinner waits for a photo that will never come; the reason stays in its place.
+            verify(!find(screen.contentItem, "loadingIndicator").visible)
+            const reason = find(screen.contentItem, "openFailedText")
+            verify(reason.visible)
+            compare(reason.text, "تعذّر فتح الصورة: الملف ليس صورة يمكن قراءتها")
+        }
+
+        function openFromGallery(s) {
+            mouseClick(find(s, "scanButton"))
+            tryVerify(() => s.sourceSheet.opened, 5000)
+            mouseClick(find(s.sourceSheet.contentItem, "galleryItem"))
+        }
+
+        // Photos beyond Qt's decode limit when decoded whole, and the formats its plug-ins add.
+        function test_large_photos_and_every_format_open_from_the_gallery_data() {
+            return [
+                { tag: "48 MP JPEG", format: "jpeg", width: 8000, height: 6000 },
+                { tag: "35 MP PNG", format: "png", width: 5000, height: 7000 },
+                { tag: "WebP", format: "webp", width: 1600, height: 1200 },
+                { tag: "TIFF", format: "tiff", width: 1200, height: 1600 }
+            ]
+        }
+
+        function test_large_photos_and_every_format_open_from_the_gallery(data) {
+            verify(harness.offerPhotoFile(data.format, data.width, data.height), "no encoder for " + data.format)
+            const s = section()
+            openFromGallery(s)
+            tryVerify(() => s.scanScreen !== null && s.scanScreen.opened, 10000)
+            const screen = s.scanScreen
+            tryVerify(() => screen.session.imageShown && !screen.session.detecting, 20000)
+            compare(screen.session.loadError, "")
+            verify(find(screen.contentItem, "saveButton").enabled)
+            verify(!find(screen.contentItem, "loadingIndicator").visible)
+            // The detected sheet: a quarter in from the side.
+            fuzzyCompare(screen.session.corners[0], 0.25, 0.01)
+            screen.close()
+            tryVerify(() => s.scanScreen === null, 5000)
+        }
+
+        function test_damaged_photo_is_refused_with_the_note() {
+            verify(harness.offerDamagedPhoto())
+            const s = section()
+            noteSpy.target = s.notes
+            noteSpy.clear()
+            openFromGallery(s)
+            noteSpy.wait(5000)
+            compare(noteSpy.signalArguments[0][0], "تعذّر فتح الصورة: الملف ليس صورة يمكن قراءتها")
+            compare(s.scanScreen, null)
         }
     }
 }
