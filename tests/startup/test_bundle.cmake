@@ -6,7 +6,7 @@ set(BERVASTO_TEST_BUNDLE_DIR "${PROJECT_BINARY_DIR}/test-bundle")
 
 add_executable(bervasto_test_host ${PROJECT_SOURCE_DIR}/host/linux/main.cpp)
 target_include_directories(bervasto_test_host PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(bervasto_test_host PRIVATE bervasto_engine bervasto_host_plugins)
+target_link_libraries(bervasto_test_host PRIVATE bervasto_engine bervasto_host_plugins bervasto_quiet_messages)
 set_target_properties(bervasto_test_host PROPERTIES
   OUTPUT_NAME bervasto
   RUNTIME_OUTPUT_DIRECTORY "${BERVASTO_TEST_BUNDLE_DIR}"
