@@ -98,7 +98,8 @@ QCoro::Task<void> AppLock::setPin(QString pin)
     const std::optional<QString> oldHash = co_await keyStore_->read(kHashKey);
     const std::optional<QString> oldAttempts = co_await keyStore_->read(kAttemptsKey);
     const std::optional<QString> oldLockedAt = co_await keyStore_->read(kLockedAtKey);
-    const Pending pending { oldSalt, oldHash, QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()) };
+    const Pending pending { oldSalt, oldHash, QString::fromLatin1(salt.toBase64()),
+        QString::fromLatin1(hash.toBase64()) };
     std::exception_ptr failure;
     try {
         co_await keyStore_->write(kPendingKey, encodePending(pending));
