@@ -2,11 +2,14 @@
 // program's window, registers the platform plug-ins and runs the loop until the window closes.
 
 #include "host/linux/engine_host.h"
+#include "host/linux/no_core_dumps.h"
 
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // First of all: nothing secret is in memory yet.
+    bervasto::host::disableCoreDumps();
     std::vector<const char*> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     BvEngineProperties project {};
     project.assets_path = "data/app_assets";
