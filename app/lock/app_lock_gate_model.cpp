@@ -8,9 +8,38 @@
 #include "core/util/integers.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QQuickWindow>
+#include <QSet>
 
 namespace bervasto {
+
+namespace {
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture: return true;
+    default: return false;
+    }
+}
+
+} // namespace
 
 struct AppLockGateModel::Links {
     Subscription pinSet;
@@ -23,6 +52,9 @@ AppLockGateModel::AppLockGateModel(QObject* parent)
 {
     poll_.setInterval(startPollInterval());
     connect(&poll_, &QTimer::timeout, this, &AppLockGateModel::checkIdle);
+    // Every window's input and showing passes here: the program's other windows are ours too.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 int AppLockGateModel::startPollInterval()
@@ -50,8 +82,8 @@ AppLockGateModel::~AppLockGateModel()
     poll_.stop();
     links_->pinSet.cancel();
     links_->unlocked.cancel();
-    if (window_)
-        window_->removeEventFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
 }
 
 void AppLockGateModel::componentComplete()
@@ -108,14 +140,12 @@ void AppLockGateModel::setWindow(QWindow* window)
     if (window == window_)
         return;
     if (window_) {
-        window_->removeEventFilter(this);
         disconnect(visibilityConnection_);
         setWindowCover(qobject_cast<QQuickWindow*>(window_.data()), nullptr);
     }
     window_ = window;
     setWindowCover(qobject_cast<QQuickWindow*>(window_.data()), coverItem_);
     if (window_) {
-        window_->installEventFilter(this);
         visibilityConnection_
             = connect(window_, &QWindow::visibilityChanged, this, &AppLockGateModel::onVisibilityChanged);
     }
@@ -177,6 +207,56 @@ void AppLockGateModel::updateCover()
         return;
     cover_ = cover;
     emit coverChanged();
+    if (cover_ == LockCover)
+        closeOtherWindowsSoon();
+}
+
+bool AppLockGateModel::countsAsOurs(QObject* watched) const
+{
+    // This gate's window, or one opened over it (the print preview, a file dialog, a dialog of
+    // those): their windows lead back to it through their transient parents.
+    if (!watched->isWindowType() || !window_)
+        return false;
+    for (const QWindow* window = static_cast<const QWindow*>(watched); window;
+         window = window->parent(QWindow::IncludeTransients))
+        if (window == window_)
+            return true;
+    return false;
+}
+
+void AppLockGateModel::closeOtherWindowsSoon()
+{
+    // Queued: the lock may engage inside a notification, and a dialog's answer must not run there.
+    if (closing_)
+        return;
+    closing_ = true;
+    QMetaObject::invokeMethod(this, &AppLockGateModel::closeOtherWindows, Qt::QueuedConnection);
+}
+
+void AppLockGateModel::closeOtherWindows()
+{
+    closing_ = false;
+    if (cover_ != LockCover || !window_)
+        return;
+    // The modal one on top first (a print dialog over the preview), then the rest; a window is
+    // asked once, and a dialog answers a close as cancelled.
+    QSet<QWindow*> asked;
+    for (;;) {
+        QWindow* next = nullptr;
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (modal && modal->isVisible() && !asked.contains(modal) && countsAsOurs(modal) && modal != window_)
+            next = modal;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (next)
+                break;
+            if (window != window_ && window->isVisible() && !asked.contains(window) && countsAsOurs(window))
+                next = window;
+        }
+        if (!next)
+            return;
+        asked.insert(next);
+        next->close();
+    }
 }
 
 void AppLockGateModel::onVisibilityChanged()
@@ -196,27 +276,14 @@ void AppLockGateModel::onVisibilityChanged()
 
 bool AppLockGateModel::eventFilter(QObject* watched, QEvent* event)
 {
-    // Watches only: every event still reaches the window.
-    if (watched == window_) {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::HoverEnter:
-        case QEvent::HoverMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::NativeGesture: touch(); break;
-        default: break;
-        }
+    // Watches only: every event still reaches its window.
+    const QEvent::Type type = event->type();
+    if (isInput(type)) {
+        if (countsAsOurs(watched))
+            touch();
+    } else if (type == QEvent::Show && cover_ == LockCover && watched != window_ && countsAsOurs(watched)) {
+        // A window that comes up while the lock screen is up (a dialog already on its way).
+        closeOtherWindowsSoon();
     }
     return QObject::eventFilter(watched, event);
 }

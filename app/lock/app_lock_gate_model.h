@@ -19,7 +19,10 @@ class ProviderContainer;
 // The state behind AppLockGate: what covers the window (the splash while the PIN state loads or
 // failed, the lock screen while a PIN is set and the program is locked), the idle lock (one poll
 // every `pollInterval`, the lock at the tenth poll in a row without input, input counted for the
-// whole window) and the lock when the window is minimised or hidden.
+// whole window and for every window opened over it: the print preview, a file dialog) and the
+// lock when the window is minimised or hidden. When the lock screen comes up, the windows opened
+// over it are closed (a dialog as cancelled), and one that opens while it is up is closed at once:
+// nothing stays readable beside the lock.
 class AppLockGateModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -93,12 +96,16 @@ private:
     void setIdleCount(int count);
     void updateCover();
     void onVisibilityChanged();
+    bool countsAsOurs(QObject* watched) const;
+    void closeOtherWindowsSoon();
+    void closeOtherWindows();
 
     di::ProviderContainer* container_ = nullptr;
     std::unique_ptr<Links> links_;
     QPointer<QWindow> window_;
     QPointer<QQuickItem> coverItem_;
     QMetaObject::Connection visibilityConnection_;
+    bool closing_ = false;
     QTimer poll_;
     Cover cover_ = SplashCover;
     bool pinKnown_ = false;

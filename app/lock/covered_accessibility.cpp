@@ -138,6 +138,76 @@ QAccessibleInterface* coveredWindowFactory(const QString& className, QObject* ob
     return new CoveredWindow(window);
 }
 
+bool isInsideItem(const QQuickItem* item, const QQuickItem* ancestor)
+{
+    for (; item; item = item->parentItem())
+        if (item == ancestor)
+            return true;
+    return false;
+}
+
+// Ends every reading assistive technology holds of what lies beneath the cover: a screen reader
+// keeps the objects it took before (by their ids), and those would still give their texts. Asked
+// again once the cover has gone, the toolkit makes new ones.
+void forgetBeneath(QQuickItem* item, const QQuickItem* cover)
+{
+    if (item == cover)
+        return;
+    for (QQuickItem* child : item->childItems())
+        forgetBeneath(child, cover);
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+// While a cover shows, what changes beneath it (a list refreshed by sync, a text updated) is not
+// announced: the announcement would name it to the screen reader. The handler is in place only
+// while some cover shows.
+QAccessible::UpdateHandler previousHandler = nullptr;
+bool handlerInstalled = false;
+void coveredUpdateHandler(QAccessibleEvent* event);
+
+void updateHandlerState()
+{
+    bool shown = false;
+    for (auto it = covers().cbegin(); it != covers().cend() && !shown; ++it)
+        shown = it.value() && it.value()->isVisible();
+    if (shown && !handlerInstalled) {
+        previousHandler = QAccessible::installUpdateHandler(coveredUpdateHandler);
+        handlerInstalled = true;
+    } else if (!shown && handlerInstalled) {
+        QAccessible::installUpdateHandler(previousHandler);
+        previousHandler = nullptr;
+        handlerInstalled = false;
+    }
+}
+
+bool hiddenByCover(const QAccessibleEvent* event)
+{
+    const auto* item = qobject_cast<const QQuickItem*>(event->object());
+    if (!item || !item->window())
+        return false;
+    const QQuickItem* cover = shownCover(item->window());
+    return cover && !isInsideItem(item, cover);
+}
+
+void coveredUpdateHandler(QAccessibleEvent* event)
+{
+    if (hiddenByCover(event))
+        return;
+    if (previousHandler) {
+        previousHandler(event);
+        return;
+    }
+    // A table has taken its change already, before any handler: delivered again, it would take it
+    // twice. The program's tables are in its other windows, which the lock closes.
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
+    // The toolkit's own delivery runs only while no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(coveredUpdateHandler);
+}
+
 void announceReorder(QQuickWindow* window)
 {
     if (!QAccessible::isActive())
@@ -163,7 +233,10 @@ void setWindowCover(QQuickWindow* window, QQuickItem* cover)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     auto known = covers().find(window);
     if (known == covers().end()) {
-        QObject::connect(window, &QObject::destroyed, [window] { covers().remove(window); });
+        QObject::connect(window, &QObject::destroyed, [window] {
+            covers().remove(window);
+            updateHandlerState();
+        });
         known = covers().insert(window, nullptr);
     }
     QPointer<QQuickItem>& slot = known.value();
@@ -172,8 +245,17 @@ void setWindowCover(QQuickWindow* window, QQuickItem* cover)
     if (slot)
         QObject::disconnect(slot, &QQuickItem::visibleChanged, window, nullptr);
     slot = cover;
-    if (cover)
-        QObject::connect(cover, &QQuickItem::visibleChanged, window, [window] { announceReorder(window); });
+    if (cover) {
+        QObject::connect(cover, &QQuickItem::visibleChanged, window, [window, cover] {
+            if (cover->isVisible())
+                forgetBeneath(window->contentItem(), cover);
+            updateHandlerState();
+            announceReorder(window);
+        });
+        if (cover->isVisible())
+            forgetBeneath(window->contentItem(), cover);
+    }
+    updateHandlerState();
     announceReorder(window);
 }
 

@@ -3,6 +3,8 @@
 #include "bervasto/base/errors.h"
 #include "core/util/integers.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
@@ -44,52 +46,165 @@ bool AppLock::constantTimeEquals(const QString& a, const QString& b)
     return diff == 0;
 }
 
+QString AppLock::encodePending(const Pending& pending)
+{
+    QJsonObject object { { QStringLiteral("salt"), pending.salt }, { QStringLiteral("hash"), pending.hash } };
+    if (pending.saltBefore)
+        object.insert(QStringLiteral("salt_before"), *pending.saltBefore);
+    if (pending.hashBefore)
+        object.insert(QStringLiteral("hash_before"), *pending.hashBefore);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+std::optional<AppLock::Pending> AppLock::decodePending(const QString& text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    const auto field = [&object](const char* name) -> std::optional<QString> {
+        const QJsonValue value = object.value(QLatin1String(name));
+        return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+    };
+    const std::optional<QString> salt = field("salt");
+    const std::optional<QString> hash = field("hash");
+    if (!salt || !hash)
+        return std::nullopt;
+    return Pending { field("salt_before"), field("hash_before"), *salt, *hash };
+}
+
+bool AppLock::matches(const QString& pin, const QString& salt, const QString& hash) const
+{
+    const QString derived
+        = QString::fromLatin1(pbkdf2(pin, QByteArray::fromBase64(salt.toLatin1()), iterations_).toBase64());
+    return constantTimeEquals(derived, hash);
+}
+
+bool AppLock::matchesPending(const QString& pin, const Pending& pending) const
+{
+    if (matches(pin, pending.salt, pending.hash))
+        return true;
+    return pending.saltBefore && pending.hashBefore && matches(pin, *pending.saltBefore, *pending.hashBefore);
+}
+
 QCoro::Task<void> AppLock::setPin(QString pin)
 {
+    auto guard = co_await checkMutex_.lock();
+    // A change left pending goes first: its earlier pair is the one that must not be lost.
+    co_await settle();
     const QByteArray salt = randomBytes(16);
     const QByteArray hash = pbkdf2(pin, salt, iterations_);
-    // What was there before, put back when a write fails part-way: a new salt beside the old hash
-    // (or the reverse) would leave no PIN that verifies, and the lock could then never be opened.
     const std::optional<QString> oldSalt = co_await keyStore_->read(kSaltKey);
     const std::optional<QString> oldHash = co_await keyStore_->read(kHashKey);
     const std::optional<QString> oldAttempts = co_await keyStore_->read(kAttemptsKey);
+    const std::optional<QString> oldLockedAt = co_await keyStore_->read(kLockedAtKey);
+    const Pending pending { oldSalt, oldHash, QString::fromLatin1(salt.toBase64()),
+        QString::fromLatin1(hash.toBase64()) };
     std::exception_ptr failure;
     try {
-        co_await keyStore_->write(kSaltKey, QString::fromLatin1(salt.toBase64()));
-        co_await keyStore_->write(kHashKey, QString::fromLatin1(hash.toBase64()));
+        co_await keyStore_->write(kPendingKey, encodePending(pending));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // Nothing else was touched; whether the store kept the entry is settled at the next use.
+        unsettled_ = true;
+        std::rethrow_exception(failure);
+    }
+    try {
+        co_await keyStore_->write(kSaltKey, pending.salt);
+        co_await keyStore_->write(kHashKey, pending.hash);
         co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
         co_await clearLockoutTime();
+        // The change is made once the entry is gone.
+        co_await keyStore_->remove(kPendingKey);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
         co_return;
-    co_await putBack(kHashKey, oldHash);
-    co_await putBack(kSaltKey, oldSalt);
-    co_await putBack(kAttemptsKey, oldAttempts);
+    // The store's first error is the one reported; what the roll-back cannot finish now, the
+    // next use does, and until then both PINs verify.
+    try {
+        co_await rollBack(pending, /*rewrite=*/true);
+        co_await restore(kAttemptsKey, oldAttempts);
+        co_await restore(kLockedAtKey, oldLockedAt);
+    } catch (...) {
+    }
     std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AppLock::putBack(QString key, std::optional<QString> value)
+QCoro::Task<void> AppLock::rollBack(Pending pending, bool rewrite)
 {
-    // Best effort: the store has just failed, and its first error is the one that is reported.
+    // The stored pair is only ever changed while the entry that names both pairs exists.
+    if (rewrite) {
+        unsettled_ = true;
+        co_await keyStore_->write(kPendingKey, encodePending(pending));
+    }
+    co_await restore(kSaltKey, pending.saltBefore);
+    co_await restore(kHashKey, pending.hashBefore);
+    co_await keyStore_->remove(kPendingKey);
+    unsettled_ = false;
+}
+
+QCoro::Task<void> AppLock::settle()
+{
+    const std::optional<Pending> pending = co_await readPending();
+    if (pending)
+        co_await rollBack(*pending, /*rewrite=*/false);
+}
+
+QCoro::Task<void> AppLock::settleQuietly()
+{
+    const std::optional<Pending> pending = co_await readPending();
+    if (!pending)
+        co_return;
+    // A store that still refuses the roll-back leaves the entry, and both PINs keep verifying.
     try {
-        if (value)
-            co_await keyStore_->write(key, *value);
-        else
-            co_await keyStore_->remove(key);
+        co_await rollBack(*pending, /*rewrite=*/false);
     } catch (...) {
     }
 }
 
+QCoro::Task<std::optional<AppLock::Pending>> AppLock::readPending()
+{
+    if (!unsettled_)
+        co_return std::nullopt;
+    const std::optional<QString> stored = co_await keyStore_->read(kPendingKey);
+    if (!stored) {
+        unsettled_ = false;
+        co_return std::nullopt;
+    }
+    const std::optional<Pending> pending = decodePending(*stored);
+    if (!pending) {
+        // Nothing to go back to: the stored pair stays as it is.
+        co_await keyStore_->remove(kPendingKey);
+        unsettled_ = false;
+    }
+    co_return pending;
+}
+
+QCoro::Task<void> AppLock::restore(QString key, std::optional<QString> value)
+{
+    if (value)
+        co_await keyStore_->write(key, *value);
+    else
+        co_await keyStore_->remove(key);
+}
+
 QCoro::Task<bool> AppLock::isPinSet()
 {
+    auto guard = co_await checkMutex_.lock();
+    co_await settleQuietly();
     const std::optional<QString> hash = co_await keyStore_->read(kHashKey);
     co_return hash.has_value();
 }
 
 QCoro::Task<void> AppLock::removePin()
 {
+    auto guard = co_await checkMutex_.lock();
+    // Else a change left pending would later bring its earlier PIN back.
+    co_await settle();
     co_await keyStore_->remove(kHashKey);
     co_await keyStore_->remove(kSaltKey);
     co_await keyStore_->remove(kAttemptsKey);
@@ -183,13 +298,18 @@ QCoro::Task<bool> AppLock::runCheck(QString pin)
     const bool lockedOut = co_await lockoutActive();
     if (lockedOut)
         co_return false;
+    co_await settleQuietly();
     const std::optional<QString> hash = co_await keyStore_->read(kHashKey);
     const std::optional<QString> salt = co_await keyStore_->read(kSaltKey);
-    if (!hash || !salt)
+    bool matched = hash && salt && matches(pin, *salt, *hash);
+    if (!matched) {
+        const std::optional<QString> stored = co_await keyStore_->read(kPendingKey);
+        const std::optional<Pending> pending = stored ? decodePending(*stored) : std::nullopt;
+        matched = pending && matchesPending(pin, *pending);
+    }
+    if (!matched && (!hash || !salt))
         co_return false;
-    const QString derived
-        = QString::fromLatin1(pbkdf2(pin, QByteArray::fromBase64(salt->toLatin1()), iterations_).toBase64());
-    if (constantTimeEquals(derived, *hash)) {
+    if (matched) {
         co_await keyStore_->write(kAttemptsKey, QStringLiteral("0"));
         co_await clearLockoutTime();
         co_return true;

@@ -3,11 +3,14 @@
 
 #include "app/startup/quiet_messages.h"
 #include "host/linux/engine_host.h"
+#include "host/linux/no_core_dumps.h"
 
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    // First of all: nothing secret is in memory yet.
+    bervasto::host::disableCoreDumps();
     // Before Qt starts: its own start-up warnings name folders and files too.
     bervasto::installQuietMessageHandler();
     std::vector<const char*> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

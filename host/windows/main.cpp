@@ -32,10 +32,34 @@ void OpenDebugConsole()
     bv_resync_output_streams();
 }
 
+// A crash must leave no dump behind: it would hold the database key, the PIN, backup passwords
+// and decrypted records. No error box, this program left out of Windows Error Reporting (where the
+// system has it), and an exception nothing handles ends the process at once, before the system's
+// handler could write a dump.
+void KeepCrashesFromDumping()
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    if (HMODULE wer = LoadLibraryW(L"wer.dll")) {
+        using Exclude = HRESULT(WINAPI*)(PCWSTR, BOOL);
+        const auto exclude
+            = reinterpret_cast<Exclude>(reinterpret_cast<void*>(GetProcAddress(wer, "WerAddExcludedApplication")));
+        wchar_t path[MAX_PATH];
+        const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+        if (exclude && length > 0 && length < MAX_PATH)
+            exclude(path, FALSE);
+    }
+    SetUnhandledExceptionFilter([](EXCEPTION_POINTERS* exception) -> LONG {
+        TerminateProcess(GetCurrentProcess(), exception ? exception->ExceptionRecord->ExceptionCode : 1);
+        return EXCEPTION_EXECUTE_HANDLER;
+    });
+}
+
 } // namespace
 
 int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int)
 {
+    // First of all: nothing secret is in memory yet.
+    KeepCrashesFromDumping();
     if (!AttachConsole(ATTACH_PARENT_PROCESS) && IsDebuggerPresent())
         OpenDebugConsole();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

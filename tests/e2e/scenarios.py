@@ -2,7 +2,8 @@
   records  a new user adds a client and cases, finds them by search and filter, edits a case,
            quits, and finds every change again after a restart;
   lock     with a PIN set the program starts locked, unlocks with the PIN, locks again when idle,
-           and never shows a page, sheet or note above the lock screen;
+           and never shows a page, sheet or note above the lock screen; input in the print
+           preview keeps it unlocked, and the idle lock closes the preview;
   keys     the keyboard alone: Tab through the shell and the menu tab, Enter opens a row, Escape
            goes back, a drop-down near the bottom of the window is chosen from with the arrow
            keys, and Ctrl+S saves the form.
@@ -353,7 +354,50 @@ def lock(p, pin):
     p.wait_control("مجلس الدولة", "push button", what="the filter sheet, still open after unlocking")
     check(p.find("الدعاوى", "label") is not None, "the cases list is still the page beneath the sheet")
     p.screenshot("06-unlocked-sheet-kept")
+    close_sheet(p)
+    lock_over_the_print_preview(p, pin)
     p.close()
+
+
+def lock_over_the_print_preview(p, pin):
+    """The print preview is a window of its own: input there counts as activity, and the idle
+    lock closes it rather than leave a report readable beside the lock screen."""
+    from scenario_pdf import dialog_windows, open_reports, wait_preview
+
+    open_reports(p)
+    p.click("تصدير PDF", "push button", what="the report's PDF button")
+    p.wait_control("تصدير التقرير", "dialog", what="the finance question")
+    p.click("تضمينها", "push button")
+    dialog, _ = wait_preview(p, "the print preview of the office report")
+    check(dialog.rect is not None, "the print preview has no place on the screen")
+    x, y, w, h = dialog.rect
+    # Reading the preview, a turn of the wheel at least every second, for well over the idle time.
+    reading_from = time.monotonic()
+    turns = 0
+    while time.monotonic() - reading_from < 3 * 10 * POLL_MS / 1000:
+        p.wheel(x + w // 2 + (turns % 2) * 20, y + h // 2, down=turns % 2 == 0)
+        turns += 1
+        time.sleep(POLL_MS / 1000)
+        check(p.find(role="password text") is None,
+              f"locked {time.monotonic() - reading_from:.1f} s into reading the print preview")
+    check(dialog_windows(p) and p.dialogs(), "the print preview went while it was being read")
+    p.screenshot("07-reading-the-preview")
+
+    # No more input: the idle lock comes, and the preview goes with it.
+    idle_from = p.last_input
+    p.wait_control(role="password text", what="the idle lock while the print preview was open")
+    idle = time.monotonic() - idle_from
+    check(idle >= 8 * POLL_MS / 1000, f"locked after {idle:.1f} s without input, before the tenth poll")
+    p.wait_for(lambda: not dialog_windows(p) and not p.dialogs(), "the print preview to close under the lock")
+    only_the_lock_screen(p, "after the idle lock closed the print preview")
+    nothing_beneath_the_lock(p)
+    p.screenshot("08-locked-preview-closed")
+
+    unlock(p, pin)
+    p.wait_gone(role="password text", what="the lock screen to go after the right PIN")
+    p.wait_control("التقارير", "label", what="the report screen, as it was, after unlocking")
+    check(not dialog_windows(p) and not p.dialogs(), "a print preview came back after unlocking")
+    p.screenshot("09-unlocked-report")
 
 
 def main():

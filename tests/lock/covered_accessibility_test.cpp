@@ -34,15 +34,20 @@ import QtQuick
 Window {
     width: 400; height: 300
     property alias cover: cover
+    property alias pageButton: pageButton
+    property alias sheetField: sheetField
+    property alias unlockButton: unlockButton
+    property string pageName: "page button"
     Item {
         anchors.fill: parent
         Item {
-            Accessible.role: Accessible.Button; Accessible.name: "page button"
+            id: pageButton
+            Accessible.role: Accessible.Button; Accessible.name: pageName
             width: 40; height: 40
         }
         Item {
             x: 100; width: 100; height: 100
-            Item { Accessible.role: Accessible.EditableText; Accessible.name: "sheet field"; width: 40; height: 20 }
+            Item { id: sheetField; Accessible.role: Accessible.EditableText; Accessible.name: "sheet field"; width: 40; height: 20 }
         }
     }
     Item {
@@ -50,7 +55,7 @@ Window {
         anchors.fill: parent
         z: 10
         visible: false
-        Item { Accessible.role: Accessible.Button; Accessible.name: "unlock"; width: 40; height: 40 }
+        Item { id: unlockButton; Accessible.role: Accessible.Button; Accessible.name: "unlock"; width: 40; height: 40 }
     }
 }
 )";
@@ -98,6 +103,45 @@ TEST(CoveredAccessibility, WhileTheCoverShowsTheTreeHoldsOnlyIt)
     setWindowCover(window, nullptr);
     cover->setVisible(true);
     EXPECT_EQ(names(), "page button, sheet field, unlock");
+}
+
+// A screen reader keeps the objects it took (by id) and asks them again later. While the cover
+// shows, those taken beneath it answer nothing; once it goes, the same controls read as before.
+TEST(CoveredAccessibility, ObjectsTakenBeforeTheCoverStopReadingWhileItShows)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(kWindow, QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_NE(window, nullptr);
+    auto* cover = root->property("cover").value<QQuickItem*>();
+    auto* pageButton = root->property("pageButton").value<QQuickItem*>();
+    auto* sheetField = root->property("sheetField").value<QQuickItem*>();
+    auto* unlockButton = root->property("unlockButton").value<QQuickItem*>();
+    window->show();
+    setWindowCover(window, cover);
+
+    const auto idOf
+        = [](QQuickItem* item) { return QAccessible::uniqueId(QAccessible::queryAccessibleInterface(item)); };
+    const QAccessible::Id page = idOf(pageButton);
+    const QAccessible::Id field = idOf(sheetField);
+    const QAccessible::Id unlock = idOf(unlockButton);
+    ASSERT_EQ(QAccessible::accessibleInterface(page)->text(QAccessible::Name), "page button");
+
+    cover->setVisible(true);
+    EXPECT_EQ(QAccessible::accessibleInterface(page), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(field), nullptr);
+    ASSERT_NE(QAccessible::accessibleInterface(unlock), nullptr) << "the cover's own controls stay";
+    EXPECT_EQ(QAccessible::accessibleInterface(unlock)->text(QAccessible::Name), "unlock");
+    // Asked for anew while it shows, what lies beneath is still out of the tree.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->childCount(), 1);
+
+    cover->setVisible(false);
+    root->setProperty("pageName", "client 2");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(pageButton)->text(QAccessible::Name), "client 2");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sheetField)->text(QAccessible::Name), "sheet field");
 }
 
 } // namespace

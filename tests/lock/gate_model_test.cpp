@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QWheelEvent>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace bervasto {
@@ -229,12 +231,12 @@ TEST(GateLifecycleTest, MinimisingOrHidingLocksAtOnceLosingFocusDoesNot)
     EXPECT_EQ(resumed.count(), 1);
     EXPECT_TRUE(g.w.unlocked()) << "showing does not lock";
 
-    // Another window takes the focus.
+    // Another window takes the focus: once the gate's window has seen itself lose it, still unlocked.
     QQuickWindow other;
     other.resize(100, 100);
     other.show();
     other.requestActivate();
-    test::settle(100);
+    ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == &other && !window.isActive(); }));
     EXPECT_TRUE(g.w.unlocked());
 
     window.showMinimized();
@@ -266,17 +268,159 @@ TEST(GateLifecycleTest, MinimisingWithoutAPinClearsTheFlagWithoutACover)
     EXPECT_EQ(gate.cover(), AppLockGateModel::NoCover);
 }
 
+// Counts what reaches an object past every filter before it.
+class Deliveries : public QObject {
+public:
+    int moves = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            ++moves;
+        return false;
+    }
+};
+
+void moveOver(QWindow& window)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+}
+
 TEST(GateLifecycleTest, AGateRemovedBeforeItsWindowLeavesNoFilter)
 {
-    LockWorld w;
     QQuickWindow window;
+    Deliveries delivered;
+    window.installEventFilter(&delivered);
     {
-        AppLockGateModel gate(w.container);
-        gate.setWindow(&window);
+        LockWorld w;
+        AppLockGateModel gone(w.container);
+        gone.setWindow(&window);
+        moveOver(window);
+        EXPECT_EQ(gone.idleCount(), 0);
+        EXPECT_EQ(delivered.moves, 1);
     }
-    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&window, &move); // would reach a deleted filter
-    SUCCEED();
+    // Gone, it leaves nothing watching: the input arrives once, and a gate over the window now
+    // is the one that hears it.
+    moveOver(window);
+    EXPECT_EQ(delivered.moves, 2);
+    UnlockedGate g;
+    g.gate.setWindow(&window);
+    for (int i = 0; i < 2; ++i)
+        g.gate.checkIdle();
+    moveOver(window);
+    EXPECT_EQ(g.gate.idleCount(), 0);
+    EXPECT_EQ(delivered.moves, 3);
+}
+
+// A window opened over the program's window (the print preview, a file dialog): it records being
+// asked to close, and closes.
+class OtherWindow : public QWindow {
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closes;
+        QWindow::closeEvent(event);
+    }
+};
+
+TEST(GateOtherWindowsTest, InputInAWindowOpenedOverTheWindowCountsAnUnrelatedOneDoesNot)
+{
+    UnlockedGate g;
+    QQuickWindow main;
+    g.gate.setWindow(&main);
+    OtherWindow preview;
+    preview.setTransientParent(&main);
+    OtherWindow printDialog; // opened from the preview
+    printDialog.setTransientParent(&preview);
+    QQuickWindow unrelated;
+
+    const QPointF at(5, 5);
+    struct Input {
+        const char* name;
+        std::function<std::unique_ptr<QEvent>()> make;
+    };
+    const Input inputs[] = {
+        { "move",
+            [&] {
+                return std::make_unique<QMouseEvent>(
+                    QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            } },
+        { "wheel",
+            [&] {
+                return std::make_unique<QWheelEvent>(
+                    at, at, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            } },
+        { "key", [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier); } },
+    };
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        for (int i = 0; i < 3; ++i)
+            g.gate.checkIdle();
+        QCoreApplication::sendEvent(&unrelated, input.make().get());
+        EXPECT_EQ(g.gate.idleCount(), 3) << "a window not opened over it";
+        QCoreApplication::sendEvent(&preview, input.make().get());
+        EXPECT_EQ(g.gate.idleCount(), 0) << "input in the preview";
+        g.gate.checkIdle();
+        QCoreApplication::sendEvent(&printDialog, input.make().get());
+        EXPECT_EQ(g.gate.idleCount(), 0) << "input in a dialog over the preview";
+    }
+}
+
+TEST(GateOtherWindowsTest, TheLockClosesTheOtherWindowsAndOneOpenedBeneathItAtOnce)
+{
+    UnlockedGate g;
+    QQuickWindow main;
+    main.resize(200, 200);
+    g.gate.setWindow(&main);
+    main.show();
+    OtherWindow preview;
+    preview.setTransientParent(&main);
+    preview.resize(100, 100);
+    preview.show();
+    OtherWindow printDialog;
+    printDialog.setTransientParent(&preview);
+    printDialog.setModality(Qt::ApplicationModal);
+    printDialog.resize(50, 50);
+    printDialog.show();
+    OtherWindow hidden; // never shown: left alone
+    hidden.setTransientParent(&main);
+    QQuickWindow unrelated; // not the program's window's
+    unrelated.resize(100, 100);
+    unrelated.show();
+    ASSERT_TRUE(spinUntil(
+        [&] { return main.isExposed() && preview.isExposed() && printDialog.isExposed() && unrelated.isExposed(); }));
+
+    g.gate.lock();
+    EXPECT_EQ(g.gate.cover(), AppLockGateModel::LockCover);
+    ASSERT_TRUE(spinUntil([&] { return !preview.isVisible() && !printDialog.isVisible(); }));
+    EXPECT_EQ(preview.closes, 1);
+    EXPECT_EQ(printDialog.closes, 1);
+    EXPECT_EQ(hidden.closes, 0);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(unrelated.isVisible());
+
+    // One that comes up while the lock screen shows (a dialog already on its way) goes at once.
+    OtherWindow late;
+    late.setTransientParent(&main);
+    late.resize(100, 100);
+    late.show();
+    ASSERT_TRUE(spinUntil([&] { return !late.isVisible(); }));
+    EXPECT_EQ(late.closes, 1);
+
+    // Unlocked, another window stays up: once it is exposed, nothing is closing it.
+    g.w.unlock();
+    OtherWindow afterwards;
+    afterwards.setTransientParent(&main);
+    afterwards.resize(100, 100);
+    afterwards.show();
+    ASSERT_TRUE(spinUntil([&] { return afterwards.isExposed(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(afterwards.isVisible());
+    EXPECT_EQ(afterwards.closes, 0);
+    EXPECT_TRUE(unrelated.isVisible());
 }
 
 } // namespace

@@ -114,8 +114,9 @@ TEST(LockScreenSubmitTest, AScreenRemovedDuringACheckIsLeftAlone)
     screen->submit(QStringLiteral("2468"));
     delete screen;
     ASSERT_TRUE(spinUntil([&] { return w.store->writes == writes + 2; })) << "the checks themselves complete";
-    test::settle(20);
-    EXPECT_EQ(w.store->values.value(AppLock::kAttemptsKey), QStringLiteral("0"));
+    // Checks run in turn: once a later one has ended, so have both of the screen's, answers and all.
+    EXPECT_FALSE(test::await(w.lock()->verifyPin(QStringLiteral("0000"))));
+    EXPECT_EQ(w.store->values.value(AppLock::kAttemptsKey), QStringLiteral("1"));
     EXPECT_FALSE(w.unlocked()) << "a screen that is gone unlocks nothing";
 }
 
@@ -126,7 +127,8 @@ TEST(LockScreenBiometricTest, TheButtonFollowsAvailability)
         w.hello->async = true;
         LockScreenModel screen(w.container);
         EXPECT_FALSE(screen.biometricAvailable()) << "counts as absent while it loads";
-        test::settle(50);
+        ASSERT_TRUE(spinUntil([&] { return !w.container.read(applock::biometricAvailableProvider).loading; }));
+        w.container.flush();
         EXPECT_EQ(screen.biometricAvailable(), withHello);
     }
 }
@@ -140,12 +142,18 @@ TEST(LockScreenBiometricTest, OnlyAConfirmationUnlocks)
         w.setPin(QStringLiteral("2468"));
         w.hello->confirmation = confirmation;
         LockScreenModel screen(w.container);
+        w.hello->async = true;
         screen.biometric();
         ASSERT_TRUE(spinUntil([&] { return w.hello->reasons.size() == 1; }));
-        test::settle(20);
+        // The button answers again only once the first prompt's answer has been taken.
+        ASSERT_TRUE(spinUntil([&] {
+            if (w.hello->reasons.size() < 2)
+                screen.biometric();
+            return w.hello->reasons.size() == 2;
+        }));
         EXPECT_EQ(w.unlocked(), unlocks) << int(confirmation);
         EXPECT_EQ(screen.errorText(), QString()) << "a refusal shows nothing";
-        EXPECT_EQ(w.hello->reasons, QStringList { QStringLiteral("افتح Bervasto") });
+        EXPECT_EQ(w.hello->reasons, QStringList(2, QStringLiteral("افتح Bervasto")));
     }
 }
 
@@ -157,8 +165,11 @@ TEST(LockScreenBiometricTest, APromptAlreadyOpenIsNotOpenedTwice)
     screen.biometric();
     screen.biometric();
     ASSERT_TRUE(spinUntil([&] { return w.unlocked(); }));
-    test::settle(20);
-    EXPECT_EQ(w.hello->reasons.size(), 1);
+    // A prompt after this one: a second one opened with the first would have answered before it.
+    w.relock();
+    screen.biometric();
+    ASSERT_TRUE(spinUntil([&] { return w.unlocked(); }));
+    EXPECT_EQ(w.hello->reasons.size(), 2);
 }
 
 TEST(LockScreenAutoPromptTest, AtMostOncePerShowing)
@@ -170,14 +181,16 @@ TEST(LockScreenAutoPromptTest, AtMostOncePerShowing)
         screen.autoPrompt();
         screen.autoPrompt();
         ASSERT_TRUE(spinUntil([&] { return !w.hello->reasons.isEmpty(); }));
-        test::settle(20);
         screen.autoPrompt();
-        test::settle(20);
         EXPECT_TRUE(screen.prompted());
-        EXPECT_EQ(w.hello->reasons.size(), 1);
-        // The button still works after the automatic prompt.
-        screen.biometric();
-        ASSERT_TRUE(spinUntil([&] { return w.hello->reasons.size() == 2; }));
+        // The button still works after the automatic prompt, and its prompt is the next one: any
+        // other automatic one would have come before it.
+        ASSERT_TRUE(spinUntil([&] {
+            if (w.hello->reasons.size() < 2)
+                screen.biometric();
+            return w.hello->reasons.size() >= 2;
+        }));
+        EXPECT_EQ(w.hello->reasons.size(), 2);
     }
     LockScreenModel next(w.container); // the next showing
     EXPECT_FALSE(next.prompted());
@@ -188,10 +201,13 @@ TEST(LockScreenAutoPromptTest, AtMostOncePerShowing)
 TEST(LockScreenAutoPromptTest, NothingAskedWithoutWindowsHello)
 {
     LockWorld w(false);
+    w.hello->async = true;
     LockScreenModel screen(w.container);
     screen.autoPrompt();
-    test::settle(20);
     EXPECT_TRUE(screen.prompted());
+    // The availability answer (no) is what the prompt waits for; with it, nothing was asked.
+    ASSERT_TRUE(spinUntil([&] { return w.hello->supportAsks > 0; }));
+    EXPECT_TRUE(test::await(w.lock()->biometricsAvailable()) == false);
     EXPECT_TRUE(w.hello->reasons.isEmpty());
 }
 
@@ -208,9 +224,11 @@ TEST(LockScreenAutoPromptTest, AfterTheFirstFrameInViewOrWhenTheWindowComesBack)
         window.update();
         ASSERT_TRUE(spinUntil([&] { return w.hello->reasons.size() == 1; }));
         window.showMinimized();
-        test::settle(50);
+        ASSERT_TRUE(spinUntil([&] { return window.visibility() == QWindow::Minimized; }));
         window.showNormal();
-        test::settle(100);
+        // The screen hears of the window's coming back with the same signal that sets this.
+        ASSERT_TRUE(spinUntil([&] { return window.visibility() == QWindow::Windowed; }));
+        ASSERT_TRUE(spinUntil([&] { return window.isExposed(); }));
         EXPECT_EQ(w.hello->reasons.size(), 1) << "once per showing";
     }
     {
@@ -219,12 +237,17 @@ TEST(LockScreenAutoPromptTest, AfterTheFirstFrameInViewOrWhenTheWindowComesBack)
         QQuickWindow window;
         window.resize(200, 200);
         window.showMinimized();
-        test::settle(50);
+        ASSERT_TRUE(spinUntil([&] { return window.visibility() == QWindow::Minimized; }));
         LockScreenModel screen(w.container);
         screen.setWindow(&window);
+        // A frame while minimised: the screen hears of frames on a queued connection, this one
+        // after it.
+        bool framed = false;
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window, [&framed] { framed = true; }, Qt::QueuedConnection);
         window.update();
-        test::settle(100);
-        EXPECT_TRUE(w.hello->reasons.isEmpty());
+        const bool aFrameCame = spinUntil([&] { return framed; }, 2000);
+        EXPECT_TRUE(w.hello->reasons.isEmpty()) << (aFrameCame ? "after a frame" : "no frame while minimised");
         window.showNormal();
         ASSERT_TRUE(spinUntil([&] { return w.hello->reasons.size() == 1; }));
     }

@@ -87,9 +87,10 @@ TEST(SetPinSaveTest, ASecondSaveWhileOneRunsIsIgnored)
     EXPECT_TRUE(sheet.saving());
     sheet.save(QStringLiteral("5678"), QStringLiteral("5678"));
     ASSERT_TRUE(spinUntil([&] { return !sheet.saving(); }));
-    test::settle(20);
-    EXPECT_EQ(saved.count(), 1);
+    // The lock runs its work in turn: a check queued now ends after any change queued before it.
     EXPECT_TRUE(test::await(w.lock()->verifyPin(QStringLiteral("1234"))));
+    EXPECT_FALSE(test::await(w.lock()->verifyPin(QStringLiteral("5678"))));
+    EXPECT_EQ(saved.count(), 1);
 }
 
 } // namespace

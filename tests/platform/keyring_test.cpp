@@ -2,9 +2,11 @@
 // private D-Bus session that with_keyring.sh makes (never the user's own keyring).
 
 #include "bervasto/channels/channel_hub.h"
+#include "core/security/app_lock.h"
 #include "core/security/secure_key_store.h"
 #include "features/sync/data/paired_devices_store.h"
 #include "secure_storage/secure_storage_plugin.h"
+#include "support/fake_clock.h"
 #include "support/run.h"
 
 #include <QDBusConnection>
@@ -161,6 +163,165 @@ TEST_F(KeyringUnlocked, APlugInGoneBeforeItsAnswerLeavesTheCallerAnError)
     EXPECT_FALSE(errorCodeOf(std::move(pending)).isEmpty());
     // Time for the late answer to come back and be dropped.
     bervasto::test::spinUntil([] { return false; }, 200);
+}
+
+// The real keyring, except that chosen changes (writes and removals, counted from 1) fail as a
+// keyring error does, before they reach it: `once` fails just those; from `stickyFrom` on every
+// call fails, reads too; a change of one of `stuckKeys` always fails.
+class ChosenFailures final : public KeyStore {
+public:
+    explicit ChosenFailures(KeyStore& inner)
+        : inner_(inner)
+    {
+    }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (stickyFrom > 0 && changes >= stickyFrom)
+            throw SecureStoreException(QStringLiteral("refused read of \"%1\"").arg(key), QStringLiteral("failed"));
+        co_return co_await inner_.read(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        change(key);
+        co_await inner_.write(key, value);
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        change(key);
+        co_await inner_.remove(key);
+    }
+
+    QList<int> once;
+    int stickyFrom = 0;
+    QStringList stuckKeys;
+    int changes = 0;
+
+private:
+    void change(const QString& key)
+    {
+        ++changes;
+        if (once.contains(changes) || (stickyFrom > 0 && changes >= stickyFrom) || stuckKeys.contains(key))
+            throw SecureStoreException(QStringLiteral("refused change of \"%1\"").arg(key), QStringLiteral("failed"));
+    }
+    KeyStore& inner_;
+};
+
+struct PinChangeCase {
+    bool hadPin;
+    QList<int> once;
+    int stickyFrom = 0;
+    QString stuckKey;
+};
+
+std::string describe(const PinChangeCase& c)
+{
+    QStringList parts { c.hadPin ? QStringLiteral("from PIN 1111") : QStringLiteral("from no PIN") };
+    if (!c.once.isEmpty()) {
+        QStringList at;
+        for (const int n : c.once)
+            at << QString::number(n);
+        parts << (at.size() == 1 ? QStringLiteral("change %1 fails once") : QStringLiteral("changes %1 fail once"))
+                     .arg(at.join(QStringLiteral(" and ")));
+    }
+    if (c.stickyFrom > 0)
+        parts << QStringLiteral("everything fails from change %1 on").arg(c.stickyFrom);
+    if (!c.stuckKey.isEmpty())
+        parts << QStringLiteral("%1 can never be changed").arg(c.stuckKey);
+    return parts.join(QStringLiteral(", ")).toStdString();
+}
+
+// A PIN change from 1111 (or from no PIN) to 2222 under one or two failing changes at every
+// place, a keyring that fails for good from some change on, and an entry the keyring never
+// changes. Whatever happens, what the change reported is what is in force: the PIN it reported
+// opens the lock over whatever the keyring was left holding (read by a program that cannot change
+// the PIN's entries either), and after a restart with the keyring working again it still opens
+// and the other one does not.
+// A session of its own: it makes many calls.
+class KeyringPinChange : public KeyringTest {
+    const char* session() const override { return "unlocked"; }
+};
+
+TEST_F(KeyringPinChange, LeavesInForceWhatItReportedWhateverTheKeyringRefuses)
+{
+    // A change makes at most 5 changes of the keyring; a failed one up to 6 more to put things
+    // back. Every failure comes at one of those places.
+    constexpr int kForward = 5;
+    constexpr int kPutBack = 6;
+    QList<PinChangeCase> cases;
+    const auto add = [&cases](bool hadPin, QList<int> once, int stickyFrom, QString stuckKey) {
+        cases.append(PinChangeCase { hadPin, std::move(once), stickyFrom, std::move(stuckKey) });
+    };
+    for (const bool hadPin : { true, false }) {
+        add(hadPin, {}, 0, {});
+        for (int first = 1; first <= kForward + 1; ++first) {
+            add(hadPin, { first }, 0, {});
+            add(hadPin, {}, first, {});
+        }
+        for (int first = 1; first <= kForward; ++first)
+            for (int second = first + 1; second <= first + kPutBack; ++second)
+                add(hadPin, { first, second }, 0, {});
+        for (const QString& key : { AppLock::kPendingKey, AppLock::kSaltKey, AppLock::kHashKey })
+            add(hadPin, {}, 0, key);
+    }
+    const QString oldPin = QStringLiteral("1111");
+    const QString newPin = QStringLiteral("2222");
+    auto clock = std::make_shared<bervasto::test::FakeClock>(1'700'000'000'000);
+    const auto lockOver = [&clock](std::shared_ptr<KeyStore> keys) {
+        return std::make_unique<AppLock>(std::move(keys), nullptr, clock, AppLock::kDefaultMaxAttempts, 1000);
+    };
+    std::shared_ptr<KeyStore> real(&store, [](KeyStore*) {});
+    for (const PinChangeCase& c : cases) {
+        SCOPED_TRACE(describe(c));
+        for (const QString& key : { AppLock::kSaltKey, AppLock::kHashKey, AppLock::kAttemptsKey, AppLock::kLockedAtKey,
+                 AppLock::kPendingKey })
+            await(store.remove(key));
+        if (c.hadPin)
+            await(lockOver(real)->setPin(oldPin));
+
+        auto failing = std::make_shared<ChosenFailures>(store);
+        failing->once = c.once;
+        failing->stickyFrom = c.stickyFrom;
+        if (!c.stuckKey.isEmpty())
+            failing->stuckKeys = { c.stuckKey };
+        bool changed = true;
+        try {
+            await(lockOver(failing)->setPin(newPin));
+            EXPECT_LE(failing->changes, kForward) << "a place a failure can come at is left out";
+        } catch (const SecureStoreException&) {
+            changed = false;
+        }
+        SCOPED_TRACE(changed ? "reported as changed" : "reported as failed");
+        const QString& reported = changed ? newPin : oldPin;
+        const QString& other = changed ? oldPin : newPin;
+        const bool aPinReported = changed || c.hadPin;
+
+        auto frozen = std::make_shared<ChosenFailures>(store);
+        frozen->stuckKeys = { AppLock::kSaltKey, AppLock::kHashKey, AppLock::kPendingKey };
+        if (c.stuckKey.isEmpty()) {
+            const auto asLeft = lockOver(frozen);
+            if (aPinReported) {
+                EXPECT_TRUE(await(asLeft->verifyPin(reported))) << "over what the keyring was left holding";
+            } else {
+                // No PIN was reported: either none is set yet, or the one just typed opens.
+                const bool set = await(asLeft->isPinSet());
+                EXPECT_TRUE(!set || await(asLeft->verifyPin(newPin))) << "over what the keyring was left holding";
+            }
+        }
+
+        // The restart: the keyring works again, except an entry it never changes.
+        auto working = std::make_shared<ChosenFailures>(store);
+        if (!c.stuckKey.isEmpty())
+            working->stuckKeys = { c.stuckKey };
+        const auto restarted = lockOver(working);
+        EXPECT_EQ(await(restarted->isPinSet()), aPinReported) << "after a restart";
+        if (c.stuckKey.isEmpty()) {
+            EXPECT_FALSE(await(restarted->verifyPin(other))) << "after a restart";
+        }
+        if (aPinReported) {
+            EXPECT_TRUE(await(restarted->verifyPin(reported))) << "after a restart";
+        }
+    }
 }
 
 // Runs last in its session: the keyring stays locked afterwards.

@@ -26,3 +26,8 @@ foreach(session unlocked none)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh ${session} $<TARGET_FILE:keyring_tests> --gtest_filter=${suite}.*)
   set_tests_properties(keyring_${session} PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "SKIPPED|\\[  FAILED  \\]")
 endforeach()
+# A PIN change under failures at every place: many calls, so a session of its own.
+add_test(NAME keyring_pin_change
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked $<TARGET_FILE:keyring_tests>
+    --gtest_filter=KeyringPinChange.*)
+set_tests_properties(keyring_pin_change PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "SKIPPED|\\[  FAILED  \\]")

@@ -17,11 +17,18 @@ add_test(NAME startup_without_secret_service
 add_test(NAME startup_run_script
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/startup/run_script_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
     ${BERVASTO_DEPS_CACHE})
+# A crash of the running program (SIGSEGV) writes no core.
+add_test(NAME startup_crash_writes_no_core
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
+    ${CMAKE_CURRENT_SOURCE_DIR}/startup/crash_test.sh ${BERVASTO_TEST_BUNDLE_DIR})
 set_tests_properties(startup_first_and_second_run startup_without_secret_service startup_run_script
-  PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
+  startup_crash_writes_no_core PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
 set_tests_properties(startup_run_script PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
+
+# The host's first step: no core file from a crash.
+bervasto_gtest(core_dump_tests OWN_APP SOURCES startup/core_dump_test.cpp)
 
 # Start-up's keys and database, over a store that answers later as the keyring does.
 bervasto_gtest(startup_tests
