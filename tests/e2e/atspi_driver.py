@@ -281,9 +281,10 @@ class Program:
         return accepted
 
     def find_all(self, name=None, role=None, contains=None):
+        # Names are compared as read: without the invisible marks that fix a file name's direction.
         return [n for n in self.controls()
-                if (name is None or n.name == name) and (role is None or n.role in _roles(role))
-                and (contains is None or contains in n.name or contains in n.description)]
+                if (name is None or plain(n.name) == name) and (role is None or n.role in _roles(role))
+                and (contains is None or contains in plain(n.name) or contains in plain(n.description))]
 
     def find(self, name=None, role=None, contains=None):
         """The first such control on the screen now, or None: for checking that something is
@@ -524,6 +525,14 @@ class Program:
         if subprocess.run([self.grab, path], env=env).returncode != 0:
             print(f"no screenshot {path}", file=sys.stderr)
         return path
+
+
+_DIRECTION_MARKS = dict.fromkeys(map(ord, "\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"))
+
+
+def plain(text):
+    """The text without its direction marks and isolates."""
+    return text.translate(_DIRECTION_MARKS)
 
 
 def _roles(role):

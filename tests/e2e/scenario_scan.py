@@ -3,6 +3,7 @@ the scan screen (a corner dragged, black and white chosen), listed and opened; a
 a 6 MB file is refused with the note, and a document is deleted after the question. Last, a
 600-dpi A4 scan, too large for Qt to decode whole, opens in the scan screen and is saved."""
 
+import glob
 import os
 import struct
 import tempfile
@@ -10,6 +11,7 @@ import zlib
 
 import pyatspi
 
+from atspi_driver import plain  # noqa: E402
 from scenarios import CARD, case_title, check  # noqa: E402
 
 NUMBER = "818"
@@ -84,7 +86,7 @@ def choose_filter(p, chip, other):
 
 
 def scanned_rows(p):
-    return [n for n in p.find_all(contains="مسح-") if n.name.startswith("مسح-") and n.name.endswith(".png")]
+    return [n for n in p.find_all(contains="مسح-") if plain(n.name).startswith("مسح-") and plain(n.name).endswith(".png")]
 
 
 def open_scan_screen(p, photo, what):
@@ -162,10 +164,18 @@ def scan(p, source):
 
     # Open it: a private copy is written and handed to the system's opener (whether one is there
     # is not the program's concern).
-    copy = os.path.join(os.environ["XDG_RUNTIME_DIR"], f"bervasto-open-{os.getuid()}", scanned.name)
+    # Copies for other programs sit in a folder of this profile's under the user's own.
+    opened = os.path.join(os.environ["XDG_RUNTIME_DIR"], f"bervasto-open-{os.getuid()}")
+
+    def private_copy():
+        for copy in glob.glob(os.path.join(opened, "*", plain(scanned.name))):
+            with open(copy, "rb") as f:
+                if f.read(8) == PNG_SIGNATURE:
+                    return copy
+        return None
+
     p.click_at(*scanned.center)
-    p.wait_for(lambda: os.path.isfile(copy) and open(copy, "rb").read(8) == PNG_SIGNATURE,
-               f"the opened page's private copy {copy}")
+    p.wait_for(private_copy, f"the opened page's private copy in {opened}")
 
     # Attach a PDF, then refuse a 6 MB file with the note.
     p.click_at(*p.scroll_into_view("إضافة", "push button", what="the documents section's attach button").center)
