@@ -18,6 +18,7 @@ Item {
     Item { id: host; anchors.fill: parent }
 
     TestCase {
+        id: test
         name: "Clients"
         when: windowShown
 
@@ -92,7 +93,7 @@ Item {
             verify(Tools.findOne(editor, "contactPhoneField").visible)
             Tools.findOne(editor, "nameField").text = "  شركة النور  "
             Tools.findOne(editor, "phoneField").text = "0100 123"
-            Tools.findOne(editor, "companyFormField").activated(2)
+            Tools.pickByClick(test, Tools.findOne(editor, "companyFormField"), 2)
             Tools.findOne(editor, "contactPersonField").text = "هالة"
             shoot(editor, "client-edit-company")
             mouseClick(Tools.findOne(editor, "saveButton"))
@@ -124,7 +125,10 @@ Item {
                 tryVerify(() => caseEditor.editor.loaded, 5000)
                 const clientField = Tools.findOne(caseEditor, "clientField")
                 tryVerify(() => clientField.count === 2, 5000)
-                clientField.activated(1)
+                if (i % 2 === 0)
+                    Tools.pickByClick(test, clientField, 1)
+                else
+                    Tools.pickByKeys(test, clientField, 1)
                 compare(caseEditor.editor.clientId, clientId)
                 mouseClick(Tools.findOne(caseEditor, "saveButton"))
                 tryCompare(caseEditor.notes, "currentText", "تمت الإضافة", 5000)
@@ -166,7 +170,7 @@ Item {
             const editor = openEditor(clientId)
             compare(Tools.findOne(editor, "appBar").title, "تعديل الموكل")
             compare(Tools.findOne(editor, "nameField").text, "شركة النور")
-            Tools.findOne(editor, "typeField").activated(0)
+            mouseClick(Tools.findAll(Tools.findOne(editor, "typeField"), n => n.selected !== undefined && n.index === 0)[0])
             verify(!Tools.findOne(editor, "contactPersonField").visible)
             mouseClick(Tools.findOne(editor, "saveButton"))
             tryCompare(editor.notes, "currentText", "تم الحفظ", 5000)
