@@ -13,7 +13,10 @@ LeaveRequests::LeaveRequests(QObject* parent)
 {
 }
 
-LeaveRequests::~LeaveRequests() { listen(false); }
+LeaveRequests::~LeaveRequests()
+{
+    listen(false);
+}
 
 void LeaveRequests::setItem(QQuickItem* item)
 {
@@ -83,7 +86,12 @@ void LeaveRequests::request()
 {
     // After the event that asked: the owner may open a question over the window.
     QMetaObject::invokeMethod(
-        this, [this] { if (active_) emit requested(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            if (active_)
+                emit requested();
+        },
+        Qt::QueuedConnection);
 }
 
 bool LeaveRequests::eventFilter(QObject* watched, QEvent* event)
@@ -114,8 +122,7 @@ bool LeaveRequests::eventFilter(QObject* watched, QEvent* event)
             request();
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
