@@ -143,16 +143,17 @@ def casedetail(p):
     p.wait_control(role="dialog", what="the agreed fee dialog")
     p.fill("المبلغ (ج.م)", FEE)
     p.screenshot("06-fee-dialog")
+    # Enter stores and closes it, the pointer still resting on the edit button; the very next click
+    # elsewhere on the page lands: one click on "دفعة" opens the payment sheet.
     p.key("Return")
     p.wait_gone(role="dialog", what="the fee dialog to close after Enter")
     remaining = money(str(int(FEE) - int(PAYMENT)))
     shown(p, remaining, "label", f"the remaining amount {remaining}")
-    # The first click after Enter closed the dialog lands: it opens the dialog again.
-    edit_fee = reveal(p, "تعديل الأتعاب", "push button", "the fee's edit button")
-    p.click_at(*edit_fee.center)
-    p.wait_control(role="dialog", what="the fee dialog opened by the first click after Enter", timeout=5)
+    p.click_at(*p.wait_control("دفعة", "push button", what="the add payment button").center)
+    p.wait_control("دفعة جديدة", "label", what="the payment sheet after one click following Enter",
+                   timeout=5)
     p.key("Escape")
-    p.wait_gone(role="dialog", what="the unchanged fee dialog to close on Escape")
+    p.wait_gone("دفعة جديدة", "label", what="the unchanged payment sheet to close on Escape")
     p.screenshot("07-detail-filled")
 
     # The case edited from its screen: the header follows.

@@ -5,8 +5,8 @@ import Bervasto.Ui
 
 // A sheet or dialog that holds edits does not close by itself: Escape, the back key, a click on
 // the dimmed page and (for a sheet) a drag below its smallest height ask its owner instead, and it
-// stays open. Without edits each of them closes it at once. A dialog closed by Enter leaves the
-// page taking the very next click.
+// stays open. Without edits each of them closes it at once. The tip of a button that opened a
+// dialog is put away by its press, so none is left beneath the dialog when Enter closes it.
 Item {
     id: root
     width: 800
@@ -14,13 +14,24 @@ Item {
 
     property int pageClicks: 0
 
-    // The page under the popups, with a button in its top corner (outside the sheet and dialog).
+    // The page under the popups, with a button in its top corner (outside the sheet and dialog):
+    // a click outside lands on it, and must not go through.
     TextButton {
         id: pageButton
         x: 20
         y: 20
         text: "زر الصفحة"
         onClicked: root.pageClicks++
+    }
+
+    // Opens the dialog, as an edit button on a page does.
+    IconButton {
+        id: editButton
+        x: 200
+        y: 20
+        iconName: "edit"
+        toolTip: "تعديل"
+        onClicked: dialog.open()
     }
 
     BottomSheet {
@@ -47,7 +58,6 @@ Item {
         }
     }
     SignalSpy { id: dialogAsked; target: dialog; signalName: "leaveAsked" }
-    SignalSpy { id: dialogAccepted; target: dialog; signalName: "accepted" }
 
     TestCase {
         id: test
@@ -66,7 +76,6 @@ Item {
             }
             sheetAsked.clear()
             dialogAsked.clear()
-            dialogAccepted.clear()
             root.pageClicks = 0
         }
 
@@ -88,7 +97,7 @@ Item {
             } else if (how === "back key") {
                 keyClick(Qt.Key_Back)
             } else if (how === "click outside") {
-                mouseClick(root, 10, 10)
+                mouseClick(pageButton)
             } else if (how === "drag down") {
                 const handle = sheet.dragHandle
                 const start = handle.mapToItem(root, handle.width / 2, 10)
@@ -178,27 +187,31 @@ Item {
             keyClick(Qt.Key_Escape)
             tryCompare(dialog, "visible", false)
             openDialog()
-            mouseClick(root, 10, 10)
+            mouseClick(pageButton)
             tryCompare(dialog, "visible", false)
             wait(0)
             compare(sheetAsked.count, 0)
             verify(sheet.opened)
         }
 
-        // Enter in the dialog's field accepts it; the next click on the page lands.
-        function test_the_page_takes_the_click_after_enter_closes_a_dialog_data() {
-            return [{ tag: "Return", key: Qt.Key_Return }, { tag: "Enter", key: Qt.Key_Enter }]
-        }
-        function test_the_page_takes_the_click_after_enter_closes_a_dialog(data) {
-            openDialog()
-            mouseClick(dialogField)
-            tryVerify(() => dialogField.input.activeFocus)
+        function test_a_pressed_button_leaves_no_tip_beneath_its_dialog() {
+            mouseMove(editButton, 20, 20)
+            tryVerify(() => editButton.toolTipPopup !== null && editButton.toolTipPopup.opened, 3000, "the tip shows on a rest")
+            const tip = editButton.toolTipPopup
+            mouseClick(editButton)
+            tryCompare(dialog, "opened", true)
+            tryCompare(tip, "visible", false)
+            dialogField.forceInputFocus()
             keyClick("5")
-            keyClick(data.key)
-            compare(dialogAccepted.count, 1)
+            keyClick(Qt.Key_Return)
             tryCompare(dialog, "visible", false)
-            mouseClick(pageButton)
-            compare(root.pageClicks, 1, "the first click after the dialog closed")
+            verify(!tip.visible, "no tip while the pointer still rests on the button")
+            // Once the pointer has left, a new rest shows it again.
+            mouseMove(root, 400, 300)
+            mouseMove(editButton, 20, 20)
+            tryVerify(() => tip.opened, 3000, "the tip shows on a new rest")
+            mouseMove(root, 400, 300)
+            tryCompare(tip, "visible", false)
         }
     }
 }
