@@ -47,10 +47,8 @@ QtObject {
         let component = _components[url]
         if (!component) {
             component = Qt.createComponent(url)
-            if (component.status !== Component.Ready) {
-                console.error(component.errorString())
+            if (component.status !== Component.Ready)
                 return null
-            }
             _components[url] = component
         }
         return component

@@ -77,9 +77,9 @@ Rectangle {
             page.close()
             Feedback.showSavedSnack(host || noteHost, wasNew)
         }
-        // A failed store leaves the form as it was, edits kept, for another try.
-        function onSaveFailed(error) {
-            console.warn(error)
+        // A failed store leaves the form as it was, edits kept, for another try, and says so.
+        function onSaveFailed() {
+            Feedback.showNote(noteHost, Feedback.saveFailedText)
         }
         function onStateChanged() {
             page._focusFirstField()

@@ -9,8 +9,9 @@ import Bervasto.Navigation
 // and "حفظ". After a save: the light haptic, the sheet closes and the saved note shows on
 // `noteHost` (the page beneath). After a deletion: the medium haptic, the sheet closes and the
 // undo note (`deletedText`, "تراجع") shows there. A `quiet` sheet only closes. A failed store or
-// deletion leaves the sheet open with what was typed. Closing the sheet otherwise drops the edits;
-// closing the window with edits asks first. Sheets.open() shows one.
+// deletion leaves the sheet open with what was typed, with a note that it failed. With edits,
+// Escape, a click outside, the back key, a drag down and closing the window ask the discard
+// question first. Sheets.open() shows one.
 BottomSheet {
     id: sheet
 
@@ -37,16 +38,18 @@ BottomSheet {
     property alias headingActions: headingSlot.data
     property alias saveButton: saveButton
     property alias deleteButton: deleteButton
+    // The sheet's own notes: a failed store or deletion says so over the sheet.
+    property alias messenger: sheetNotes
     readonly property bool ready: editor !== null && editor.loaded
     readonly property real wantedFraction: hostHeight > 0
         ? Math.min(maxFraction, (content.implicitHeight + dragHandle.height + 8) / hostHeight) : 0.5
-    property bool discardOpen: false
-    property bool _leaving: false
+    readonly property bool discardOpen: discard.asking
 
     minFraction: Math.min(0.25, wantedFraction)
     initialFraction: wantedFraction
     liftForKeyboard: true
     saveAction: saveButton
+    holdsEdits: ready && editor.dirty
 
     onWantedFractionChanged: if (visible && !dragging) fraction = wantedFraction
     onOpened: _focusFirstField()
@@ -78,11 +81,11 @@ BottomSheet {
                 Feedback.showUndoDeleteSnack(host, text, () => undo.run())
         }
         // The sheet stays as it was, edits kept, for another try.
-        function onSaveFailed(error) {
-            console.warn(error)
+        function onSaveFailed() {
+            Feedback.showNote(sheetNotes, Feedback.saveFailedText)
         }
-        function onRemoveFailed(error) {
-            console.warn(error)
+        function onRemoveFailed() {
+            Feedback.showNote(sheetNotes, Feedback.removeFailedText)
         }
         function onStateChanged() {
             if (sheet.opened)
@@ -90,31 +93,11 @@ BottomSheet {
         }
     }
 
-    // Closing the window with edits asks the discard question first.
-    Connections {
-        target: sheet.parent ? sheet.parent.Window.window : null
-        enabled: sheet.opened && sheet.ready && sheet.editor.dirty && !sheet._leaving
-        function onClosing(close) {
-            close.accepted = false
-            if (sheet.discardOpen)
-                return
-            sheet.discardOpen = true
-            discard.open()
-        }
-    }
-
-    DiscardDialog {
+    // Escape, a click outside, the back key, a drag down or closing the window with edits asks the
+    // discard question first.
+    SheetDiscard {
         id: discard
-        onAccepted: {
-            sheet.discardOpen = false
-            sheet._leaving = true
-            const window = sheet.parent ? sheet.parent.Window.window : null
-            sheet.close()
-            if (window)
-                window.close()
-        }
-        onRejected: sheet.discardOpen = false
-        onClosed: sheet.discardOpen = false
+        guarded: sheet
     }
 
     Flickable {
@@ -207,5 +190,11 @@ BottomSheet {
                 }
             }
         }
+    }
+
+    NoteHost {
+        id: sheetNotes
+        anchors.fill: parent
+        z: 10
     }
 }

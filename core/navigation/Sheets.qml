@@ -38,8 +38,6 @@ QtObject {
                 props.noteHost = sheets.noteHostOf(host)
             const sheet = component && component.status === Component.Ready ? component.createObject(host, props) : null
             if (!sheet) {
-                if (component)
-                    console.error(component.errorString())
                 resolve()
                 return
             }
@@ -68,8 +66,6 @@ QtObject {
                 if (settled || sheet.opened || sheet.visible)
                     return
                 if (editor.loadError.length > 0 || (editor.loaded && editor.isNew && editor.recordId.length > 0)) {
-                    if (editor.loadError.length > 0)
-                        console.warn(editor.loadError)
                     finish()
                 } else if (editor.loaded) {
                     sheet.open()

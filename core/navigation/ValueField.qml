@@ -22,10 +22,5 @@ DropDownField {
 
     textRole: "label"
     currentIndex: _indexOf(value, model)
-    onActivated: index => {
-        const chosen = model[index].value
-        // The pick set the index by hand: the field follows `value` again.
-        currentIndex = Qt.binding(() => field._indexOf(field.value, field.model))
-        field.picked(chosen)
-    }
+    onActivated: index => field.picked(model[index].value)
 }

@@ -5,6 +5,8 @@ import QtQuick.Templates as T
 
 // A Material 3 basic dialog: optional icon, headline, supporting text or custom content, and text
 // buttons at the end. `acceptText` / `rejectText` name the buttons; an empty text hides one.
+// While it `holdsEdits`, Escape, the back key and a click outside do not close it: they emit
+// `leaveAsked()`, and its owner asks before it calls close().
 T.Dialog {
     id: dialog
 
@@ -18,12 +20,16 @@ T.Dialog {
     // `acceptTonal`.
     property bool acceptFilled: false
     property bool acceptTonal: false
+    property bool holdsEdits: false
     default property alias contentData: contentColumn.data
+
+    signal leaveAsked()
 
     parent: T.Overlay.overlay
     modal: true
     dim: true
     focus: true
+    closePolicy: holdsEdits ? T.Popup.NoAutoClose : T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     anchors.centerIn: parent
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             contentWidth + leftPadding + rightPadding,
@@ -36,6 +42,12 @@ T.Dialog {
     padding: 24
     topPadding: 24
     bottomPadding: 24
+
+    LeaveRequests {
+        item: dialog.contentItem ? dialog.contentItem.parent : null
+        active: dialog.opened && dialog.holdsEdits
+        onRequested: dialog.leaveAsked()
+    }
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.durationShort }

@@ -5,7 +5,8 @@ import QtQuick.Templates as T
 // A draggable modal bottom sheet. It opens at `initialFraction` of the window's height, can be
 // dragged by its handle between `minFraction` and `maxFraction`, and closes when let go below
 // `minFraction` (or on Escape, or a tap on the scrim). Ctrl+S presses its save button (the one
-// named "حفظ", unless `saveAction` names another).
+// named "حفظ", unless `saveAction` names another). While it `holdsEdits`, those ways do not close
+// it: they emit `leaveAsked()`, and its owner asks before it calls close().
 T.Popup {
     id: sheet
 
@@ -20,6 +21,10 @@ T.Popup {
     property var saveAction: null
     readonly property real hostHeight: parent ? parent.height : 0
     readonly property bool dragging: handleArea.pressed
+    property bool holdsEdits: false
+
+    // Escape, the back key, a click outside or a drag below `minFraction` while it holds edits.
+    signal leaveAsked()
 
     // Offset of the sheet below its resting place, animated on entry and exit.
     property real slide: 0
@@ -33,7 +38,7 @@ T.Popup {
     modal: true
     dim: true
     focus: true
-    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+    closePolicy: holdsEdits ? T.Popup.NoAutoClose : T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
     padding: 0
     width: parent ? Math.min(parent.width, maxSheetWidth) : 0
     height: Math.max(0, hostHeight * fraction)
@@ -41,6 +46,12 @@ T.Popup {
     y: Math.max(0, hostHeight - height - keyboardInset) + slide
 
     onAboutToShow: fraction = Math.max(0, Math.min(maxFraction, initialFraction))
+
+    LeaveRequests {
+        item: sheet.contentItem ? sheet.contentItem.parent : null
+        active: sheet.opened && sheet.holdsEdits
+        onRequested: sheet.leaveAsked()
+    }
 
     Shortcut {
         // The linter of Qt 6.4 does not find the enumeration of the StandardKey value type.
@@ -118,8 +129,14 @@ T.Popup {
                 sheet.fraction = Math.max(0, Math.min(sheet.maxFraction, wanted))
             }
             onReleased: {
-                if (sheet.fraction < sheet.minFraction)
+                if (sheet.fraction >= sheet.minFraction)
+                    return
+                if (sheet.holdsEdits) {
+                    sheet.fraction = Math.max(sheet.minFraction, Math.min(sheet.maxFraction, sheet.initialFraction))
+                    sheet.leaveAsked()
+                } else {
                     sheet.close()
+                }
             }
 
             Rectangle {

@@ -6,6 +6,9 @@ import QtQuick.Templates as T
 // A filled drop-down field: shows the chosen option and opens a menu of the options below it, or
 // above it when the window has more room there; the menu always stays inside the window.
 // `model` is an array of texts, or of objects whose `textRole` property is the text.
+// The field never sets `currentIndex` itself: a pick announces `activated(index)`, the owner
+// stores the choice and its binding of `currentIndex` shows it. Setting it here would break that
+// binding, and a later change of the stored value (a new record) would no longer show.
 FieldFrame {
     id: field
 
@@ -33,7 +36,6 @@ FieldFrame {
         if (i < 0 || i >= count)
             return
         closeMenu()
-        currentIndex = i
         activated(i)
     }
     // Closes the list and gives the focus back to the field, for the keyboard's next step.

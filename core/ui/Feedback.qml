@@ -10,6 +10,9 @@ QtObject {
     readonly property string addedText: "تمت الإضافة"
     readonly property string savedText: "تم الحفظ"
     readonly property string undoText: "تراجع"
+    // A store or a deletion that failed; the form stays as it was for another try.
+    readonly property string saveFailedText: "تعذّر الحفظ"
+    readonly property string removeFailedText: "تعذّر الحذف"
 
     function showSavedSnack(messenger, isNew) {
         messenger.clearNotes()

@@ -3,11 +3,14 @@ import Bervasto.Ui
 import QtQuick.Templates as T
 
 // A Material 3 plain tooltip: a short label on the inverse surface, shown above its control after
-// the pointer has rested on it for `delay` ms, while `shown` holds.
+// the pointer has rested on it for `delay` ms, while `shown` holds. A press on the control puts it
+// away until `shown` ends: a tip left open under a dialog the control opened outlives the dialog
+// when the keyboard closes it, and the window then drops the next click elsewhere.
 T.ToolTip {
     id: tip
 
     property bool shown: false
+    property bool _dismissed: false
 
     objectName: "plainToolTip"
     delay: 500
@@ -23,11 +26,25 @@ T.ToolTip {
     closePolicy: T.Popup.NoAutoClose
 
     onShownChanged: {
-        if (shown && text.length > 0)
-            wait.restart()
-        else {
+        if (!shown) {
+            _dismissed = false
             wait.stop()
             close()
+        } else if (text.length > 0 && !_dismissed) {
+            wait.restart()
+        }
+    }
+    // The control: a button, whose `pressed` puts the tip away.
+    readonly property var _control: parent
+    Connections {
+        target: tip._control
+        ignoreUnknownSignals: true
+        function onPressedChanged() {
+            if (!tip._control.pressed)
+                return
+            tip._dismissed = true
+            wait.stop()
+            tip.close()
         }
     }
     // Made while its control is already hovered (on first use): the rest counts from now.
@@ -44,9 +61,8 @@ T.ToolTip {
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: Theme.durationShort }
     }
-    exit: Transition {
-        NumberAnimation { property: "opacity"; to: 0; duration: 75 }
-    }
+    // No exit transition: a closing popup still takes the presses meant for the page, so a click
+    // right after the pointer left the control would be lost.
 
     contentItem: Text {
         text: tip.text

@@ -5,7 +5,9 @@ import Bervasto.Ui
 import QtQuick.Templates as T
 
 // A single-choice segmented button. `model`: texts, or { label, icon } objects. The chosen
-// segment shows a check mark.
+// segment shows a check mark. A click on another segment announces `activated(index)`; the owner
+// stores the choice and its binding of `currentIndex` shows it (set here, it would break that
+// binding).
 Item {
     id: group
 
@@ -53,10 +55,8 @@ Item {
                 Keys.onEnterPressed: clicked()
                 Accessible.name: group.labelAt(index)
                 onClicked: {
-                    if (group.currentIndex !== index) {
-                        group.currentIndex = index
+                    if (group.currentIndex !== index)
                         group.activated(index)
-                    }
                 }
 
                 // The segment's fill and state layer, rounded only on the group's outer ends.

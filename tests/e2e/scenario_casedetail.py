@@ -1,5 +1,6 @@
 """The case detail scenario: a case opened from the list gets a session with a reminder, an
-expense, a payment and its agreed fee through the screen's sheets; the remaining amount shows;
+expense, a payment and its agreed fee through the screen's sheets (a note typed into the session
+sheet is asked about before a click outside drops it); the remaining amount shows;
 the case is edited; and everything is there again after a restart. Screenshots of the detail
 screen and of each sheet go to the shot folder as casedetail-NN-<screen>.png."""
 
@@ -9,6 +10,8 @@ NUMBER, YEAR = "318", "2021"
 PURPOSE = "Pleading"  # typed through X: Latin text only
 LEAD = "قبل ساعة"
 EXPENSE, PAYMENT, FEE = "250", "400", "1000"
+NOTE = "Bring the lease contract"
+DISCARD = "تجاهل التغييرات؟"
 
 
 def money(amount):
@@ -37,6 +40,12 @@ def reveal(p, name, role, what, down=True):
 
     p.wait_for(inside, what)
     return p.wait_control(name, role, what=what)
+
+
+def scrim_point(p):
+    """A point on the dimmed page above an open sheet."""
+    x, y, w, h = p.window_rect()
+    return x + w // 2, y + 40
 
 
 def press(p, name):
@@ -83,6 +92,30 @@ def casedetail(p):
     p.wait_for(lambda: (lambda n: n is not None and n.description == LEAD)(p.find("التذكير", "combo box")),
                f"the reminder to read {LEAD!r}")
     p.screenshot("03-session-sheet-existing")
+
+    # A note typed into the sheet survives a stray click on the dimmed page: the discard question
+    # comes first. "متابعة التعديل" keeps the note; "تجاهل" closes the sheet and stores nothing.
+    p.fill("ملاحظات", NOTE)
+    outside = scrim_point(p)
+    p.click_at(*outside)
+    p.wait_control(DISCARD, "dialog", what="the discard question after a click outside the sheet")
+    p.screenshot("03a-session-discard-question")
+    p.click("متابعة التعديل", "push button", what='the question\'s "متابعة التعديل"')
+    p.wait_gone(DISCARD, "dialog", what="the discard question to close")
+    p.wait_control("تعديل الجلسة", "label", what="the session sheet still open")
+    p.wait_for(lambda: (lambda n: n is not None and n.text() == NOTE)(p.find("ملاحظات", "text")),
+               "the typed note kept in the sheet")
+    p.screenshot("03b-session-note-kept")
+    p.click_at(*outside)
+    p.wait_control(DISCARD, "dialog", what="the discard question after a second click outside")
+    p.click("تجاهل", "push button", what='the question\'s "تجاهل"')
+    p.wait_gone("تعديل الجلسة", "label", what="the session sheet to close after discarding")
+    p.click_at(*session.center)
+    p.wait_control("تعديل الجلسة", "label", what="the session sheet opened again")
+    p.wait_for(lambda: (lambda n: n is not None and n.text() == "")(p.find("ملاحظات", "text")),
+               "the discarded note not stored")
+    p.screenshot("03c-session-note-discarded")
+    # Without edits, Escape closes it at once.
     p.key("Escape")
     p.wait_gone("تعديل الجلسة", "label", what="the session sheet to close")
 
@@ -110,10 +143,17 @@ def casedetail(p):
     p.wait_control(role="dialog", what="the agreed fee dialog")
     p.fill("المبلغ (ج.م)", FEE)
     p.screenshot("06-fee-dialog")
-    p.click("حفظ", "push button", what="the fee dialog's save button")
-    p.wait_gone(role="dialog", what="the fee dialog to close")
+    # Enter stores and closes it, the pointer still resting on the edit button; the very next click
+    # elsewhere on the page lands: one click on "دفعة" opens the payment sheet.
+    p.key("Return")
+    p.wait_gone(role="dialog", what="the fee dialog to close after Enter")
     remaining = money(str(int(FEE) - int(PAYMENT)))
     shown(p, remaining, "label", f"the remaining amount {remaining}")
+    p.click_at(*p.wait_control("دفعة", "push button", what="the add payment button").center)
+    p.wait_control("دفعة جديدة", "label", what="the payment sheet after one click following Enter",
+                   timeout=5)
+    p.key("Escape")
+    p.wait_gone("دفعة جديدة", "label", what="the unchanged payment sheet to close on Escape")
     p.screenshot("07-detail-filled")
 
     # The case edited from its screen: the header follows.

@@ -35,7 +35,7 @@ ScreenPage {
             Router.back("/cases")
             Feedback.showNote(host, "تم حذف الدعوى")
         }
-        onActionFailed: error => console.warn(error)
+        onActionFailed: Feedback.showNote(screen.notes, Feedback.saveFailedText)
     }
 
     actions: [

@@ -12,7 +12,6 @@ QtObject {
         return new Promise(resolve => {
             const sheet = _sheet.createObject(host)
             if (!sheet) {
-                console.error(_sheet.errorString())
                 resolve(null)
                 return
             }

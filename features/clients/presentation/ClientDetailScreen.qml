@@ -35,7 +35,7 @@ ScreenPage {
             if (host)
                 Feedback.showNote(host, "تم حذف الموكل")
         }
-        onWriteFailed: error => console.warn(error)
+        onWriteFailed: Feedback.showNote(screen.notes, Feedback.saveFailedText)
     }
 
     ClientCasesList {

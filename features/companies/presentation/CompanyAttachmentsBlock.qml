@@ -38,7 +38,7 @@ ColumnLayout {
         paperId: block.paperId
         onTooLarge: if (block.notes) Feedback.showNote(block.notes, "الملف أكبر من الحد المسموح (٥ ميجابايت)")
         onDataWanted: metaDialog.start()
-        onFailed: error => console.warn(error)
+        onFailed: if (block.notes) Feedback.showNote(block.notes, "تعذّر إتمام العملية")
     }
 
     RowsStatus {
@@ -89,6 +89,7 @@ ColumnLayout {
         rejectText: "تخطي"
         acceptText: "حفظ"
         acceptFilled: true
+        holdsEdits: numberField.text.length > 0 || validFrom !== null || validTo !== null
 
         function start() {
             saved = false
@@ -137,6 +138,11 @@ ColumnLayout {
                 metaPicker.openAt(metaDialog.validTo || new Date())
             }
         }
+    }
+
+    // Typed data is not dropped by a stray click: "تجاهل" attaches the file without it.
+    SheetDiscard {
+        guarded: metaDialog
     }
 
     DatePickerDialog {

@@ -4,33 +4,52 @@ import QtQuick
 import QtQuick.Layouts
 import Qt.labs.qmlmodels
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Companies
 
 // Adds a paper of one kind to a company client, or shows and edits one: the kind's fields, its
 // reminder lead where the kind expires, and its attachments once the paper exists. Nothing is
-// stored before "حفظ" or "حذف"; a failed store leaves the sheet open as it was.
+// stored before "حفظ" or "حذف"; a failed store leaves the sheet open as it was, with a note. With
+// edits, leaving it any other way asks the discard question first.
 BottomSheet {
     id: sheet
 
     readonly property alias editor: docEditor
     readonly property alias attachments: attachmentsBlock
     readonly property alias notes: sheetNotes
+    readonly property bool discardOpen: discard.asking
+    // Every edit raises the editor's revision; -1 while closed.
+    property int _openedRevision: -1
+    property bool _removing: false
 
     initialFraction: 0.85
     maxFraction: 1.0
     liftForKeyboard: true
+    holdsEdits: _openedRevision >= 0 && docEditor.revision !== _openedRevision
 
     function openFor(clientId, kind, paperId) {
         docEditor.open(clientId, kind, paperId)
+        _openedRevision = docEditor.revision
         open()
     }
 
-    onClosed: attachmentsBlock.cancel()
+    onClosed: {
+        _openedRevision = -1
+        attachmentsBlock.cancel()
+    }
 
     CompanyDocEditor {
         id: docEditor
-        onDone: sheet.close()
-        onFailed: error => console.warn(error)
+        onDone: {
+            sheet._openedRevision = -1
+            sheet.close()
+        }
+        onFailed: Feedback.showNote(sheetNotes, sheet._removing ? Feedback.removeFailedText : Feedback.saveFailedText)
+    }
+
+    SheetDiscard {
+        id: discard
+        guarded: sheet
     }
 
     DatePickerDialog {
@@ -107,7 +126,10 @@ BottomSheet {
                 leadingIconName: "notifications"
                 model: docEditor.reminderOptions
                 currentIndex: docEditor.reminderIndex
-                onActivated: index => docEditor.reminderIndex = index
+                onActivated: index => {
+                    if (index !== docEditor.reminderIndex)
+                        docEditor.reminderIndex = index
+                }
             }
 
             ColumnLayout {
@@ -140,14 +162,20 @@ BottomSheet {
                     iconName: "delete"
                     text: "حذف"
                     destructive: true
-                    onClicked: docEditor.remove()
+                    onClicked: {
+                        sheet._removing = true
+                        docEditor.remove()
+                    }
                 }
                 Item { Layout.fillWidth: true }
                 FilledButton {
                     objectName: "docSave"
                     enabled: !docEditor.saving
                     text: "حفظ"
-                    onClicked: docEditor.save()
+                    onClicked: {
+                        sheet._removing = false
+                        docEditor.save()
+                    }
                 }
             }
         }

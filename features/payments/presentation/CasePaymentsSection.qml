@@ -132,5 +132,10 @@ AppCard {
     FeeDialog {
         id: feeDialog
         caseId: section.caseId
+        onStoreFailed: {
+            const host = Sheets.noteHostOf(section)
+            if (host)
+                Feedback.showNote(host, Feedback.saveFailedText)
+        }
     }
 }

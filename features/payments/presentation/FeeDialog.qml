@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Payments
 
 // "الأتعاب المتفق عليها": the agreed fee of `caseId` as an edit text. "حفظ" stores what the text
-// reads as (an empty or unreadable text clears the fee); "إلغاء" changes nothing.
+// reads as (an empty or unreadable text clears the fee); "إلغاء" changes nothing. With a changed
+// text, Escape or a click outside asks the discard question first. A store that fails emits
+// `storeFailed()`.
 AppDialog {
     id: dialog
     objectName: "feeDialog"
@@ -12,9 +15,14 @@ AppDialog {
     property string caseId
     property alias field: amountField
     property alias feeEditor: feeEditor
+    readonly property bool discardOpen: discard.asking
+    property string _openedText: ""
+
+    signal storeFailed()
 
     function openWith(fee) {
         amountField.text = feeEditor.plainText(fee)
+        _openedText = amountField.text
         open()
     }
 
@@ -22,6 +30,7 @@ AppDialog {
     acceptText: "حفظ"
     rejectText: "إلغاء"
     acceptEnabled: !feeEditor.saving
+    holdsEdits: amountField.text !== _openedText
 
     onOpened: amountField.forceInputFocus()
     onAccepted: feeEditor.store(amountField.text)
@@ -29,7 +38,12 @@ AppDialog {
     CaseFeeEditor {
         id: feeEditor
         caseId: dialog.caseId
-        onStoreFailed: error => console.warn(error)
+        onStoreFailed: dialog.storeFailed()
+    }
+
+    SheetDiscard {
+        id: discard
+        guarded: dialog
     }
 
     FilledTextField {

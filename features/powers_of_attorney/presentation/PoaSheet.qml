@@ -1,31 +1,52 @@
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.PowersOfAttorney
 
 // Enters, edits or deletes one power of attorney. Nothing is stored before "حفظ" or "حذف"; a
-// failed store leaves the sheet open as it was.
+// failed store leaves the sheet open as it was, with a note. With edits, leaving it any other way
+// asks the discard question first.
 BottomSheet {
     id: sheet
 
     readonly property alias editor: poaEditor
+    readonly property alias messenger: sheetNotes
+    readonly property bool discardOpen: discard.asking
+    // The form as it opened; edits are any difference from it.
+    property string _openedForm: ""
+    readonly property string _form: JSON.stringify([poaEditor.number, poaEditor.notaryOffice, poaEditor.notes,
+        poaEditor.type, poaEditor.hasDate ? poaEditor.date.getTime() : null])
+    property bool _removing: false
 
     initialFraction: 0.85
     maxFraction: 1.0
     liftForKeyboard: true
+    holdsEdits: _openedForm.length > 0 && _form !== _openedForm
 
     function openFor(clientId, poaId) {
         poaEditor.open(clientId, poaId)
         numberField.text = poaEditor.number
         officeField.text = poaEditor.notaryOffice
         notesField.text = poaEditor.notes
+        _openedForm = _form
         open()
     }
 
+    onClosed: _openedForm = ""
+
     PoaEditor {
         id: poaEditor
-        onDone: sheet.close()
-        onFailed: error => console.warn(error)
+        onDone: {
+            sheet._openedForm = ""
+            sheet.close()
+        }
+        onFailed: Feedback.showNote(sheetNotes, sheet._removing ? Feedback.removeFailedText : Feedback.saveFailedText)
+    }
+
+    SheetDiscard {
+        id: discard
+        guarded: sheet
     }
 
     DatePickerDialog {
@@ -104,16 +125,28 @@ BottomSheet {
                     iconName: "delete"
                     text: "حذف"
                     destructive: true
-                    onClicked: poaEditor.remove()
+                    onClicked: {
+                        sheet._removing = true
+                        poaEditor.remove()
+                    }
                 }
                 Item { Layout.fillWidth: true }
                 FilledButton {
                     objectName: "poaSave"
                     enabled: !poaEditor.saving
                     text: "حفظ"
-                    onClicked: poaEditor.save()
+                    onClicked: {
+                        sheet._removing = false
+                        poaEditor.save()
+                    }
                 }
             }
         }
+    }
+
+    NoteHost {
+        id: sheetNotes
+        anchors.fill: parent
+        z: 10
     }
 }

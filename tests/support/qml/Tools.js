@@ -56,3 +56,46 @@ function shoot(test, theme, item, dir, name) {
     }
     theme.dark = false
 }
+
+// Chooses option `index` of a drop-down as a user does with the mouse: a click on the field, the
+// list scrolled to the option, a click on it; waits until the list has closed.
+function pickByClick(test, field, index) {
+    test.mouseClick(field)
+    test.tryVerify(() => field.menu.opened, 5000, "the list of " + field.objectName + " opens")
+    const list = field.menu.contentItem
+    list.positionViewAtIndex(index, 0 /* ListView.Beginning */)
+    test.tryVerify(() => list.itemAtIndex(index) !== null, 5000, "option " + index + " is made")
+    test.mouseClick(list.itemAtIndex(index))
+    test.tryVerify(() => !field.menu.visible, 5000, "the list of " + field.objectName + " closes")
+}
+
+// The same by keys: the focus on the field, Space opens the list, the arrows go to the option and
+// Enter chooses it.
+function pickByKeys(test, field, index) {
+    field.forceActiveFocus()
+    test.keyClick(Qt.Key_Space)
+    test.tryVerify(() => field.menu.opened, 5000, "the list of " + field.objectName + " opens")
+    const list = field.menu.contentItem
+    for (let i = 0; i < field.count && list.currentIndex !== index; ++i)
+        test.keyClick(list.currentIndex < index ? Qt.Key_Down : Qt.Key_Up)
+    test.compare(list.currentIndex, index, "the arrows reach option " + index)
+    test.keyClick(Qt.Key_Return)
+    test.tryVerify(() => !field.menu.visible, 5000, "the list of " + field.objectName + " closes")
+}
+
+// The discard question ("تجاهل التغييرات؟") under `content` (the window's content item), once it
+// shows; null if it does not.
+function discardQuestion(test, content) {
+    const find = () => findAll(content, n => n.title === "تجاهل التغييرات؟" && n.visible && n.opacity === 1)[0]
+    test.tryVerify(() => find() !== undefined, 5000, "the discard question shows")
+    return find() || null
+}
+
+// Answers the discard question by clicking "تجاهل" or "متابعة التعديل"; waits until it has gone.
+function answerDiscard(test, content, answer) {
+    const question = discardQuestion(test, content)
+    const button = findAll(question, n => n.text === answer && n.visible && n.clicked !== undefined)[0]
+    test.verify(button, "the question offers " + answer)
+    test.mouseClick(button)
+    test.tryVerify(() => !question.visible, 5000, "the discard question closes")
+}

@@ -1,10 +1,12 @@
 import QtQuick
 import QtTest
 import Bervasto.Ui
+import "../../support/qml/Tools.js" as Tools
 
 // A drop-down's list stays inside the window: below the field where there is room, above it near
 // the bottom, shorter where neither side has room for all of it. With the list open the arrow
-// keys move, Enter chooses and Escape closes, and the field keeps the focus.
+// keys move, Enter chooses and Escape closes, and the field keeps the focus. The field shows what
+// its owner stores: a pick only asks for it, and the owner's later changes still show.
 Item {
     id: root
     width: 500
@@ -17,16 +19,35 @@ Item {
         id: fieldComponent
         DropDownField {
             property int activations: 0
+            // The owner's stored choice.
+            property int chosen: 0
             x: 20
             width: 300
             label: "المحكمة"
             model: root.courts
-            currentIndex: 0
-            onActivated: activations++
+            currentIndex: chosen
+            onActivated: index => {
+                activations++
+                chosen = index
+            }
+        }
+    }
+
+    Component {
+        id: refusingComponent
+        DropDownField {
+            property int asked: -1
+            x: 20
+            width: 300
+            label: "المحكمة"
+            model: root.courts
+            currentIndex: 1
+            onActivated: index => asked = index
         }
     }
 
     TestCase {
+        id: test
         name: "DropDown"
         when: windowShown
 
@@ -82,7 +103,7 @@ Item {
         }
 
         function test_arrow_keys_move_and_enter_chooses() {
-            const field = createTemporaryObject(fieldComponent, root, { y: 500, currentIndex: 1 })
+            const field = createTemporaryObject(fieldComponent, root, { y: 500, chosen: 1 })
             const menu = open(field)
             const list = menu.contentItem
             compare(list.currentIndex, 1)
@@ -112,7 +133,7 @@ Item {
         }
 
         function test_escape_closes_without_choosing() {
-            const field = createTemporaryObject(fieldComponent, root, { y: 100, currentIndex: 2 })
+            const field = createTemporaryObject(fieldComponent, root, { y: 100, chosen: 2 })
             const menu = open(field)
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Escape)
@@ -138,6 +159,73 @@ Item {
             tryCompare(field.menu, "visible", false)
             compare(field.currentIndex, 0)
             compare(field.activations, 1)
+        }
+
+        // After a pick the field still follows its owner: a new record (the stored choice set back)
+        // shows its own choice, and a pick the owner does not store does not show.
+        function test_the_field_shows_what_its_owner_stores_data() {
+            return [{ tag: "by mouse", keys: false }, { tag: "by keys", keys: true }]
+        }
+        function test_the_field_shows_what_its_owner_stores(data) {
+            const field = createTemporaryObject(fieldComponent, root, { y: 100 })
+            const pick = index => data.keys ? Tools.pickByKeys(test, field, index) : Tools.pickByClick(test, field, index)
+            pick(2)
+            compare(field.chosen, 2)
+            compare(field.currentText, "محكمة استئناف")
+            field.chosen = 0
+            compare(field.currentIndex, 0, "the binding outlives the pick")
+            compare(field.currentText, "محكمة ابتدائية")
+
+            const refusing = createTemporaryObject(refusingComponent, root, { y: 300 })
+            const refusingPick = index => data.keys ? Tools.pickByKeys(test, refusing, index) : Tools.pickByClick(test, refusing, index)
+            refusingPick(3)
+            compare(refusing.asked, 3)
+            compare(refusing.currentIndex, 1, "a pick the owner did not store shows nothing new")
+            compare(refusing.currentText, "محكمة جزئية")
+        }
+    }
+
+    // A segmented choice follows its owner the same way.
+    Component {
+        id: segmentedComponent
+        SegmentedButton {
+            property int chosen: 0
+            property int asked: -1
+            property bool stores: true
+            y: 400
+            width: 300
+            model: ["فرد", "شركة"]
+            currentIndex: chosen
+            onActivated: index => {
+                asked = index
+                if (stores)
+                    chosen = index
+            }
+        }
+    }
+
+    TestCase {
+        name: "SegmentedChoice"
+        when: windowShown
+
+        function segment(group, index) {
+            return Tools.findAll(group, n => n.selected !== undefined && n.index === index)[0]
+        }
+
+        function test_the_choice_shows_what_its_owner_stores() {
+            const group = createTemporaryObject(segmentedComponent, root)
+            mouseClick(segment(group, 1))
+            compare(group.chosen, 1)
+            verify(segment(group, 1).selected)
+            group.chosen = 0
+            compare(group.currentIndex, 0, "the binding outlives the click")
+            verify(segment(group, 0).selected)
+
+            group.stores = false
+            segment(group, 1).forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(group.asked, 1)
+            compare(group.currentIndex, 0, "a choice the owner did not store shows nothing new")
         }
     }
 }

@@ -20,6 +20,8 @@ Item {
         width: 300
         label: "المحكمة"
         model: ["الجزئية", "الابتدائية", "الاستئناف"]
+        // No stored value behind it: the pick is the choice.
+        onActivated: index => currentIndex = index
     }
     SignalSpy { id: activated; target: drop; signalName: "activated" }
 

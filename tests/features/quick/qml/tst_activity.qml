@@ -20,6 +20,7 @@ Item {
     Item { id: host; anchors.fill: parent }
 
     TestCase {
+        id: test
         name: "Activity"
         when: windowShown
 
@@ -88,8 +89,8 @@ Item {
             compare(screen.tasks.count, 0)
 
             sheetPart("titleField").text = "  تحضير مذكرة الدفاع  "
-            sheetPart("priorityField").activated(2)
-            sheetPart("reminderField").activated(2)
+            Tools.pickByClick(test, sheetPart("priorityField"), 2)
+            Tools.pickByKeys(test, sheetPart("reminderField"), 2)
             compare(sheetPart("reminderField").currentText, "قبل يوم")
             sheetPart("notesField").text = "مع المستندات"
             // The picker gives the day at local midnight; the button shows it.
@@ -176,6 +177,7 @@ Item {
             mouseClick(sheetPart("starButton"))
             sheetPart("titleField").text = "غير محفوظ"
             keyClick(Qt.Key_Escape)
+            Tools.answerDiscard(test, windowItem(), "تجاهل")
             sheetClosed()
             wait(100)
             compare(screen.tasks.get(0).title, "قراءة الحكم")
@@ -254,8 +256,8 @@ Item {
             compare(sheetPart("sheetHeading").text, "تعديل المحضر")
             compare(sheetPart("nameField").text, "سامح فؤاد")
             compare(sheetPart("yearField").text, "")
-            sheetPart("typeField").activated(0)
-            sheetPart("statusField").activated(2)
+            Tools.pickByKeys(test, sheetPart("typeField"), 0)
+            Tools.pickByClick(test, sheetPart("statusField"), 2)
             const picker = Sheets.current.reportPicker
             mouseClick(sheetPart("reportDateButton"))
             tryVerify(() => picker.opened, 5000)
@@ -296,7 +298,7 @@ Item {
             compare(sheetPart("courtField").currentText, "غير محدد")
             compare(sheetPart("deliveryButton").text, "تاريخ التسليم")
             sheetPart("nameField").text = "  مُنير سالم "
-            sheetPart("courtField").activated(3)
+            Tools.pickByClick(test, sheetPart("courtField"), 3)
             sheetPart("areaField").text = "الدقي"
             sheetPart("documentTypeField").text = "صحيفة دعوى"
             shoot("process-server-sheet-new")
@@ -328,7 +330,7 @@ Item {
             openSheet("sheet 314")
             compare(sheetPart("sheetHeading").text, "تعديل المحضر")
             compare(sheetPart("courtField").currentText, "محكمة استئناف")
-            sheetPart("courtField").activated(0)
+            Tools.pickByKeys(test, sheetPart("courtField"), 0)
             shoot("process-server-sheet-edit")
             mouseClick(sheetPart("saveButton"))
             sheetClosed()
@@ -345,6 +347,40 @@ Item {
             mouseClick(screen.notes.actionButton)
             tryCompare(screen.servers, "count", 2, 5000)
             compare(screen.servers.get(1).subtitle, "الدقي • صحيفة دعوى")
+        }
+
+        // With edits, the task, police report and process server sheets ask before Escape or a
+        // click on the dimmed page drops them; without, they close at once.
+        function test_9_sheets_ask_before_dropping_edits_data() {
+            return [
+                { tag: "task", screen: tasksScreen, button: "tasksEmptyAdd", field: "titleField" },
+                { tag: "police report", screen: reportsScreen, button: "addReportFab", field: "nameField" },
+                { tag: "process server", screen: serversScreen, button: "addServerFab", field: "nameField" },
+            ]
+        }
+        function test_9_sheets_ask_before_dropping_edits(data) {
+            const content = windowItem()
+            const screen = createTemporaryObject(data.screen, host)
+            tryVerify(() => Tools.findOne(screen, data.button) !== null && Tools.findOne(screen, data.button).visible, 5000)
+            mouseClick(Tools.findOne(screen, data.button))
+            openSheet(data.tag)
+            mouseClick(root, root.width / 2, 20)
+            sheetClosed()
+
+            mouseClick(Tools.findOne(screen, data.button))
+            openSheet(data.tag)
+            const field = sheetPart(data.field)
+            mouseClick(field)
+            keyClick("a")
+            verify(field.text.length > 0)
+            const typed = field.text
+            keyClick(Qt.Key_Escape)
+            Tools.answerDiscard(test, content, "متابعة التعديل")
+            verify(Sheets.current !== null && Sheets.current.opened)
+            compare(sheetPart(data.field).text, typed)
+            mouseClick(root, root.width / 2, 20)
+            Tools.answerDiscard(test, content, "تجاهل")
+            sheetClosed()
         }
     }
 }

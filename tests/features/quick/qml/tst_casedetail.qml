@@ -138,11 +138,11 @@ Item {
             compare(lead.currentText, "قبل يوم")
             shoot(overlay(), "session-sheet-new")
             // "مخصص…" opens the dialog and leaves the lead as it was.
-            lead.choose(lead.count - 1)
+            Tools.pickByClick(test, lead, lead.count - 1)
             tryVerify(() => shown("customLeadValue") !== undefined, 5000)
             compare(lead.currentText, "قبل يوم")
             shown("customLeadValue").text = "2"
-            shown("customLeadUnit").choose(1)
+            Tools.pickByKeys(test, shown("customLeadUnit"), 1)
             shoot(overlay(), "session-custom-reminder")
             mouseClick(Tools.findAll(overlay(), n => n.text === "تم" && n.visible)[0])
             tryCompare(lead, "currentText", "قبل ٢ ساعتين", 5000)
@@ -181,7 +181,7 @@ Item {
             tryVerify(() => shown("expenseAmountField") === undefined, 5000)
             amount = openSheet(Tools.findOne(screen, "addExpenseButton"), "expenseAmountField")
             amount.text = " 50.5 "
-            shown("expenseCategoryField").choose(0)
+            Tools.pickByKeys(test, shown("expenseCategoryField"), 0)
             shown("expenseDescriptionField").text = "رسوم قيد الدعوى وأتعاب الخبير المنتدب ومصاريف الانتقال إلى مقر المحكمة والعودة منها"
             saveSheet()
             tryVerify(() => rows(screen, "expenseRow").length === 2, 5000)
@@ -322,6 +322,87 @@ Item {
             tryVerify(() => done.settled, 5000)
             tryVerify(() => Sheets.current === null, 5000)
             verify(shown("sessionPurposeField") === undefined)
+        }
+
+        // With edits, a case's sheets ask before Escape or a click on the dimmed page drops them;
+        // without, they close at once. "متابعة التعديل" keeps what was typed, "تجاهل" closes the
+        // sheet and stores nothing.
+        function test_9_sheets_ask_before_dropping_edits_data() {
+            return [
+                { tag: "session note", button: "addSessionButton", field: "sessionNotesField", row: "sessionRow" },
+                { tag: "expense", button: "addExpenseButton", field: "expenseAmountField", row: "expenseRow" },
+                { tag: "payment", button: "addPaymentButton", field: "paymentAmountField", row: "paymentRow" },
+            ]
+        }
+        function test_9_sheets_ask_before_dropping_edits(data) {
+            const content = overlay()
+            const screen = openDetail(addCase({ caseNumber: "31" }))
+            openSheet(Tools.findOne(screen, data.button), data.field)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => Sheets.current === null, 5000, "no edits: Escape closes at once")
+
+            const field = openSheet(Tools.findOne(screen, data.button), data.field)
+            mouseClick(field)
+            for (const key of ["1", "2"])
+                keyClick(key)
+            compare(field.text, "12")
+            mouseClick(root, root.width / 2, 20)
+            Tools.answerDiscard(test, content, "متابعة التعديل")
+            verify(Sheets.current !== null && Sheets.current.opened)
+            compare(sheetPart(data.field).text, "12")
+            keyClick(Qt.Key_Escape)
+            Tools.answerDiscard(test, content, "تجاهل")
+            tryVerify(() => Sheets.current === null, 5000)
+            wait(100)
+            compare(rows(screen, data.row).length, 0)
+        }
+
+        // The fee dialog asks too once its text changed; Enter stores and closes it.
+        function test_10_fee_dialog_asks_before_dropping_a_changed_fee() {
+            const content = overlay()
+            const screen = openDetail(addCase({ caseNumber: "32" }))
+            const dialog = Tools.findOne(screen, "casePaymentsSection").feeDialog
+            mouseClick(Tools.findOne(screen, "editFeeButton"))
+            tryVerify(() => dialog.opened, 5000)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible, 5000)
+
+            mouseClick(Tools.findOne(screen, "editFeeButton"))
+            tryVerify(() => dialog.opened, 5000)
+            tryVerify(() => dialog.field.input.activeFocus, 5000)
+            keyClick("7")
+            keyClick(Qt.Key_Escape)
+            Tools.answerDiscard(test, content, "متابعة التعديل")
+            verify(dialog.opened)
+            compare(dialog.field.text, "7")
+            mouseClick(root, root.width / 2, 20)
+            Tools.answerDiscard(test, content, "تجاهل")
+            tryVerify(() => !dialog.visible, 5000)
+            compare(Tools.findOne(screen, "feeText").text, "—")
+
+            mouseClick(Tools.findOne(screen, "editFeeButton"))
+            tryVerify(() => dialog.opened, 5000)
+            tryVerify(() => dialog.field.input.activeFocus, 5000)
+            for (const key of ["5", "0", "0"])
+                keyClick(key)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !dialog.visible, 5000)
+            tryCompare(Tools.findOne(screen, "feeText"), "text", "٥٠٠ ج.م", 5000)
+        }
+
+        // A store that fails leaves the sheet open with what was typed and says so over it.
+        function test_11_a_failed_save_keeps_the_sheet_and_says_so() {
+            const screen = openDetail(addCase({ caseNumber: "33" }))
+            const purpose = openSheet(Tools.findOne(screen, "addSessionButton"), "sessionPurposeField")
+            purpose.text = "مرافعة"
+            harness.breakTable("sessions")
+            saveSheet()
+            const sheet = Sheets.current
+            tryCompare(sheet.messenger, "currentText", "تعذّر الحفظ", 5000)
+            verify(sheet.opened)
+            compare(sheetPart("sessionPurposeField").text, "مرافعة")
+            verify(sheetPart("saveButton").enabled, "another try is possible")
+            shoot(overlay(), "session-sheet-save-failed")
         }
     }
 }

@@ -271,7 +271,7 @@ Item {
             const editor = openEditor("")
             const field = Tools.findOne(editor, "clientField")
             tryVerify(() => field.count === 2, 5000)
-            field.choose(1)
+            Tools.pickByClick(test, field, 1)
             const chosen = editor.editor.clientId
             verify(chosen.length > 0)
             compare(field.currentText, "Bassem")
@@ -346,6 +346,19 @@ Item {
             tryVerify(() => error.visible && error.text.length > 0, 5000)
             verify(!Tools.findOne(screen, "casesListView").visible)
             verify(!Tools.findOne(screen, "casesCount").visible)
+        }
+
+        // A store that fails leaves the editor open with what was typed and says so.
+        function test_15_a_failed_save_keeps_the_editor_and_says_so() {
+            const editor = openEditor("")
+            Tools.findOne(editor, "caseNumberField").text = "77"
+            harness.breakTable("cases")
+            mouseClick(Tools.findOne(editor, "saveButton"))
+            tryCompare(editor.notes, "currentText", "تعذّر الحفظ", 5000)
+            verify(editor.visible)
+            compare(Tools.findOne(editor, "caseNumberField").text, "77")
+            tryVerify(() => Tools.findOne(editor, "saveButton").enabled, 5000, "another try is possible")
+            shoot(editor, "case-edit-save-failed")
         }
     }
 }

@@ -20,6 +20,7 @@ Item {
     Item { id: host; anchors.fill: parent }
 
     TestCase {
+        id: test
         name: "ClientDetail"
         when: windowShown
 
@@ -198,7 +199,7 @@ Item {
             verify(!Tools.findOne(sheet, "poaDelete").visible)
             compare(Tools.findOne(sheet, "poaDateButton").text, "تحديد التاريخ")
             Tools.findOne(sheet, "poaNumberField").text = "123"
-            Tools.findOne(sheet, "poaTypeField").activated(1)
+            Tools.pickByClick(test, Tools.findOne(sheet, "poaTypeField"), 1)
             Tools.findOne(sheet, "poaOfficeField").text = "الشهر العقاري"
             sheet.editor.setDate(new Date(1980, 0, 1))
             mouseClick(Tools.findOne(sheet, "poaSave"))
@@ -235,6 +236,152 @@ Item {
             compare(dialog.text, "لا يمكن التراجع عن هذا الإجراء.")
             dialog.reject()
             tryVerify(() => !dialog.visible, 5000)
+        }
+
+        // What a drop-down shows is what a save stores, also for a new record in a sheet that was
+        // used before: after "خاص" for one power of attorney, the next new one shows and stores
+        // "عام"; after a chosen reminder for one paper, the next new paper shows and stores the
+        // default.
+        function test_5_drop_downs_show_what_a_new_record_stores_data() {
+            return [{ tag: "by mouse", keys: false }, { tag: "by keys", keys: true }]
+        }
+        function test_5_drop_downs_show_what_a_new_record_stores(data) {
+            const pick = (field, index) => data.keys ? Tools.pickByKeys(test, field, index) : Tools.pickByClick(test, field, index)
+
+            const person = openDetail(addClient("سامي", false))
+            const poas = Tools.findOne(person, "poasSection")
+            tryVerify(() => Tools.findOne(poas, "poasEmpty").visible, 5000)
+            const poaSheet = poas.sheet
+            const type = Tools.findOne(poaSheet, "poaTypeField")
+            for (const [number, chosen] of [["1", 1], ["2", -1]]) {
+                clickSettled(Tools.findOne(poas, "addPoa"))
+                tryVerify(() => poaSheet.opened, 5000)
+                compare(type.currentText, "عام", "a new power of attorney " + number)
+                compare(type.currentIndex, poaSheet.editor.type)
+                Tools.findOne(poaSheet, "poaNumberField").text = number
+                if (chosen >= 0)
+                    pick(type, chosen)
+                compare(type.currentText, chosen >= 0 ? "خاص" : "عام")
+                compare(type.currentIndex, poaSheet.editor.type)
+                mouseClick(Tools.findOne(poaSheet, "poaSave"))
+                tryVerify(() => !poaSheet.visible, 5000)
+            }
+            tryVerify(() => visibleRows(poas, "poaRow").length === 2, 5000)
+            compare(visibleRows(poas, "poaRow").map(r => r.headline).sort(), ["توكيل ١ (خاص)", "توكيل ٢ (عام)"])
+            person.destroy()
+
+            const company = openDetail(addClient("شركة النور", true))
+            tryVerify(() => Tools.findOne(company, "companyDocsSection") !== null, 5000)
+            const papers = Tools.findOne(company, "companyDocsSection")
+            tryVerify(() => Tools.findAll(papers, n => n.objectName.startsWith("kindCard_")).length === 11, 5000)
+            const docSheet = papers.sheet
+            const reminder = Tools.findOne(docSheet, "docReminderField")
+            const chosenLabel = reminder.textAt(2)
+            for (const [kind, chosen] of [[0, 2], [1, -1]]) {
+                clickSettled(Tools.findVisible(Tools.findOne(papers, "kindCard_" + kind), "addPaper"))
+                tryVerify(() => docSheet.opened, 5000)
+                compare(reminder.currentText, "افتراضي (قبل شهر)", "a new paper of kind " + kind)
+                compare(reminder.currentIndex, docSheet.editor.reminderIndex)
+                Tools.findOne(docSheet, "docField_0").text = "10" + kind
+                if (chosen >= 0)
+                    pick(reminder, chosen)
+                compare(reminder.currentIndex, docSheet.editor.reminderIndex)
+                mouseClick(Tools.findOne(docSheet, "docSave"))
+                tryVerify(() => !docSheet.visible, 5000)
+            }
+            // Opened again, each stored paper shows the reminder it was stored with.
+            for (const [kind, label] of [[0, chosenLabel], [1, "افتراضي (قبل شهر)"]]) {
+                const card = Tools.findOne(papers, "kindCard_" + kind)
+                tryVerify(() => visibleRows(card, "paperRow").length === 1, 5000)
+                clickSettled(visibleRows(card, "paperRow")[0])
+                tryVerify(() => docSheet.opened, 5000)
+                compare(reminder.currentText, label, "the stored paper of kind " + kind)
+                keyClick(Qt.Key_Escape)
+                tryVerify(() => !docSheet.visible, 5000)
+            }
+        }
+
+        // With edits, the power of attorney and paper sheets and the attachment's data dialog ask
+        // before Escape or a click on the dimmed page drops them; without, they close at once.
+        // "متابعة التعديل" keeps what was typed, "تجاهل" closes and stores nothing.
+        function test_6_sheets_ask_before_dropping_edits() {
+            const content = root.Window.window.contentItem
+            const person = openDetail(addClient("سامي", false))
+            const poas = Tools.findOne(person, "poasSection")
+            tryVerify(() => Tools.findOne(poas, "poasEmpty").visible, 5000)
+            const sheet = poas.sheet
+            const number = Tools.findOne(sheet, "poaNumberField")
+
+            clickSettled(Tools.findOne(poas, "addPoa"))
+            tryVerify(() => sheet.opened, 5000)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !sheet.visible, 5000)
+            verify(!sheet.discardOpen)
+
+            clickSettled(Tools.findOne(poas, "addPoa"))
+            tryVerify(() => sheet.opened, 5000)
+            mouseClick(number)
+            keyClick("7")
+            compare(number.text, "7")
+            keyClick(Qt.Key_Escape)
+            Tools.answerDiscard(test, content, "متابعة التعديل")
+            verify(sheet.opened)
+            compare(number.text, "7")
+            mouseClick(root, root.width / 2, 20)
+            Tools.answerDiscard(test, content, "تجاهل")
+            tryVerify(() => !sheet.visible, 5000)
+            wait(100)
+            compare(visibleRows(poas, "poaRow").length, 0)
+            // Opened again for a new one, it starts empty and closes at once.
+            clickSettled(Tools.findOne(poas, "addPoa"))
+            tryVerify(() => sheet.opened, 5000)
+            compare(number.text, "")
+            mouseClick(root, root.width / 2, 20)
+            tryVerify(() => !sheet.visible, 5000)
+            person.destroy()
+
+            const company = openDetail(addClient("شركة النور", true))
+            tryVerify(() => Tools.findOne(company, "companyDocsSection") !== null, 5000)
+            const papers = Tools.findOne(company, "companyDocsSection")
+            tryVerify(() => Tools.findAll(papers, n => n.objectName.startsWith("kindCard_")).length === 11, 5000)
+            const docSheet = papers.sheet
+            clickSettled(Tools.findVisible(Tools.findOne(papers, "kindCard_0"), "addPaper"))
+            tryVerify(() => docSheet.opened, 5000)
+            const docNumber = Tools.findOne(docSheet, "docField_0")
+            mouseClick(docNumber)
+            keyClick("9")
+            mouseClick(root, root.width / 2, 20)
+            Tools.answerDiscard(test, content, "متابعة التعديل")
+            compare(docNumber.text, "9")
+            mouseClick(Tools.findOne(docSheet, "docSave"))
+            tryVerify(() => !docSheet.visible, 5000)
+            const card = Tools.findOne(papers, "kindCard_0")
+            tryVerify(() => visibleRows(card, "paperRow").length === 1, 5000)
+
+            // The stored paper: no edits, Escape closes it; an attachment's typed number is asked
+            // about too, and "تجاهل" attaches the file without it.
+            clickSettled(visibleRows(card, "paperRow")[0])
+            tryVerify(() => docSheet.opened, 5000)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !docSheet.visible, 5000)
+            clickSettled(visibleRows(card, "paperRow")[0])
+            tryVerify(() => docSheet.opened, 5000)
+            const block = docSheet.attachments
+            block.actions.choosePath(harness.writeFile("عقد.pdf", 100))
+            tryVerify(() => block.dataDialog.opened, 5000)
+            const attachmentNumber = Tools.findOne(block.dataDialog, "attachmentNumberField")
+            mouseClick(attachmentNumber)
+            keyClick("3")
+            keyClick(Qt.Key_Escape)
+            Tools.answerDiscard(test, content, "متابعة التعديل")
+            verify(block.dataDialog.opened)
+            compare(attachmentNumber.text, "3")
+            mouseClick(root, root.width / 2, 20)
+            Tools.answerDiscard(test, content, "تجاهل")
+            tryVerify(() => !block.dataDialog.visible, 5000)
+            tryVerify(() => visibleRows(docSheet, "attachmentRow").length === 1, 5000)
+            compare(visibleRows(docSheet, "attachmentRow")[0].supportingText, "")
+            verify(docSheet.opened, "the paper's sheet stays")
         }
     }
 }

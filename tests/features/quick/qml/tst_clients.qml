@@ -19,6 +19,7 @@ Item {
     Component { id: wideHost; Item { width: 1920; height: 860 } }
 
     TestCase {
+        id: test
         name: "Clients"
         when: windowShown
 
@@ -93,7 +94,7 @@ Item {
             verify(Tools.findOne(editor, "contactPhoneField").visible)
             Tools.findOne(editor, "nameField").text = "  شركة النور  "
             Tools.findOne(editor, "phoneField").text = "0100 123"
-            Tools.findOne(editor, "companyFormField").activated(2)
+            Tools.pickByClick(test, Tools.findOne(editor, "companyFormField"), 2)
             Tools.findOne(editor, "contactPersonField").text = "هالة"
             shoot(editor, "client-edit-company")
             mouseClick(Tools.findOne(editor, "saveButton"))
@@ -125,7 +126,10 @@ Item {
                 tryVerify(() => caseEditor.editor.loaded, 5000)
                 const clientField = Tools.findOne(caseEditor, "clientField")
                 tryVerify(() => clientField.count === 2, 5000)
-                clientField.activated(1)
+                if (i % 2 === 0)
+                    Tools.pickByClick(test, clientField, 1)
+                else
+                    Tools.pickByKeys(test, clientField, 1)
                 compare(caseEditor.editor.clientId, clientId)
                 mouseClick(Tools.findOne(caseEditor, "saveButton"))
                 tryCompare(caseEditor.notes, "currentText", "تمت الإضافة", 5000)
@@ -167,7 +171,7 @@ Item {
             const editor = openEditor(clientId)
             compare(Tools.findOne(editor, "appBar").title, "تعديل الموكل")
             compare(Tools.findOne(editor, "nameField").text, "شركة النور")
-            Tools.findOne(editor, "typeField").activated(0)
+            mouseClick(Tools.findAll(Tools.findOne(editor, "typeField"), n => n.selected !== undefined && n.index === 0)[0])
             verify(!Tools.findOne(editor, "contactPersonField").visible)
             mouseClick(Tools.findOne(editor, "saveButton"))
             tryCompare(editor.notes, "currentText", "تم الحفظ", 5000)

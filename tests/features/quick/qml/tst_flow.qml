@@ -20,6 +20,7 @@ Item {
     }
 
     TestCase {
+        id: test
         name: "Flow"
         when: windowShown
 
@@ -73,7 +74,7 @@ Item {
             Tools.findOne(editor, "caseNumberField").text = "88"
             const clientField = Tools.findOne(editor, "clientField")
             tryVerify(() => clientField.count === 2, 5000)
-            clientField.activated(1)
+            Tools.pickByClick(test, clientField, 1)
             mouseClick(Tools.findOne(editor, "saveButton"))
             tryCompare(Router, "depth", 1, 5000)
             settle()
