@@ -20,6 +20,20 @@ Rectangle {
 
     color: Theme.surface
 
+    // The screen came into view again, or the program came back to the front while it shows: what
+    // it derives from "now" is due again.
+    signal shown()
+
+    onVisibleChanged: if (page.visible) page.shown()
+
+    Connections {
+        target: Qt.application
+        function onStateChanged() {
+            if (Qt.application.state === Qt.ApplicationActive && page.visible)
+                page.shown()
+        }
+    }
+
     function goBack() {
         Router.back(backFallback)
     }
