@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 
 namespace bervasto::test {
 namespace {
@@ -39,7 +40,6 @@ TEST_F(QuickCheckTest, ADamagedMiddlePageStopsEveryWrite)
     EXPECT_FALSE(await(db->checkIntegrity()));
 
     const QByteArray main = digestOf(file());
-    const QByteArray wal = digestOf(file() + QStringLiteral("-wal"));
     const QString refused = AppDatabase::kDamagedFileMessage;
     EXPECT_EQ(failureOf(db->into(db->clients()).insert(sampleClient(QStringLiteral("new")))), refused);
     EXPECT_EQ(failureOf(db->into(db->cases()).insertOnConflictUpdate(sampleCase(QStringLiteral("k1")))), refused);
@@ -51,10 +51,10 @@ TEST_F(QuickCheckTest, ADamagedMiddlePageStopsEveryWrite)
         refused);
     // Reads still run where the pages allow.
     EXPECT_EQ(await(db->select(db->cases()).get()).size(), 0);
+    EXPECT_EQ(QFileInfo(file() + QStringLiteral("-wal")).size(), 0) << "no write reached the log";
     await(db->close());
     db.reset();
     EXPECT_EQ(digestOf(file()), main) << "nothing was written into the damaged file";
-    EXPECT_EQ(digestOf(file() + QStringLiteral("-wal")), wal);
 }
 
 TEST_F(QuickCheckTest, AWrongKeyFailsTheCheckWithItsError)

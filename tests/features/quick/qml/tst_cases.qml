@@ -376,6 +376,11 @@ Item {
             Tools.findOne(screen, "casesSearchField").text = "1"
             const error = Tools.findOne(screen, "casesError")
             tryVerify(() => error.visible && error.text.length > 0, 5000)
+            // SQLite's English text never stands alone: the Arabic line is above it.
+            const title = Tools.findOne(screen, "casesErrorTitle")
+            verify(title.visible)
+            compare(title.text, "تعذّرت قراءة البيانات")
+            verify(title.mapToItem(screen, 0, 0).y < error.mapToItem(screen, 0, 0).y)
             verify(!Tools.findOne(screen, "casesListView").visible)
             verify(!Tools.findOne(screen, "casesCount").visible)
         }
