@@ -20,19 +20,14 @@ Rectangle {
 
     color: Theme.surface
 
-    // The screen came into view again, or the program came back to the front while it shows: what
+    // The screen came into view again, or its window came back to the front while it shows: what
     // it derives from "now" is due again.
     signal shown()
 
-    onVisibleChanged: if (page.visible) page.shown()
+    readonly property bool _windowActive: Window.active
 
-    Connections {
-        target: Qt.application
-        function onStateChanged() {
-            if (Qt.application.state === Qt.ApplicationActive && page.visible)
-                page.shown()
-        }
-    }
+    onVisibleChanged: if (page.visible) page.shown()
+    on_WindowActiveChanged: if (page._windowActive && page.visible) page.shown()
 
     function goBack() {
         Router.back(backFallback)

@@ -172,10 +172,10 @@ Item {
             mouseClick(findChild(screen.exportDialog, "withoutFinanceButton"))
             tryVerify(() => harness.previewPages() === 1, 8000)
             const text = harness.previewText()
-            verify(text.indexOf(Formats.numericDate(new Date(2025, 11, 2, 12))) >= 0, text)
-            verify(text.indexOf(Formats.numericDate(new Date(2025, 10, 30, 12))) < 0, text)
             harness.closePreview("")
             tryCompare(finished, "count", 1, 5000)
+            verify(text.indexOf(Formats.numericDate(new Date(2025, 11, 2, 12))) >= 0, text)
+            verify(text.indexOf(Formats.numericDate(new Date(2025, 10, 30, 12))) < 0, text)
         }
 
         function test_case_print_opens_the_case_file_in_the_preview() {
