@@ -167,7 +167,7 @@ QCoro::Task<void> Application::run()
     seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
     // The file's quick check runs once the first screens' reads are done; on damage it stops
     // every write, whichever screen shows.
-    integrityCheck_ = container_.listen(databaseSoundProvider, [] {});
+    integrityCheck_ = container_.listen(databaseSoundProvider, [](const di::AsyncValue<bool>&) {});
     // Synchronisation follows its setting for the whole run.
     syncRunner_ = container_.listen(syncRunnerProvider, [] {});
 
