@@ -22,6 +22,7 @@
 #include "core/security/lock_providers.h"
 #include "core/ui/theme_object.h"
 #include "features/common/application/run_files.h"
+#include "features/home/application/home_providers.h"
 #include "features/reminders/application/reminders_providers.h"
 #include "features/sync/application/sync_providers.h"
 
@@ -170,6 +171,9 @@ QCoro::Task<void> Application::run()
     // the screens just made, so that what the window shows is read first.
     reminderSync_ = container_.listen(reminderSyncProvider, [] {});
     seeding_.emplace(seedHlcFromDatabase(container_, *boot.database));
+    // The file's quick check runs once the first screens' reads are done; on damage it stops
+    // every write, whichever screen shows.
+    integrityCheck_ = container_.listen(databaseSoundProvider, [](const di::AsyncValue<bool>&) {});
     // Synchronisation follows its setting for the whole run.
     syncRunner_ = container_.listen(syncRunnerProvider, [] {});
 

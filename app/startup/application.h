@@ -62,6 +62,7 @@ private:
     std::optional<QCoro::Task<void>> accent_;
     // Keeps the reminders following the sessions, tasks and company papers for the run.
     Subscription reminderSync_;
+    Subscription integrityCheck_;
     // Holds the database's statements until the pages' first frame has been drawn.
     std::shared_ptr<StatementGate> statementGate_;
 };

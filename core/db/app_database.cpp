@@ -921,6 +921,28 @@ QCoro::Task<void> AppDatabase::copyInto(QString file, QByteArray key, QString ci
     };
     auto finishing = connection->run<void>(std::move(finish));
     co_await finishing;
+const QString AppDatabase::kDamagedFileMessage
+    = QStringLiteral("The database file is damaged: nothing more is written to it; restore it from a backup");
+
+QCoro::Task<bool> AppDatabase::checkIntegrity() const
+{
+    // The job runs on the connection's own thread, which the connection outlives.
+    DatabaseConnection* connection = core_->connection.get();
+    return core_->connection->runWhenIdle<bool>([connection](JobContext& context) {
+        bool sound = false;
+        try {
+            const SqlResult result = context.sqlite.query(QStringLiteral("PRAGMA quick_check;"));
+            sound = result.rowCount() == 1 && result.row(0)[0] == SqlValue(QStringLiteral("ok"));
+        } catch (const DatabaseException& e) {
+            // A page the check cannot even read is damage too; anything else is not its finding.
+            const int primary = e.code() & 0xff;
+            if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB)
+                throw;
+        }
+        if (!sound)
+            connection->refuseWrites(kDamagedFileMessage);
+        return sound;
+    });
 }
 
 QCoro::Task<std::optional<HlcTimestamp>> AppDatabase::newestStamp() const

@@ -206,6 +206,8 @@ private:
 template <typename List> struct MappedLists {
     List last;
     List spare;
+    // Per row of the scan's last kept result: its place in `last`, or -1 for a row left out.
+    std::vector<qsizetype> places;
 
     // Once the worker is idle: frees the rows of the list before, keeping its memory.
     void recycle()
@@ -224,6 +226,24 @@ template <typename List> struct MappedLists {
     }
 };
 
+// The row of the statement's current row, or nullopt when its stored values cannot be read as
+// one (a name no value of its enum has, NULL in a NOT NULL column, a value of the wrong type): a
+// list leaves such a row out instead of failing whole.
+template <typename Read> auto readableOrNone(const Read& read) -> std::optional<decltype(read())>
+{
+    try {
+        return read();
+    } catch (const InvalidArgumentException&) {
+    } catch (const MissingValueException&) {
+    } catch (const InvalidDataException&) {
+    }
+    return std::nullopt;
+}
+template <typename Table> std::optional<typename Table::Row> readableRow(const SqliteStatement& statement)
+{
+    return readableOrNone([&] { return Table::mapStatement(statement); });
+}
+
 inline void appendKept(auto& values, const auto& last, qsizetype source)
 {
     if constexpr (requires { last.sharedAt(source); })
@@ -241,12 +261,15 @@ List runMapped(
 {
     using V = typename List::value_type;
     List& last = lists.last;
-    std::vector<V> made;
+    std::vector<std::optional<V>> made;
     const std::vector<qsizetype> sources = scan.run(
         context, touched,
-        [&](const SqliteStatement& statement) { made.push_back(make(Table::mapStatement(statement))); },
+        [&](const SqliteStatement& statement) {
+            std::optional<typename Table::Row> row = readableRow<Table>(statement);
+            made.push_back(row ? std::optional<V>(make(std::move(*row))) : std::nullopt);
+        },
         [&] { made.clear(); });
-    bool same = made.empty() && qsizetype(sources.size()) == last.size();
+    bool same = made.empty() && sources.size() == lists.places.size();
     for (size_t i = 0; same && i < sources.size(); ++i)
         same = sources[i] == qsizetype(i);
     if (same) {
@@ -255,22 +278,40 @@ List runMapped(
     }
     List values = lists.take();
     values.reserve(qsizetype(sources.size()));
+    std::vector<qsizetype> places;
+    places.reserve(sources.size());
+    // Per row of the result: its place in `last`, or -1 for a row made anew.
+    std::vector<qsizetype> keptFrom;
+    keptFrom.reserve(sources.size());
     for (qsizetype source : sources) {
-        if (source >= 0 && source < last.size())
-            appendKept(values, last, source);
-        else if (source < 0)
-            values.append(std::move(made[size_t(-1 - source)]));
-        else
+        if (source >= qsizetype(lists.places.size()))
             throw DatabaseStateException(QStringLiteral("A watched list lost track of its rows"));
+        if (source >= 0) {
+            // A row left out before, and not written since, stays out.
+            const qsizetype at = lists.places[size_t(source)];
+            places.push_back(at < 0 ? -1 : values.size());
+            if (at < 0)
+                continue;
+            keptFrom.push_back(at);
+            appendKept(values, last, at);
+            continue;
+        }
+        std::optional<V>& row = made[size_t(-1 - source)];
+        places.push_back(row ? values.size() : -1);
+        if (!row)
+            continue;
+        keptFrom.push_back(-1);
+        values.append(std::move(*row));
     }
     if constexpr (requires { values.setVersion(0, nullptr); }) {
         std::shared_ptr<const RowChanges> changes;
         if (last.version() != 0)
-            if (std::optional<std::vector<RowSpan>> kept = keptSpans(sources))
+            if (std::optional<std::vector<RowSpan>> kept = keptSpans(keptFrom))
                 changes = std::make_shared<const RowChanges>(RowChanges { last.version(), std::move(*kept) });
         values.setVersion(nextRowListVersion(), std::move(changes));
     }
     scan.keep();
+    lists.places = std::move(places);
     lists.spare = std::move(last);
     last = values; // shared with the listener, never changed in place
     return values;
@@ -445,7 +486,7 @@ public:
         return joined;
     }
 
-    // Every matching row.
+    // Every matching row; a row that cannot be read is left out.
     auto get() const { return detail::dispatch<QList<Row>>(runner_, job()); }
     // The one matching row; fails when there is none or more than one.
     auto getSingle() const { return detail::dispatch<Row>(runner_, singleJob()); }
@@ -502,38 +543,45 @@ private:
             });
     }
 
-    std::function<QList<Row>(JobContext&)> job() const
+    // A list leaves out the rows it cannot read; the single reads (strict) fail on them.
+    std::function<QList<Row>(JobContext&)> job(bool strict = false) const
     {
         // Re-runs of one watch reserve what the last run found, sparing the list's regrowth.
         auto sizeHint = std::make_shared<std::atomic<qsizetype>>(0);
         if (parts_.order.isEmpty() || parts_.limit) {
-            return [sql = parts_.sql(), args = parts_.args(), sizeHint](JobContext& context) {
+            return [sql = parts_.sql(), args = parts_.args(), sizeHint, strict](JobContext& context) {
                 QList<Row> rows;
                 rows.reserve(sizeHint->load(std::memory_order_relaxed));
-                context.sqlite.forEachStatementRow(sql, args,
-                    [&](const SqliteStatement& statement) { rows.emplaceBack(Table::mapStatement(statement)); });
+                context.sqlite.forEachStatementRow(sql, args, [&](const SqliteStatement& statement) {
+                    if (strict)
+                        rows.emplaceBack(Table::mapStatement(statement));
+                    else if (std::optional<Row> row = detail::readableRow<Table>(statement))
+                        rows.emplaceBack(std::move(*row));
+                });
                 sizeHint->store(rows.size(), std::memory_order_relaxed);
                 return rows;
             };
         }
         // A whole ordered list: SQLite sorts only the keys with their rowids, and the rows are read
         // in table order and placed by rowid. Sorting wide rows costs several times more.
-        return [plan = detail::OrderedScan(parts_, rowidColumn_), sizeHint](JobContext& context) {
-            std::vector<Row> scanned;
+        return [plan = detail::OrderedScan(parts_, rowidColumn_), sizeHint, strict](JobContext& context) {
+            std::vector<std::optional<Row>> scanned;
             scanned.reserve(size_t(sizeHint->load(std::memory_order_relaxed)));
-            const std::vector<qsizetype> positions = plan.run(
-                context, [&](const SqliteStatement& statement) { scanned.push_back(Table::mapStatement(statement)); });
+            const std::vector<qsizetype> positions = plan.run(context, [&](const SqliteStatement& statement) {
+                scanned.push_back(strict ? Table::mapStatement(statement) : detail::readableRow<Table>(statement));
+            });
             QList<Row> rows;
             rows.reserve(qsizetype(positions.size()));
             for (qsizetype position : positions)
-                rows.emplaceBack(std::move(scanned[size_t(position)]));
+                if (std::optional<Row>& row = scanned[size_t(position)])
+                    rows.emplaceBack(std::move(*row));
             sizeHint->store(rows.size(), std::memory_order_relaxed);
             return rows;
         };
     }
     std::function<std::optional<Row>(JobContext&)> optionalJob() const
     {
-        return [all = job()](JobContext& context) -> std::optional<Row> {
+        return [all = job(true)](JobContext& context) -> std::optional<Row> {
             QList<Row> rows = all(context);
             if (rows.size() > 1)
                 detail::throwRowCount(rows.size(), true);
@@ -544,7 +592,7 @@ private:
     }
     std::function<Row(JobContext&)> singleJob() const
     {
-        return [all = job()](JobContext& context) -> Row {
+        return [all = job(true)](JobContext& context) -> Row {
             QList<Row> rows = all(context);
             if (rows.size() != 1)
                 detail::throwRowCount(rows.size(), false);
@@ -768,6 +816,11 @@ public:
     // a name), page by page in steps between which the statements issued meanwhile run; what they
     // write reaches the copy too. The copy uses the rollback journal and keeps no free page.
     QCoro::Task<void> copyInto(QString file, QByteArray key, QString cipherQuery) const;
+    // SQLite's quick check of the whole file, once the worker has nothing else queued: true when
+    // it finds the file sound. On damage it gives false, and every later write fails with
+    // kDamagedFileMessage: nothing more is written into a damaged file.
+    QCoro::Task<bool> checkIntegrity() const;
+    static const QString kDamagedFileMessage;
 
     // For backup files: later statements fail.
     QCoro::Task<void> close() const;

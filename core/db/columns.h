@@ -43,6 +43,8 @@ struct ColumnInfo {
     InsertKind insert;
     bool isEnum;
     bool isBool;
+    // For an enum column: whether a text is the stored name of one of its values.
+    bool (*isValueName)(QStringView name) = nullptr;
 
     bool nullable() const { return nullability == Nullability::Nullable; }
     bool hasDefault() const { return nullability == Nullability::NotNullDefaultFalse; }
@@ -201,7 +203,24 @@ template <StoredEnum E> struct EnumType {
     }
     static QString text(E value) { return enumText(value); }
     static size_t hash(E value) { return qHash(enumIndex(value)); }
+    static bool isValueName(QStringView name)
+    {
+        for (const std::string_view known : EnumTraits<E>::names)
+            if (QLatin1StringView(known.data(), qsizetype(known.size())) == name)
+                return true;
+        return false;
+    }
 };
+
+namespace detail {
+template <typename Ty> constexpr auto valueNameCheck()
+{
+    if constexpr (Ty::isEnum)
+        return &Ty::isValueName;
+    else
+        return static_cast<bool (*)(QStringView)>(nullptr);
+}
+} // namespace detail
 
 template <typename Ty, Nullability N>
 using RowField = std::conditional_t<N == Nullability::Nullable, std::optional<typename Ty::Type>, typename Ty::Type>;

@@ -174,8 +174,17 @@ SqliteConnection& DatabaseConnection::ensureOpen()
         remembered_ = std::current_exception();
         throw;
     }
+    if (!refusal_.isEmpty())
+        sqlite.refuseWrites(refusal_);
     sqlite_ = std::move(sqlite);
     return sqlite_;
+}
+
+void DatabaseConnection::refuseWrites(const QString& reason)
+{
+    refusal_ = reason;
+    if (sqlite_.isOpen())
+        sqlite_.refuseWrites(reason);
 }
 
 void DatabaseConnection::runHere(const std::function<void(JobContext&)>& body)

@@ -87,6 +87,10 @@ public:
     // Later jobs fail with "The database is closed". On the worker, jobs issued before still run.
     QCoro::Task<void> close();
 
+    // Every later write fails with `reason`, on this opening of the file and on any later one.
+    // Called on the connection's thread (from a job).
+    void refuseWrites(const QString& reason);
+
     // Internal: runs body on the connection's thread with the open connection.
     void runHere(const std::function<void(JobContext&)>& body);
     void post(std::function<void()> task, bool whenIdle = false);
@@ -105,6 +109,7 @@ private:
     // Touched on the connection's thread only.
     SqliteConnection sqlite_;
     std::exception_ptr remembered_;
+    QString refusal_;
     bool closed_ = false;
     std::unique_ptr<Worker> worker_;
 };

@@ -532,6 +532,7 @@ SqliteConnection SqliteConnection::open(const QString& path)
 
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr))
+    , refusal_(std::move(other.refusal_))
     , recorder_(std::move(other.recorder_))
 {
 }
@@ -541,6 +542,7 @@ SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
     if (this != &other) {
         close();
         db_ = std::exchange(other.db_, nullptr);
+        refusal_ = std::move(other.refusal_);
         recorder_ = std::move(other.recorder_);
     }
     return *this;
@@ -558,6 +560,18 @@ void SqliteConnection::close()
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+}
+
+void SqliteConnection::refuseWrites(const QString& reason)
+{
+    refusal_ = reason;
+    if (db_)
+        sqlite3_exec(db_, "PRAGMA query_only = 1;", nullptr, nullptr, nullptr);
+}
+
+void SqliteConnection::refuse() const
+{
+    throw DatabaseStateException(refusal_);
 }
 
 void SqliteConnection::fail(int rc) const
@@ -647,6 +661,8 @@ SqliteStatement SqliteConnection::prepare(const QString& sql)
     SqliteStatement statement(db_, stmt);
     if (!stmt)
         throw InvalidArgumentException(QStringLiteral("The statement text is empty"));
+    if (!refusal_.isEmpty() && !sqlite3_stmt_readonly(stmt))
+        refuse();
     // Only one statement runs at a time; what follows may be blank or a comment, nothing more.
     const auto* rest = static_cast<const char16_t*>(tail);
     const auto* end = reinterpret_cast<const char16_t*>(sql.utf16()) + sql.size();
@@ -673,6 +689,8 @@ void SqliteConnection::execScript(const QString& sql)
         if (rc != SQLITE_OK)
             fail(rc);
         SqliteStatement statement(db_, stmt);
+        if (stmt && !refusal_.isEmpty() && !sqlite3_stmt_readonly(stmt))
+            refuse();
         if (stmt)
             while (statement.step()) { }
         next = tail;

@@ -164,6 +164,10 @@ public:
     void startRecordingWrites();
     RecordedWrites takeRecordedWrites();
 
+    // From now on a statement that would write fails with `reason` before it runs, and SQLite
+    // itself is told to take no writes (a damaged file is never written into).
+    void refuseWrites(const QString& reason);
+
     sqlite3* handle() const { return db_; }
 
 private:
@@ -171,7 +175,10 @@ private:
     [[noreturn]] void fail(int rc) const;
     void installHook();
 
+    [[noreturn]] void refuse() const;
+
     sqlite3* db_ = nullptr;
+    QString refusal_;
     struct Recorder {
         bool recording = false;
         RecordedWrites writes;

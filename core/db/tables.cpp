@@ -23,7 +23,7 @@ template <typename Companion> void wipeBytes(Companion& companion)
 // The arguments are names and types, never expressions: they cannot take parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
 #define BERVASTO_COLUMN_INFO(f, s, Ty, N, K)                                                                           \
-    { s, #f, Ty::sqlType, Nullability::N, InsertKind::K, Ty::isEnum, Ty::isBool },
+    { s, #f, Ty::sqlType, Nullability::N, InsertKind::K, Ty::isEnum, Ty::isBool, detail::valueNameCheck<Ty>() },
 #define BERVASTO_MAP_FIELD(f, s, Ty, N, K) detail::readField<Ty, Nullability::N>(values[Index::f], schema, Index::f),
 #define BERVASTO_MAP_CELL(f, s, Ty, N, K)                                                                              \
     detail::readField<Ty, Nullability::N>(statement.cell(Index::f), schema, Index::f),

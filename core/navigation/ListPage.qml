@@ -21,7 +21,7 @@ Rectangle {
     property string addText
     // Shown on the add button too, which then is an extended one.
     property bool addButtonExtended: false
-    // objectNames of the parts, for tests and accessibility tools: <prefix>Error, <prefix>Count,
+    // objectNames of the parts, for tests and accessibility tools: <prefix>ErrorTitle, <prefix>Error, <prefix>Count,
     // <prefix>Empty, <prefix>EmptyAdd, <prefix>ListView.
     property string namePrefix
     property string addButtonName
@@ -137,15 +137,13 @@ Rectangle {
             }
         }
 
-        AppText {
-            objectName: page.namePrefix + "Error"
+        FailureText {
             anchors.centerIn: parent
             width: parent.width - 32
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
             visible: page.failed
-            text: page.model ? page.model.error : ""
+            namePrefix: page.namePrefix
+            error: page.model ? page.model.error : ""
         }
     }
 

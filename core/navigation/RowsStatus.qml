@@ -11,7 +11,8 @@ ColumnLayout {
     // A provider list model: hasValue, hasError, error, count.
     property var rows: null
     property string emptyText
-    // objectNames of the parts, for tests and accessibility tools: <prefix>Error, <prefix>Empty.
+    // objectNames of the parts, for tests and accessibility tools: <prefix>ErrorTitle, <prefix>Error,
+    // <prefix>Empty.
     property string namePrefix
     property bool waiting: rows !== null && !rows.hasValue && !rows.hasError
     readonly property bool failed: rows !== null && rows.hasError
@@ -26,15 +27,11 @@ ColumnLayout {
         visible: status.waiting
         running: visible
     }
-    AppText {
-        objectName: status.namePrefix + "Error"
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
+    FailureText {
         Layout.fillWidth: true
         visible: status.failed
-        text: status.rows ? status.rows.error : ""
-        color: Theme.error
-        wrapMode: Text.Wrap
+        namePrefix: status.namePrefix
+        error: status.rows ? status.rows.error : ""
     }
     AppText {
         objectName: status.namePrefix + "Empty"

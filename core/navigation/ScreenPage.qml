@@ -20,6 +20,15 @@ Rectangle {
 
     color: Theme.surface
 
+    // The screen came into view again, or its window came back to the front while it shows: what
+    // it derives from "now" is due again.
+    signal shown()
+
+    readonly property bool _windowActive: Window.active
+
+    onVisibleChanged: if (page.visible) page.shown()
+    on_WindowActiveChanged: if (page._windowActive && page.visible) page.shown()
+
     function goBack() {
         Router.back(backFallback)
     }

@@ -411,9 +411,10 @@ struct BadData {
 
 class BadStoredDataTest : public DbTest, public ::testing::WithParamInterface<BadData> { };
 
-// Rows written outside the program: the read fails with a clear error, nothing crashes, and the
-// other tables still read.
-TEST_P(BadStoredDataTest, FailsTheReadWithAClearError)
+// Rows written outside the program: a list leaves the row out and shows the others (watched or
+// read once, in any order), a read of that one row fails with a clear error, nothing crashes, and
+// the other tables still read.
+TEST_P(BadStoredDataTest, LeavesTheRowOutOfListsAndFailsItsOwnRead)
 {
     const BadData& bad = GetParam();
     auto db = open();
@@ -429,31 +430,59 @@ TEST_P(BadStoredDataTest, FailsTheReadWithAClearError)
         .title = QStringLiteral("t"),
         .priority = TaskPriority::high });
     await(db->into(db->tasks()).insert(task));
-    // A file written elsewhere: rebuild the table without NOT NULL so the bad value fits.
+    // A file written elsewhere: rebuild the table without NOT NULL so the bad value fits, with a
+    // sound row on each side of the bad one.
     const QString table = QString::fromLatin1(bad.table);
+    const QString badId = table == u"cases" ? QStringLiteral("k1")
+        : table == u"tasks"                 ? QStringLiteral("t1")
+                                            : QStringLiteral("p1");
     const auto rows = await(db->directSelect(QStringLiteral("SELECT * FROM \"%1\";").arg(table)));
-    await(db->transaction([table, rows, bad](Transaction& tx) {
+    await(db->transaction([table, rows, bad, badId](Transaction& tx) {
         tx.directStatement(QStringLiteral("DROP TABLE \"%1\";").arg(table));
         QString columns;
         for (const QString& c : rows[0].keys())
             columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + quoteIdentifier(c);
         tx.directStatement(QStringLiteral("CREATE TABLE \"%1\" (%2);").arg(table, columns));
-        QString marks;
-        QList<SqlValue> args;
-        for (auto it = rows[0].begin(); it != rows[0].end(); ++it) {
-            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-            args.append(it.key() == QLatin1StringView(bad.column) ? bad.value : it.value());
+        for (const QString& id : { QStringLiteral("a"), badId, QStringLiteral("z") }) {
+            QString marks;
+            QList<SqlValue> args;
+            for (auto it = rows[0].begin(); it != rows[0].end(); ++it) {
+                marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+                if (it.key() == u"id")
+                    args.append(SqlValue(id));
+                else
+                    args.append(it.key() == QLatin1StringView(bad.column) && id == badId ? bad.value : it.value());
+            }
+            tx.directStatement(QStringLiteral("INSERT INTO \"%1\" VALUES (%2);").arg(table, marks), args);
         }
-        tx.directStatement(QStringLiteral("INSERT INTO \"%1\" VALUES (%2);").arg(table, marks), args);
     }));
 
+    const auto ids = [](const auto& list) {
+        QStringList out;
+        for (const auto& row : list)
+            out.append(row.id);
+        return out;
+    };
+    const QStringList sound { QStringLiteral("a"), QStringLiteral("z") };
     QString failure;
-    if (table == u"cases")
-        failure = failureOf(db->select(db->cases()).get());
-    else if (table == u"process_servers")
-        failure = failureOf(db->select(db->processServers()).get());
-    else
-        failure = failureOf(db->select(db->tasks()).get());
+    if (table == u"cases") {
+        const CasesTable& t = db->cases();
+        EXPECT_EQ(ids(await(db->select(t).get())), sound);
+        EXPECT_EQ(ids(await(db->select(t).orderBy({ t.id.desc() }).get())), QStringList({ "z", "a" }));
+        Recorder<RowList<CaseRow>> watched(db->select(t).orderBy({ t.id.asc() }).watchRows());
+        ASSERT_TRUE(watched.waitForCount(1));
+        ASSERT_TRUE(watched.last().value) << watched.last().error.toStdString();
+        EXPECT_EQ(ids(*watched.last().value), sound);
+        failure = failureOf(db->select(t).where(t.id.equals(badId)).getSingle());
+    } else if (table == u"process_servers") {
+        const ProcessServersTable& t = db->processServers();
+        EXPECT_EQ(ids(await(db->select(t).get())), sound);
+        failure = failureOf(db->select(t).where(t.id.equals(badId)).getSingleOrNull());
+    } else {
+        const TasksTable& t = db->tasks();
+        EXPECT_EQ(ids(await(db->select(t).orderBy({ t.id.asc() }).get())), sound);
+        failure = failureOf(db->select(t).where(t.id.equals(badId)).getSingle());
+    }
     EXPECT_EQ(failure, QString::fromUtf8(bad.error));
     EXPECT_EQ(await(db->select(db->clients()).get()).size(), 0) << "other tables still read";
 }

@@ -392,20 +392,43 @@ TEST_F(WatchRerunTest, SharedRowsAreHandedOnAsTheyWereAndStayAsTheyWereForTheirR
     EXPECT_EQ(lists.back(), await(select.get()));
 }
 
-TEST_F(WatchRerunTest, AFailedRunKeepsNothingOfItself)
+TEST_F(WatchRerunTest, ARowLeftOutStaysOutWhileOtherRowsChange)
 {
-    // A row that cannot be read fails the run; the next run compares with the last good one.
+    // A row that cannot be read is left out; runs that follow only other writes keep it out and
+    // keep the rest in step, and once it is repaired it is back where it belongs.
     const ClientsTable& clients = db->clients();
-    Recorder<QList<ClientRow>> list(db->select(clients).orderBy({ clients.name.asc() }).watch());
+    const auto ordered = [&] { return db->select(clients).orderBy({ clients.name.asc() }); };
+    Recorder<QList<ClientRow>> list(ordered().watch());
+    Recorder<RowList<ClientRow>> rows(ordered().watchRows());
     ASSERT_TRUE(list.waitForCount(1));
+    ASSERT_TRUE(rows.waitForCount(1));
+    const QList<ClientRow> all = await(ordered().get());
     write(QStringLiteral("UPDATE clients SET type = 'partnership' WHERE id = 'c4';"));
     ASSERT_TRUE(list.waitForCount(2));
-    EXPECT_FALSE(list.last().value);
-    EXPECT_EQ(list.last().error, QStringLiteral("No enum value with that name"));
-    write(QStringLiteral("UPDATE clients SET type = 'company' WHERE id = 'c4';"));
+    ASSERT_TRUE(rows.waitForCount(2));
+    QList<ClientRow> without;
+    for (const ClientRow& row : all)
+        if (row.id != u"c4")
+            without.append(row);
+    ASSERT_TRUE(list.last().value) << list.last().error.toStdString();
+    EXPECT_EQ(*list.last().value, without);
+    EXPECT_EQ(*list.last().value, await(ordered().get()));
+    ASSERT_TRUE(rows.last().value);
+    EXPECT_EQ(*rows.last().value, without);
+
+    write(QStringLiteral("UPDATE clients SET name = 'zz' WHERE id = 'c2';"));
     ASSERT_TRUE(list.waitForCount(3));
-    ASSERT_TRUE(list.last().value);
-    EXPECT_EQ(*list.last().value, await(db->select(clients).orderBy({ clients.name.asc() }).get()));
+    ASSERT_TRUE(rows.waitForCount(3));
+    EXPECT_EQ(*list.last().value, await(ordered().get()));
+    EXPECT_EQ(*rows.last().value, await(ordered().get()));
+    EXPECT_EQ(list.last().value->size(), all.size() - 1);
+
+    write(QStringLiteral("UPDATE clients SET type = 'company' WHERE id = 'c4';"));
+    ASSERT_TRUE(list.waitForCount(4));
+    ASSERT_TRUE(rows.waitForCount(4));
+    EXPECT_EQ(list.last().value->size(), all.size());
+    EXPECT_EQ(*list.last().value, await(ordered().get()));
+    EXPECT_EQ(*rows.last().value, await(ordered().get()));
 }
 
 } // namespace

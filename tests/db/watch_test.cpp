@@ -73,21 +73,24 @@ TEST_F(WatchTest, BurstOfWritesEndsWithAnEmissionHoldingThemAll)
     }
 }
 
-TEST_F(WatchTest, FailedQueryIsAnErrorStateThatRecoversOnTheNextSuccess)
+TEST_F(WatchTest, ARowThatCannotBeReadIsLeftOutUntilItIsRepaired)
 {
-    // A cases row that cannot be read breaks the list until it is repaired.
+    // One cases row that cannot be read leaves the list, the others stay; repaired, it is back.
     Recorder<QList<CaseRow>> cases(db->select(db->cases()).watch());
     ASSERT_TRUE(cases.waitForCount(1));
     await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k1"))));
-    ASSERT_TRUE(cases.waitForCount(2));
-    await(db->directStatement(QStringLiteral("UPDATE cases SET court = 'Partial';")));
-    ASSERT_TRUE(cases.waitForCount(3));
-    EXPECT_FALSE(cases.last().value);
-    EXPECT_EQ(cases.last().error, QStringLiteral("No enum value with that name"));
+    await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k2"))));
+    ASSERT_TRUE(spinUntil([&] { return cases.last().value && cases.last().value->size() == 2; }));
+    const qsizetype before = cases.count();
+    await(db->directStatement(QStringLiteral("UPDATE cases SET court = 'Partial' WHERE id = 'k1';")));
+    ASSERT_TRUE(cases.waitForCount(before + 1));
+    ASSERT_TRUE(cases.last().value) << cases.last().error.toStdString();
+    ASSERT_EQ(cases.last().value->size(), 1);
+    EXPECT_EQ(cases.last().value->front().id, QStringLiteral("k2"));
     await(db->into(db->cases()).insertOnConflictUpdate(sampleCase(QStringLiteral("k1"))));
-    ASSERT_TRUE(cases.waitForCount(4));
+    ASSERT_TRUE(cases.waitForCount(before + 2));
     ASSERT_TRUE(cases.last().value);
-    EXPECT_EQ(cases.last().value->size(), 1);
+    EXPECT_EQ(cases.last().value->size(), 2);
 }
 
 TEST_F(WatchTest, DirectStatementsAnnounceTheirTablesAsRemote)

@@ -520,15 +520,25 @@ TYPED_TEST(RepositorySuite, ARecordCopyChangesOnlyWhatIsGiven)
     EXPECT_NE(TypeParam::bare(record), record);
 }
 
-TYPED_TEST(RepositorySuite, ABadStoredEnumFailsTheRead)
+// A row whose enum column holds a name this version does not know (a newer peer's, a damaged
+// row) is left out of the list, which still shows the others; reading that one record fails.
+TYPED_TEST(RepositorySuite, ABadStoredEnumLeavesItsRowOutOfTheList)
 {
     if constexpr (hasEnumColumn<TypeParam>) {
         const auto record = TypeParam::full();
         this->store(record);
+        const auto sound = TypeParam::full();
+        this->store(sound);
         const QString table = TypeParam::table(*this->database).actualTableName();
-        this->direct(QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'bogus'").arg(table, TypeParam::enumColumn));
+        this->direct(
+            QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'bogus' WHERE \"id\" = ?").arg(table, TypeParam::enumColumn),
+            { SqlValue(record.id) });
 
-        EXPECT_FALSE(test::firstError(TypeParam::list(*this->repo, record)).isEmpty());
+        QStringList ids;
+        for (const auto& listed : test::firstValue(TypeParam::list(*this->repo, sound)))
+            ids.append(listed.id);
+        EXPECT_FALSE(ids.contains(record.id));
+        EXPECT_TRUE(ids.contains(sound.id));
         if constexpr (hasLookup<TypeParam>) {
             EXPECT_FALSE(test::failureOf(TypeParam::byId(*this->repo, record.id)).isEmpty());
         }

@@ -3,6 +3,7 @@
 
 #include "bervasto/channels/channel_hub.h"
 #include "core/platform/app_messenger.h"
+#include "core/providers/core_providers.h"
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"
 #include "features/cases/domain/legal_case.h"
@@ -14,6 +15,7 @@
 #include "features/sessions/application/sessions_providers.h"
 #include "features/sessions/domain/session.h"
 #include "printing/printing_plugin.h"
+#include "support/fake_clock.h"
 #include "support/quick_engine.h"
 #include "support/quick_setup.h"
 
@@ -21,6 +23,8 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
@@ -47,7 +51,15 @@ public:
     bervasto::di::ProviderContainer& container() { return records_.container(); }
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
 
-    Q_INVOKABLE void freshDatabase() { records_.next(); }
+    Q_INVOKABLE void freshDatabase()
+    {
+        clock_ = std::make_shared<bervasto::test::FakeClock>(QDateTime::currentMSecsSinceEpoch());
+        records_.next([clock = clock_](bervasto::test::QuickRecords& records) {
+            records.container.overrideWithValue(bervasto::clockProvider, std::shared_ptr<const bervasto::Clock>(clock));
+        });
+    }
+    // The injected clock, which starts at the wall clock's time and moves only here.
+    Q_INVOKABLE void setNow(const QDateTime& now) { clock_->set(now); }
 
     // A case with an agreed fee (none when negative); gives its id.
     Q_INVOKABLE QString writeCase(double fee, bool deleted)
@@ -85,6 +97,25 @@ public:
         QPrintPreviewWidget* preview = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
         return preview ? preview->pageCount() : -1;
     }
+    // The open preview's document printed to a PDF and read back with pdftotext, NFKC-normalised
+    // (it gives Arabic presentation forms); empty without a preview.
+    Q_INVOKABLE QString previewText()
+    {
+        QPrintPreviewDialog* dialog = plugin_.dialog();
+        if (!dialog)
+            return {};
+        const QString pdf = QDir(screenshotDir()).filePath(QStringLiteral("preview.pdf"));
+        QFile::remove(pdf);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        emit dialog->paintRequested(&printer);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), { QStringLiteral("-raw"), pdf, QStringLiteral("-") });
+        if (!text.waitForFinished(10000) || text.exitCode() != 0)
+            return QStringLiteral("pdftotext failed");
+        return QString::fromUtf8(text.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    }
     Q_INVOKABLE void closePreview(const QString& shot)
     {
         if (QPrintPreviewDialog* dialog = plugin_.dialog()) {
@@ -97,6 +128,7 @@ public:
 private:
     static QCoro::Task<void> write(QCoro::Task<void> task) { co_await std::move(task); }
 
+    std::shared_ptr<bervasto::test::FakeClock> clock_;
     bervasto::channels::ChannelHub hub_;
     bervasto::plugins::PrintingPlugin plugin_ { hub_.platform(), nullptr };
     std::vector<QCoro::Task<void>> writes_;

@@ -80,8 +80,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeTable,
             0, "<none>" },
         MergeCase { "innerStampDiffers", "5:0:a",
             withValue(incoming("9:0:b"), QStringLiteral("updated_at"), QStringLiteral("1:0:b")), 0, "local" },
-        MergeCase {
-            "noInnerId", nullptr, withValue(incoming("5:0:b"), QStringLiteral("id"), SqlValue()), 0, "<none>" }),
+        MergeCase { "noInnerId", nullptr, withValue(incoming("5:0:b"), QStringLiteral("id"), SqlValue()), 0, "<none>" },
+        // Names of a newer peer's enum values: stored, they could not be read back.
+        MergeCase { "unknownCourtName", nullptr,
+            withValue(incoming("5:0:b"), QStringLiteral("court"), QStringLiteral("constitutional")), 0, "<none>" },
+        MergeCase { "unknownStatusOverLocal", "5:0:a",
+            withValue(incoming("6:0:a"), QStringLiteral("status"), QStringLiteral("archived")), 0, "local" },
+        MergeCase { "nameInAnotherCase", nullptr,
+            withValue(incoming("5:0:b"), QStringLiteral("court"), QStringLiteral("Partial")), 0, "<none>" },
+        MergeCase { "numberInAnEnumColumn", nullptr,
+            withValue(incoming("5:0:b"), QStringLiteral("case_type"), qint64(1)), 0, "<none>" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, SkipsAnUnparsableStampAndGoesOn)
@@ -101,6 +109,43 @@ TEST_F(EngineTest, SkipsAChangeWithValuesNoColumnCanHold)
     change.unusable << QStringLiteral("bytes");
     EXPECT_EQ(merge({ change }), 0);
     EXPECT_EQ(countIn(*db, QStringLiteral("documents")), 0);
+}
+
+TEST_F(EngineTest, AnUnknownEnumNameSkipsOnlyItsChangeAndTheListsStillRead)
+{
+    SqlRow partnership { { QStringLiteral("id"), QStringLiteral("c1") },
+        { QStringLiteral("updated_at"), QStringLiteral("5:0:b") }, { QStringLiteral("device_id"), QStringLiteral("b") },
+        { QStringLiteral("name"), QStringLiteral("first") },
+        { QStringLiteral("type"), QStringLiteral("partnership") } };
+    SqlRow company = partnership;
+    company.insert(QStringLiteral("id"), QStringLiteral("c2"));
+    company.insert(QStringLiteral("name"), QStringLiteral("second"));
+    company.insert(QStringLiteral("type"), QStringLiteral("company"));
+    EXPECT_EQ(merge({ changeOf(QStringLiteral("clients"), partnership), changeOf(QStringLiteral("clients"), company),
+                  caseChange(QStringLiteral("k2"), QStringLiteral("5:0:b"), QStringLiteral("ok")) }),
+        2);
+    EXPECT_FALSE(row(QStringLiteral("clients"), QStringLiteral("c1")));
+    const QList<ClientRow> clients = await(db->select(db->clients()).get());
+    ASSERT_EQ(clients.size(), 1);
+    EXPECT_EQ(clients.front().type, ClientType::company);
+    EXPECT_EQ(await(db->select(db->cases()).get()).size(), 1);
+}
+
+TEST_F(EngineTest, ANullableEnumTakesNullButNoUnknownName)
+{
+    const auto server = [](const char* id, const SqlValue& court) {
+        return changeOf(QStringLiteral("process_servers"),
+            { { QStringLiteral("id"), QString::fromLatin1(id) },
+                { QStringLiteral("updated_at"), QStringLiteral("5:0:b") },
+                { QStringLiteral("device_id"), QStringLiteral("b") }, { QStringLiteral("name"), QStringLiteral("n") },
+                { QStringLiteral("court"), court } });
+    };
+    EXPECT_EQ(merge({ server("p1", SqlValue()), server("p2", SqlValue(QStringLiteral("nowhere"))),
+                  server("p3", SqlValue(QStringLiteral("appeal"))) }),
+        2);
+    EXPECT_TRUE(row(QStringLiteral("process_servers"), QStringLiteral("p1")));
+    EXPECT_FALSE(row(QStringLiteral("process_servers"), QStringLiteral("p2")));
+    EXPECT_EQ(await(db->select(db->processServers()).get()).size(), 2);
 }
 
 TEST_F(EngineTest, CountsAChangeForATableWeDoNotHave)

@@ -82,10 +82,18 @@ ScreenPage {
         objectName: "detailMessage"
         anchors.centerIn: parent
         width: parent.width - 48
-        visible: caseDetail.state === "error" || caseDetail.state === "missing"
+        visible: caseDetail.state === "missing"
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
-        text: caseDetail.state === "error" ? screen.view.error : "لا توجد عناصر"
+        text: "لا توجد عناصر"
+    }
+    FailureText {
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: caseDetail.state === "error"
+        horizontalAlignment: Text.AlignHCenter
+        namePrefix: "detail"
+        error: caseDetail.state === "error" ? screen.view.error : ""
     }
 
     Flickable {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Cases
 
 // The sheet in which one case is chosen, with a search over title, subject and client name.
@@ -47,16 +48,24 @@ BottomSheet {
             onTextChanged: sheet.query = text
         }
         AppText {
-            objectName: rows.hasError ? "pickerError" : "pickerEmpty"
+            objectName: "pickerEmpty"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: rows.hasError || rows.count === 0
+            visible: !rows.hasError && rows.count === 0
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: rows.hasError ? rows.error : "لا توجد دعاوى"
+            text: "لا توجد دعاوى"
             color: Theme.onSurfaceVariant
+        }
+        FailureText {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: rows.hasError
+            horizontalAlignment: Text.AlignHCenter
+            namePrefix: "picker"
+            error: rows.error
         }
         ListView {
             objectName: "pickerList"

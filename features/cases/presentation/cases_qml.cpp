@@ -47,7 +47,9 @@ const di::Provider<di::KeyedLookup> clientNamesProvider { "clientNamesProvider",
 const di::Provider<RowList<PickerRow>> pickerRowsProvider { "pickerRowsProvider",
     [](di::Ref ref) {
         const RowList<LegalCase> cases = valueOrThrow(ref.watch(allCasesProvider));
-        const RowList<Client> clients = valueOrThrow(ref.watch(allClientsProvider));
+        // Without the clients the cases still list, their client names left out.
+        const di::AsyncValue<RowList<Client>> clientsValue = ref.watch(allClientsProvider);
+        const RowList<Client> clients = clientsValue.error ? RowList<Client>() : clientsValue.valueOr({});
         return ref.watch(pickerRowsKeeperProvider)->update(cases, clients);
     } };
 

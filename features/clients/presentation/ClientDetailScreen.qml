@@ -85,14 +85,13 @@ ScreenPage {
         visible: !clientDetail.hasValue && !clientDetail.hasError
         running: visible
     }
-    AppText {
-        objectName: "clientError"
+    FailureText {
         anchors.centerIn: parent
         width: parent.width - 32
         horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
         visible: clientDetail.hasError
-        text: clientDetail.error
+        namePrefix: "client"
+        error: clientDetail.error
     }
     AppText {
         objectName: "clientMissing"

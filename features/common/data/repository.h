@@ -298,7 +298,9 @@ private:
         QList<Record> records;
         records.reserve(rows.size());
         for (const TypedResult& row : rows)
-            records.append(recordFromResult<Record>(row, table));
+            if (std::optional<Record> record
+                = detail::readableOrNone([&] { return recordFromResult<Record>(row, table); }))
+                records.append(std::move(*record));
         return records;
     }
 

@@ -4,6 +4,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Companies
 
 // A company client's papers: one card per kind in the kinds' order, each with its papers and
@@ -36,13 +37,11 @@ ColumnLayout {
         visible: !papersModel.hasValue && !papersModel.hasError
         running: visible
     }
-    AppText {
-        objectName: "companyDocsError"
+    FailureText {
         Layout.fillWidth: true
         visible: papersModel.hasError
-        text: papersModel.error
-        color: Theme.error
-        wrapMode: Text.Wrap
+        namePrefix: "companyDocs"
+        error: papersModel.error
     }
 
     Repeater {

@@ -1,5 +1,6 @@
 #include "features/home/application/home_providers.h"
 
+#include "core/db/app_database.h"
 #include "core/providers/core_providers.h"
 #include "core/util/clock.h"
 #include "features/backup/application/backup_providers.h"
@@ -29,13 +30,30 @@ QHash<QString, QString> caseTitlesOf(const RowList<LegalCase>& cases)
 const di::NotifierProvider<BannerDismiss> backupBannerDismissedProvider { "backupBannerDismissedProvider" };
 const di::NotifierProvider<BannerDismiss> updateBannerDismissedProvider { "updateBannerDismissedProvider" };
 
+const di::FutureProvider<bool> databaseSoundProvider { "databaseSoundProvider", [](di::Ref ref) -> QCoro::Task<bool> {
+                                                          const std::shared_ptr<AppDatabase> database
+                                                              = ref.read(appDatabaseProvider);
+                                                          co_return co_await database->checkIntegrity();
+                                                      } };
+
 const di::Provider<HomeState> homeStateProvider { "homeStateProvider",
     [](di::Ref ref) {
-        const RowList<LegalCase> cases = ref.watch(allCasesProvider).valueOr({});
-        const RowList<Client> clients = ref.watch(allClientsProvider).valueOr({});
-        const QList<Session> sessions = ref.watch(allSessionsProvider).valueOr({});
-        const QList<Task> tasks = ref.watch(allTasksProvider).valueOr({});
+        const auto casesValue = ref.watch(allCasesProvider);
+        const auto clientsValue = ref.watch(allClientsProvider);
+        const auto sessionsValue = ref.watch(allSessionsProvider);
+        const auto tasksValue = ref.watch(allTasksProvider);
+        const RowList<LegalCase> cases = casesValue.valueOr({});
+        const RowList<Client> clients = clientsValue.valueOr({});
+        const QList<Session> sessions = sessionsValue.valueOr({});
+        const QList<Task> tasks = tasksValue.valueOr({});
         HomeState state;
+        for (const std::exception_ptr& error :
+            { casesValue.error, clientsValue.error, sessionsValue.error, tasksValue.error }) {
+            if (error && state.failure.isEmpty())
+                state.failure = di::errorText(error);
+        }
+        const di::AsyncValue<bool> sound = ref.watch(databaseSoundProvider);
+        state.damaged = sound.value && !*sound.value;
         state.now = ref.watch(clockProvider)->now();
         state.agenda = buildHomeAgenda(state.now, sessions, tasks, caseTitlesOf(cases));
         state.cases = int(cases.size());

@@ -18,6 +18,10 @@ struct HomeState {
     HomeAgenda agenda;
     int cases = 0;
     int clients = 0;
+    // The error of the first of its lists that could not be read; empty while all of them read.
+    QString failure;
+    // The database file's check found it damaged: nothing more is written to it.
+    bool damaged = false;
 
     friend bool operator==(const HomeState&, const HomeState&) = default;
 };
@@ -32,7 +36,11 @@ public:
 extern const di::NotifierProvider<BannerDismiss> backupBannerDismissedProvider;
 extern const di::NotifierProvider<BannerDismiss> updateBannerDismissedProvider;
 
-// Now, the agenda of today and of the next seven days, and the counts.
+// SQLite's quick check of the database file, run once, when the database has nothing else to do
+// (so after the first screen's reads): false when it found damage, after which every write fails.
+extern const di::FutureProvider<bool> databaseSoundProvider;
+// Now, the agenda of today and of the next seven days, the counts, a list's failure and the file's
+// damage.
 extern const di::Provider<HomeState> homeStateProvider;
 extern const di::Provider<QList<AgendaItem>> homeTodayProvider;
 extern const di::Provider<QList<AgendaItem>> homeUpcomingProvider;

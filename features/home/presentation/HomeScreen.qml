@@ -12,7 +12,8 @@ import Bervasto.Cases
 
 // The first tab: the update and backup banners, the greeting with today's date, the search
 // launcher, today's and the next seven days' agenda, the quick actions and the overview counts.
-// Lists still loading or failed show as empty.
+// Lists still loading show as empty; a list that fails shows its failure above the greeting, and
+// a damaged database file says so there.
 ScreenPage {
     id: screen
 
@@ -25,6 +26,7 @@ ScreenPage {
 
     title: "Bervasto"
     showBack: false
+    onShown: homeSummary.invalidate()
 
     HomeTodayList { id: todayModel }
     HomeUpcomingList { id: upcomingModel }
@@ -91,6 +93,45 @@ ScreenPage {
                 closeName: "backupBannerClose"
                 onActionClicked: Router.push("/settings")
                 onCloseClicked: backupBanner.dismiss()
+            }
+
+            // The file's check found damage: said plainly, with what to do.
+            Rectangle {
+                objectName: "damageNotice"
+                visible: homeSummary.hasValue && homeSummary.value.damaged === true
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                radius: Theme.cardRadius
+                color: Theme.errorContainer
+                implicitHeight: damageRow.implicitHeight + 24
+                RowLayout {
+                    id: damageRow
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 12
+                    Icon { name: "error"; color: Theme.onErrorContainer }
+                    AppText {
+                        objectName: "damageNoticeText"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        color: Theme.onErrorContainer
+                        text: "ملف البيانات تالف، ولن يُحفظ فيه أي تغيير بعد الآن. استعد بياناتك من نسخة احتياطية."
+                    }
+                }
+            }
+
+            // A list that cannot be read: not an empty office.
+            FailureText {
+                objectName: "homeFailure"
+                visible: homeSummary.hasValue && homeSummary.value.failure !== ""
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.bottomMargin: 0
+                namePrefix: "home"
+                error: homeSummary.hasValue ? homeSummary.value.failure : ""
             }
 
             AppText {

@@ -17,6 +17,7 @@ ScreenPage {
     readonly property alias alerts: alertsModel
 
     title: "الإشعارات"
+    onShown: alertsModel.invalidate()
 
     UpcomingAlertsList { id: alertsModel }
 

@@ -19,7 +19,8 @@ namespace bervasto {
 QVariant toQmlVariant(const HomeState& state)
 {
     return QVariantMap { { QStringLiteral("now"), state.now }, { QStringLiteral("cases"), state.cases },
-        { QStringLiteral("clients"), state.clients }, { QStringLiteral("sessionsToday"), state.agenda.sessionsToday } };
+        { QStringLiteral("clients"), state.clients }, { QStringLiteral("sessionsToday"), state.agenda.sessionsToday },
+        { QStringLiteral("failure"), state.failure }, { QStringLiteral("damaged"), state.damaged } };
 }
 
 QVariant toQmlVariant(const AppRelease& release)
@@ -69,18 +70,22 @@ QCoro::Task<void> launchQuietly(QUrl url)
 
 } // namespace
 
+// A screen made now takes "now" afresh: the window kept from an earlier build may be yesterday's.
 std::unique_ptr<di::detail::ListSource> HomeTodayListModel::makeSource(di::ProviderContainer& container)
 {
+    container.invalidate(homeStateProvider);
     return agendaSource(container, homeTodayProvider);
 }
 
 std::unique_ptr<di::detail::ListSource> HomeUpcomingListModel::makeSource(di::ProviderContainer& container)
 {
+    container.invalidate(homeStateProvider);
     return agendaSource(container, homeUpcomingProvider);
 }
 
 std::unique_ptr<di::detail::ListSource> UpcomingAlertsListModel::makeSource(di::ProviderContainer& container)
 {
+    container.invalidate(upcomingAlertsProvider);
     return agendaSource(container, upcomingAlertsProvider);
 }
 
@@ -104,6 +109,7 @@ void HomeSummaryHandle::toggleDone(const QString& taskId)
 
 std::shared_ptr<di::detail::HandleSource> HomeSummaryHandle::makeSource(di::ProviderContainer& container)
 {
+    container.invalidate(homeStateProvider);
     return di::makeHandleSource(container, homeStateProvider);
 }
 

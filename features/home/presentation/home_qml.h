@@ -38,7 +38,7 @@ protected:
     std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
-// value: { now, cases, clients, sessionsToday }.
+// value: { now, cases, clients, sessionsToday, failure, damaged }.
 class HomeSummaryHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomeSummary)

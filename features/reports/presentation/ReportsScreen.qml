@@ -17,6 +17,7 @@ ScreenPage {
     readonly property alias reportExport: exporter
 
     title: "التقارير"
+    onShown: reportFigures.invalidate()
 
     ReportFigures {
         id: reportFigures

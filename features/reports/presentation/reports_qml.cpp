@@ -99,6 +99,8 @@ QVariant toQmlVariant(const ReportSummary& summary)
 
 std::shared_ptr<di::detail::HandleSource> ReportFiguresHandle::makeSource(di::ProviderContainer& container)
 {
+    // A screen made now shows this month's figures, not those of when they were last gathered.
+    container.invalidate(reportSummaryProvider);
     return di::makeHandleSource(container, reportSummaryProvider);
 }
 
@@ -143,7 +145,9 @@ void ReportExport::exportPdf(bool includeFinance)
         return;
     try {
         di::ProviderContainer& container = containerOf(this);
-        // The figures the screen shows now, and the moment they were gathered.
+        // The figures as of now, dated now: gathered again, so a screen left open overnight or
+        // over a month end prints today's.
+        container.invalidate(reportSummaryProvider);
         const ReportSummary summary = container.read(reportSummaryProvider);
         start(ready(reportDocument(summary, appFontBytes(), includeFinance, summary.now)));
     } catch (...) {

@@ -27,6 +27,24 @@ const QSet<QString>* columnsOf(const DatabaseSyncStore::Columns& columns, const 
     return nullptr;
 }
 
+// Whether every enum column the change gives a value holds the name of one of its values (NULL is
+// left to the column's constraint).
+bool holdsKnownNames(const DatabaseSyncStore::EnumColumns& enums, const RowChange& change)
+{
+    for (const auto& table : enums) {
+        if (table.first != change.table)
+            continue;
+        for (const auto& [column, isValueName] : table.second) {
+            const auto value = change.values.constFind(column);
+            if (value == change.values.cend() || value->isNull())
+                continue;
+            if (value->type() != SqlValue::Type::text || !isValueName(value->text()))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The whole-row writes of one transaction, each column list's statement prepared once.
 class RowWriter {
 public:
@@ -120,8 +138,8 @@ struct Batch {
     std::exception_ptr failure;
 };
 
-Batch mergeBatch(
-    const Transaction& tx, const DatabaseSyncStore::Columns& columns, const QList<RowChange>& changes, qsizetype from)
+Batch mergeBatch(const Transaction& tx, const DatabaseSyncStore::Columns& columns,
+    const DatabaseSyncStore::EnumColumns& enums, const QList<RowChange>& changes, qsizetype from)
 {
     Batch batch;
     RowWriter writer(tx, columns);
@@ -139,7 +157,7 @@ Batch mergeBatch(
             } catch (const FormatException&) {
                 continue;
             }
-            if (!carriesItsOwnKey(change) || !change.unusable.isEmpty())
+            if (!carriesItsOwnKey(change) || !change.unusable.isEmpty() || !holdsKnownNames(enums, change))
                 continue;
             if (columnsOf(columns, change.table)) {
                 const std::optional<QString> local = writer.localStamp(change.table, change.id);
@@ -195,6 +213,16 @@ DatabaseSyncStore::DatabaseSyncStore(std::shared_ptr<AppDatabase> database)
         columns->emplace_back(table->actualTableName(), QSet<QString>(names.begin(), names.end()));
     }
     columns_ = std::move(columns);
+    auto enums = std::make_shared<EnumColumns>();
+    for (const TableInfo* table : database_->allTables()) {
+        std::vector<std::pair<QString, bool (*)(QStringView)>> checks;
+        for (const ColumnInfo& column : table->schema().columns)
+            if (column.isValueName)
+                checks.emplace_back(QString::fromLatin1(column.sqlName), column.isValueName);
+        if (!checks.empty())
+            enums->emplace_back(table->actualTableName(), std::move(checks));
+    }
+    enumColumns_ = std::move(enums);
 }
 
 QCoro::Task<QList<RowChange>> DatabaseSyncStore::changesSince()
@@ -255,12 +283,14 @@ QCoro::Task<MergeOutcome> DatabaseSyncStore::mergeNewer(QList<RowChange> changes
 {
     const auto database = database_;
     const auto columns = columns_;
+    const auto enums = enumColumns_;
     MergeOutcome outcome;
     qsizetype next = 0;
     while (next < changes.size()) {
         Batch batch;
         try {
-            auto job = [columns, changes, next](Transaction& tx) { return mergeBatch(tx, *columns, changes, next); };
+            auto job = [columns, enums, changes, next](
+                           Transaction& tx) { return mergeBatch(tx, *columns, *enums, changes, next); };
             auto running = database->transaction(std::move(job));
             batch = co_await running;
         } catch (...) {

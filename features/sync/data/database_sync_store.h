@@ -25,7 +25,9 @@ public:
     // The changes written in order in one transaction, as apply() writes each (a new backup).
     QCoro::Task<void> applyAll(QList<RowChange> changes);
     // Skips, and does not count, a change whose stamp does not parse, whose values' "id" or
-    // "updated_at" is not its own id or stamp, or whose values hold something no column can.
+    // "updated_at" is not its own id or stamp, whose values hold something no column can, or
+    // whose enum column holds a name that is no value of its enum (a newer peer's): stored, it
+    // could not be read back.
     // Runs in transactions of a few milliseconds each, so local edits are not held up.
     QCoro::Task<MergeOutcome> mergeNewer(QList<RowChange> changes) override;
     AsyncMutex& mergeLock() override { return *mergeLock_; }
@@ -33,10 +35,13 @@ public:
     // Table name to its declared columns, in the database's table order.
     using Columns = std::vector<std::pair<QString, QSet<QString>>>;
     const Columns& columns() const { return *columns_; }
+    // Table name to its enum columns, each with the check of its value names.
+    using EnumColumns = std::vector<std::pair<QString, std::vector<std::pair<QString, bool (*)(QStringView)>>>>;
 
 private:
     std::shared_ptr<AppDatabase> database_;
     std::shared_ptr<const Columns> columns_;
+    std::shared_ptr<const EnumColumns> enumColumns_;
     std::shared_ptr<AsyncMutex> mergeLock_;
 };
 

@@ -1,3 +1,4 @@
+#include "core/providers/core_providers.h"
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"
 #include "features/cases/domain/legal_case.h"
@@ -9,6 +10,8 @@
 #include "features/tasks/domain/task.h"
 #include "features/updates/application/update_providers.h"
 #include "features/updates/domain/app_release.h"
+#include "support/damaged_database.h"
+#include "support/fake_clock.h"
 #include "support/memory_key_store.h"
 #include "support/quick_engine.h"
 #include "support/quick_features.h"
@@ -20,9 +23,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,14 +61,26 @@ public:
         if (!releaseVersion.isEmpty())
             release = bervasto::AppRelease { releaseVersion, releaseBuild, std::nullopt,
                 QStringLiteral("https://downloads.example/bervasto.exe") };
-        records_.next([&release](bervasto::test::QuickRecords& records) {
-            records.container.overrideWithValue(bervasto::keyStoreProvider,
-                std::shared_ptr<bervasto::KeyStore>(std::make_shared<bervasto::test::MemoryKeyStore>()));
-            records.container.overrideWithValue(bervasto::updateCheckProvider, release);
-        });
-        if (router_)
-            router_->go(QStringLiteral("/"));
+        begin(release, nullptr);
     }
+
+    // A database file of many rows with one page in the middle damaged, or one opened with
+    // another key than it was written with.
+    Q_INVOKABLE void damagedDatabase() { begin(std::nullopt, openWritten(true, QStringLiteral("k-home"))); }
+    Q_INVOKABLE void wrongKeyDatabase() { begin(std::nullopt, openWritten(false, QStringLiteral("another key"))); }
+
+    // Replaces a table behind the program's back with one of no usable columns and writes a row
+    // to it, so the watched queries over it re-run and fail.
+    Q_INVOKABLE void breakTable(const QString& table)
+    {
+        track(records_.current().database->directStatement(
+            QStringLiteral("DROP TABLE %1; CREATE TABLE %1(x); INSERT INTO %1 VALUES (1);").arg(table)));
+    }
+    // Takes the last failed write's error, leaving none.
+    Q_INVOKABLE QString takeWriteError() { return std::exchange(writeError_, QString()); }
+
+    // The injected clock, which starts at the wall clock's time and moves only here.
+    Q_INVOKABLE void setNow(const QDateTime& now) { clock_->set(now); }
 
     Q_INVOKABLE QString writeCase(const QString& number)
     {
@@ -104,6 +121,31 @@ signals:
     void writeErrorChanged();
 
 private:
+    void begin(std::optional<bervasto::AppRelease> release, std::shared_ptr<bervasto::AppDatabase> database)
+    {
+        clock_ = std::make_shared<bervasto::test::FakeClock>(QDateTime::currentMSecsSinceEpoch());
+        records_.next([&release, &database, clock = clock_](bervasto::test::QuickRecords& records) {
+            records.container.overrideWithValue(bervasto::keyStoreProvider,
+                std::shared_ptr<bervasto::KeyStore>(std::make_shared<bervasto::test::MemoryKeyStore>()));
+            records.container.overrideWithValue(bervasto::updateCheckProvider, release);
+            records.container.overrideWithValue(bervasto::clockProvider, std::shared_ptr<const bervasto::Clock>(clock));
+            if (database) {
+                records.database = database;
+                records.container.overrideWithValue(bervasto::appDatabaseProvider, database);
+            }
+        });
+        if (router_)
+            router_->go(QStringLiteral("/"));
+    }
+    std::shared_ptr<bervasto::AppDatabase> openWritten(bool damaged, const QString& key)
+    {
+        const QString path = files_.filePath(QStringLiteral("written-%1.db").arg(++written_));
+        bervasto::test::writeDatabaseWithRows(path, QStringLiteral("k-home"), 400);
+        if (damaged)
+            bervasto::test::damageMiddlePage(path);
+        return bervasto::openAppDatabaseAt(path, key);
+    }
+
     void track(QCoro::Task<void> write) { writes_.push_back(awaitWrite(std::move(write))); }
     QCoro::Task<void> awaitWrite(QCoro::Task<void> write)
     {
@@ -115,6 +157,9 @@ private:
         }
     }
 
+    std::shared_ptr<bervasto::test::FakeClock> clock_;
+    QTemporaryDir files_;
+    int written_ = 0;
     QPointer<bervasto::AppRouter> router_;
     QString writeError_;
     std::vector<QCoro::Task<void>> writes_;

@@ -148,6 +148,36 @@ Item {
             }
         }
 
+        // The figures and the PDF's date take "now" when the screen is shown and when the PDF is
+        // made: a screen left open over a month end counts the new month and prints today's date.
+        function test_a_month_end_moves_the_figures_and_the_pdf_date() {
+            harness.setNow(new Date(2025, 10, 30, 23, 50))
+            const caseId = harness.writeCase(-1, false)
+            harness.writeSessions(caseId, 3) // 9 and 2 November, 26 October
+            const screen = openScreen()
+            tryVerify(() => screen.figures.sessionsThisMonth === "٢", 5000)
+
+            harness.setNow(new Date(2025, 11, 1, 0, 10))
+            screen.visible = false
+            screen.visible = true
+            tryVerify(() => screen.figures.sessionsThisMonth === "٠", 5000)
+            compare(valueOf(screen, "sessionsTile"), "٠")
+
+            // Later still, without the screen shown again: the PDF is dated when it is made.
+            harness.setNow(new Date(2025, 11, 2, 8, 0))
+            const finished = createTemporaryObject(signalSpyComponent, root,
+                                                   { target: screen.reportExport, signalName: "finished" })
+            mouseClick(findChild(screen, "exportPdfButton"))
+            tryCompare(screen.exportDialog, "opened", true, 3000)
+            mouseClick(findChild(screen.exportDialog, "withoutFinanceButton"))
+            tryVerify(() => harness.previewPages() === 1, 8000)
+            const text = harness.previewText()
+            harness.closePreview("")
+            tryCompare(finished, "count", 1, 5000)
+            verify(text.indexOf(Formats.numericDate(new Date(2025, 11, 2, 12))) >= 0, text)
+            verify(text.indexOf(Formats.numericDate(new Date(2025, 10, 30, 12))) < 0, text)
+        }
+
         function test_case_print_opens_the_case_file_in_the_preview() {
             const caseId = harness.writeCase(2000, false)
             harness.writeSessions(caseId, 60)

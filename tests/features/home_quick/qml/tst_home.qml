@@ -185,6 +185,80 @@ Item {
             tryVerify(() => Sheets.current === null, 5000)
         }
 
+        // "Now" is read each time a screen is shown: a program left open overnight, or over a
+        // month end, shows the new day's agenda and alerts once the screen comes back into view.
+        function test_now_moves_past_midnight_and_a_month_end() {
+            harness.freshDatabase("", 0)
+            harness.setNow(new Date(2026, 0, 31, 23, 50))
+            const caseId = harness.writeCase("4")
+            harness.writeSession(caseId, new Date(2026, 1, 1, 10, 0), -2)
+            harness.writeSession(caseId, new Date(2026, 0, 31, 23, 55), -2)
+            harness.writeSession(caseId, new Date(2026, 2, 3, 0, 5), -2)
+            const home = createTemporaryObject(homeScreen, host)
+            tryCompare(home.todayItems, "count", 1, 5000)
+            tryCompare(home.upcomingItems, "count", 1, 5000)
+            compare(Tools.findOne(home, "todayDate").text, Formats.fullDate(new Date(2026, 0, 31, 12)))
+            const alerts = createTemporaryObject(notificationsScreen, host)
+            tryCompare(alerts.alerts, "count", 2, 5000)
+            compare(alerts.alerts.get(0).time.getDate(), 31)
+
+            harness.setNow(new Date(2026, 1, 1, 0, 10))
+            for (const screen of [home, alerts])
+                screen.visible = false
+            for (const screen of [home, alerts])
+                screen.visible = true
+            tryCompare(Tools.findOne(home, "todayDate"), "text", Formats.fullDate(new Date(2026, 1, 1, 12)), 5000)
+            tryVerify(() => home.todayItems.count === 1 && home.todayItems.get(0).time.getDate() === 1, 5000)
+            compare(home.upcomingItems.count, 0)
+            compare(Tools.findOne(home, "sessionsTodayFigure").figure, "١")
+            // The session that has passed leaves the alerts, the one thirty days on comes in.
+            tryVerify(() => alerts.alerts.count === 2 && alerts.alerts.get(1).time.getMonth() === 2, 5000)
+            compare(alerts.alerts.get(0).time.getDate(), 1)
+
+            // A screen made later takes "now" at once, without a list changing first.
+            harness.setNow(new Date(2026, 1, 2, 9, 0))
+            const later = createTemporaryObject(notificationsScreen, host)
+            tryCompare(later.alerts, "count", 1, 5000)
+            const laterHome = createTemporaryObject(homeScreen, host)
+            tryCompare(Tools.findOne(laterHome, "todayDate"), "text", Formats.fullDate(new Date(2026, 1, 2, 12)), 5000)
+            compare(laterHome.todayItems.count, 0)
+        }
+
+        // A list that cannot be read shows as a failure with its Arabic line, not as an empty
+        // office; so does a file opened with the wrong key.
+        function test_a_failed_list_shows_on_home() {
+            harness.freshDatabase("", 0)
+            harness.writeCase("5")
+            const screen = createTemporaryObject(homeScreen, host)
+            tryCompare(Tools.findOne(screen, "casesFigure"), "figure", "١", 5000)
+            verify(!Tools.findOne(screen, "homeFailure").visible)
+            harness.breakTable("cases")
+            tryVerify(() => Tools.findOne(screen, "homeFailure").visible, 5000)
+            compare(Tools.findOne(screen, "homeErrorTitle").text, "تعذّرت قراءة البيانات")
+            verify(Tools.findOne(screen, "homeError").text.length > 0)
+            verify(!Tools.findOne(screen, "damageNotice").visible)
+
+            harness.wrongKeyDatabase()
+            const locked = createTemporaryObject(homeScreen, host)
+            tryVerify(() => Tools.findOne(locked, "homeFailure").visible, 5000)
+            compare(Tools.findOne(locked, "homeError").text, "file is not a database")
+            shoot(locked, "home-failure")
+        }
+
+        // One damaged page in the middle of the file: after the first screen, the check says so
+        // plainly, and a write is refused instead of going into the file.
+        function test_a_damaged_file_says_so_and_takes_no_writes() {
+            harness.damagedDatabase()
+            const screen = createTemporaryObject(homeScreen, host)
+            tryVerify(() => Tools.findOne(screen, "damageNotice").visible, 10000)
+            verify(Tools.findOne(screen, "damageNoticeText").text.indexOf("نسخة احتياطية") >= 0)
+            shoot(screen, "home-damaged")
+            harness.writeTask("بعد التلف", at(0, 12), false)
+            tryVerify(() => harness.writeError !== "", 5000)
+            compare(harness.takeWriteError(),
+                    "The database file is damaged: nothing more is written to it; restore it from a backup")
+        }
+
         function test_notifications_empty() {
             harness.freshDatabase("", 0)
             const screen = createTemporaryObject(notificationsScreen, host)

@@ -335,6 +335,38 @@ Item {
             verify(window.visible)
         }
 
+        // The picker's cases do not hang on the clients: when only their query fails, the cases
+        // still list, the client names left out.
+        function test_15_picker_lists_cases_when_the_clients_fail() {
+            addClient("Nour")
+            const clients = createTemporaryObject(clientChoices, host)
+            tryVerify(() => clients.count === 1, 5000)
+            addCase({ caseNumber: "9", clientId: clients.get(0).clientId }).destroy()
+            addCase({ caseNumber: "10" }).destroy()
+            const overlay = root.Window.window.contentItem
+            const rows = () => Tools.findAll(overlay, n => n.objectName === "pickerRow" && n.visible)
+            const errors = () => Tools.findAll(overlay, n => n.objectName === "pickerError" && n.visible)
+            const field = () => Tools.findAll(overlay, n => n.objectName === "pickerSearchField" && n.visible)[0]
+            let result = "unset"
+            CasePicking.pickCase(host).then(id => { result = id })
+            tryVerify(() => rows().length === 2, 5000)
+            verify(rows().some(r => r.supportingText.indexOf("Nour") >= 0))
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => result !== "unset", 5000)
+
+            harness.breakTable("clients")
+            result = "unset"
+            CasePicking.pickCase(host).then(id => { result = id })
+            tryVerify(() => field() !== undefined, 5000)
+            tryVerify(() => rows().length === 2 && rows().every(r => r.supportingText.indexOf("Nour") < 0), 5000)
+            compare(errors().length, 0)
+            field().text = "١٠"
+            tryVerify(() => rows().length === 1)
+            rows()[0].clicked()
+            tryVerify(() => result !== "unset", 5000)
+            verify(result.length > 0)
+        }
+
         // A failing query replaces the list with its error, also after a list was shown.
         function test_14_failure_replaces_a_shown_list() {
             addFourCases()
@@ -344,6 +376,11 @@ Item {
             Tools.findOne(screen, "casesSearchField").text = "1"
             const error = Tools.findOne(screen, "casesError")
             tryVerify(() => error.visible && error.text.length > 0, 5000)
+            // SQLite's English text never stands alone: the Arabic line is above it.
+            const title = Tools.findOne(screen, "casesErrorTitle")
+            verify(title.visible)
+            compare(title.text, "تعذّرت قراءة البيانات")
+            verify(title.mapToItem(screen, 0, 0).y < error.mapToItem(screen, 0, 0).y)
             verify(!Tools.findOne(screen, "casesListView").visible)
             verify(!Tools.findOne(screen, "casesCount").visible)
         }
