@@ -79,7 +79,8 @@ public:
     // Until the last value satisfies the condition.
     bool waitFor(const std::function<bool(const T&)>& condition)
     {
-        return spinUntil([&] { return !events_->empty() && events_->back().value && condition(*events_->back().value); });
+        return spinUntil(
+            [&] { return !events_->empty() && events_->back().value && condition(*events_->back().value); });
     }
     void cancel() { subscription_.cancel(); }
 
