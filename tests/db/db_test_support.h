@@ -76,6 +76,12 @@ public:
     {
         return spinUntil([&] { return events_->size() >= count; });
     }
+    // Until the last value satisfies the condition.
+    bool waitFor(const std::function<bool(const T&)>& condition)
+    {
+        return spinUntil(
+            [&] { return !events_->empty() && events_->back().value && condition(*events_->back().value); });
+    }
     void cancel() { subscription_.cancel(); }
 
 private:

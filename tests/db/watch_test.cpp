@@ -29,16 +29,16 @@ TEST_F(WatchTest, EmitsOnListenAndOncePerWrite)
     ASSERT_TRUE(clients.waitForCount(1));
     EXPECT_TRUE(clients.last().value->isEmpty());
 
+    // Results arrive in order, so a second emission for one write would come before the next
+    // write's own: each write's emission is the proof that the one before it emitted once.
     for (int i = 1; i <= 3; ++i) {
         await(db->into(db->clients()).insert(sampleClient(QString::number(i), QStringLiteral("n%1").arg(i))));
-        ASSERT_TRUE(clients.waitForCount(size_t(i) + 1));
-        settle();
+        ASSERT_TRUE(clients.waitFor([&](const QList<ClientRow>& rows) { return rows.size() == i; }));
         EXPECT_EQ(clients.count(), size_t(i) + 1) << "exactly one emission per write";
-        EXPECT_EQ(clients.last().value->size(), i);
     }
     await(db->softDelete(db->clients(), QStringLiteral("2"), stamp(5), QStringLiteral("d")));
-    ASSERT_TRUE(clients.waitForCount(5));
-    EXPECT_EQ(clients.last().value->size(), 2);
+    ASSERT_TRUE(clients.waitFor([](const QList<ClientRow>& rows) { return rows.size() == 2; }));
+    EXPECT_EQ(clients.count(), 5u);
 }
 
 TEST_F(WatchTest, WritesToOtherTablesDoNotRerun)
@@ -46,8 +46,10 @@ TEST_F(WatchTest, WritesToOtherTablesDoNotRerun)
     Recorder<QList<ClientRow>> clients(liveClients());
     ASSERT_TRUE(clients.waitForCount(1));
     await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k"))));
-    settle(100);
-    EXPECT_EQ(clients.count(), 1u);
+    // A client written after it: its emission comes after any re-run the cases write caused.
+    await(db->into(db->clients()).insert(sampleClient(QStringLiteral("c"))));
+    ASSERT_TRUE(clients.waitFor([](const QList<ClientRow>& rows) { return rows.size() == 1; }));
+    EXPECT_EQ(clients.count(), 2u);
 }
 
 TEST_F(WatchTest, BurstOfWritesEndsWithAnEmissionHoldingThemAll)
@@ -61,9 +63,10 @@ TEST_F(WatchTest, BurstOfWritesEndsWithAnEmissionHoldingThemAll)
     for (auto& write : writes)
         await(std::move(write));
     ASSERT_TRUE(spinUntil([&] { return clients.last().value && clients.last().value->size() == 100; }));
-    settle(100);
-    EXPECT_EQ(clients.last().value->size(), 100);
-    EXPECT_LT(clients.count(), 20u) << "runs are coalesced";
+    // One more write whose emission follows every run the burst left pending.
+    await(db->into(db->clients()).insert(sampleClient(QStringLiteral("after"))));
+    ASSERT_TRUE(clients.waitFor([](const QList<ClientRow>& rows) { return rows.size() == 101; }));
+    EXPECT_LT(clients.count(), 21u) << "runs are coalesced";
     // Never an older result after a newer one.
     qsizetype previous = -1;
     for (const auto& event : clients.events()) {
@@ -116,8 +119,11 @@ TEST_F(WatchTest, DirectStatementsAnnounceTheirTablesAsRemote)
     // Reads announce nothing.
     await(db->directSelect(QStringLiteral("SELECT * FROM clients;")));
     await(db->select(db->clients()).get());
-    settle(100);
-    EXPECT_EQ(updates.count(), 2u);
+    // A write after them is announced next.
+    await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k2"))));
+    ASSERT_TRUE(updates.waitForCount(3));
+    EXPECT_EQ(updates.count(), 3u);
+    EXPECT_EQ(tablesOf(updates.last().value), (TableUpdate { { QStringLiteral("cases") }, UpdateOrigin::local, {} }));
 }
 
 TEST_F(WatchTest, AnnouncementsNameTheRowidsOfFewWrittenRows)
@@ -180,8 +186,11 @@ TEST_F(WatchTest, TransactionsAnnounceAfterCommitAndNothingOnRollback)
         tx.into(ClientsTable()).insert(sampleClient(QStringLiteral("a")));
     }));
     EXPECT_EQ(failure, QStringLiteral("UNIQUE constraint failed: clients.id"));
-    settle(100);
-    EXPECT_EQ(updates.count(), 2u);
+    // A write after the rollback is announced next.
+    await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k"))));
+    ASSERT_TRUE(updates.waitForCount(3));
+    EXPECT_EQ(updates.count(), 3u);
+    EXPECT_EQ(tablesOf(updates.last().value), (TableUpdate { { QStringLiteral("cases") }, UpdateOrigin::local, {} }));
     EXPECT_TRUE(await(db->select(db->clients()).get()).isEmpty()) << "rolled back";
 }
 
@@ -190,8 +199,13 @@ TEST_F(WatchTest, CancelledSubscriptionsGetNothingMore)
     Recorder<QList<ClientRow>> clients(liveClients());
     ASSERT_TRUE(clients.waitForCount(1));
     clients.cancel();
+    // A listener still subscribed hears the write; a read issued after that is answered after
+    // anything the write could have sent the cancelled one.
+    Recorder<QList<ClientRow>> still(liveClients());
+    ASSERT_TRUE(still.waitForCount(1));
     await(db->into(db->clients()).insert(sampleClient(QStringLiteral("c"))));
-    settle(100);
+    ASSERT_TRUE(still.waitFor([](const QList<ClientRow>& rows) { return rows.size() == 1; }));
+    await(db->select(db->clients()).get());
     EXPECT_EQ(clients.count(), 1u);
 }
 

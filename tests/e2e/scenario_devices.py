@@ -110,11 +110,12 @@ def pair(a, b):
     field = "الرمز المعروض على الجهاز الآخر"
     # Letters do not get into the field; the digits do.
     b.focus(field)
-    b.type_text("x")
-    time.sleep(0.3)
-    typed = b.find(field, "text").text()
-    check(not typed, f"the code field took a letter: {typed!r}")
-    b.fill(field, code)
+    b.type_text("x1")
+    # The digit typed after the letter has arrived, so the letter has been dealt with.
+    typed = b.wait_for(lambda: (lambda n: n is not None and n.text() and n.text())(b.find(field, "text")),
+                       "the digit typed after a letter in the code field")
+    check(typed == "1", f"the code field took a letter: {typed!r}")
+    b.fill(field, code, replace=True)
     b.screenshot("03-code-entered")
     b.click("اقتران", "push button")
     b.wait_control("تم الاقتران", "alert", what='the note "تم الاقتران"')

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bervasto {
 namespace {
 
@@ -27,12 +29,6 @@ protected:
             const auto state = container->read(provider);
             return state.value && condition(*state.value);
         });
-    }
-    // What a provider shows a little after the event loop has run.
-    template <typename P> auto shownAfterASettle(const P& provider)
-    {
-        test::settle(100);
-        return settled(provider);
     }
 
     LegalCase addCase(std::optional<QString> client = {})
@@ -118,9 +114,12 @@ TEST_F(FeatureProvidersTest, ALookupKeepsItsValueUntilInvalidated)
     const LegalCase edited = c.copyWith({ .subject = QStringLiteral("جديد") });
     test::await(container->read(casesControllerProvider)->add(edited));
     addCase(QStringLiteral("client-1"));
+    // The watched list has followed both writes: a lookup that re-read on them has done so too.
+    EXPECT_TRUE(eventually(allCasesProvider,
+        [&](const RowList<LegalCase>& all) { return all.size() == 2 && std::ranges::find(all, edited) != all.end(); }));
 
-    EXPECT_EQ(shownAfterASettle(caseByIdProvider(c.id)), c);
-    EXPECT_EQ(shownAfterASettle(casesByClientProvider(QStringLiteral("client-1"))).size(), 1);
+    EXPECT_EQ(settled(caseByIdProvider(c.id)), c);
+    EXPECT_EQ(settled(casesByClientProvider(QStringLiteral("client-1"))).size(), 1);
 
     container->invalidate(caseByIdProvider(c.id));
     const auto reloading = container->read(caseByIdProvider(c.id));
@@ -148,6 +147,10 @@ TEST_F(FeatureProvidersTest, ARowReceivedFromAPeerRefreshesListsAndLookups)
     EXPECT_EQ(settled(caseByIdProvider(c.id)), c);
     EXPECT_EQ(settled(clientByIdProvider(client.id)), client);
     EXPECT_EQ(settled(allCasesProvider), QList { c });
+    // A re-read of the client would load the same value: what shows it is a change heard.
+    int clientChanges = 0;
+    const auto clientListener = container->listen(
+        clientByIdProvider(client.id), [&](const di::AsyncValue<std::optional<Client>>&) { ++clientChanges; });
 
     // Stored with a direct statement, as the sync engine and the backup store rows.
     direct(QStringLiteral("UPDATE cases SET subject = 'من جهاز آخر', updated_at = '9:0:peer' WHERE id = ?"),
@@ -156,7 +159,8 @@ TEST_F(FeatureProvidersTest, ARowReceivedFromAPeerRefreshesListsAndLookups)
     const LegalCase received = c.copyWith({ .subject = QStringLiteral("من جهاز آخر") });
     EXPECT_TRUE(eventually(caseByIdProvider(c.id), [&](const std::optional<LegalCase>& v) { return v == received; }));
     EXPECT_TRUE(eventually(allCasesProvider, [&](const RowList<LegalCase>& all) { return all == QList { received }; }));
-    EXPECT_EQ(shownAfterASettle(clientByIdProvider(client.id)), client); // another table: kept
+    EXPECT_EQ(settled(clientByIdProvider(client.id)), client); // another table: kept
+    EXPECT_EQ(clientChanges, 0);
 }
 
 TEST_F(FeatureProvidersTest, VisibleClientsFollowTheSearchTextAndWrites)

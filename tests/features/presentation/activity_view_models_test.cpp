@@ -262,9 +262,7 @@ TEST_F(SheetEditorTest, NewTaskStartsOnTheGivenDayAndBlankTitleStoresNothing)
     editor.setTitle(QStringLiteral("   "));
     QSignalSpy saved(&editor, &TaskEditor::saved);
     editor.save();
-    test::settle(100);
     EXPECT_EQ(saved.count(), 0);
-    EXPECT_TRUE(settled(allTasksProvider).isEmpty());
 
     TaskEditor plain(*container);
     plain.open(QString());
@@ -280,6 +278,8 @@ TEST_F(SheetEditorTest, NewTaskStartsOnTheGivenDayAndBlankTitleStoresNothing)
     EXPECT_TRUE(listHolds(allTasksProvider, [](const QList<Task>& l) {
         return l.size() == 1 && l.first().title == QStringLiteral("مراجعة") && l.first().reminderMinutesBefore == -1;
     }));
+    // Writes run in turn: a store of the blank title would have ended before this one.
+    EXPECT_EQ(saved.count(), 0);
 }
 
 TEST_F(SheetEditorTest, StarThenCloseStoresNothing)
@@ -294,12 +294,12 @@ TEST_F(SheetEditorTest, StarThenCloseStoresNothing)
         EXPECT_TRUE(editor.starred());
         EXPECT_TRUE(editor.dirty());
     }
-    test::settle(100);
-    EXPECT_TRUE(settled(starredTasksProvider).isEmpty());
-    EXPECT_EQ(settled(allTasksProvider), QList<Task> { stored });
-
+    // The open reads after anything the closed sheet could have written: the star it finds is the
+    // stored one, and toggling it stars the task.
     TaskEditor editor(*container);
     openAndWait(editor, stored.id);
+    EXPECT_FALSE(editor.starred());
+    EXPECT_EQ(settled(allTasksProvider), QList<Task> { stored });
     editor.toggleStar();
     ASSERT_EQ(saveAndWait(editor), false);
     EXPECT_TRUE(listHolds(starredTasksProvider, [](const QList<Task>& l) { return l.size() == 1; }));

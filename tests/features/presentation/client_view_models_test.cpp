@@ -162,8 +162,15 @@ TEST_F(ClientEditorTest, BlankNameShowsTheMessageAndStoresNothing)
     editor.save();
     EXPECT_EQ(editor.nameError(), QStringLiteral("الاسم مطلوب"));
     EXPECT_FALSE(editor.saving());
-    test::settle(100);
-    EXPECT_TRUE(settled(allClientsProvider).isEmpty());
+    // Writes run in turn: once a named client of another sheet is stored, a store of the blank one
+    // would show too.
+    ClientEditor named(*container);
+    named.open(QString());
+    named.setName(QStringLiteral("سعيد"));
+    ASSERT_TRUE(saveAndWait(named));
+    const auto clients = settled(allClientsProvider);
+    ASSERT_EQ(clients.size(), 1);
+    EXPECT_EQ(clients.first().name, QStringLiteral("سعيد"));
 }
 
 TEST_F(ClientEditorTest, CompanyCreatedAndEditedInPlace)

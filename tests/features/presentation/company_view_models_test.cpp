@@ -273,18 +273,19 @@ protected:
 
 TEST_F(CompanyPapersTest, AttachmentsAtTheLimitAndOneByteOver)
 {
+    constexpr qint64 kLimit = 5'242'880; // 5 MiB, exactly this many is taken
     const QString paper = addPaper(CompanyDocKind::taxCard, QStringLiteral("1"));
-    EXPECT_TRUE(attachFile(paper, kMaxDocumentBytes, QStringLiteral("fits.pdf")));
-    EXPECT_FALSE(attachFile(paper, kMaxDocumentBytes + 1, QStringLiteral("over.pdf")));
+    EXPECT_TRUE(attachFile(paper, kLimit, QStringLiteral("fits.pdf")));
+    EXPECT_FALSE(attachFile(paper, kLimit + 1, QStringLiteral("over.pdf")));
     const auto stored = attachmentsOf(paper);
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].fileName, QStringLiteral("fits.pdf"));
-    EXPECT_EQ(stored[0].sizeBytes, kMaxDocumentBytes);
+    EXPECT_EQ(stored[0].sizeBytes, kLimit);
     EXPECT_EQ(stored[0].attachmentNumber, QStringLiteral("9"));
     EXPECT_EQ(stored[0].validFrom, std::nullopt);
     EXPECT_EQ(stored[0].validTo, localTime(2025, 2, 1));
     EXPECT_EQ(stored[0].addedAt, clock->now());
-    EXPECT_EQ(test::await(repository()->attachmentBytes(stored[0].id))->size(), kMaxDocumentBytes);
+    EXPECT_EQ(test::await(repository()->attachmentBytes(stored[0].id))->size(), kLimit);
 }
 
 TEST_F(CompanyPapersTest, ASecondLivePaperOfAKindReplacesTheFirstWithItsAttachments)

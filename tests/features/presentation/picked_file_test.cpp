@@ -18,18 +18,21 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+// 5 MiB: exactly this many bytes are taken, one more is refused.
+constexpr qint64 kLimit = 5'242'880;
+
 TEST(ReadPickedFile, SizeIsCheckedAtTheLimit)
 {
     QTemporaryDir dir;
     const QString fits = dir.filePath(QStringLiteral("fits.pdf"));
     const QString over = dir.filePath(QStringLiteral("over.pdf"));
-    writeFile(fits, QByteArray(kMaxDocumentBytes, 'a'));
-    writeFile(over, QByteArray(kMaxDocumentBytes + 1, 'b'));
+    writeFile(fits, QByteArray(kLimit, 'a'));
+    writeFile(over, QByteArray(kLimit + 1, 'b'));
 
     const auto picked = readPickedFile(fits);
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->fileName, QStringLiteral("fits.pdf"));
-    EXPECT_EQ(picked->bytes.size(), kMaxDocumentBytes);
+    EXPECT_EQ(picked->bytes.size(), kLimit);
     EXPECT_THROW(readPickedFile(over), DocumentTooLargeException);
     EXPECT_FALSE(readPickedFile(dir.filePath(QStringLiteral("missing.pdf"))));
     EXPECT_FALSE(readPickedFile(dir.path()));

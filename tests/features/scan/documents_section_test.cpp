@@ -194,6 +194,24 @@ protected:
         return test::spinUntil([&] { return finished.count() > 0; });
     }
 
+    // The case's documents once a file attached now is stored: a result that a closed screen still
+    // stored would have been written before it.
+    QList<Document> documentsAfterALaterAttach()
+    {
+        CaseDocumentActions actions(*container);
+        actions.setCaseId(kCase);
+        sources->file = fileOfSize("later.pdf", 10);
+        EXPECT_TRUE(runAction(actions, [&] { actions.attach(); }));
+        return documents();
+    }
+    static QStringList namesOf(const QList<Document>& documents)
+    {
+        QStringList names;
+        for (const Document& d : documents)
+            names.append(d.fileName);
+        return names;
+    }
+
     const QString kCase = QStringLiteral("case-1");
     std::shared_ptr<FakeSources> sources;
     QTemporaryDir files;
@@ -453,8 +471,7 @@ TEST_F(SectionTest, ClosedWhileDetectionRuns)
         delete session;
     }
     QThreadPool::globalInstance()->waitForDone();
-    test::settle(100);
-    EXPECT_TRUE(documents().isEmpty());
+    EXPECT_EQ(namesOf(documentsAfterALaterAttach()), QStringList { QStringLiteral("later.pdf") });
 }
 
 // Closed but kept (the screen hidden): what comes back afterwards is not applied or stored.
@@ -503,8 +520,8 @@ TEST_F(SectionTest, ClosedWhileASaveRuns)
     session->save();
     delete session;
     QThreadPool::globalInstance()->waitForDone();
-    test::settle(200);
-    EXPECT_TRUE(documents().isEmpty()); // the result came after the screen had gone
+    // The result came after the screen had gone.
+    EXPECT_EQ(namesOf(documentsAfterALaterAttach()), QStringList { QStringLiteral("later.pdf") });
 }
 
 TEST_F(SectionTest, ActionsGoneBeforeTheirEnd)

@@ -117,14 +117,23 @@ Item {
 
         function test_dismissing_the_question_prints_nothing() {
             const screen = openScreen()
+            const finished = createTemporaryObject(signalSpyComponent, root,
+                                                   { target: screen.reportExport, signalName: "finished" })
             const button = findChild(screen, "exportPdfButton")
             mouseClick(button)
             tryCompare(screen.exportDialog, "opened", true, 3000)
             keyClick(Qt.Key_Escape)
             tryCompare(screen.exportDialog, "visible", false, 3000)
-            wait(200)
             verify(!screen.reportExport.busy)
             compare(harness.previewPages(), -1)
+            // A print answered after it is the only one that runs: one preview, one finish.
+            mouseClick(button)
+            tryCompare(screen.exportDialog, "opened", true, 3000)
+            mouseClick(findChild(screen.exportDialog, "withoutFinanceButton"))
+            tryVerify(() => harness.previewPages() === 1, 8000)
+            harness.closePreview("")
+            tryCompare(finished, "count", 1, 5000)
+            verify(!screen.reportExport.busy)
         }
 
         function test_answer_opens_the_preview_with_one_page() {

@@ -62,13 +62,19 @@ Item {
             compare(dialog.title, "حذف الجلسة")
             dialog.reject()
             tryCompare(dialog, "visible", false, 5000)
-            wait(200)
-            compare(screen.dayEvents.count, 1)
+            // A session written after the answer shows beside the first: the answer deleted nothing.
+            harness.writeSession("", "case-2", today(23, 0), "")
+            tryCompare(screen.dayEvents, "count", 2, 5000)
 
-            mouseClick(Tools.findOne(screen, "deleteEvent"))
-            tryCompare(dialog, "opened", true, 5000)
-            dialog.accept()
-            tryCompare(screen.dayEvents, "count", 0, 5000)
+            for (const left of [1, 0]) {
+                const button = () => Tools.findAll(screen, n => n.objectName === "deleteEvent" && n.visible)
+                tryVerify(() => button().length === left + 1, 5000)
+                mouseClick(button()[0])
+                tryCompare(dialog, "opened", true, 5000)
+                dialog.accept()
+                tryCompare(screen.dayEvents, "count", left, 5000)
+                tryCompare(dialog, "visible", false, 5000)
+            }
             tryVerify(() => Tools.findOne(screen, "calendarDayEmpty").visible, 5000)
         }
 
