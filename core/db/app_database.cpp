@@ -921,6 +921,8 @@ QCoro::Task<void> AppDatabase::copyInto(QString file, QByteArray key, QString ci
     };
     auto finishing = connection->run<void>(std::move(finish));
     co_await finishing;
+}
+
 const QString AppDatabase::kDamagedFileMessage
     = QStringLiteral("The database file is damaged: nothing more is written to it; restore it from a backup");
 
