@@ -37,8 +37,8 @@
 #include <QQuickView>
 
 #include <atomic>
-#include <utility>
 #include <cstdio>
+#include <utility>
 
 extern void qml_register_types_Bervasto_App();
 

@@ -331,8 +331,8 @@ TEST_F(UpdateCheckTest, AHeldCheckAsksOnceItIsReleased)
 {
     answerWith(200, R"({"version":"1.1","build":5,"windows":"https://downloads.example/a.exe"})");
     di::ProviderContainer container;
-    container.overrideWithValue(updateServiceProvider,
-        std::shared_ptr<const UpdateService>(std::make_shared<const UpdateService>(service())));
+    container.overrideWithValue(
+        updateServiceProvider, std::shared_ptr<const UpdateService>(std::make_shared<const UpdateService>(service())));
     container.overrideWithValue(packageInfoProvider, PackageInfo { QStringLiteral("1.0.0"), QStringLiteral("4") });
     container.notifier(updateCheckHeldProvider).hold();
     ASSERT_TRUE(test::spinUntil([&] { return !container.read(updateCheckProvider).loading; }));
