@@ -25,6 +25,7 @@
 #include "features/home/application/home_providers.h"
 #include "features/reminders/application/reminders_providers.h"
 #include "features/sync/application/sync_providers.h"
+#include "features/updates/application/update_providers.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -39,6 +40,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 extern void qml_register_types_Bervasto_App();
 
@@ -162,6 +164,10 @@ QCoro::Task<void> Application::run()
     // No write may take a stamp before the clock seed is in; the seed itself is read after the
     // first screens' queries.
     container_.read(hlcProvider)->hold();
+    // The home page asks for the update check as it is made; its request waits for the pages'
+    // first frame too (loading the TLS backend on this thread would otherwise delay it).
+    container_.notifier(updateCheckHeldProvider).hold();
+    updateCheckHeld_ = true;
     ready_ = true;
     emit readyChanged();
     traceStartup("pages made");
@@ -190,6 +196,7 @@ void Application::openDatabaseAfterPagesFrame(QQuickView& view)
     // A window that is not shown draws no frame: nothing to wait for.
     if (!view.isExposed()) {
         gate->release();
+        releaseUpdateCheck();
         return;
     }
     // The frame must be one whose scene was synchronised after the pages were made: a frame in
@@ -207,11 +214,27 @@ void Application::openDatabaseAfterPagesFrame(QQuickView& view)
                 held->release();
         },
         Qt::DirectConnection);
+    // The same frame, on this thread.
+    connect(
+        &view, &QQuickWindow::frameSwapped, this,
+        [this, synced] {
+            if (synced->load())
+                releaseUpdateCheck();
+        },
+        Qt::QueuedConnection);
     // Hidden or minimised before that frame: no frame comes.
     connect(&view, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
-        if (statementGate_ && (visibility == QWindow::Hidden || visibility == QWindow::Minimized))
+        if (statementGate_ && (visibility == QWindow::Hidden || visibility == QWindow::Minimized)) {
             statementGate_->release();
+            releaseUpdateCheck();
+        }
     });
+}
+
+void Application::releaseUpdateCheck()
+{
+    if (std::exchange(updateCheckHeld_, false))
+        container_.notifier(updateCheckHeldProvider).release();
 }
 
 std::unique_ptr<QQmlComponent> Application::compileRootInBackground(QQmlEngine& engine)

@@ -48,6 +48,7 @@ private:
     static std::unique_ptr<QQmlComponent> compileRootInBackground(QQmlEngine& engine);
     void compileFirstPagesInBackground(QQmlEngine& engine);
     void openDatabaseAfterPagesFrame(QQuickView& view);
+    void releaseUpdateCheck();
 
     engine::ModuleContext& context_;
     di::ProviderContainer container_;
@@ -65,6 +66,7 @@ private:
     Subscription integrityCheck_;
     // Holds the database's statements until the pages' first frame has been drawn.
     std::shared_ptr<StatementGate> statementGate_;
+    bool updateCheckHeld_ = false;
 };
 
 } // namespace bervasto

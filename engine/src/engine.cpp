@@ -12,6 +12,9 @@
 #include <QScreen>
 
 #include <dlfcn.h>
+#ifdef BERVASTO_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -131,8 +134,15 @@ void installEngineChannel(BvEngine& engine)
         });
 }
 
+void joinFontconfigInit(BvEngine& engine)
+{
+    if (engine.fontconfigInit.joinable())
+        engine.fontconfigInit.join();
+}
+
 void shutDown(BvEngine* engine)
 {
+    joinFontconfigInit(*engine);
     delete engine->scope.data();
     for (auto it = engine->registrars.rbegin(); it != engine->registrars.rend(); ++it) {
         for (auto handler = (*it)->destructionHandlers.rbegin(); handler != (*it)->destructionHandlers.rend();
@@ -174,6 +184,8 @@ bool loadModule(BvEngine& engine)
         return false;
     }
     const auto entry = reinterpret_cast<ModuleEntry>(address);
+    // The module's fonts are its first use of fontconfig.
+    joinFontconfigInit(engine);
     int result = 0;
     try {
         result = entry(*engine.context);
@@ -229,6 +241,12 @@ BvEngineRef bv_engine_create(const BvEngineProperties* properties)
         engine->qtArgc = 1;
         engine->ownedApp = std::make_unique<QApplication>(engine->qtArgc, engine->qtArgv.data());
     }
+#ifdef BERVASTO_FONTCONFIG
+    // fontconfig's first use parses its configuration and reads its caches, some milliseconds of
+    // work that needs nothing of Qt: done on a thread of its own while the view is made and the
+    // module is loaded, instead of on this thread once the module asks for its fonts.
+    engine->fontconfigInit = std::thread([] { FcInit(); });
+#endif
     engine->assetFolder = absoluteFromExecutable(fromUtf8(properties->assets_path));
     engine->icuDataPath = absoluteFromExecutable(fromUtf8(properties->icu_data_path));
     engine->modulePath = absoluteFromExecutable(fromUtf8(properties->module_path));

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 struct BvMessageResponseHandle {
@@ -59,6 +60,8 @@ struct BvEngine {
     std::unique_ptr<bervasto::engine::ModuleContextImpl> context;
     QPointer<QObject> scope;
     bool ownedByController = false;
+    // Reads fontconfig's configuration and caches while the view and the module load.
+    std::thread fontconfigInit;
 };
 
 struct BvViewController {

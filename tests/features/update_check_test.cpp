@@ -325,6 +325,29 @@ TEST_F(UpdateCheckTest, TheCheckComparesBuildsAndNeedsAWindowsDownload)
     }
 }
 
+// Held (start-up holds it until the pages' first frame), the check sends nothing and announces
+// nothing; released, it asks the feed once and announces what it says.
+TEST_F(UpdateCheckTest, AHeldCheckAsksOnceItIsReleased)
+{
+    answerWith(200, R"({"version":"1.1","build":5,"windows":"https://downloads.example/a.exe"})");
+    di::ProviderContainer container;
+    container.overrideWithValue(
+        updateServiceProvider, std::shared_ptr<const UpdateService>(std::make_shared<const UpdateService>(service())));
+    container.overrideWithValue(packageInfoProvider, PackageInfo { QStringLiteral("1.0.0"), QStringLiteral("4") });
+    container.notifier(updateCheckHeldProvider).hold();
+    ASSERT_TRUE(test::spinUntil([&] { return !container.read(updateCheckProvider).loading; }));
+    EXPECT_FALSE(container.read(updateCheckProvider).value.value_or(std::nullopt).has_value());
+    EXPECT_EQ(server.connections, 0);
+
+    container.notifier(updateCheckHeldProvider).release();
+    ASSERT_TRUE(test::spinUntil([&] {
+        const auto check = container.read(updateCheckProvider);
+        return !check.loading && check.value.value_or(std::nullopt).has_value();
+    }));
+    EXPECT_EQ(container.read(updateCheckProvider).value.value_or(std::nullopt)->build, 5);
+    EXPECT_EQ(server.requests, 1);
+}
+
 // The program's environment names no feed and no authority: the address is the build's, and only
 // the system's authorities are trusted (nothing here can give a certificate of its own).
 TEST(UpdateServiceProviderTest, TheFeedIsTheBuildsWhateverTheEnvironmentSays)

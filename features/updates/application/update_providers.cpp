@@ -17,14 +17,26 @@ QCoro::Task<std::optional<AppRelease>> latestOf(std::shared_ptr<const UpdateServ
     }
 }
 
+QCoro::Task<std::optional<AppRelease>> noRelease()
+{
+    co_return std::nullopt;
+}
+
 } // namespace
+
+const di::NotifierProvider<UpdateCheckHold> updateCheckHeldProvider { "updateCheckHeldProvider" };
 
 const di::Provider<std::shared_ptr<const UpdateService>> updateServiceProvider { "updateServiceProvider",
     // The build's feed; tests override this provider.
     [](di::Ref) { return std::make_shared<const UpdateService>(); } };
 
 const di::FutureProvider<std::optional<AppRelease>> latestReleaseProvider { "latestReleaseProvider",
-    [](di::Ref ref) -> QCoro::Task<std::optional<AppRelease>> { return latestOf(ref.watch(updateServiceProvider)); } };
+    [](di::Ref ref) -> QCoro::Task<std::optional<AppRelease>> {
+        // Nothing is sent while held: the check runs again, once, when the hold ends.
+        if (ref.watch(updateCheckHeldProvider))
+            return noRelease();
+        return latestOf(ref.watch(updateServiceProvider));
+    } };
 
 const di::FutureProvider<std::optional<AppRelease>> updateCheckProvider { "updateCheckProvider",
     [](di::Ref ref) -> QCoro::Task<std::optional<AppRelease>> {
