@@ -32,7 +32,7 @@ TEST_F(QuickCheckTest, ASoundFilePassesAndStaysWritable)
 
 TEST_F(QuickCheckTest, ADamagedMiddlePageStopsEveryWrite)
 {
-    writeDatabaseWithRows(file(), QStringLiteral("test-key"), 400);
+    writeDatabaseWithRows(file(), QStringLiteral("test-key"), 1000);
     damageMiddlePage(file());
     auto db = open();
     // The opening reads only sound pages: the damage shows at the check.

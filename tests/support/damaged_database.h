@@ -33,16 +33,21 @@ inline void writeDatabaseWithRows(const QString& path, const QString& key, int c
     await(database->close());
 }
 
-// Flips every byte of a stretch inside the page halfway through the file; gives that page's index.
+// The tables' first pages (and the pointer map's first) come before this one; the opening reads
+// some of them.
+inline constexpr qint64 kFirstRowsPage = 32;
+
+// Flips every byte of a stretch inside the page halfway through the rows' pages; gives that
+// page's index.
 inline qint64 damageMiddlePage(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         throw std::runtime_error("the database file cannot be opened");
     const qint64 pages = file.size() / kPageSize;
-    if (pages < 8 || file.size() % kPageSize != 0)
-        throw std::runtime_error("the database file is not laid out in whole pages");
-    const qint64 page = pages / 2;
+    if (pages < kFirstRowsPage + 16 || file.size() % kPageSize != 0)
+        throw std::runtime_error("the database file holds too few rows' pages");
+    const qint64 page = kFirstRowsPage + (pages - kFirstRowsPage) / 2;
     file.seek(page * kPageSize + 512);
     QByteArray bytes = file.read(64);
     for (char& byte : bytes)

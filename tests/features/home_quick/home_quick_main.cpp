@@ -140,7 +140,7 @@ private:
     std::shared_ptr<bervasto::AppDatabase> openWritten(bool damaged, const QString& key)
     {
         const QString path = files_.filePath(QStringLiteral("written-%1.db").arg(++written_));
-        bervasto::test::writeDatabaseWithRows(path, QStringLiteral("k-home"), 400);
+        bervasto::test::writeDatabaseWithRows(path, QStringLiteral("k-home"), 1000);
         if (damaged)
             bervasto::test::damageMiddlePage(path);
         return bervasto::openAppDatabaseAt(path, key);
