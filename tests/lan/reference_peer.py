@@ -180,10 +180,8 @@ def handshake(conn, host, my_id, secret, tamper=None):
     return hello, auth, my_nonce
 
 
-def good_dial(path):
-    host = Host(path, "--listen", CODE)
-    my_id = str(uuid.uuid4())
-    secret = derive_secret(CODE, my_id, host.id)
+def dial_and_exchange(host, my_id, secret):
+    """Dials the listening host, checks its proof and the link, and swaps one change set each."""
     conn = Conn.dial(host.port)
     _, auth, my_nonce = handshake(conn, host, my_id, secret)
     proof = conn.recv()
@@ -197,6 +195,13 @@ def good_dial(path):
     conn.send({"type": "changeset", "data": data})
     check(json.loads(host.wait_for("changeset ")) == data, "the host did not receive our change set")
     conn.close()
+
+
+def good_dial(path):
+    host = Host(path, "--listen", CODE)
+    my_id = str(uuid.uuid4())
+    secret = derive_secret(CODE, my_id, host.id)
+    dial_and_exchange(host, my_id, secret)
     paired, pending = host.finish()
     check(paired == [{"deviceId": my_id, "name": "مرجع", "secret": secret}], "stored: %r" % (paired,))
     check(not pending, "the code is still on offer after pairing")
@@ -339,18 +344,7 @@ def stored_dial(path):
     # Paired before: the host, listening, proves itself once our proof is in, and we link.
     my_id, secret = str(uuid.uuid4()), new_secret()
     host = Host(path, "--paired", my_id + "=" + secret)
-    conn = Conn.dial(host.port)
-    _, auth, my_nonce = handshake(conn, host, my_id, secret)
-    proof = conn.recv()
-    check(proof and proof["type"] == "proof", "no proof from the host: %r" % (proof,))
-    check(proof["proof"] == make_proof(secret, host.id, my_nonce, auth["nonce"]), "the host's proof is wrong")
-    check(host.wait_for("link ") == my_id, "the host linked someone else")
-    first = conn.recv()
-    check(first and first["type"] == "changeset", "no change set from the host")
-    data = {"originDeviceId": my_id, "changes": []}
-    conn.send({"type": "changeset", "data": data})
-    check(json.loads(host.wait_for("changeset ")) == data, "the host did not receive our change set")
-    conn.close()
+    dial_and_exchange(host, my_id, secret)
     paired, _ = host.finish()
     check(paired == [{"deviceId": my_id, "name": "", "secret": secret}], "stored: %r" % (paired,))
 

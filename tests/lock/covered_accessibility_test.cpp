@@ -60,16 +60,28 @@ Window {
 }
 )";
 
-TEST(CoveredAccessibility, WhileTheCoverShowsTheTreeHoldsOnlyIt)
-{
+// The window above, made and ready to show.
+class CoveredAccessibility : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QQmlComponent component(&engine);
+        component.setData(kWindow, QUrl());
+        root.reset(component.create());
+        ASSERT_NE(root, nullptr) << component.errorString().toStdString();
+        window = qobject_cast<QQuickWindow*>(root.get());
+        ASSERT_NE(window, nullptr);
+    }
+    QQuickItem* item(const char* name) const { return root->property(name).value<QQuickItem*>(); }
+
     QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(kWindow, QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    ASSERT_NE(window, nullptr);
-    auto* cover = root->property("cover").value<QQuickItem*>();
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+};
+
+TEST_F(CoveredAccessibility, WhileTheCoverShowsTheTreeHoldsOnlyIt)
+{
+    auto* cover = item("cover");
     ASSERT_NE(cover, nullptr);
     // Shown and read before the cover is named, as the program's window is.
     window->show();
@@ -107,19 +119,12 @@ TEST(CoveredAccessibility, WhileTheCoverShowsTheTreeHoldsOnlyIt)
 
 // A screen reader keeps the objects it took (by id) and asks them again later. While the cover
 // shows, those taken beneath it answer nothing; once it goes, the same controls read as before.
-TEST(CoveredAccessibility, ObjectsTakenBeforeTheCoverStopReadingWhileItShows)
+TEST_F(CoveredAccessibility, ObjectsTakenBeforeTheCoverStopReadingWhileItShows)
 {
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData(kWindow, QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_NE(root, nullptr) << component.errorString().toStdString();
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    ASSERT_NE(window, nullptr);
-    auto* cover = root->property("cover").value<QQuickItem*>();
-    auto* pageButton = root->property("pageButton").value<QQuickItem*>();
-    auto* sheetField = root->property("sheetField").value<QQuickItem*>();
-    auto* unlockButton = root->property("unlockButton").value<QQuickItem*>();
+    auto* cover = item("cover");
+    auto* pageButton = item("pageButton");
+    auto* sheetField = item("sheetField");
+    auto* unlockButton = item("unlockButton");
     window->show();
     setWindowCover(window, cover);
 

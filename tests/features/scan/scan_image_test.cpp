@@ -43,21 +43,6 @@ QByteArray encoded(const QImage& image, const char* format = "png")
     return out;
 }
 
-// A JPEG of `image` that says it must be turned by 90 degrees clockwise (EXIF orientation 6).
-QByteArray jpegWithOrientation6(const QImage& image)
-{
-    const QByteArray jpeg = encoded(image, "jpeg");
-    QByteArray tiff("MM\0*\0\0\0\x08", 8);
-    const char ifd[] = { 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0 };
-    tiff.append(ifd, sizeof ifd);
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xFF\xE1", 2);
-    const quint16 length = qToBigEndian<quint16>(quint16(payload.size() + 2));
-    segment.append(reinterpret_cast<const char*>(&length), 2);
-    segment.append(payload);
-    return jpeg.left(2) + segment + jpeg.mid(2);
-}
-
 Corners fractions(std::array<int, 8> pixels, int w, int h)
 {
     Corners out {};
@@ -206,7 +191,7 @@ TEST(OrientationTest, ExifSixIsAppliedByDetectionRectificationAndDisplay)
     // sheet at the top.
     QImage stored = filled(160, 96, 16);
     paintRect(stored, 16, 16, 79, 79, 240);
-    const QByteArray bytes = jpegWithOrientation6(stored);
+    const QByteArray bytes = test::turnedJpeg(stored);
 
     const QImage shown = decodeUpright(bytes);
     ASSERT_EQ(shown.size(), QSize(96, 160));
@@ -441,7 +426,7 @@ TEST(PickedImageTest, WideImagesShrinkToTheLimitUpright)
     const QByteArray narrow = encoded(filled(2400, 100, 128), "jpeg");
     EXPECT_EQ(limitPickedImage(narrow), narrow);
     // Stored 3000 x 100 and turned upright: 100 wide, so nothing shrinks and the orientation stays.
-    const QByteArray turned = jpegWithOrientation6(filled(3000, 100, 128));
+    const QByteArray turned = test::turnedJpeg(filled(3000, 100, 128));
     EXPECT_EQ(limitPickedImage(turned), turned);
 }
 
