@@ -135,14 +135,14 @@ TEST_F(RowsTest, ADateTimeWithNoInstantIsRefusedAndNothingIsStored)
 {
     // As QDateTime(day, 00:00) is on a day whose clocks skip midnight: written as NULL, the date
     // would be gone without a word.
-    const auto session = [](const QString& id, QDateTime date, std::optional<QDateTime> next) {
+    const auto session = [](const QString& id, QDateTime date, const std::optional<QDateTime>& next) {
         return SessionsCompanion::insert({ .id = id,
             .updatedAt = stamp(1),
             .deviceId = QStringLiteral("d"),
             .caseId = QStringLiteral("k1"),
             .date = std::move(date),
             .decision = SessionDecision::none,
-            .nextDate = std::move(next) });
+            .nextDate = next });
     };
     const QDateTime valid(QDate(2024, 3, 5), QTime(10, 0));
     for (const auto& row :

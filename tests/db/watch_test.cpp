@@ -84,7 +84,7 @@ TEST_F(WatchTest, ARowThatCannotBeReadIsLeftOutUntilItIsRepaired)
     await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k1"))));
     await(db->into(db->cases()).insert(sampleCase(QStringLiteral("k2"))));
     ASSERT_TRUE(spinUntil([&] { return cases.last().value && cases.last().value->size() == 2; }));
-    const qsizetype before = cases.count();
+    const auto before = cases.count();
     await(db->directStatement(QStringLiteral("UPDATE cases SET court = 'Partial' WHERE id = 'k1';")));
     ASSERT_TRUE(cases.waitForCount(before + 1));
     ASSERT_TRUE(cases.last().value) << cases.last().error.toStdString();

@@ -670,6 +670,7 @@ TEST(LanSyncServer, SilentConnectionsFromOneHostTakeTwoSlotsAndOtherDevicesStill
     await(a.start());
     const QString flooder = loopbackHost(2);
     std::vector<std::unique_ptr<RawPeer>> silent;
+    silent.reserve(LanSyncServer::kMaxHandshakes);
     for (int i = 0; i < LanSyncServer::kMaxHandshakes; ++i)
         silent.push_back(RawPeer::dial(a.endpoint->port(), flooder));
     // Two are in their handshake; the others are closed without a word.

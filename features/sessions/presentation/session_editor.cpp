@@ -35,7 +35,7 @@ QString leadLabel(qint64 minutes)
 // 01:00) is read with the offset before the change, so it lands as far past the change.
 QDateTime localMoment(QDate day, QTime time)
 {
-    const QDateTime moment(day, time, Qt::LocalTime);
+    QDateTime moment(day, time, Qt::LocalTime);
     if (moment.isValid())
         return moment;
     const int offsetBefore = day.startOfDay().addSecs(-1).offsetFromUtc();
