@@ -876,7 +876,7 @@ SqliteConnection openKeyed(const QString& file, const QByteArray& key, const QSt
 
 QCoro::Task<void> AppDatabase::copyInto(QString file, QByteArray key, QString cipherQuery) const
 {
-    // Each job and task is a local before its co_await: g++ 12 frees temporaries held across one.
+    // Each job and task is a local before its co_await (g++ 12: docs/coroutines.md).
     auto copy = std::make_shared<FileCopy>();
     const auto connection = core_->connection;
     std::function<void(JobContext&)> begin = [copy, file, key, cipherQuery](JobContext& context) {

@@ -22,7 +22,7 @@ QString textOf(const QVariantMap& map, const char* name)
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
-// Built outside the coroutines: g++ 12 cannot take these braced lists inside one.
+// Built outside the coroutines (g++ 12: docs/coroutines.md).
 QVariantMap registerArguments(const QString& name, const QString& type, quint16 port, const QVariantMap& txt)
 {
     return { { messageKey(dns_sd::name), name }, { messageKey(dns_sd::type), type },

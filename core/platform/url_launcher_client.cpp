@@ -19,7 +19,7 @@ UrlLauncherClient::UrlLauncherClient(channels::BinaryMessenger& messenger)
 
 QCoro::Task<bool> UrlLauncherClient::launch(QUrl url) const
 {
-    // Built before the co_await: g++ 12 cannot keep a braced list alive across one.
+    // Built before the co_await (g++ 12: docs/coroutines.md).
     QVariantMap arguments;
     arguments.insert(QString::fromLatin1(url_launcher::url), url.toString(QUrl::FullyEncoded));
     const QVariant answer = co_await channel_.call(QString::fromLatin1(url_launcher::launch), arguments);

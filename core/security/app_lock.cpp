@@ -8,8 +8,7 @@
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
-// Every co_await here stands alone, its result bound to a local: g++ 12 miscompiles a co_await
-// inside an if or while condition (the coroutine crashes when the awaited task resumes it).
+// Every co_await here stands alone, its result bound to a local (g++ 12: docs/coroutines.md).
 
 namespace bervasto {
 

@@ -25,8 +25,7 @@ LocalBiometricAuth::LocalBiometricAuth(std::shared_ptr<WindowsHelloService> serv
 {
 }
 
-// Every co_await stands alone, its result bound to a local: g++ 12 miscompiles a co_await inside
-// an if condition.
+// Every co_await stands alone, its result bound to a local (g++ 12: docs/coroutines.md).
 QCoro::Task<bool> LocalBiometricAuth::isAvailable()
 {
     const std::shared_ptr<WindowsHelloService> service = service_;

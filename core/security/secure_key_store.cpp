@@ -53,7 +53,7 @@ QCoro::Task<std::optional<QString>> SecureKeyStore::read(QString key)
 
 QCoro::Task<void> SecureKeyStore::write(QString key, QString value)
 {
-    // Built before the co_await: g++ 12 cannot keep a braced list alive across one.
+    // Built before the co_await (g++ 12: docs/coroutines.md).
     QVariantMap arguments;
     arguments.insert(QString::fromLatin1(secure_storage::value), value);
     co_await call(secure_storage::write, key, arguments);

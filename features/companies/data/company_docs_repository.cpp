@@ -79,7 +79,7 @@ QCoro::Task<void> runCascade(DataContext context, CascadePlan plan, std::optiona
 {
     co_await context.hlc->ready();
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        // (No temporaries inside co_await expressions: g++ 12 may destroy them twice.)
+        // No temporaries inside co_await expressions (g++ 12: docs/coroutines.md).
         auto readPlan = [plan](Transaction& tx) { return plan(tx); };
         QCoro::Task<Cascade> planning = context.database->transaction(readPlan);
         const Cascade planned = co_await planning;

@@ -16,7 +16,7 @@ constexpr qint64 kMaxPickedImageBytes = 256LL * 1024 * 1024;
 
 QCoro::Task<QImage> decodeForDisplay(QByteArray bytes)
 {
-    // Named tasks: g++ 12 destroys a temporary in a co_await expression twice.
+    // Named tasks (g++ 12: docs/coroutines.md).
     auto work = inBackground([bytes = std::move(bytes)] { return scan::decodeUpright(bytes); });
     co_return co_await std::move(work);
 }

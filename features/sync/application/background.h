@@ -51,7 +51,7 @@ template <typename F> auto inBackground(F fn) -> QCoro::Task<std::invoke_result_
                 return std::move(*slot->value);
         }
     };
-    // A named awaiter: g++ 12 destroys a braced temporary in a co_await expression twice.
+    // A named awaiter (g++ 12: docs/coroutines.md).
     Awaiter awaiter { std::move(fn), std::make_shared<Slot>() };
     co_return co_await awaiter;
 }

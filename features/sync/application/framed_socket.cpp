@@ -71,7 +71,7 @@ QCoro::Task<void> writtenOrTimeout(QTcpSocket* socket, std::chrono::milliseconds
         }
         void await_resume() const noexcept { }
     };
-    // A named awaiter: g++ 12 destroys a braced temporary in a co_await expression twice.
+    // A named awaiter (g++ 12: docs/coroutines.md).
     Awaiter awaiter { socket, wait };
     co_await awaiter;
 }

@@ -66,7 +66,7 @@ QCoro::Task<void> LanSyncServer::handshake(QTcpSocket* socket, QString address)
     socket->setParent(nullptr);
     std::shared_ptr<LanPeerLink> link;
     try {
-        // Named, not a temporary inside the co_await: g++ 12 may destroy such a temporary twice.
+        // Named, not a temporary inside the co_await (g++ 12: docs/coroutines.md).
         HandshakeParams params { params_.deviceId, params_.deviceName, params_.resolveSecret, LinkRole::Listener,
             params_.timings };
         FramedSocketPtr framed(new FramedSocket(socket));

@@ -330,7 +330,7 @@ QCoro::Task<Piece> nextPiece(const std::shared_ptr<ChangeSetWriter>& writer)
 QCoro::Task<void> LanPeerLink::writeExport(QPointer<LanPeerLink> self, ChangeSet set)
 {
     // Measuring the rows reads every byte of them: on a worker.
-    // Named before they are awaited: g++ 12 may destroy a temporary in a co_await twice.
+    // Named before they are awaited (g++ 12: docs/coroutines.md).
     QCoro::Task<QList<qsizetype>> planning
         = inBackground([set] { return ChangeSetWriter::plan(set, lan::kMaxSetBytes); });
     const QList<qsizetype> starts = co_await planning;

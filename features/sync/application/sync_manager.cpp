@@ -136,7 +136,7 @@ QCoro::Task<void> SyncManager::onLink(std::shared_ptr<PeerLink> link, QString na
             co_return;
         }
     }
-    // Not declared in the condition: g++ 12 destroys such a variable twice across a co_await.
+    // Not declared in the condition (g++ 12: docs/coroutines.md).
     const std::shared_ptr<Session> old = take(peerId);
     if (old) {
         co_await old->close();
@@ -150,7 +150,7 @@ QCoro::Task<void> SyncManager::onLink(std::shared_ptr<PeerLink> link, QString na
     const std::weak_ptr<Session> weakSession = session;
     bool started = false;
     try {
-        // Named, not converted inside the co_await: g++ 12 may destroy such a temporary twice.
+        // Named, not converted inside the co_await (g++ 12: docs/coroutines.md).
         std::function<void()> onEnd = [weakSelf, weakSession] {
             const auto manager = weakSelf.lock();
             const auto ended = weakSession.lock();
