@@ -1,20 +1,18 @@
 #include "app/lock/lock_module.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_scope.h"
 
 #include <QPointer>
 #include <QQmlEngine>
 #include <QWindow>
 
-extern void qml_register_types_Bervasto_Lock();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Lock);
 
 namespace bervasto {
 
 void setUpLockModule(QQmlEngine& engine, di::ProviderContainer& container)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Lock;
-    (void)keepRegistration;
     engine.addImportPath(QStringLiteral("qrc:/"));
     di::setQmlContainer(engine, container);
 }

@@ -1,6 +1,7 @@
 #include "app/settings/settings_qml.h"
 
 #include "app/settings/theme_mode.h"
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
@@ -17,7 +18,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Settings();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Settings);
 
 namespace bervasto {
 
@@ -199,8 +200,6 @@ void BackupActions::setBusy(bool busy)
 
 void setUpSettingsModule(QQmlEngine& engine)
 {
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Settings;
-    (void)keepRegistration;
     engine.addImportPath(QStringLiteral("qrc:/"));
     registerScreen(
         engine, QStringLiteral("SettingsScreen"), QStringLiteral("qrc:/Bervasto/Settings/SettingsScreen.qml"));

@@ -13,6 +13,7 @@
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 #include "core/db/statement_gate.h"
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/notifications/notification_scheduler.h"
@@ -42,7 +43,7 @@
 #include <cstdio>
 #include <utility>
 
-extern void qml_register_types_Bervasto_App();
+BERVASTO_KEEP_QML_MODULE(Bervasto_App);
 
 namespace bervasto {
 
@@ -239,9 +240,6 @@ void Application::releaseUpdateCheck()
 
 std::unique_ptr<QQmlComponent> Application::compileRootInBackground(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_App;
-    (void)keepRegistration;
     // The Qt modules of the program's QML that come as plug-ins, set up here and now: the loader
     // thread would stop at each of them to wait for this thread, which the first frame keeps busy.
     {

@@ -1,9 +1,10 @@
 #include "core/navigation/router_qml.h"
+#include "core/di/qml/keep_qml_module.h"
 
 #include <QPointer>
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Navigation();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Navigation);
 
 namespace bervasto {
 namespace {
@@ -14,9 +15,6 @@ constexpr char kRouterProperty[] = "_bervasto_router";
 
 void setUpNavigationModule(QQmlEngine& engine, AppRouter& router)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Navigation;
-    (void)keepRegistration;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QJSEngine::setObjectOwnership(&router, QJSEngine::CppOwnership);
     engine.setProperty(kRouterProperty, QVariant::fromValue(QPointer<QObject>(&router)));

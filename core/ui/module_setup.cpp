@@ -1,6 +1,7 @@
 #include "core/ui/module_setup.h"
 
 #include "bervasto/base/errors.h"
+#include "core/di/qml/keep_qml_module.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Ui();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Ui);
 
 namespace bervasto {
 
@@ -16,8 +17,6 @@ void setUpUiModule(QQmlEngine& engine)
 {
     // The module registers itself when first imported; taking the address keeps its registration
     // linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Ui;
-    (void)keepRegistration;
     engine.addImportPath(QStringLiteral("qrc:/"));
 }
 

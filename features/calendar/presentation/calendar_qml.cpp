@@ -1,5 +1,6 @@
 #include "features/calendar/presentation/calendar_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "features/calendar/application/calendar_days.h"
@@ -11,7 +12,7 @@
 
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Calendar();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Calendar);
 
 namespace bervasto {
 
@@ -72,9 +73,6 @@ void CalendarDayEvents::remove(const QString& kind, const QString& id)
 
 void setUpCalendarFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Calendar;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Calendar"), { QStringLiteral("CalendarScreen") });
 }
 

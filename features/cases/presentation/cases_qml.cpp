@@ -1,5 +1,6 @@
 #include "features/cases/presentation/cases_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "features/cases/application/cases_providers.h"
@@ -10,7 +11,7 @@
 
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Cases();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Cases);
 
 namespace bervasto {
 
@@ -142,9 +143,6 @@ std::unique_ptr<di::detail::ListSource> CasePickerRows::makeSource(di::ProviderC
 
 void setUpCasesFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Cases;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Cases"),
         { QStringLiteral("CasesListScreen"), QStringLiteral("CaseEditScreen"), QStringLiteral("CaseDetailScreen") });
 }

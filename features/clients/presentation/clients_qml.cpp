@@ -1,5 +1,6 @@
 #include "features/clients/presentation/clients_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/util/formats.h"
@@ -12,7 +13,7 @@
 #include <QColor>
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Clients();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Clients);
 
 namespace bervasto {
 
@@ -69,9 +70,6 @@ std::shared_ptr<di::detail::HandleSource> CaseCountsHandle::makeSource(di::Provi
 
 void setUpClientsFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Clients;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Clients"),
         { QStringLiteral("ClientsListScreen"), QStringLiteral("ClientEditScreen"),
             QStringLiteral("ClientDetailScreen") });

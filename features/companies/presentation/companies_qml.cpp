@@ -1,5 +1,6 @@
 #include "features/companies/presentation/companies_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
@@ -21,7 +22,7 @@
 #include <QQmlEngine>
 #include <QVariantMap>
 
-extern void qml_register_types_Bervasto_Companies();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Companies);
 
 namespace bervasto {
 
@@ -371,9 +372,6 @@ void CompanyAttachments::cancel()
 
 void setUpCompaniesFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Companies;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Companies"), { QStringLiteral("CompaniesListScreen") });
 }
 

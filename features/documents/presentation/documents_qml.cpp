@@ -3,6 +3,7 @@
 #include "bervasto/base/errors.h"
 #include "core/di/async_value.h"
 #include "core/di/container.h"
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
@@ -19,7 +20,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Documents();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Documents);
 
 namespace bervasto {
 
@@ -227,9 +228,6 @@ QCoro::Task<void> CaseDocumentActions::removeFlow(QString documentId)
 
 void setUpDocumentsFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Documents;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Documents"), {});
 }
 

@@ -1,5 +1,6 @@
 #include "features/expenses/presentation/expenses_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/util/formats.h"
@@ -9,7 +10,7 @@
 
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Expenses();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Expenses);
 
 namespace bervasto {
 
@@ -35,9 +36,6 @@ std::unique_ptr<di::detail::ListSource> CaseExpensesListModel::makeSource(di::Pr
 
 void setUpExpensesFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Expenses;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Expenses"), {});
 }
 

@@ -1,5 +1,6 @@
 #include "features/home/presentation/home_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/platform/url_launcher_client.h"
@@ -12,7 +13,7 @@
 #include <QQmlEngine>
 #include <QUrl>
 
-extern void qml_register_types_Bervasto_Home();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Home);
 
 namespace bervasto {
 
@@ -150,9 +151,6 @@ std::shared_ptr<di::detail::HandleSource> UpdateBannerHandle::makeSource(di::Pro
 
 void setUpHomeFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Home;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Home"),
         { QStringLiteral("HomeScreen"), QStringLiteral("NotificationsScreen") });
 }

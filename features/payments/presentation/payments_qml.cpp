@@ -1,6 +1,7 @@
 #include "features/payments/presentation/payments_qml.h"
 
 #include "core/di/errors.h"
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
@@ -16,7 +17,7 @@
 
 #include <cmath>
 
-extern void qml_register_types_Bervasto_Payments();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Payments);
 
 namespace bervasto {
 
@@ -166,9 +167,6 @@ QCoro::Task<void> CaseFeeEditor::run(QString text)
 
 void setUpPaymentsFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Payments;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Payments"), {});
 }
 

@@ -1,5 +1,6 @@
 #include "features/police_reports/presentation/police_reports_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/util/formats.h"
@@ -8,7 +9,7 @@
 
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_PoliceReports();
+BERVASTO_KEEP_QML_MODULE(Bervasto_PoliceReports);
 
 namespace bervasto {
 
@@ -26,9 +27,6 @@ std::unique_ptr<di::detail::ListSource> PoliceReportsListModel::makeSource(di::P
 
 void setUpPoliceReportsFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_PoliceReports;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.PoliceReports"), { QStringLiteral("PoliceReportsScreen") });
 }
 

@@ -1,5 +1,6 @@
 #include "features/powers_of_attorney/presentation/poas_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/util/formats.h"
@@ -9,7 +10,7 @@
 
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_PowersOfAttorney();
+BERVASTO_KEEP_QML_MODULE(Bervasto_PowersOfAttorney);
 
 namespace bervasto {
 
@@ -141,9 +142,6 @@ void PoaEditor::changed()
 
 void setUpPowersOfAttorneyFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_PowersOfAttorney;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.PowersOfAttorney"), {});
 }
 

@@ -1,5 +1,6 @@
 #include "features/process_servers/presentation/process_servers_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/util/formats.h"
@@ -8,7 +9,7 @@
 
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_ProcessServers();
+BERVASTO_KEEP_QML_MODULE(Bervasto_ProcessServers);
 
 namespace bervasto {
 
@@ -27,9 +28,6 @@ std::unique_ptr<di::detail::ListSource> ProcessServersListModel::makeSource(di::
 
 void setUpProcessServersFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_ProcessServers;
-    (void)keepRegistration;
     registerModuleScreens(
         engine, QStringLiteral("Bervasto.ProcessServers"), { QStringLiteral("ProcessServersScreen") });
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/enums.h"
 #include "core/di/container.h"
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
@@ -26,7 +27,7 @@
 
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Reports();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Reports);
 
 namespace bervasto {
 
@@ -168,9 +169,6 @@ void CasePrint::print(const QString& caseId)
 
 void setUpReportsFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Reports;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Reports"), { QStringLiteral("ReportsScreen") });
 }
 

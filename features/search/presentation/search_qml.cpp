@@ -1,12 +1,13 @@
 #include "features/search/presentation/search_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "features/search/application/global_search.h"
 
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Search();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Search);
 
 namespace bervasto {
 
@@ -20,9 +21,6 @@ std::unique_ptr<di::detail::ListSource> GlobalSearchResults::makeSource(di::Prov
 
 void setUpSearchFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Search;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Search"), { QStringLiteral("GlobalSearchScreen") });
 }
 

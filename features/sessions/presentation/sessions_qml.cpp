@@ -1,5 +1,6 @@
 #include "features/sessions/presentation/sessions_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "features/sessions/application/sessions_providers.h"
@@ -7,7 +8,7 @@
 
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Sessions();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Sessions);
 
 namespace bervasto {
 
@@ -34,9 +35,6 @@ std::unique_ptr<di::detail::ListSource> CaseSessionsListModel::makeSource(di::Pr
 
 void setUpSessionsFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Sessions;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Sessions"), {});
 }
 

@@ -1,6 +1,7 @@
 #include "features/starred/presentation/starred_qml.h"
 
 #include "core/db/enums.h"
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/util/formats.h"
@@ -20,7 +21,7 @@
 #include <QHash>
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Starred();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Starred);
 
 namespace bervasto {
 
@@ -139,9 +140,6 @@ void StarredItems::unstar(const QString& kind, const QString& id)
 
 void setUpStarredFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Starred;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Starred"), { QStringLiteral("StarredScreen") });
 }
 

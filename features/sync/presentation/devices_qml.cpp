@@ -1,6 +1,7 @@
 #include "features/sync/presentation/devices_qml.h"
 
 #include "core/di/container.h"
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
@@ -12,7 +13,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 
-void qml_register_types_Bervasto_Sync();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Sync);
 
 namespace bervasto {
 
@@ -159,8 +160,6 @@ void DevicesActions::refreshPaired()
 
 void setUpSyncFeature(QQmlEngine& engine)
 {
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Sync;
-    (void)keepRegistration;
     engine.addImportPath(QStringLiteral("qrc:/"));
     registerScreen(engine, QStringLiteral("DevicesScreen"), QStringLiteral("qrc:/Bervasto/Sync/DevicesScreen.qml"));
 }

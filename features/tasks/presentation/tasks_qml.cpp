@@ -1,5 +1,6 @@
 #include "features/tasks/presentation/tasks_qml.h"
 
+#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/util/formats.h"
@@ -10,7 +11,7 @@
 #include <QColor>
 #include <QQmlEngine>
 
-extern void qml_register_types_Bervasto_Tasks();
+BERVASTO_KEEP_QML_MODULE(Bervasto_Tasks);
 
 namespace bervasto {
 
@@ -37,9 +38,6 @@ std::unique_ptr<di::detail::ListSource> TasksListModel::makeSource(di::ProviderC
 
 void setUpTasksFeature(QQmlEngine& engine)
 {
-    // Taking the address keeps the module's registration linked in from the static library.
-    static void (*const volatile keepRegistration)() = &qml_register_types_Bervasto_Tasks;
-    (void)keepRegistration;
     registerModuleScreens(engine, QStringLiteral("Bervasto.Tasks"), { QStringLiteral("TasksScreen") });
 }
 
