@@ -207,14 +207,11 @@ def good_dial(path):
     check(not pending, "the code is still on offer after pairing")
 
 
-def good_listen(path):
-    listener = socket.create_server(("127.0.0.1", 0))
-    my_id = str(uuid.uuid4())
-    host = Host(path, "--dial", "127.0.0.1:%d" % listener.getsockname()[1], "--code", CODE)
+def answer_dial(listener, host, my_id, secret):
+    """Takes the host's call, checks its proof and the link, and reads its first change set."""
     listener.settimeout(10)
     sock, _ = listener.accept()
     conn = Conn(sock)
-    secret = derive_secret(CODE, my_id, host.id)
     _, auth, my_nonce = handshake(conn, host, my_id, secret)
     proof = conn.recv()
     check(proof and proof["type"] == "proof", "no proof from the host")
@@ -222,6 +219,15 @@ def good_listen(path):
     check(host.wait_for("dialled ") == "ok", "the host has no link")
     first = conn.recv()
     check(first and first["type"] == "changeset", "no change set from the host")
+    return conn
+
+
+def good_listen(path):
+    listener = socket.create_server(("127.0.0.1", 0))
+    my_id = str(uuid.uuid4())
+    host = Host(path, "--dial", "127.0.0.1:%d" % listener.getsockname()[1], "--code", CODE)
+    secret = derive_secret(CODE, my_id, host.id)
+    conn = answer_dial(listener, host, my_id, secret)
     change = {"table": "clients", "id": "c1", "hlc": "5:0:" + my_id, "isDeleted": False,
               "values": {"id": "c1", "updated_at": "5:0:" + my_id, "bytes": [0, 7, 255], "n": 2.5}}
     data = {"originDeviceId": my_id, "changes": [change]}
@@ -354,16 +360,7 @@ def stored_listen(path):
     listener = socket.create_server(("127.0.0.1", 0))
     my_id, secret = str(uuid.uuid4()), new_secret()
     host = Host(path, "--paired", my_id + "=" + secret, "--dial", "127.0.0.1:%d" % listener.getsockname()[1])
-    listener.settimeout(10)
-    sock, _ = listener.accept()
-    conn = Conn(sock)
-    _, auth, my_nonce = handshake(conn, host, my_id, secret)
-    proof = conn.recv()
-    check(proof and proof["type"] == "proof", "no proof from the host")
-    check(proof["proof"] == make_proof(secret, host.id, my_nonce, auth["nonce"]), "the host's proof is wrong")
-    check(host.wait_for("dialled ") == "ok", "the host has no link")
-    first = conn.recv()
-    check(first and first["type"] == "changeset", "no change set from the host")
+    conn = answer_dial(listener, host, my_id, secret)
     conn.close()
     paired, _ = host.finish()
     check(paired == [{"deviceId": my_id, "name": "", "secret": secret}], "stored: %r" % (paired,))
