@@ -2,6 +2,7 @@
 
 #include "core/di/qml/keep_qml_module.h"
 #include "core/navigation/router_qml.h"
+#include "core/navigation/screen_registry.h"
 
 #include <QQmlEngine>
 
@@ -12,6 +13,9 @@ namespace bervasto {
 void setUpShellModule(QQmlEngine& engine, AppRouter& router)
 {
     setUpNavigationModule(engine, router);
+    registerModuleScreens(engine, QStringLiteral("Bervasto.Shell"),
+        { QStringLiteral("MainShell"), QStringLiteral("HelpScreen"), QStringLiteral("AboutScreen"),
+            QStringLiteral("ReportProblemScreen") });
 }
 
 } // namespace bervasto

@@ -1,47 +1,15 @@
 #include "app/startup/features.h"
 
 #include "core/di/qml/qml_scope.h"
-#include "features/calendar/presentation/calendar_qml.h"
-#include "features/cases/presentation/cases_qml.h"
-#include "features/clients/presentation/clients_qml.h"
-#include "features/companies/presentation/companies_qml.h"
-#include "features/documents/presentation/documents_qml.h"
-#include "features/expenses/presentation/expenses_qml.h"
-#include "features/home/presentation/home_qml.h"
-#include "features/payments/presentation/payments_qml.h"
-#include "features/police_reports/presentation/police_reports_qml.h"
-#include "features/powers_of_attorney/presentation/poas_qml.h"
-#include "features/process_servers/presentation/process_servers_qml.h"
-#include "features/reports/presentation/reports_qml.h"
-#include "features/search/presentation/search_qml.h"
-#include "features/sessions/presentation/sessions_qml.h"
-#include "features/starred/presentation/starred_qml.h"
-#include "features/sync/presentation/devices_qml.h"
-#include "features/tasks/presentation/tasks_qml.h"
+#include "features/feature_list.h"
 
 namespace bervasto {
 
 void setUpFeatures(QQmlEngine& engine, di::ProviderContainer& container)
 {
     di::setQmlContainer(engine, container);
-    // One line per feature with a QML module.
-    setUpCasesFeature(engine);
-    setUpClientsFeature(engine);
-    setUpCompaniesFeature(engine);
-    setUpPowersOfAttorneyFeature(engine);
-    setUpSessionsFeature(engine);
-    setUpTasksFeature(engine);
-    setUpSearchFeature(engine);
-    setUpStarredFeature(engine);
-    setUpCalendarFeature(engine);
-    setUpHomeFeature(engine);
-    setUpPoliceReportsFeature(engine);
-    setUpProcessServersFeature(engine);
-    setUpSyncFeature(engine);
-    setUpReportsFeature(engine);
-    setUpDocumentsFeature(engine);
-    setUpExpensesFeature(engine);
-    setUpPaymentsFeature(engine);
+    for (const FeatureModule& feature : kFeatureModules)
+        feature.setUp(engine);
 }
 
 } // namespace bervasto

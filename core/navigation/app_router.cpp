@@ -21,14 +21,14 @@ QVariantMap AppRouter::arguments(const RouteMatch& match)
     QVariantMap args;
     if (!match.id.isEmpty())
         args.insert(QStringLiteral("recordId"), match.id);
-    if (match.presetType)
-        args.insert(QStringLiteral("presetType"), enumName(*match.presetType));
+    if (!match.presetType.isEmpty())
+        args.insert(QStringLiteral("presetType"), match.presetType);
     return args;
 }
 
 QVariantMap AppRouter::describe(const Page& page) const
 {
-    return { { QStringLiteral("key"), page.key }, { QStringLiteral("screenType"), screenTypeName(page.match.screen) },
+    return { { QStringLiteral("key"), page.key }, { QStringLiteral("screenType"), page.match.screenType() },
         { QStringLiteral("arguments"), arguments(page.match) } };
 }
 
@@ -39,7 +39,7 @@ int AppRouter::push(const QString& location)
         return 0;
     pages_.append(makePage(location, *match));
     const Page& page = pages_.last();
-    emit pushed(page.key, screenTypeName(page.match.screen), arguments(page.match));
+    emit pushed(page.key, page.match.screenType(), arguments(page.match));
     emit stackChanged();
     return page.key;
 }
@@ -51,8 +51,12 @@ bool AppRouter::go(const QString& location)
         return false;
     const QList<Page> old = pages_;
     pages_.clear();
-    if (const std::optional<QString> parent = parentLocation(location))
-        pages_.append(makePage(*parent, *matchLocation(*parent)));
+    // The location stands on its parents, bottom first.
+    QList<QString> below;
+    for (std::optional<QString> parent = parentLocation(location); parent; parent = parentLocation(*parent))
+        below.prepend(*parent);
+    for (const QString& parent : below)
+        pages_.append(makePage(parent, *matchLocation(parent)));
     pages_.append(makePage(location, *match));
     emit replaced(stack());
     // Whoever awaited a page that is now gone gets no result. The new stack is announced first,

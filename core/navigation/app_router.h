@@ -31,8 +31,8 @@ public:
 
     // Pushes the location's page over the current one; returns its key, or 0 when nothing matched.
     Q_INVOKABLE int push(const QString& location);
-    // Replaces the whole stack by the location's pages (a record under "/clients" or "/cases"
-    // stands on its list). Returns false when nothing matched.
+    // Replaces the whole stack by the location's pages: the location on its route's parents (a
+    // record stands on its list). Returns false when nothing matched.
     Q_INVOKABLE bool go(const QString& location);
     Q_INVOKABLE bool canPop() const { return pages_.size() > 1; }
     // The pages from the bottom up, each {key, screenType, arguments}: where a follower starts.

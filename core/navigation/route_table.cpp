@@ -3,8 +3,56 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <iterator>
+
 namespace bervasto {
 namespace {
+
+constexpr std::u16string_view kId = u":id";
+
+constexpr bool hasRoute(std::u16string_view pattern, bool withId)
+{
+    for (const Route& route : kRoutes)
+        if (route.pattern == pattern)
+            return (route.pattern.find(kId) != std::u16string_view::npos) == withId;
+    return false;
+}
+
+constexpr std::u16string_view parentOf(std::u16string_view pattern)
+{
+    for (const Route& route : kRoutes)
+        if (route.pattern == pattern)
+            return route.parent;
+    return {};
+}
+
+// A parent is a row of its own and takes no id, and the parents of a row end, so the stack of any
+// location can be made from them.
+constexpr bool parentsAreFixedRows()
+{
+    for (const Route& route : kRoutes) {
+        std::u16string_view parent = route.parent;
+        for (std::size_t depth = 0; !parent.empty(); ++depth, parent = parentOf(parent)) {
+            if (depth == std::size(kRoutes) || !hasRoute(parent, false))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(parentsAreFixedRows(), "every parent is a route without an id, and parents end");
+
+constexpr std::u16string_view kClientDetail = u"clients/:id";
+constexpr std::u16string_view kClientEdit = u"clients/:id/edit";
+constexpr std::u16string_view kCaseDetail = u"cases/:id";
+constexpr std::u16string_view kCaseEdit = u"cases/:id/edit";
+static_assert(hasRoute(kClientDetail, true) && hasRoute(kClientEdit, true) && hasRoute(kCaseDetail, true)
+        && hasRoute(kCaseEdit, true),
+    "the record locations are routes that take an id");
+
+QStringView view(std::u16string_view text)
+{
+    return QStringView(text.data(), qsizetype(text.size()));
+}
 
 struct Location {
     QList<QString> raw; // as written: route words are matched here
@@ -40,27 +88,27 @@ std::optional<Location> parse(QStringView location)
     return result;
 }
 
-struct Flat {
-    const char16_t* segment;
-    Screen screen;
-};
-
-constexpr Flat kFlatRoutes[] = {
-    { u"companies", Screen::CompaniesList },
-    { u"settings", Screen::Settings },
-    { u"devices", Screen::Devices },
-    { u"help", Screen::Help },
-    { u"calendar", Screen::Calendar },
-    { u"reports", Screen::Reports },
-    { u"search", Screen::GlobalSearch },
-    { u"minutes", Screen::PoliceReports },
-    { u"process-servers", Screen::ProcessServers },
-    { u"starred", Screen::Starred },
-    { u"tasks", Screen::Tasks },
-    { u"notifications", Screen::Notifications },
-    { u"about", Screen::About },
-    { u"report-problem", Screen::ReportProblem },
-};
+// The route's match for the location's segments, if its pattern fits them.
+std::optional<RouteMatch> matchRoute(const Route& route, const Location& location)
+{
+    const QList<QStringView> words
+        = route.pattern.empty() ? QList<QStringView>() : view(route.pattern).split(u'/');
+    if (words.size() != location.raw.size())
+        return std::nullopt;
+    RouteMatch match { &route, {}, {} };
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words[i] == view(kId))
+            match.id = location.segments[i];
+        else if (words[i] != location.raw[i])
+            return std::nullopt;
+    }
+    if (!route.presetType.empty()) {
+        const QString type = location.query.queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded);
+        if (type == view(route.presetType))
+            match.presetType = type;
+    }
+    return match;
+}
 
 QString encodeId(const QString& id)
 {
@@ -72,39 +120,19 @@ QString encodeId(const QString& id)
 
 } // namespace
 
+QString RouteMatch::screenType() const
+{
+    return route ? view(route->screenType).toString() : QString();
+}
+
 std::optional<RouteMatch> matchLocation(QStringView location)
 {
     const std::optional<Location> parsed = parse(location);
     if (!parsed)
         return std::nullopt;
-    const QList<QString>& s = parsed->raw;
-    const QList<QString>& decoded = parsed->segments;
-    if (s.isEmpty())
-        return RouteMatch { Screen::MainShell, {}, {} };
-
-    const bool clients = s[0] == u"clients";
-    const bool cases = s[0] == u"cases";
-    if (clients || cases) {
-        if (s.size() == 1)
-            return RouteMatch { clients ? Screen::ClientsList : Screen::CasesList, {}, {} };
-        // "new" stands before ":id".
-        if (s.size() == 2 && s[1] == u"new") {
-            RouteMatch match { clients ? Screen::ClientEdit : Screen::CaseEdit, {}, {} };
-            if (clients && parsed->query.queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded) == u"company")
-                match.presetType = ClientType::company;
+    for (const Route& route : kRoutes) {
+        if (std::optional<RouteMatch> match = matchRoute(route, *parsed))
             return match;
-        }
-        if (s.size() == 2)
-            return RouteMatch { clients ? Screen::ClientDetail : Screen::CaseDetail, decoded[1], {} };
-        if (s.size() == 3 && s[2] == u"edit")
-            return RouteMatch { clients ? Screen::ClientEdit : Screen::CaseEdit, decoded[1], {} };
-        return std::nullopt;
-    }
-    if (s.size() != 1)
-        return std::nullopt;
-    for (const Flat& route : kFlatRoutes) {
-        if (s[0] == QStringView(route.segment))
-            return RouteMatch { route.screen, {}, {} };
     }
     return std::nullopt;
 }
@@ -112,63 +140,37 @@ std::optional<RouteMatch> matchLocation(QStringView location)
 std::optional<QString> parentLocation(QStringView location)
 {
     const std::optional<RouteMatch> match = matchLocation(location);
-    if (!match)
+    if (!match || match->route->parent.empty())
         return std::nullopt;
-    switch (match->screen) {
-    case Screen::ClientEdit:
-    case Screen::ClientDetail: return QStringLiteral("/clients");
-    case Screen::CaseEdit:
-    case Screen::CaseDetail: return QStringLiteral("/cases");
-    default: return std::nullopt;
-    }
+    return routeLocation(match->route->parent);
 }
 
-QString screenTypeName(Screen screen)
+QString routeLocation(std::u16string_view pattern, const QString& id)
 {
-    switch (screen) {
-    case Screen::MainShell: return QStringLiteral("MainShell");
-    case Screen::ClientsList: return QStringLiteral("ClientsListScreen");
-    case Screen::ClientEdit: return QStringLiteral("ClientEditScreen");
-    case Screen::ClientDetail: return QStringLiteral("ClientDetailScreen");
-    case Screen::CompaniesList: return QStringLiteral("CompaniesListScreen");
-    case Screen::CasesList: return QStringLiteral("CasesListScreen");
-    case Screen::CaseEdit: return QStringLiteral("CaseEditScreen");
-    case Screen::CaseDetail: return QStringLiteral("CaseDetailScreen");
-    case Screen::Settings: return QStringLiteral("SettingsScreen");
-    case Screen::Devices: return QStringLiteral("DevicesScreen");
-    case Screen::Help: return QStringLiteral("HelpScreen");
-    case Screen::Calendar: return QStringLiteral("CalendarScreen");
-    case Screen::Reports: return QStringLiteral("ReportsScreen");
-    case Screen::GlobalSearch: return QStringLiteral("GlobalSearchScreen");
-    case Screen::PoliceReports: return QStringLiteral("PoliceReportsScreen");
-    case Screen::ProcessServers: return QStringLiteral("ProcessServersScreen");
-    case Screen::Starred: return QStringLiteral("StarredScreen");
-    case Screen::Tasks: return QStringLiteral("TasksScreen");
-    case Screen::Notifications: return QStringLiteral("NotificationsScreen");
-    case Screen::About: return QStringLiteral("AboutScreen");
-    case Screen::ReportProblem: return QStringLiteral("ReportProblemScreen");
-    }
-    return {};
+    QString location = u'/' + view(pattern).toString();
+    if (const qsizetype at = location.indexOf(view(kId)); at >= 0)
+        location.replace(at, qsizetype(kId.size()), encodeId(id));
+    return location;
 }
 
 QString clientLocation(const QString& id)
 {
-    return QStringLiteral("/clients/") + encodeId(id);
+    return routeLocation(kClientDetail, id);
 }
 
 QString clientEditLocation(const QString& id)
 {
-    return clientLocation(id) + QStringLiteral("/edit");
+    return routeLocation(kClientEdit, id);
 }
 
 QString caseLocation(const QString& id)
 {
-    return QStringLiteral("/cases/") + encodeId(id);
+    return routeLocation(kCaseDetail, id);
 }
 
 QString caseEditLocation(const QString& id)
 {
-    return caseLocation(id) + QStringLiteral("/edit");
+    return routeLocation(kCaseEdit, id);
 }
 
 } // namespace bervasto

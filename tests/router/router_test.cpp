@@ -9,57 +9,95 @@
 namespace bervasto {
 namespace {
 
+struct Expected {
+    const char* screenType;
+    const char* id = "";
+    const char* presetType = "";
+};
+
 struct RouteCase {
     const char* location;
-    std::optional<RouteMatch> expected;
+    std::optional<Expected> expected;
 };
+
+QString text(std::u16string_view view)
+{
+    return QStringView(view.data(), qsizetype(view.size())).toString();
+}
+
+// The path of a route's pattern with `id` for ":id".
+QString pathOf(const Route& route, const QString& id = QStringLiteral("r-1"))
+{
+    return routeLocation(route.pattern, id);
+}
+
+TEST(RouteTableTest, EveryPatternMatchesItsOwnPath)
+{
+    for (const Route& route : routes()) {
+        const bool takesId = route.pattern.find(u":id") != std::u16string_view::npos;
+        const QString path = pathOf(route);
+        const auto match = matchLocation(path);
+        ASSERT_TRUE(match) << path.toStdString();
+        EXPECT_EQ(match->route, &route) << path.toStdString();
+        EXPECT_EQ(match->id, takesId ? QStringLiteral("r-1") : QString()) << path.toStdString();
+        EXPECT_TRUE(match->presetType.isEmpty()) << path.toStdString();
+        EXPECT_EQ(match->screenType(), text(route.screenType)) << path.toStdString();
+        // With a trailing "/" and a fragment it is the same location.
+        EXPECT_EQ(matchLocation(path + QStringLiteral("/#top")), match) << path.toStdString();
+        if (!route.presetType.empty()) {
+            const auto preset = matchLocation(path + QStringLiteral("?type=") + text(route.presetType));
+            ASSERT_TRUE(preset) << path.toStdString();
+            EXPECT_EQ(preset->route, &route);
+            EXPECT_EQ(preset->presetType, text(route.presetType));
+        }
+    }
+}
 
 TEST(RouteTableTest, LocationsResolveToTheirScreens)
 {
-    using S = Screen;
-    const auto m = [](S screen, const char* id = "", std::optional<ClientType> preset = {}) {
-        return std::optional<RouteMatch>(RouteMatch { screen, QString::fromUtf8(id), preset });
+    const auto m = [](const char* screen, const char* id = "", const char* preset = "") {
+        return std::optional<Expected>(Expected { screen, id, preset });
     };
     const RouteCase cases[] = {
-        { "/", m(S::MainShell) },
-        { "/clients", m(S::ClientsList) },
-        { "/clients/", m(S::ClientsList) },
-        { "/clients/new", m(S::ClientEdit) },
-        { "/clients/new?type=company", m(S::ClientEdit, "", ClientType::company) },
-        { "/clients/new?type=individual", m(S::ClientEdit) },
-        { "/clients/new?type=Company", m(S::ClientEdit) },
-        { "/clients/new?type=company2", m(S::ClientEdit) },
-        { "/clients/new?kind=company", m(S::ClientEdit) },
-        { "/clients/c-1", m(S::ClientDetail, "c-1") },
-        { "/clients/c-1/edit", m(S::ClientEdit, "c-1") },
-        { "/clients/c-1?type=company", m(S::ClientDetail, "c-1") },
-        { "/companies", m(S::CompaniesList) },
-        { "/cases", m(S::CasesList) },
-        { "/cases/new", m(S::CaseEdit) },
-        { "/cases/new?type=company", m(S::CaseEdit) },
-        { "/cases/k-9", m(S::CaseDetail, "k-9") },
-        { "/cases/k-9/edit", m(S::CaseEdit, "k-9") },
-        { "/settings", m(S::Settings) },
-        { "/devices", m(S::Devices) },
-        { "/help", m(S::Help) },
-        { "/calendar", m(S::Calendar) },
-        { "/reports", m(S::Reports) },
-        { "/search", m(S::GlobalSearch) },
-        { "/minutes", m(S::PoliceReports) },
-        { "/process-servers", m(S::ProcessServers) },
-        { "/starred", m(S::Starred) },
-        { "/tasks", m(S::Tasks) },
-        { "/notifications", m(S::Notifications) },
-        { "/about", m(S::About) },
-        { "/report-problem", m(S::ReportProblem) },
+        { "/", m("MainShell") },
+        { "/clients", m("ClientsListScreen") },
+        { "/clients/", m("ClientsListScreen") },
+        { "/clients/new", m("ClientEditScreen") },
+        { "/clients/new?type=company", m("ClientEditScreen", "", "company") },
+        { "/clients/new?type=individual", m("ClientEditScreen") },
+        { "/clients/new?type=Company", m("ClientEditScreen") },
+        { "/clients/new?type=company2", m("ClientEditScreen") },
+        { "/clients/new?kind=company", m("ClientEditScreen") },
+        { "/clients/c-1", m("ClientDetailScreen", "c-1") },
+        { "/clients/c-1/edit", m("ClientEditScreen", "c-1") },
+        { "/clients/c-1?type=company", m("ClientDetailScreen", "c-1") },
+        { "/companies", m("CompaniesListScreen") },
+        { "/cases", m("CasesListScreen") },
+        { "/cases/new", m("CaseEditScreen") },
+        { "/cases/new?type=company", m("CaseEditScreen") },
+        { "/cases/k-9", m("CaseDetailScreen", "k-9") },
+        { "/cases/k-9/edit", m("CaseEditScreen", "k-9") },
+        { "/settings", m("SettingsScreen") },
+        { "/devices", m("DevicesScreen") },
+        { "/help", m("HelpScreen") },
+        { "/calendar", m("CalendarScreen") },
+        { "/reports", m("ReportsScreen") },
+        { "/search", m("GlobalSearchScreen") },
+        { "/minutes", m("PoliceReportsScreen") },
+        { "/process-servers", m("ProcessServersScreen") },
+        { "/starred", m("StarredScreen") },
+        { "/tasks", m("TasksScreen") },
+        { "/notifications", m("NotificationsScreen") },
+        { "/about", m("AboutScreen") },
+        { "/report-problem", m("ReportProblemScreen") },
         // An id with "/" (encoded) stays an id; route words count only as written.
-        { "/cases/a%2Fb", m(S::CaseDetail, "a/b") },
-        { "/cases/%6Eew", m(S::CaseDetail, "new") },
-        { "/clients/%6Eew?type=company", m(S::ClientDetail, "new") },
+        { "/cases/a%2Fb", m("CaseDetailScreen", "a/b") },
+        { "/cases/%6Eew", m("CaseDetailScreen", "new") },
+        { "/clients/%6Eew?type=company", m("ClientDetailScreen", "new") },
         { "/cases/k-9/%65dit", std::nullopt },
         { "/%63ases", std::nullopt },
-        { "/cases/a%2Fb/edit", m(S::CaseEdit, "a/b") },
-        { "/clients/%D9%85%D9%88%D9%83%D9%84", m(S::ClientDetail, "موكل") },
+        { "/cases/a%2Fb/edit", m("CaseEditScreen", "a/b") },
+        { "/clients/%D9%85%D9%88%D9%83%D9%84", m("ClientDetailScreen", "موكل") },
         // Unknown locations.
         { "", std::nullopt },
         { "cases", std::nullopt },
@@ -70,14 +108,16 @@ TEST(RouteTableTest, LocationsResolveToTheirScreens)
         { "//cases", std::nullopt },
         { "/cases//edit", std::nullopt },
         { "/Clients", std::nullopt },
+        { "/:id", std::nullopt },
+        { "/clients/:id/more", std::nullopt },
     };
     for (const RouteCase& c : cases) {
         const auto got = matchLocation(QString::fromUtf8(c.location));
         EXPECT_EQ(got.has_value(), c.expected.has_value()) << c.location;
         if (got && c.expected) {
-            EXPECT_EQ(got->screen, c.expected->screen) << c.location;
-            EXPECT_EQ(got->id, c.expected->id) << c.location;
-            EXPECT_EQ(got->presetType, c.expected->presetType) << c.location;
+            EXPECT_EQ(got->screenType(), QString::fromUtf8(c.expected->screenType)) << c.location;
+            EXPECT_EQ(got->id, QString::fromUtf8(c.expected->id)) << c.location;
+            EXPECT_EQ(got->presetType, QString::fromUtf8(c.expected->presetType)) << c.location;
         }
     }
 }
@@ -93,10 +133,15 @@ TEST(RouteTableTest, RecordLocationsEncodeIdsSoTheyCannotRouteElsewhere)
         const auto client = matchLocation(clientLocation(id));
         const auto clientEdit = matchLocation(clientEditLocation(id));
         ASSERT_TRUE(detail && edit && client && clientEdit) << id.toStdString();
-        EXPECT_EQ(*detail, (RouteMatch { Screen::CaseDetail, id, {} }));
-        EXPECT_EQ(*edit, (RouteMatch { Screen::CaseEdit, id, {} }));
-        EXPECT_EQ(*client, (RouteMatch { Screen::ClientDetail, id, {} }));
-        EXPECT_EQ(*clientEdit, (RouteMatch { Screen::ClientEdit, id, {} }));
+        const auto expect = [&id](const std::optional<RouteMatch>& match, const char* screenType) {
+            EXPECT_EQ(match->screenType(), QString::fromUtf8(screenType)) << id.toStdString();
+            EXPECT_EQ(match->id, id) << screenType;
+            EXPECT_TRUE(match->presetType.isEmpty()) << screenType;
+        };
+        expect(detail, "CaseDetailScreen");
+        expect(edit, "CaseEditScreen");
+        expect(client, "ClientDetailScreen");
+        expect(clientEdit, "ClientEditScreen");
     }
     EXPECT_EQ(caseLocation(QStringLiteral("abc-1")), QStringLiteral("/cases/abc-1"));
     EXPECT_EQ(clientEditLocation(QStringLiteral("a/b")), QStringLiteral("/clients/a%2Fb/edit"));
@@ -106,8 +151,35 @@ QStringList screens(const AppRouter& router)
 {
     QStringList names;
     for (const auto& page : router.pages())
-        names << screenTypeName(page.match.screen);
+        names << page.match.screenType();
     return names;
+}
+
+// Gone to directly, every location stands on its route's parents, bottom first; pushed, it stands
+// on whatever was there.
+TEST(AppRouterTest, ParentsFormTheStack)
+{
+    for (const Route& route : routes()) {
+        QStringList expected { text(route.screenType) };
+        for (std::u16string_view parent = route.parent; !parent.empty();) {
+            const auto below = std::find_if(
+                std::begin(kRoutes), std::end(kRoutes), [parent](const Route& r) { return r.pattern == parent; });
+            ASSERT_NE(below, std::end(kRoutes)) << text(parent).toStdString();
+            expected.prepend(text(below->screenType));
+            parent = below->parent;
+        }
+        const QString path = pathOf(route);
+        AppRouter router;
+        ASSERT_TRUE(router.go(path)) << path.toStdString();
+        EXPECT_EQ(screens(router), expected) << path.toStdString();
+        EXPECT_EQ(router.location(), path);
+        EXPECT_EQ(parentLocation(path).has_value(), !route.parent.empty()) << path.toStdString();
+
+        router.go(QStringLiteral("/"));
+        router.push(path);
+        EXPECT_EQ(screens(router), (QStringList { QStringLiteral("MainShell"), text(route.screenType) }))
+            << path.toStdString();
+    }
 }
 
 TEST(AppRouterTest, PushGoPopAndBack)

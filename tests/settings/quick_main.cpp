@@ -22,6 +22,7 @@
 #include "support/quick_features.h"
 #include "support/quick_records.h"
 #include "support/quick_setup.h"
+#include "support/stand_in_screens.h"
 #include "support/run.h"
 
 #include <QCryptographicHash>
@@ -115,7 +116,8 @@ public:
         emit dialogsChanged();
         if (engine_) {
             setUpLockModule(*engine_, container());
-            test::setUpQuickFeatures(*engine_, container());
+            // The devices screen would start the sync service; the home tab would check for updates.
+            test::setUpQuickFeatures(*engine_, container(), { "home", "sync" });
         }
     }
 
@@ -219,6 +221,8 @@ public slots:
     {
         bervasto::test::setUpShellEngine(*engine);
         bervasto::setUpSettingsModule(*engine);
+        bervasto::test::registerStandInScreens(
+            *engine, { QStringLiteral("HomeScreen"), QStringLiteral("NotificationsScreen"), QStringLiteral("DevicesScreen") });
         bervasto::test::makeHarness<SettingsHarness>(*engine);
     }
     void cleanupTestCase() { bervasto::test::endHarnesses<SettingsHarness>(); }

@@ -2,12 +2,15 @@
 #include "app/shell/shell_module_setup.h"
 #include "core/navigation/app_router.h"
 #include "support/gallery.h"
+#include "support/stand_in_screens.h"
 
 int main(int argc, char** argv)
 {
     return bervasto::test::runGallery(argc, argv, "shell_gallery", 1200, [](QQmlEngine& engine) {
         auto router = std::make_shared<bervasto::AppRouter>();
         bervasto::setUpShellModule(engine, *router);
+        // No feature is set up here: the shell's home tab shows a plain page.
+        bervasto::test::registerStandInScreens(engine, { QStringLiteral("HomeScreen") });
         return std::shared_ptr<void>(router);
     });
 }

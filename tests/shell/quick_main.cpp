@@ -1,6 +1,7 @@
 #include "support/quick_engine.h"
 #include "support/quick_features.h"
 #include "support/quick_setup.h"
+#include "support/stand_in_screens.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -28,7 +29,12 @@ public slots:
         // Kept past the engine: the view models it feeds end with the engine's items.
         // The record screens the navigator shows need a container over a real database.
         auto* records = new RecordsHolder(QCoreApplication::instance());
-        bervasto::test::setUpQuickFeatures(*engine, records->records.container);
+        // The home tab would check for updates and the devices screen start the sync service; the
+        // settings screen is the settings tests' own.
+        bervasto::test::setUpQuickFeatures(*engine, records->records.container, { "home", "sync" });
+        bervasto::test::registerStandInScreens(*engine,
+            { QStringLiteral("HomeScreen"), QStringLiteral("NotificationsScreen"), QStringLiteral("SettingsScreen"),
+                QStringLiteral("DevicesScreen") });
     }
 };
 

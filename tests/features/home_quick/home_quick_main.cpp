@@ -178,7 +178,6 @@ public slots:
         auto& router = bervasto::test::setUpShellEngine(*engine);
         auto& harness = bervasto::test::makeHarness<HomeHarness>(*engine, &router);
         bervasto::test::setUpQuickFeatures(*engine, harness.container());
-        bervasto::setUpHomeFeature(*engine);
     }
     void cleanupTestCase() { bervasto::test::endHarnesses<HomeHarness>(); }
 };

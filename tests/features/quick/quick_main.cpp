@@ -184,7 +184,8 @@ public slots:
     {
         bervasto::test::setUpShellEngine(*engine);
         auto& harness = bervasto::test::makeHarness<RecordsHarness>(*engine);
-        bervasto::test::setUpQuickFeatures(*engine, harness.container());
+        // The shell's home tab and the devices screen need more than these records.
+        bervasto::test::setUpQuickFeatures(*engine, harness.container(), { "home", "sync" });
     }
     void cleanupTestCase() { bervasto::test::endHarnesses<RecordsHarness>(); }
 };

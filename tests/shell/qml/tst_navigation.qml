@@ -80,30 +80,30 @@ Item {
 
         function test_every_location_shows_its_screen_data() {
             return [
-                { tag: "/clients", title: "الموكلون", placeholder: false },
-                { tag: "/clients/new", title: "موكل جديد", placeholder: false, below: "ClientsListScreen" },
-                { tag: "/clients/new?type=company", title: "موكل جديد", placeholder: false, presetType: "company", below: "ClientsListScreen" },
-                { tag: "/clients/c-1", title: "تفاصيل الموكل", placeholder: false, recordId: "c-1", below: "ClientsListScreen" },
+                { tag: "/clients", title: "الموكلون", standIn: false },
+                { tag: "/clients/new", title: "موكل جديد", standIn: false, below: "ClientsListScreen" },
+                { tag: "/clients/new?type=company", title: "موكل جديد", standIn: false, presetType: "company", below: "ClientsListScreen" },
+                { tag: "/clients/c-1", title: "تفاصيل الموكل", standIn: false, recordId: "c-1", below: "ClientsListScreen" },
                 // An id that no record has opens the editor for a new record.
-                { tag: "/clients/c-1/edit", title: "موكل جديد", placeholder: false, recordId: "c-1", below: "ClientsListScreen" },
-                { tag: "/companies", title: "الشركات", placeholder: false },
-                { tag: "/cases", title: "الدعاوى", placeholder: false },
-                { tag: "/cases/new", title: "دعوى جديدة", placeholder: false, below: "CasesListScreen" },
-                { tag: "/cases/a%2Fb", title: "تفاصيل الدعوى", placeholder: false, recordId: "a/b", below: "CasesListScreen" },
-                { tag: "/cases/a%2Fb/edit", title: "دعوى جديدة", placeholder: false, recordId: "a/b", below: "CasesListScreen" },
-                { tag: "/settings", title: "الإعدادات", placeholder: true },
-                { tag: "/devices", title: "الأجهزة", placeholder: true },
-                { tag: "/help", title: "المساعدة", placeholder: false },
-                { tag: "/calendar", title: "التقويم", placeholder: false },
-                { tag: "/reports", title: "التقارير", placeholder: false },
-                { tag: "/search", title: "بحث", placeholder: false },
-                { tag: "/minutes", title: "المحاضر", placeholder: false },
-                { tag: "/process-servers", title: "المحضرون", placeholder: false },
-                { tag: "/starred", title: "مميزة", placeholder: false },
-                { tag: "/tasks", title: "المهام", placeholder: false },
-                { tag: "/notifications", title: "الإشعارات", placeholder: true },
-                { tag: "/about", title: "عن البرنامج", placeholder: false },
-                { tag: "/report-problem", title: "أبلغ عن مشكلة", placeholder: false }
+                { tag: "/clients/c-1/edit", title: "موكل جديد", standIn: false, recordId: "c-1", below: "ClientsListScreen" },
+                { tag: "/companies", title: "الشركات", standIn: false },
+                { tag: "/cases", title: "الدعاوى", standIn: false },
+                { tag: "/cases/new", title: "دعوى جديدة", standIn: false, below: "CasesListScreen" },
+                { tag: "/cases/a%2Fb", title: "تفاصيل الدعوى", standIn: false, recordId: "a/b", below: "CasesListScreen" },
+                { tag: "/cases/a%2Fb/edit", title: "دعوى جديدة", standIn: false, recordId: "a/b", below: "CasesListScreen" },
+                { tag: "/settings", title: "الإعدادات", standIn: true },
+                { tag: "/devices", title: "الأجهزة", standIn: true },
+                { tag: "/help", title: "المساعدة", standIn: false },
+                { tag: "/calendar", title: "التقويم", standIn: false },
+                { tag: "/reports", title: "التقارير", standIn: false },
+                { tag: "/search", title: "بحث", standIn: false },
+                { tag: "/minutes", title: "المحاضر", standIn: false },
+                { tag: "/process-servers", title: "المحضرون", standIn: false },
+                { tag: "/starred", title: "مميزة", standIn: false },
+                { tag: "/tasks", title: "المهام", standIn: false },
+                { tag: "/notifications", title: "الإشعارات", standIn: true },
+                { tag: "/about", title: "عن البرنامج", standIn: false },
+                { tag: "/report-problem", title: "أبلغ عن مشكلة", standIn: false }
             ]
         }
         function test_every_location_shows_its_screen(data) {
@@ -112,9 +112,9 @@ Item {
             const page = current()
             compare(page.title, data.title)
             const screenType = Router.stack()[Router.depth - 1].screenType
-            compare(Screens.isPlaceholder(screenType), data.placeholder)
-            if (data.placeholder) {
-                compare(page.screenType, screenType)
+            // The screens of features this engine leaves out show their stand-ins.
+            compare(page.screenType === screenType, data.standIn)
+            if (data.standIn) {
                 compare(page.recordId, data.recordId || "")
                 compare(page.presetType, data.presetType || "")
             }

@@ -157,7 +157,8 @@ public slots:
     {
         bervasto::test::setUpShellEngine(*engine);
         auto& harness = bervasto::test::makeHarness<DocumentsHarness>(*engine);
-        bervasto::test::setUpQuickFeatures(*engine, harness.container());
+        // The shell's home tab and the devices screen need more than these records.
+        bervasto::test::setUpQuickFeatures(*engine, harness.container(), { "home", "sync" });
     }
     void cleanupTestCase() { bervasto::test::endHarnesses<DocumentsHarness>(); }
 };
