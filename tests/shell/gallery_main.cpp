@@ -9,8 +9,8 @@ int main(int argc, char** argv)
     return bervasto::test::runGallery(argc, argv, "shell_gallery", 1200, [](QQmlEngine& engine) {
         auto router = std::make_shared<bervasto::AppRouter>();
         bervasto::setUpShellModule(engine, *router);
-        // No feature is set up here: the shell's home tab shows a plain page.
-        bervasto::test::registerStandInScreens(engine, { QStringLiteral("HomeScreen") });
+        // No feature is set up here: the shell's tabs show plain pages.
+        bervasto::test::registerStandInScreens(engine, { QStringLiteral("HomeScreen"), QStringLiteral("CasesListScreen") });
         return std::shared_ptr<void>(router);
     });
 }
