@@ -23,7 +23,7 @@ QtObject {
     // { component, properties } for a page of that type with the router's arguments, or null for
     // a type no file is registered for or whose file does not load.
     function page(screenType, args) {
-        const url = ScreenRegistry.urlOf(screenType).toString()
+        const url = String(ScreenRegistry.urlOf(screenType))
         if (!url)
             return null
         const component = _component(url)

@@ -91,8 +91,7 @@ std::optional<Location> parse(QStringView location)
 // The route's match for the location's segments, if its pattern fits them.
 std::optional<RouteMatch> matchRoute(const Route& route, const Location& location)
 {
-    const QList<QStringView> words
-        = route.pattern.empty() ? QList<QStringView>() : view(route.pattern).split(u'/');
+    const QList<QStringView> words = route.pattern.empty() ? QList<QStringView>() : view(route.pattern).split(u'/');
     if (words.size() != location.raw.size())
         return std::nullopt;
     RouteMatch match { &route, {}, {} };

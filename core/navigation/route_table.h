@@ -50,7 +50,10 @@ inline constexpr Route kRoutes[] = {
     { u"report-problem", u"ReportProblemScreen" },
 };
 
-inline constexpr std::span<const Route> routes() { return kRoutes; }
+inline constexpr std::span<const Route> routes()
+{
+    return kRoutes;
+}
 
 // What a location resolves to: its route and what the screen takes from the location.
 struct RouteMatch {

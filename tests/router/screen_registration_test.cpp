@@ -24,7 +24,8 @@ TEST(ScreenRegistrationTest, EveryRouteAndTabHasItsScreen)
     setUpFeatures(engine, container);
     const ScreenRegistry& registry = ScreenRegistry::of(engine);
 
-    QStringList types { QStringLiteral("HomeScreen"), QStringLiteral("CasesListScreen"), QStringLiteral("TasksScreen") };
+    QStringList types { QStringLiteral("HomeScreen"), QStringLiteral("CasesListScreen"),
+        QStringLiteral("TasksScreen") };
     for (const Route& route : routes())
         types << QStringView(route.screenType.data(), qsizetype(route.screenType.size())).toString();
     for (const QString& type : types) {

@@ -22,8 +22,8 @@
 #include "support/quick_features.h"
 #include "support/quick_records.h"
 #include "support/quick_setup.h"
-#include "support/stand_in_screens.h"
 #include "support/run.h"
+#include "support/stand_in_screens.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -221,8 +221,8 @@ public slots:
     {
         bervasto::test::setUpShellEngine(*engine);
         bervasto::setUpSettingsModule(*engine);
-        bervasto::test::registerStandInScreens(
-            *engine, { QStringLiteral("HomeScreen"), QStringLiteral("NotificationsScreen"), QStringLiteral("DevicesScreen") });
+        bervasto::test::registerStandInScreens(*engine,
+            { QStringLiteral("HomeScreen"), QStringLiteral("NotificationsScreen"), QStringLiteral("DevicesScreen") });
         bervasto::test::makeHarness<SettingsHarness>(*engine);
     }
     void cleanupTestCase() { bervasto::test::endHarnesses<SettingsHarness>(); }

@@ -10,7 +10,8 @@ int main(int argc, char** argv)
         auto router = std::make_shared<bervasto::AppRouter>();
         bervasto::setUpShellModule(engine, *router);
         // No feature is set up here: the shell's tabs show plain pages.
-        bervasto::test::registerStandInScreens(engine, { QStringLiteral("HomeScreen"), QStringLiteral("CasesListScreen") });
+        bervasto::test::registerStandInScreens(
+            engine, { QStringLiteral("HomeScreen"), QStringLiteral("CasesListScreen") });
         return std::shared_ptr<void>(router);
     });
 }
