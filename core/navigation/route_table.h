@@ -4,7 +4,6 @@
 #include <QStringView>
 
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace bervasto {
@@ -49,11 +48,6 @@ inline constexpr Route kRoutes[] = {
     { u"about", u"AboutScreen" },
     { u"report-problem", u"ReportProblemScreen" },
 };
-
-inline constexpr std::span<const Route> routes()
-{
-    return kRoutes;
-}
 
 // What a location resolves to: its route and what the screen takes from the location.
 struct RouteMatch {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -33,7 +35,7 @@ QString pathOf(const Route& route, const QString& id = QStringLiteral("r-1"))
 
 TEST(RouteTableTest, EveryPatternMatchesItsOwnPath)
 {
-    for (const Route& route : routes()) {
+    for (const Route& route : kRoutes) {
         const bool takesId = route.pattern.find(u":id") != std::u16string_view::npos;
         const QString path = pathOf(route);
         const auto match = matchLocation(path);
@@ -159,7 +161,7 @@ QStringList screens(const AppRouter& router)
 // on whatever was there.
 TEST(AppRouterTest, ParentsFormTheStack)
 {
-    for (const Route& route : routes()) {
+    for (const Route& route : kRoutes) {
         QStringList expected { text(route.screenType) };
         for (std::u16string_view parent = route.parent; !parent.empty();) {
             const auto below = std::find_if(

@@ -26,7 +26,7 @@ TEST(ScreenRegistrationTest, EveryRouteAndTabHasItsScreen)
 
     QStringList types { QStringLiteral("HomeScreen"), QStringLiteral("CasesListScreen"),
         QStringLiteral("TasksScreen") };
-    for (const Route& route : routes())
+    for (const Route& route : kRoutes)
         types << QStringView(route.screenType.data(), qsizetype(route.screenType.size())).toString();
     for (const QString& type : types) {
         const QUrl url = registry.urlOf(type);
