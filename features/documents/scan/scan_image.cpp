@@ -1,10 +1,12 @@
 #include "features/documents/scan/scan_image.h"
 
 #include "bervasto/base/errors.h"
+#include "features/documents/scan/row_bands.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSysInfo>
 
 #include <png.h>
 
@@ -12,7 +14,6 @@
 #include <cmath>
 #include <csetjmp>
 #include <limits>
-#include <thread>
 #include <vector>
 
 namespace bervasto::scan {
@@ -23,32 +24,6 @@ constexpr int kWorkingSide = 480;
 constexpr double kMinSide = 8;
 constexpr double kMaxSide = 1600;
 constexpr std::int64_t kExactOtsuPixels = 230'400;
-
-// Runs fn(firstRow, endRow) over bands of rows, on up to four threads for a large image; the
-// bands write disjoint rows. A thread that cannot be started leaves its band to this one.
-template <typename F> void forRowBands(int rows, std::int64_t pixels, const F& fn)
-{
-    const int threads = pixels < 250'000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
-    const int band = (rows + threads - 1) / threads;
-    std::vector<std::thread> started;
-    std::vector<std::pair<int, int>> left;
-    for (int t = 1; t < threads; ++t) {
-        const int first = t * band;
-        const int end = std::min(rows, first + band);
-        if (first >= end)
-            break;
-        try {
-            started.emplace_back([&fn, first, end] { fn(first, end); });
-        } catch (...) {
-            left.emplace_back(first, end);
-        }
-    }
-    fn(0, std::min(rows, band));
-    for (const auto& [first, end] : left)
-        fn(first, end);
-    for (std::thread& thread : started)
-        thread.join();
-}
 
 std::int64_t roundHalfAway(double value)
 {
@@ -93,8 +68,9 @@ QSize decodeSizeFor(QImageReader& reader, int maxWidth)
     return turned ? QSize(int(newHeight), int(newWidth)) : QSize(int(newWidth), int(newHeight));
 }
 
-// decodeUpright, and whether the image came out smaller than stored.
-QImage decodeScaled(const QByteArray& bytes, int maxWidth, bool* shrunk)
+// The image as the reader decodes it, in whatever format it gives, and whether it came out smaller
+// than stored.
+QImage decodeAsRead(const QByteArray& bytes, int maxWidth, bool* shrunk)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -110,6 +86,13 @@ QImage decodeScaled(const QByteArray& bytes, int maxWidth, bool* shrunk)
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return {};
+    return image;
+}
+
+// decodeUpright, and whether the image came out smaller than stored.
+QImage decodeScaled(const QByteArray& bytes, int maxWidth, bool* shrunk)
+{
+    QImage image = decodeAsRead(bytes, maxWidth, shrunk);
     // Deeper channels (16-bit PNG, floating point) come down to 8 bits; alpha is dropped.
     if (image.format() != QImage::Format_RGB888)
         image.convertTo(QImage::Format_RGB888);
@@ -184,10 +167,29 @@ QSize workingSize(int width, int height)
     return { int(newWidth), int(newHeight) };
 }
 
-std::optional<Corners> detectCorners(const QImage& upright)
+namespace {
+
+// Where a pixel's channels lie in an 8-bit format.
+struct PixelLayout {
+    int bytes;
+    int red;
+    int green;
+    int blue;
+};
+
+// The layout of the formats detection reads as they are; nothing for the others.
+std::optional<PixelLayout> layoutOf(QImage::Format format)
 {
-    if (upright.isNull() || upright.format() != QImage::Format_RGB888)
-        return std::nullopt;
+    if (format == QImage::Format_RGB888)
+        return PixelLayout { 3, 0, 1, 2 };
+    // 0xffRRGGBB as a native 32-bit word: its bytes lie B, G, R, 0xff on a little-endian machine.
+    if (format == QImage::Format_RGB32 && QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+        return PixelLayout { 4, 2, 1, 0 };
+    return std::nullopt;
+}
+
+std::optional<Corners> detectIn(const QImage& upright, const PixelLayout& layout)
+{
     const int w = upright.width();
     const int h = upright.height();
     const QSize working = workingSize(w, h);
@@ -196,17 +198,17 @@ std::optional<Corners> detectCorners(const QImage& upright)
     const std::int64_t N = std::int64_t(W) * H;
 
     // First pass: the nearest source pixel of every working pixel, its grey level and the histogram.
-    std::vector<int> columns(W);
+    std::vector<std::size_t> columns(W);
     for (int i = 0; i < W; ++i)
-        columns[i] = int(std::int64_t(i) * w / W);
+        columns[i] = std::size_t(layout.bytes) * std::size_t(std::int64_t(i) * w / W);
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(N));
     std::array<std::int64_t, 256> histogram {};
     for (int j = 0; j < H; ++j) {
         const uchar* row = upright.constScanLine(int(std::int64_t(j) * h / H));
         std::uint8_t* out = grey.data() + std::size_t(j) * W;
         for (int i = 0; i < W; ++i) {
-            const uchar* p = row + 3 * std::size_t(columns[i]);
-            const int level = greyOf(p[0], p[1], p[2]);
+            const uchar* p = row + columns[i];
+            const int level = greyOf(p[layout.red], p[layout.green], p[layout.blue]);
             out[i] = std::uint8_t(level);
             ++histogram[level];
         }
@@ -257,9 +259,25 @@ std::optional<Corners> detectCorners(const QImage& upright)
         bottomRight.y / dh, bottomLeft.x / dw, bottomLeft.y / dh };
 }
 
+} // namespace
+
+std::optional<Corners> detectCorners(const QImage& upright)
+{
+    if (upright.isNull() || upright.format() != QImage::Format_RGB888)
+        return std::nullopt;
+    return detectIn(upright, *layoutOf(QImage::Format_RGB888));
+}
+
 std::optional<Corners> detectDocumentCornersRaw(const QByteArray& bytes)
 {
-    return detectCorners(decodeUpright(bytes));
+    // The decoded pixels read where they lie: converting all of them to RGB888 first would take
+    // longer than sampling the few detection reads. Other formats convert as decodeUpright does.
+    const QImage decoded = decodeAsRead(bytes, kPickedMaxWidth, nullptr);
+    if (decoded.isNull())
+        return std::nullopt;
+    if (const std::optional<PixelLayout> layout = layoutOf(decoded.format()))
+        return detectIn(decoded, *layout);
+    return detectCorners(decoded.convertToFormat(QImage::Format_RGB888));
 }
 
 QSize rectifiedSize(const std::array<double, 8>& p)
@@ -308,42 +326,39 @@ QImage rectify(const QImage& upright, const Corners& corners)
     const qsizetype stride = upright.bytesPerLine();
     uchar* target = out.bits();
     const qsizetype targetStride = out.bytesPerLine();
+    // u of every column, the same quotient for every row.
+    std::vector<double> columnU(static_cast<std::size_t>(W));
+    for (int x = 0; x < W; ++x)
+        columnU[std::size_t(x)] = W > 1 ? double(x) / (W - 1) : 0.5;
     forRowBands(H, std::int64_t(W) * H, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             // For a fixed v the blend is a straight line from the left edge point a to the right b.
             const double v = H > 1 ? double(y) / (H - 1) : 0.5;
             const double ax = (1 - v) * p[0] + v * p[6];
             const double ay = (1 - v) * p[1] + v * p[7];
-            const double bx = (1 - v) * p[2] + v * p[4];
-            const double by = (1 - v) * p[3] + v * p[5];
+            const double dx = (1 - v) * p[2] + v * p[4] - ax;
+            const double dy = (1 - v) * p[3] + v * p[5] - ay;
             uchar* row = target + y * targetStride;
             for (int x = 0; x < W; ++x) {
-                const double u = W > 1 ? double(x) / (W - 1) : 0.5;
-                const double sx = std::clamp(ax + u * (bx - ax), 0.0, maxX);
-                const double sy = std::clamp(ay + u * (by - ay), 0.0, maxY);
+                const double u = columnU[std::size_t(x)];
+                const double sx = std::clamp(ax + u * dx, 0.0, maxX);
+                const double sy = std::clamp(ay + u * dy, 0.0, maxY);
                 const int x0 = int(sx);
                 const int y0 = int(sy);
-                const int x1 = std::min(x0 + 1, w - 1);
-                const int y1 = std::min(y0 + 1, h - 1);
                 // Both are at least 0, where adding a half rounds.
                 const int wx = int((sx - x0) * kOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
                 const int wy = int((sy - y0) * kOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
-                const int w00 = (kOne - wx) * (kOne - wy);
-                const int w10 = wx * (kOne - wy);
-                const int w01 = (kOne - wx) * wy;
-                const int w11 = wx * wy;
-                const uchar* r0 = source + y0 * stride;
-                const uchar* r1 = source + y1 * stride;
-                const std::size_t c0 = 3 * std::size_t(x0);
-                const std::size_t c1 = 3 * std::size_t(x1);
-                const uchar* p00 = r0 + c0;
-                const uchar* p10 = r0 + c1;
-                const uchar* p01 = r1 + c0;
-                const uchar* p11 = r1 + c1;
-                for (int c = 0; c < 3; ++c)
-                    row[3 * x + c]
-                        = uchar((p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11 + (1 << (2 * kBits - 1)))
-                            >> (2 * kBits));
+                // The next column and row, or the same one at the image's last.
+                const qsizetype right = x0 < w - 1 ? 3 : 0;
+                const qsizetype down = y0 < h - 1 ? stride : 0;
+                const uchar* p00 = source + y0 * stride + 3 * qsizetype(x0);
+                const uchar* p01 = p00 + down;
+                // The blend across then down: the same sum as the four weights of each corner.
+                for (int c = 0; c < 3; ++c) {
+                    const int top = p00[c] * (kOne - wx) + p00[right + c] * wx;
+                    const int bottom = p01[c] * (kOne - wx) + p01[right + c] * wx;
+                    row[3 * x + c] = uchar((top * (kOne - wy) + bottom * wy + (1 << (2 * kBits - 1))) >> (2 * kBits));
+                }
             }
         }
     });
@@ -352,15 +367,120 @@ QImage rectify(const QImage& upright, const Corners& corners)
 
 namespace {
 
-QImage greyCopy(const QImage& image)
+// level(r, g, b) written to all three channels of a new image, over bands of rows.
+template <typename Level> QImage mapGrey(const QImage& image, const Level& level)
 {
-    QImage out = image.convertToFormat(QImage::Format_RGB888);
-    for (int y = 0; y < out.height(); ++y) {
-        uchar* p = out.scanLine(y);
-        for (int x = 0; x < out.width(); ++x, p += 3)
-            p[0] = p[1] = p[2] = uchar(greyOf(p[0], p[1], p[2]));
-    }
+    const QImage source = image.convertToFormat(QImage::Format_RGB888);
+    const int W = source.width();
+    const int H = source.height();
+    QImage out(W, H, QImage::Format_RGB888);
+    if (out.isNull())
+        return out;
+    forRowBands(H, std::int64_t(W) * H, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uchar* in = source.constScanLine(y);
+            uchar* row = out.scanLine(y);
+            for (int x = 0; x < 3 * W; x += 3)
+                row[x] = row[x + 1] = row[x + 2] = level(in[x], in[x + 1], in[x + 2]);
+        }
+    });
     return out;
+}
+
+uchar greyLevel(int r, int g, int b)
+{
+    return uchar(greyOf(r, g, b));
+}
+
+// 2 c - 127.5 with the fraction dropped and clamped is 2 c - 128 clamped.
+uchar highContrastLevel(int r, int g, int b)
+{
+    return uchar(std::clamp(2 * greyOf(r, g, b) - 128, 0, 255));
+}
+
+// The black and white image of a plane of W x H levels, against the window mean around each
+// pixel. Sum is wide enough for the sum of every level.
+template <typename Sum> QImage binarizeLevels(const std::vector<std::uint8_t>& levels, int W, int H)
+{
+    QImage out(W, H, QImage::Format_RGB888);
+    if (out.isNull())
+        return out;
+    const std::int64_t pixels = std::int64_t(W) * H;
+    // The summed-area table: (W + 1) x (H + 1), zero on its first row and column. Each row's
+    // running sums first, then each column's, in bands of columns.
+    const std::size_t pitch = std::size_t(W) + 1;
+    std::vector<Sum> table(pitch * (std::size_t(H) + 1));
+    std::fill_n(table.begin(), pitch, Sum(0));
+    forRowBands(H, pixels, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const std::uint8_t* in = levels.data() + std::size_t(y) * W;
+            Sum* current = table.data() + std::size_t(y + 1) * pitch;
+            Sum rowSum = 0;
+            current[0] = 0;
+            for (int x = 0; x < W; ++x) {
+                rowSum += in[x];
+                current[x + 1] = rowSum;
+            }
+        }
+    });
+    constexpr int kColumnBlock = 256;
+    forRowBands((W + kColumnBlock - 1) / kColumnBlock, pixels, [&](int firstBlock, int endBlock) {
+        const std::size_t first = std::size_t(firstBlock) * kColumnBlock + 1;
+        const std::size_t end = std::min(std::size_t(endBlock) * kColumnBlock, std::size_t(W)) + 1;
+        for (int y = 1; y < H; ++y) {
+            const Sum* above = table.data() + std::size_t(y) * pitch;
+            Sum* current = table.data() + std::size_t(y + 1) * pitch;
+            for (std::size_t x = first; x < end; ++x)
+                current[x] += above[x];
+        }
+    });
+    const int half = binarizeHalf(W);
+    uchar* target = out.bits();
+    const qsizetype targetStride = out.bytesPerLine();
+    forRowBands(H, pixels, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const int y0 = std::max(y - half, 0);
+            const int y1 = std::min(y + half, H - 1);
+            const Sum* top = table.data() + std::size_t(y0) * pitch;
+            const Sum* bottom = table.data() + std::size_t(y1 + 1) * pitch;
+            const std::uint8_t* in = levels.data() + std::size_t(y) * W;
+            uchar* row = target + y * targetStride;
+            for (int x = 0; x < W; ++x) {
+                const int x0 = std::max(x - half, 0);
+                const int x1 = std::min(x + half, W - 1);
+                const std::int64_t area = std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1);
+                const std::int64_t sum
+                    = std::int64_t(bottom[x1 + 1] - bottom[x0]) - std::int64_t(top[x1 + 1] - top[x0]);
+                // g * area >= 0.85 * sum, in integers.
+                const uchar level = std::int64_t(100) * in[x] * area >= 85 * sum ? 255 : 0;
+                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
+            }
+        }
+    });
+    return out;
+}
+
+// binarize over the levels level(r, g, b) of an image's pixels.
+template <typename Level> QImage binarizeBy(const QImage& image, const Level& level)
+{
+    const QImage source = image.convertToFormat(QImage::Format_RGB888);
+    const int W = source.width();
+    const int H = source.height();
+    if (W == 0 || H == 0)
+        return QImage(W, H, QImage::Format_RGB888);
+    std::vector<std::uint8_t> levels(std::size_t(W) * std::size_t(H));
+    forRowBands(H, std::int64_t(W) * H, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uchar* in = source.constScanLine(y);
+            std::uint8_t* out = levels.data() + std::size_t(y) * W;
+            for (int x = 0; x < W; ++x)
+                out[x] = level(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+        }
+    });
+    // 32 bits hold the sum of up to 16,843,009 levels of 255.
+    if (std::int64_t(W) * H <= std::int64_t(std::numeric_limits<std::uint32_t>::max() / 255))
+        return binarizeLevels<std::uint32_t>(levels, W, H);
+    return binarizeLevels<std::uint64_t>(levels, W, H);
 }
 
 } // namespace
@@ -372,69 +492,18 @@ int binarizeHalf(int width)
 
 QImage binarize(const QImage& grey)
 {
-    const QImage source = grey.convertToFormat(QImage::Format_RGB888);
-    const int W = source.width();
-    const int H = source.height();
-    QImage out(W, H, QImage::Format_RGB888);
-    if (W == 0 || H == 0)
-        return out;
-    // The summed-area table: (W + 1) x (H + 1), zero on its first row and column.
-    const std::size_t pitch = std::size_t(W) + 1;
-    std::vector<std::int64_t> table(pitch * (std::size_t(H) + 1), 0);
-    for (int y = 0; y < H; ++y) {
-        const uchar* row = source.constScanLine(y);
-        std::int64_t rowSum = 0;
-        const std::int64_t* above = table.data() + std::size_t(y) * pitch;
-        std::int64_t* current = table.data() + std::size_t(y + 1) * pitch;
-        for (int x = 0; x < W; ++x) {
-            rowSum += row[3 * std::size_t(x)];
-            current[x + 1] = above[x + 1] + rowSum;
-        }
-    }
-    const int half = binarizeHalf(W);
-    const uchar* sourceBits = source.constBits();
-    const qsizetype sourceStride = source.bytesPerLine();
-    uchar* target = out.bits();
-    const qsizetype targetStride = out.bytesPerLine();
-    forRowBands(H, std::int64_t(W) * H, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            const int y0 = std::max(y - half, 0);
-            const int y1 = std::min(y + half, H - 1);
-            const std::int64_t* top = table.data() + std::size_t(y0) * pitch;
-            const std::int64_t* bottom = table.data() + std::size_t(y1 + 1) * pitch;
-            const uchar* in = sourceBits + y * sourceStride;
-            uchar* row = target + y * targetStride;
-            for (int x = 0; x < W; ++x) {
-                const int x0 = std::max(x - half, 0);
-                const int x1 = std::min(x + half, W - 1);
-                const std::int64_t area = std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1);
-                const std::int64_t sum = bottom[x1 + 1] + top[x0] - top[x1 + 1] - bottom[x0];
-                // g * area >= 0.85 * sum, in integers.
-                const std::size_t at = 3 * std::size_t(x);
-                const uchar level = std::int64_t(100) * in[at] * area >= 85 * sum ? 255 : 0;
-                row[at] = row[at + 1] = row[at + 2] = level;
-            }
-        }
-    });
-    return out;
+    // The first channel is the level of a grey image.
+    return binarizeBy(grey, [](int r, int, int) { return uchar(r); });
 }
 
 QImage applyScanToImage(const QImage& image, ScanMode mode)
 {
     switch (mode) {
     case ScanMode::color: return image;
-    case ScanMode::grayscale: return greyCopy(image);
-    case ScanMode::highContrast: {
-        QImage out = greyCopy(image);
-        for (int y = 0; y < out.height(); ++y) {
-            uchar* p = out.scanLine(y);
-            // 2 c - 127.5 with the fraction dropped and clamped is 2 c - 128 clamped.
-            for (int x = 0; x < 3 * out.width(); ++x)
-                p[x] = uchar(std::clamp(2 * p[x] - 128, 0, 255));
-        }
-        return out;
-    }
-    case ScanMode::blackWhite: return binarize(greyCopy(image));
+    case ScanMode::grayscale: return mapGrey(image, greyLevel);
+    case ScanMode::highContrast: return mapGrey(image, highContrastLevel);
+    // The grey copy's first channel is greyOf of each pixel: taken straight from the image.
+    case ScanMode::blackWhite: return binarizeBy(image, greyLevel);
     }
     return image;
 }
