@@ -10,6 +10,10 @@
 
 #include <png.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
@@ -296,6 +300,144 @@ QSize rectifiedSize(const std::array<double, 8>& p)
         int(std::max<std::int64_t>(1, roundHalfAway(height))) };
 }
 
+namespace {
+
+struct SourcePixels {
+    const uchar* bits;
+    qsizetype stride;
+    int width;
+    int height;
+};
+
+// The source points of one output row: (x, y) + u (dx, dy).
+struct RowLine {
+    double x;
+    double y;
+    double dx;
+    double dy;
+};
+
+// Weights in steps of 1/1024; the blend is rounded half up (all terms are positive).
+constexpr int kWeightBits = 10;
+constexpr int kWeightOne = 1 << kWeightBits;
+
+// Where a run of output pixels sample the source: each one's top-left pixel and the weights of
+// the next column and row.
+constexpr int kRun = 256;
+struct Samples {
+    int x0[kRun];
+    int y0[kRun];
+    int wx[kRun];
+    int wy[kRun];
+};
+
+// The samples of the pixels whose u are u[0..n). The same arithmetic in every version; a wider
+// one only takes more pixels per instruction (no fused multiply-add, which would round apart).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void samplesOf(const double* __restrict u, int n, RowLine line, double maxX, double maxY, Samples* __restrict out)
+{
+    for (int i = 0; i < n; ++i) {
+        // Clamped to the image, as std::clamp would (no point here is a NaN).
+        const double sx = std::min(std::max(line.x + u[i] * line.dx, 0.0), maxX);
+        const double sy = std::min(std::max(line.y + u[i] * line.dy, 0.0), maxY);
+        const int x0 = int(sx);
+        const int y0 = int(sy);
+        out->x0[i] = x0;
+        out->y0[i] = y0;
+        // Both are at least 0, where adding a half rounds.
+        out->wx[i] = int((sx - x0) * kWeightOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
+        out->wy[i] = int((sy - y0) * kWeightOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
+    }
+}
+
+// Sample i of a run, blended into out[0..3).
+inline void blendInto(const SourcePixels& source, const Samples& s, int i, uchar* out)
+{
+    const int wx = s.wx[i];
+    const int wy = s.wy[i];
+    const uchar* p00 = source.bits + s.y0[i] * source.stride + 3 * qsizetype(s.x0[i]);
+    // The next column and row, or the same one at the image's last.
+    const qsizetype right = s.x0[i] < source.width - 1 ? 3 : 0;
+    const uchar* p01 = p00 + (s.y0[i] < source.height - 1 ? source.stride : 0);
+    // Across, then down: the same sum as weighing the four pixels by the products.
+    for (int c = 0; c < 3; ++c) {
+        const int top = p00[c] * (kWeightOne - wx) + p00[right + c] * wx;
+        const int bottom = p01[c] * (kWeightOne - wx) + p01[right + c] * wx;
+        out[c] = uchar((top * (kWeightOne - wy) + bottom * wy + (1 << (2 * kWeightBits - 1))) >> (2 * kWeightBits));
+    }
+}
+
+// One row of rectify, W pixels into row, in runs of kRun. Everything it reads is passed by value,
+// so the compiler keeps it in registers although the row's bytes could alias anything.
+void rectifyRow(SourcePixels source, const double* __restrict columnU, int W, RowLine line, uchar* __restrict row)
+{
+    Samples samples;
+    for (int first = 0; first < W; first += kRun) {
+        const int n = std::min(kRun, W - first);
+        samplesOf(columnU + first, n, line, source.width - 1, source.height - 1, &samples);
+        for (int i = 0; i < n; ++i)
+            blendInto(source, samples, i, row + 3 * (first + i));
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BERVASTO_SCAN_SSE41 1
+
+// rectifyRow with the four pixels' channels weighed in one go, the same integers exactly: down
+// first (pairs of bytes multiplied and added), then across. It reads 8 bytes from each of the
+// two rows, so a pixel whose read would pass the image's last byte is blended the plain way; the
+// bytes past the pixels it needs get weight 0 (the weight of a next column or row that is not
+// there is 0).
+__attribute__((target("sse4.1"))) void rectifyRowSse41(SourcePixels source, qsizetype sourceBytes,
+    const double* __restrict columnU, int W, RowLine line, uchar* __restrict row)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi32(1 << (2 * kWeightBits - 1));
+    Samples samples;
+    for (int first = 0; first < W; first += kRun) {
+        const int n = std::min(kRun, W - first);
+        samplesOf(columnU + first, n, line, source.width - 1, source.height - 1, &samples);
+        for (int i = 0; i < n; ++i) {
+            uchar* out = row + 3 * (first + i);
+            const int y0 = samples.y0[i];
+            const qsizetype at = y0 * source.stride + 3 * qsizetype(samples.x0[i]);
+            const qsizetype down = y0 < source.height - 1 ? source.stride : 0;
+            if (at + down + 8 > sourceBytes) {
+                blendInto(source, samples, i, out);
+                continue;
+            }
+            const int wx = samples.wx[i];
+            const int wy = samples.wy[i];
+            const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source.bits + at));
+            const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source.bits + at + down));
+            const __m128i pairs = _mm_unpacklo_epi8(top, bottom);
+            const __m128i weights = _mm_set1_epi32(int(unsigned(wy) << 16 | unsigned(kWeightOne - wy)));
+            // Column x0's three channels and x0 + 1's first, then the rest of x0 + 1.
+            const __m128i left = _mm_madd_epi16(_mm_unpacklo_epi8(pairs, zero), weights);
+            const __m128i rest = _mm_madd_epi16(_mm_unpackhi_epi8(pairs, zero), weights);
+            const __m128i right = _mm_alignr_epi8(rest, left, 12);
+            __m128i sum = _mm_add_epi32(
+                _mm_mullo_epi32(left, _mm_set1_epi32(kWeightOne - wx)), _mm_mullo_epi32(right, _mm_set1_epi32(wx)));
+            sum = _mm_srli_epi32(_mm_add_epi32(sum, rounding), 2 * kWeightBits);
+            const auto bytes = unsigned(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(sum, sum), zero)));
+            out[0] = uchar(bytes);
+            out[1] = uchar(bytes >> 8);
+            out[2] = uchar(bytes >> 16);
+        }
+    }
+}
+
+bool hasSse41()
+{
+    static const bool has = __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
+
+} // namespace
+
 QImage rectify(const QImage& upright, const Corners& corners)
 {
     if (upright.isNull() || upright.format() != QImage::Format_RGB888)
@@ -317,11 +459,6 @@ QImage rectify(const QImage& upright, const Corners& corners)
     if (out.isNull())
         throw AppException(QStringLiteral("Not enough memory for the scan"));
 
-    // Weights in steps of 1/1024; the blend is rounded half up (all terms are positive).
-    constexpr int kBits = 10;
-    constexpr int kOne = 1 << kBits;
-    const double maxX = w - 1;
-    const double maxY = h - 1;
     const uchar* source = upright.constBits();
     const qsizetype stride = upright.bytesPerLine();
     uchar* target = out.bits();
@@ -330,6 +467,11 @@ QImage rectify(const QImage& upright, const Corners& corners)
     std::vector<double> columnU(static_cast<std::size_t>(W));
     for (int x = 0; x < W; ++x)
         columnU[std::size_t(x)] = W > 1 ? double(x) / (W - 1) : 0.5;
+    const SourcePixels pixels { source, stride, w, h };
+#ifdef BERVASTO_SCAN_SSE41
+    const qsizetype sourceBytes = upright.sizeInBytes();
+    const bool fast = hasSse41();
+#endif
     forRowBands(H, std::int64_t(W) * H, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
             // For a fixed v the blend is a straight line from the left edge point a to the right b.
@@ -338,28 +480,15 @@ QImage rectify(const QImage& upright, const Corners& corners)
             const double ay = (1 - v) * p[1] + v * p[7];
             const double dx = (1 - v) * p[2] + v * p[4] - ax;
             const double dy = (1 - v) * p[3] + v * p[5] - ay;
+            const RowLine line { ax, ay, dx, dy };
             uchar* row = target + y * targetStride;
-            for (int x = 0; x < W; ++x) {
-                const double u = columnU[std::size_t(x)];
-                const double sx = std::clamp(ax + u * dx, 0.0, maxX);
-                const double sy = std::clamp(ay + u * dy, 0.0, maxY);
-                const int x0 = int(sx);
-                const int y0 = int(sy);
-                // Both are at least 0, where adding a half rounds.
-                const int wx = int((sx - x0) * kOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
-                const int wy = int((sy - y0) * kOne + 0.5); // NOLINT(bugprone-incorrect-roundings)
-                // The next column and row, or the same one at the image's last.
-                const qsizetype right = x0 < w - 1 ? 3 : 0;
-                const qsizetype down = y0 < h - 1 ? stride : 0;
-                const uchar* p00 = source + y0 * stride + 3 * qsizetype(x0);
-                const uchar* p01 = p00 + down;
-                // The blend across then down: the same sum as the four weights of each corner.
-                for (int c = 0; c < 3; ++c) {
-                    const int top = p00[c] * (kOne - wx) + p00[right + c] * wx;
-                    const int bottom = p01[c] * (kOne - wx) + p01[right + c] * wx;
-                    row[3 * x + c] = uchar((top * (kOne - wy) + bottom * wy + (1 << (2 * kBits - 1))) >> (2 * kBits));
-                }
+#ifdef BERVASTO_SCAN_SSE41
+            if (fast) {
+                rectifyRowSse41(pixels, sourceBytes, columnU.data(), W, line, row);
+                continue;
             }
+#endif
+            rectifyRow(pixels, columnU.data(), W, line, row);
         }
     });
     return out;
