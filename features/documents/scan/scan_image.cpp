@@ -369,6 +369,18 @@ inline void blendInto(const SourcePixels& source, const Samples& s, int i, uchar
     }
 }
 
+// The source pixels a sample further on needs, asked for early: a turned page reads the source
+// across many rows, where waiting for memory took most of the time.
+constexpr int kAhead = 32;
+inline void prefetchAhead(const SourcePixels& source, const Samples& s, int i, int n)
+{
+    if (i + kAhead >= n)
+        return;
+    const uchar* ahead = source.bits + s.y0[i + kAhead] * source.stride + 3 * qsizetype(s.x0[i + kAhead]);
+    __builtin_prefetch(ahead);
+    __builtin_prefetch(ahead + source.stride);
+}
+
 // One row of rectify, W pixels into row, in runs of kRun. Everything it reads is passed by value,
 // so the compiler keeps it in registers although the row's bytes could alias anything.
 void rectifyRow(SourcePixels source, const double* __restrict columnU, int W, RowLine line, uchar* __restrict row)
@@ -377,8 +389,10 @@ void rectifyRow(SourcePixels source, const double* __restrict columnU, int W, Ro
     for (int first = 0; first < W; first += kRun) {
         const int n = std::min(kRun, W - first);
         samplesOf(columnU + first, n, line, source.width - 1, source.height - 1, &samples);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            prefetchAhead(source, samples, i, n);
             blendInto(source, samples, i, row + 3 * (first + i));
+        }
     }
 }
 
@@ -400,6 +414,7 @@ __attribute__((target("sse4.1"))) void rectifyRowSse41(SourcePixels source, qsiz
         const int n = std::min(kRun, W - first);
         samplesOf(columnU + first, n, line, source.width - 1, source.height - 1, &samples);
         for (int i = 0; i < n; ++i) {
+            prefetchAhead(source, samples, i, n);
             uchar* out = row + 3 * (first + i);
             const int y0 = samples.y0[i];
             const qsizetype at = y0 * source.stride + 3 * qsizetype(samples.x0[i]);
@@ -429,10 +444,70 @@ __attribute__((target("sse4.1"))) void rectifyRowSse41(SourcePixels source, qsiz
     }
 }
 
-bool hasSse41()
+// rectifyRowSse41 two pixels at a time, one in each half of the registers.
+__attribute__((target("avx2"))) void rectifyRowAvx2(SourcePixels source, qsizetype sourceBytes,
+    const double* __restrict columnU, int W, RowLine line, uchar* __restrict row)
 {
-    static const bool has = __builtin_cpu_supports("sse4.1");
-    return has;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i rounding = _mm256_set1_epi32(1 << (2 * kWeightBits - 1));
+    const auto bytesAt
+        = [&source](qsizetype at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source.bits + at)); };
+    Samples samples;
+    for (int first = 0; first < W; first += kRun) {
+        const int n = std::min(kRun, W - first);
+        samplesOf(columnU + first, n, line, source.width - 1, source.height - 1, &samples);
+        int i = 0;
+        for (; i + 1 < n; i += 2) {
+            uchar* out = row + 3 * (first + i);
+            prefetchAhead(source, samples, i, n);
+            const qsizetype at0 = samples.y0[i] * source.stride + 3 * qsizetype(samples.x0[i]);
+            const qsizetype at1 = samples.y0[i + 1] * source.stride + 3 * qsizetype(samples.x0[i + 1]);
+            const qsizetype down0 = samples.y0[i] < source.height - 1 ? source.stride : 0;
+            const qsizetype down1 = samples.y0[i + 1] < source.height - 1 ? source.stride : 0;
+            if (at0 + down0 + 8 > sourceBytes || at1 + down1 + 8 > sourceBytes) {
+                blendInto(source, samples, i, out);
+                blendInto(source, samples, i + 1, out + 3);
+                continue;
+            }
+            const __m128i top = _mm_unpacklo_epi64(bytesAt(at0), bytesAt(at1));
+            const __m128i bottom = _mm_unpacklo_epi64(bytesAt(at0 + down0), bytesAt(at1 + down1));
+            const __m256i pairs = _mm256_set_m128i(_mm_unpackhi_epi8(top, bottom), _mm_unpacklo_epi8(top, bottom));
+            const auto downWeights = [&samples](int k) {
+                return int(unsigned(samples.wy[k]) << 16 | unsigned(kWeightOne - samples.wy[k]));
+            };
+            const __m256i weights
+                = _mm256_set_m128i(_mm_set1_epi32(downWeights(i + 1)), _mm_set1_epi32(downWeights(i)));
+            const __m256i left = _mm256_madd_epi16(_mm256_unpacklo_epi8(pairs, zero), weights);
+            const __m256i rest = _mm256_madd_epi16(_mm256_unpackhi_epi8(pairs, zero), weights);
+            const __m256i right = _mm256_alignr_epi8(rest, left, 12);
+            const __m256i across = _mm256_set_m128i(_mm_set1_epi32(samples.wx[i + 1]), _mm_set1_epi32(samples.wx[i]));
+            const __m256i stay = _mm256_sub_epi32(_mm256_set1_epi32(kWeightOne), across);
+            __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(left, stay), _mm256_mullo_epi32(right, across));
+            sum = _mm256_srli_epi32(_mm256_add_epi32(sum, rounding), 2 * kWeightBits);
+            const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(sum, sum), zero);
+            const auto first3 = unsigned(_mm_cvtsi128_si32(_mm256_castsi256_si128(packed)));
+            const auto second3 = unsigned(_mm_cvtsi128_si32(_mm256_extracti128_si256(packed, 1)));
+            out[0] = uchar(first3);
+            out[1] = uchar(first3 >> 8);
+            out[2] = uchar(first3 >> 16);
+            out[3] = uchar(second3);
+            out[4] = uchar(second3 >> 8);
+            out[5] = uchar(second3 >> 16);
+        }
+        for (; i < n; ++i)
+            blendInto(source, samples, i, row + 3 * (first + i));
+    }
+}
+
+using RowFunction = void (*)(SourcePixels, qsizetype, const double*, int, RowLine, uchar*);
+
+// The widest row function this processor runs; nothing for the plain one.
+RowFunction fastRowFunction()
+{
+    static const RowFunction chosen = __builtin_cpu_supports("avx2") ? rectifyRowAvx2
+        : __builtin_cpu_supports("sse4.1")                           ? rectifyRowSse41
+                                                                     : nullptr;
+    return chosen;
 }
 #endif
 
@@ -470,7 +545,7 @@ QImage rectify(const QImage& upright, const Corners& corners)
     const SourcePixels pixels { source, stride, w, h };
 #ifdef BERVASTO_SCAN_SSE41
     const qsizetype sourceBytes = upright.sizeInBytes();
-    const bool fast = hasSse41();
+    const RowFunction fast = fastRowFunction();
 #endif
     forRowBands(H, std::int64_t(W) * H, [&](int firstRow, int endRow) {
         for (int y = firstRow; y < endRow; ++y) {
@@ -484,7 +559,7 @@ QImage rectify(const QImage& upright, const Corners& corners)
             uchar* row = target + y * targetStride;
 #ifdef BERVASTO_SCAN_SSE41
             if (fast) {
-                rectifyRowSse41(pixels, sourceBytes, columnU.data(), W, line, row);
+                fast(pixels, sourceBytes, columnU.data(), W, line, row);
                 continue;
             }
 #endif
