@@ -143,6 +143,10 @@ int main(int argc, char** argv)
             continue;
         }
         const QByteArray bytes = file.readAll();
+        // The machine's load next to the figures: the pool's threads compete with it.
+        QFile loadFile(QStringLiteral("/proc/loadavg"));
+        const QByteArray load
+            = loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().trimmed() : QByteArray("unknown");
         QImage upright;
         const double decodeMs = medianMs(rounds, [&] { upright = decodeUpright(bytes); });
         if (upright.isNull()) {
@@ -155,8 +159,9 @@ int main(int argc, char** argv)
         const Corners used = corners.value_or(kDefaultCorners);
         QImage page;
         const double rectifyMs = medianMs(rounds, [&] { page = rectify(upright, used); });
-        std::printf("%s  %dx%d\n  corners %s\n  page %dx%d\n", qPrintable(QFileInfo(path).fileName()), upright.width(),
-            upright.height(), qPrintable(cornersText(corners)), page.width(), page.height());
+        std::printf("%s  %dx%d\n  load_average %s\n  corners %s\n  page %dx%d\n",
+            qPrintable(QFileInfo(path).fileName()), upright.width(), upright.height(), load.constData(),
+            qPrintable(cornersText(corners)), page.width(), page.height());
         std::printf("  decode_ms %.2f\n  detect_with_decode_ms %.2f\n  detect_only_ms %.2f\n  rectify_ms %.2f\n",
             decodeMs, detectMs, detectOnlyMs, rectifyMs);
         double colorPngMs = 0;
