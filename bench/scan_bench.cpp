@@ -24,8 +24,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace bervasto::scan;
@@ -143,6 +145,10 @@ int main(int argc, char** argv)
             continue;
         }
         const QByteArray bytes = file.readAll();
+        // The machine's load next to the figures: the pool's threads compete with it.
+        QFile loadFile(QStringLiteral("/proc/loadavg"));
+        const QByteArray load
+            = loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().trimmed() : QByteArray("unknown");
         QImage upright;
         const double decodeMs = medianMs(rounds, [&] { upright = decodeUpright(bytes); });
         if (upright.isNull()) {
@@ -155,8 +161,9 @@ int main(int argc, char** argv)
         const Corners used = corners.value_or(kDefaultCorners);
         QImage page;
         const double rectifyMs = medianMs(rounds, [&] { page = rectify(upright, used); });
-        std::printf("%s  %dx%d\n  corners %s\n  page %dx%d\n", qPrintable(QFileInfo(path).fileName()), upright.width(),
-            upright.height(), qPrintable(cornersText(corners)), page.width(), page.height());
+        std::printf("%s  %dx%d\n  load_average %s\n  corners %s\n  page %dx%d\n",
+            qPrintable(QFileInfo(path).fileName()), upright.width(), upright.height(), load.constData(),
+            qPrintable(cornersText(corners)), page.width(), page.height());
         std::printf("  decode_ms %.2f\n  detect_with_decode_ms %.2f\n  detect_only_ms %.2f\n  rectify_ms %.2f\n",
             decodeMs, detectMs, detectOnlyMs, rectifyMs);
         double colorPngMs = 0;
@@ -189,32 +196,66 @@ int main(int argc, char** argv)
         // The same page written out uncompressed for OpenCV to encode, and the same maps.
         const QString raw = QDir(outDir).filePath(QStringLiteral(".page.ppm"));
         page.save(raw, "PPM");
-        QProcess cv;
-        QStringList cvArgs { compare, path, raw, QString::number(page.width()), QString::number(page.height()),
-            QString::number(rounds) };
-        for (const double value : used)
-            cvArgs << QString::number(value, 'g', 17);
-        cv.start(python, cvArgs);
-        cv.waitForFinished(600'000);
-        QFile::remove(raw);
-        const QString answer = QString::fromUtf8(cv.readAllStandardOutput()).trimmed();
-        if (cv.exitCode() != 0 || answer.startsWith(QLatin1String("skip"))) {
-            std::printf("  OpenCV comparison skipped: %s\n",
-                qPrintable(answer.isEmpty() ? QString::fromUtf8(cv.readAllStandardError()).trimmed() : answer));
+        QString skipped;
+        // "imdecode_ms remap_ms imencode_ms" from OpenCV, or nothing (and why in skipped).
+        const auto openCv = [&]() -> std::optional<std::array<double, 3>> {
+            QProcess cv;
+            QStringList cvArgs { compare, path, raw, QString::number(page.width()), QString::number(page.height()),
+                QString::number(rounds) };
+            for (const double value : used)
+                cvArgs << QString::number(value, 'g', 17);
+            cv.start(python, cvArgs);
+            cv.waitForFinished(600'000);
+            const QString answer = QString::fromUtf8(cv.readAllStandardOutput()).trimmed();
+            if (cv.exitCode() != 0 || answer.startsWith(QLatin1String("skip"))) {
+                skipped = answer.isEmpty() ? QString::fromUtf8(cv.readAllStandardError()).trimmed() : answer;
+                return std::nullopt;
+            }
+            const QStringList times = answer.split(QLatin1Char(' '));
+            if (times.size() != 3) {
+                skipped = answer;
+                return std::nullopt;
+            }
+            return std::array<double, 3> { times[0].toDouble(), times[1].toDouble(), times[2].toDouble() };
+        };
+        const std::optional<std::array<double, 3>> cvTimes = openCv();
+        if (!cvTimes) {
+            QFile::remove(raw);
+            std::printf("  OpenCV comparison skipped: %s\n", qPrintable(skipped));
             continue;
         }
-        // "imdecode_ms remap_ms imencode_ms"
-        const QStringList times = answer.split(QLatin1Char(' '));
-        if (times.size() != 3)
-            continue;
-        const double imdecode = times[0].toDouble();
-        const double remap = times[1].toDouble();
-        const double imencode = times[2].toDouble();
+        const auto [imdecode, remap, imencode] = *cvTimes;
         std::printf(
             "  cv2.imdecode_ms %.2f  detect_with_decode/imdecode %.2f (goal <= 1.1)\n", imdecode, detectMs / imdecode);
         std::printf("  cv2.remap_ms %.2f  rectify/remap %.2f (goal <= 1.5)\n", remap, rectifyMs / remap);
         std::printf(
             "  cv2.imencode_ms %.2f  png(color)/imencode %.2f (goal <= 1.05)\n", imencode, colorPngMs / imencode);
+
+        // The two ratios again in turns, ours then OpenCV's, so that a change of the machine's
+        // load falls on both sides; the medians of the turns' ratios last.
+        constexpr int kTurns = 5;
+        std::vector<double> detectRatios;
+        std::vector<double> rectifyRatios;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            const double detectTurn = medianMs(rounds, [&] { corners = detectDocumentCornersRaw(bytes); });
+            const double rectifyTurn = medianMs(rounds, [&] { page = rectify(upright, used); });
+            const std::optional<std::array<double, 3>> cvTurn = openCv();
+            if (!cvTurn)
+                break;
+            detectRatios.push_back(detectTurn / (*cvTurn)[0]);
+            rectifyRatios.push_back(rectifyTurn / (*cvTurn)[1]);
+            std::printf(
+                "  turn %d  detect_with_decode_ms %.2f cv2.imdecode_ms %.2f  rectify_ms %.2f cv2.remap_ms %.2f\n",
+                turn + 1, detectTurn, (*cvTurn)[0], rectifyTurn, (*cvTurn)[1]);
+        }
+        QFile::remove(raw);
+        if (!detectRatios.empty()) {
+            std::sort(detectRatios.begin(), detectRatios.end());
+            std::sort(rectifyRatios.begin(), rectifyRatios.end());
+            std::printf(
+                "  turns_median detect_with_decode/imdecode %.2f (goal <= 1.1)  rectify/remap %.2f (goal <= 1.5)\n",
+                detectRatios[detectRatios.size() / 2], rectifyRatios[rectifyRatios.size() / 2]);
+        }
     }
     return 0;
 }

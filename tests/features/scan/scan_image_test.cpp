@@ -9,6 +9,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -275,6 +277,107 @@ TEST(RectifyTest, BlendsBilinearly)
     EXPECT_NEAR(out.pixelColor(3, 0).red(), 255.0 * 3 / 7, 0.6);
 }
 
+// Random levels in every channel: a pixel taken from the wrong place or channel stands out.
+QImage noise(int w, int h, quint32 seed)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < h; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < 3 * w; ++x)
+            row[x] = uchar(random.bounded(256));
+    }
+    return image;
+}
+
+// Rectification one pixel at a time as described: the corners blended bilinearly at (u, v), the
+// source point clamped to the image, its four pixels weighed in steps of 1/1024.
+QImage rectifiedOneByOne(const QImage& image, const Corners& c)
+{
+    const int w = image.width();
+    const int h = image.height();
+    std::array<double, 8> p {};
+    for (size_t i = 0; i < 4; ++i) {
+        p[2 * i] = c[2 * i] * w;
+        p[2 * i + 1] = c[2 * i + 1] * h;
+    }
+    const QSize size = rectifiedSize(p);
+    QImage out(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        const double v = size.height() > 1 ? double(y) / (size.height() - 1) : 0.5;
+        for (int x = 0; x < size.width(); ++x) {
+            const double u = size.width() > 1 ? double(x) / (size.width() - 1) : 0.5;
+            const double sx = (1 - v) * ((1 - u) * p[0] + u * p[2]) + v * ((1 - u) * p[6] + u * p[4]);
+            const double sy = (1 - v) * ((1 - u) * p[1] + u * p[3]) + v * ((1 - u) * p[7] + u * p[5]);
+            const double cx = std::clamp(sx, 0.0, w - 1.0);
+            const double cy = std::clamp(sy, 0.0, h - 1.0);
+            const int x0 = int(cx);
+            const int y0 = int(cy);
+            const int x1 = std::min(x0 + 1, w - 1);
+            const int y1 = std::min(y0 + 1, h - 1);
+            const int wx = int(std::lround((cx - x0) * 1024));
+            const int wy = int(std::lround((cy - y0) * 1024));
+            const QColor a = image.pixelColor(x0, y0);
+            const QColor b = image.pixelColor(x1, y0);
+            const QColor d = image.pixelColor(x0, y1);
+            const QColor e = image.pixelColor(x1, y1);
+            const auto blend = [&](int pa, int pb, int pd, int pe) {
+                return ((1024 - wx) * (1024 - wy) * pa + wx * (1024 - wy) * pb + (1024 - wx) * wy * pd + wx * wy * pe
+                           + (1 << 19))
+                    >> 20;
+            };
+            out.setPixelColor(x, y,
+                QColor(blend(a.red(), b.red(), d.red(), e.red()), blend(a.green(), b.green(), d.green(), e.green()),
+                    blend(a.blue(), b.blue(), d.blue(), e.blue())));
+        }
+    }
+    return out;
+}
+
+// The largest difference of any channel of any pixel; -1 when the sizes differ.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int x = 0; x < 3 * a.width(); ++x)
+            largest = std::max(largest, std::abs(p[x] - q[x]));
+    }
+    return largest;
+}
+
+TEST(RectifyTest, LargePagesMatchSamplingOnePixelAtATime)
+{
+    // Pages large enough to be cut into bands, of heights no band size divides; sources whose
+    // rows have no padding (a width of a multiple of four) and with it, corners on the last
+    // column and row, turned and mirrored quadrilaterals. Rounding the blend of the corners in
+    // another order may move a weight by 1/1024: a level by one at most.
+    struct Case {
+        const char* name;
+        QSize source;
+        Corners corners;
+    };
+    const std::vector<Case> cases {
+        { "the whole image, rows without padding", { 1200, 901 }, { 0, 0, 1, 0, 1, 1, 0, 1 } },
+        { "a turned page", { 1001, 1403 }, { 0.3, 0.05, 0.95, 0.4, 0.6, 0.97, 0.02, 0.55 } },
+        { "upside down", { 1600, 1203 }, { 0.9, 0.9, 0.1, 0.9, 0.1, 0.1, 0.9, 0.1 } },
+        { "a page taller than the cap", { 1000, 3203 }, { 0.1, 0, 0.9, 0, 1, 1, 0, 1 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image
+            = noise(c.source.width(), c.source.height(), quint32(c.source.width() * 7 + c.source.height()));
+        const QImage out = rectify(image, c.corners);
+        ASSERT_GE(qint64(out.width()) * out.height(), 250'000);
+        const int difference = largestDifference(out, rectifiedOneByOne(image, c.corners));
+        EXPECT_GE(difference, 0) << "sizes differ";
+        EXPECT_LE(difference, 1);
+    }
+}
+
 // --- filters -------------------------------------------------------------------------------
 
 TEST(FilterTest, GreyKeepsEveryNeutralLevel)
@@ -356,6 +459,73 @@ TEST(BinarizeTest, WindowFollowsTheWidth)
         { 960, 40 }, { 5000, 40 } };
     for (const auto& [width, half] : table)
         EXPECT_EQ(binarizeHalf(width), half) << width;
+}
+
+TEST(FilterTest, LargePagesAreFilteredInEveryRow)
+{
+    // Large enough to be cut into bands, of a height no band size divides.
+    const QImage page = noise(1001, 777, 5);
+    const QImage grey = applyScanToImage(page, ScanMode::grayscale);
+    const QImage contrast = applyScanToImage(page, ScanMode::highContrast);
+    ASSERT_EQ(grey.size(), page.size());
+    ASSERT_EQ(contrast.size(), page.size());
+    int wrong = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor p = page.pixelColor(x, y);
+            const int level = greyOf(p.red(), p.green(), p.blue());
+            const int high = std::clamp(2 * level - 128, 0, 255);
+            wrong += grey.pixelColor(x, y) != QColor(level, level, level);
+            wrong += contrast.pixelColor(x, y) != QColor(high, high, high);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(BinarizeTest, LargePagesAgainstTheWindowMeanOfEveryPixel)
+{
+    // Noise in bands of three levels, so both outcomes occur; large enough to be cut into bands
+    // and for the summed-area table to be built in bands of rows and of columns.
+    const int w = 733;
+    const int h = 611;
+    QImage page(w, h, QImage::Format_RGB888);
+    QRandomGenerator random(11);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int level = int(random.bounded(60)) + 60 * ((x / 97 + y / 53) % 3);
+            page.setPixelColor(x, y, QColor(level, level, level));
+        }
+    const QImage out = binarize(page);
+    ASSERT_EQ(out.size(), page.size());
+    const int half = binarizeHalf(w);
+    // Sums of each column over the window's rows, then across the window's columns.
+    std::vector<std::int64_t> columns(static_cast<size_t>(w));
+    int wrong = 0;
+    int white = 0;
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(y - half, 0);
+        const int y1 = std::min(y + half, h - 1);
+        for (int x = 0; x < w; ++x) {
+            columns[size_t(x)] = 0;
+            for (int row = y0; row <= y1; ++row)
+                columns[size_t(x)] += page.pixelColor(x, row).red();
+        }
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(x - half, 0);
+            const int x1 = std::min(x + half, w - 1);
+            std::int64_t sum = 0;
+            for (int column = x0; column <= x1; ++column)
+                sum += columns[size_t(column)];
+            const std::int64_t area = std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1);
+            const bool isWhite = 100 * page.pixelColor(x, y).red() * area >= 85 * sum;
+            white += isWhite;
+            wrong += out.pixelColor(x, y) != QColor(isWhite ? Qt::white : Qt::black);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(white, 0);
+    EXPECT_LT(white, w * h);
+    // The black and white scan is this of the grey copy.
+    EXPECT_EQ(applyScanToImage(page, ScanMode::blackWhite), out);
 }
 
 // --- PNG -----------------------------------------------------------------------------------
@@ -492,6 +662,37 @@ TEST(LargePhotoTest, EveryPhotoDecodesStraightToTheWorkingSizeUpright)
         ASSERT_FALSE(page.isNull());
         EXPECT_LE(std::max(page.width(), page.height()), 1600);
     }
+}
+
+TEST(LargePhotoTest, DetectionFromTheBytesFindsWhatTheUprightImageGives)
+{
+    // A sheet light by its red alone on a desk that is bluer: read with red and blue swapped the
+    // two are about as light and the sheet is no longer found where it is.
+    QImage sheet(1200, 1600, QImage::Format_RGB888);
+    sheet.fill(QColor(20, 60, 110));
+    QPainter painter(&sheet);
+    painter.fillRect(QRect(300, 320, 600, 960), QColor(250, 60, 20));
+    painter.end();
+    const std::vector<std::pair<const char*, QByteArray>> photos {
+        { "colour JPEG", encoded(sheet, "jpeg") },
+        { "colour JPEG on its side", test::turnedJpeg(sheet) },
+        { "grey JPEG", encoded(sheet.convertToFormat(QImage::Format_Grayscale8), "jpeg") },
+        { "PNG", encoded(sheet, "png") },
+        { "PNG with alpha", encoded(sheet.convertToFormat(QImage::Format_ARGB32), "png") },
+    };
+    for (const auto& [name, bytes] : photos) {
+        SCOPED_TRACE(name);
+        const std::optional<Corners> expected = detectCorners(decodeUpright(bytes));
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(detectDocumentCornersRaw(bytes), expected);
+    }
+    // The red sheet in colour: found at its place.
+    const std::optional<Corners> corners = detectDocumentCornersRaw(photos[0].second);
+    ASSERT_TRUE(corners.has_value());
+    EXPECT_NEAR((*corners)[0], 0.25, 0.01);
+    EXPECT_NEAR((*corners)[1], 0.2, 0.01);
+    EXPECT_NEAR((*corners)[4], 0.75, 0.01);
+    EXPECT_NEAR((*corners)[5], 0.8, 0.01);
 }
 
 TEST(LargePhotoTest, SmallPhotosAreHandedOverAsPicked)
