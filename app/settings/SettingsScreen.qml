@@ -112,6 +112,44 @@ ScreenPage {
         }
     }
 
+    // A backup's progress at the end of its row, once it has run for a moment (a quick one shows
+    // nothing): a bar where the share done is known, else the busy indicator.
+    component WorkProgress: Item {
+        id: progress
+        property bool working: false
+        property real value: -1
+        property bool shown: false
+        readonly property bool known: value >= 0
+        readonly property alias bar: bar
+        readonly property alias spinner: spinner
+        visible: shown
+        implicitWidth: shown ? (known ? bar.implicitWidth : spinner.implicitWidth) : 0
+        implicitHeight: shown ? spinner.implicitHeight : 0
+        onWorkingChanged: shown = false
+        Timer {
+            interval: 400
+            running: progress.working && !progress.shown
+            onTriggered: progress.shown = true
+        }
+        ProgressBar {
+            id: bar
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 96
+            visible: progress.known
+            from: 0
+            to: 1
+            value: Math.max(0, progress.value)
+        }
+        BusyIndicator {
+            id: spinner
+            anchors.centerIn: parent
+            implicitWidth: 32
+            implicitHeight: 32
+            visible: !progress.known
+            running: progress.shown && visible
+        }
+    }
+
     Flickable {
         id: list
         objectName: "settingsList"
@@ -200,6 +238,11 @@ ScreenPage {
                 headline: "تصدير نسخة احتياطية"
                 supportingText: "ملف مشفّر بكلمة مرور"
                 onClicked: screen.exportBackup()
+                trailing: WorkProgress {
+                    objectName: "exportProgress"
+                    working: backup.exporting
+                    value: backup.progress
+                }
             }
             ListItem {
                 objectName: "importRow"
@@ -208,6 +251,11 @@ ScreenPage {
                 leadingIconName: "download"
                 headline: "استيراد نسخة"
                 onClicked: screen.importBackup()
+                trailing: WorkProgress {
+                    objectName: "importProgress"
+                    working: backup.importing
+                    value: backup.progress
+                }
             }
             SectionDivider {}
 
@@ -239,11 +287,5 @@ ScreenPage {
                 implicitHeight: 16
             }
         }
-    }
-
-    BusyIndicator {
-        anchors.centerIn: parent
-        running: backup.busy
-        visible: running
     }
 }

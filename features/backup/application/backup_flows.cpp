@@ -42,7 +42,8 @@ QCoro::Task<std::optional<QString>> exportBackup(di::ProviderContainer& containe
         if (!folder.isValid())
             throw BackupFileException(QStringLiteral("No private temporary folder can be made"));
         const QString built = folder.filePath(name);
-        co_await service->exportTo(built, password, std::move(progress));
+        auto building = service->exportTo(built, password, std::move(progress));
+        co_await building;
         const std::optional<QString> target = co_await chooseTarget(name);
         // Saving over the open database (or its log) would leave the office's data unopenable.
         if (target && isDatabaseOrSideFile(*target, container.read(appDatabaseProvider)->path()))

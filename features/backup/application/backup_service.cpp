@@ -103,16 +103,19 @@ QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
         const SyncEngine engine(std::make_shared<DatabaseSyncStore>(live), deviceId, hlc);
         // The merged rows go straight into the file, not into the log and then again into the
         // file at its checkpoint.
-        co_await live->holdRollbackJournal();
+        auto holding = live->holdRollbackJournal();
+        co_await holding;
         std::exception_ptr failure;
         int written = 0;
         try {
-            written = co_await engine.applyRemote(std::move(set));
+            auto merging = engine.applyRemote(std::move(set));
+            written = co_await merging;
         } catch (...) {
             failure = std::current_exception();
         }
         try {
-            co_await live->releaseRollbackJournal();
+            auto releasing = live->releaseRollbackJournal();
+            co_await releasing;
         } catch (...) {
             // The file stays on the rollback journal until it is next opened: as safe.
         }
