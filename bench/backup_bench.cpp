@@ -78,6 +78,17 @@ double backupApiSeconds(const QString& from, const QString& to)
     return seconds(std::chrono::steady_clock::now() - t0);
 }
 
+// The longest an idle event loop goes without a turn for that long, on this machine as loaded
+// now: the floor under ui_block_ms that no code of ours makes.
+double idleBlockMs(double secondsLong)
+{
+    BlockWatch idle;
+    idle.start();
+    test::spinUntil([] { return false; }, int(secondsLong * 1000));
+    idle.stop();
+    return idle.longestMs();
+}
+
 double copySeconds(const QString& from, const QString& to)
 {
     QFile::remove(to);
@@ -154,6 +165,7 @@ void BM_ExportNextToCopy(benchmark::State& state)
     double floor = 0;
     double flushing = 0;
     double block = 0;
+    double idleBlock = 0;
     for ([[maybe_unused]] auto _ : state) {
         floor += backupApiSeconds(f.livePath, f.dir.filePath(QStringLiteral("backup-api.db")));
         BlockWatch watch;
@@ -162,6 +174,7 @@ void BM_ExportNextToCopy(benchmark::State& state)
             watch);
         exporting += s;
         block = std::max(block, watch.longestMs());
+        idleBlock = std::max(idleBlock, idleBlockMs(s));
         copying += copySeconds(f.livePath, f.dir.filePath(QStringLiteral("copied.db")));
         flushing += fsyncSeconds(f.dir.filePath(QStringLiteral("copied.db")));
         state.SetIterationTime(s);
@@ -169,6 +182,7 @@ void BM_ExportNextToCopy(benchmark::State& state)
     report(state, exporting, copying, block, "export_ms", "cp_ms");
     state.counters["backup_api_ms"] = benchmark::Counter(floor * 1000 / double(state.iterations()));
     state.counters["api_ratio"] = benchmark::Counter(floor > 0 ? exporting / floor : 0);
+    state.counters["idle_block_ms"] = benchmark::Counter(idleBlock);
     state.counters["fsync_ms"] = benchmark::Counter(flushing * 1000 / double(state.iterations()));
     // The export over its floor once the one fsync is taken off.
     state.counters["api_ratio_less_fsync"] = benchmark::Counter(floor > 0 ? (exporting - flushing) / floor : 0);
@@ -187,6 +201,7 @@ void BM_ImportNextToCopy(benchmark::State& state)
     double exporting = 0;
     double copying = 0;
     double block = 0;
+    double idleBlock = 0;
     int round = 0;
     for ([[maybe_unused]] auto _ : state) {
         BlockWatch exportWatch;
@@ -202,6 +217,7 @@ void BM_ImportNextToCopy(benchmark::State& state)
         const double s = timed(service->importFrom(backup, kPassword), watch);
         importing += s;
         block = std::max(block, watch.longestMs());
+        idleBlock = std::max(idleBlock, idleBlockMs(s));
         copying += copySeconds(backup, f.dir.filePath(QStringLiteral("copied.db")));
         state.SetIterationTime(s);
         service.reset();
@@ -212,6 +228,7 @@ void BM_ImportNextToCopy(benchmark::State& state)
     }
     report(state, importing, copying, block, "import_ms", "cp_ms");
     state.counters["export_ms"] = benchmark::Counter(exporting * 1000 / double(state.iterations()));
+    state.counters["idle_block_ms"] = benchmark::Counter(idleBlock);
     state.counters["export_ratio"] = benchmark::Counter(exporting > 0 ? importing / exporting : 0);
 }
 
