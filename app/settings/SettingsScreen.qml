@@ -113,7 +113,8 @@ ScreenPage {
     }
 
     // A backup's progress at the end of its row, once it has run for a moment (a quick one shows
-    // nothing): a bar where the share done is known, else the busy indicator.
+    // nothing): a bar where the share done is known, else the busy indicator. It lies over the
+    // row rather than in its trailing slot, so the row is laid out as before while none shows.
     component WorkProgress: Item {
         id: progress
         property bool working: false
@@ -231,6 +232,7 @@ ScreenPage {
 
             SectionHeading { text: "النسخ الاحتياطي" }
             ListItem {
+                id: exportRow
                 objectName: "exportRow"
                 Layout.fillWidth: true
                 enabled: !backup.busy
@@ -238,21 +240,28 @@ ScreenPage {
                 headline: "تصدير نسخة احتياطية"
                 supportingText: "ملف مشفّر بكلمة مرور"
                 onClicked: screen.exportBackup()
-                trailing: WorkProgress {
+                WorkProgress {
                     objectName: "exportProgress"
+                    anchors.right: exportRow.right
+                    anchors.rightMargin: exportRow.rightPadding
+                    anchors.verticalCenter: exportRow.verticalCenter
                     working: backup.exporting
                     value: backup.progress
                 }
             }
             ListItem {
+                id: importRow
                 objectName: "importRow"
                 Layout.fillWidth: true
                 enabled: !backup.busy
                 leadingIconName: "download"
                 headline: "استيراد نسخة"
                 onClicked: screen.importBackup()
-                trailing: WorkProgress {
+                WorkProgress {
                     objectName: "importProgress"
+                    anchors.right: importRow.right
+                    anchors.rightMargin: importRow.rightPadding
+                    anchors.verticalCenter: importRow.verticalCenter
                     working: backup.importing
                     value: backup.progress
                 }
