@@ -934,8 +934,10 @@ QCoro::Task<void> AppDatabase::holdRollbackJournal() const
         if (core->rollbackJournalHolds++ > 0)
             return;
         try {
-            // Leaving the log checkpoints it into the file and removes it.
-            context.sqlite.execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
+            // Leaving the log checkpoints it into the file and removes it. A commit truncates the
+            // journal (and, with synchronous FULL, flushes it) rather than deleting it: no change
+            // to the folder at every commit.
+            context.sqlite.execScript(QStringLiteral("PRAGMA journal_mode = TRUNCATE;"));
         } catch (const DatabaseException&) {
             // The write goes through the log as before.
         }

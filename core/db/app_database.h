@@ -820,11 +820,11 @@ public:
     // pages copied so far, from 0 to 1.
     QCoro::Task<void> copyInto(
         QString file, QByteArray key, QString cipherQuery, std::function<void(double)> progress = {}) const;
-    // While a hold is taken the file uses the rollback journal instead of the write-ahead log, so
-    // that a bulk write (an import) reaches the file once rather than the log first and the file
-    // again at the checkpoint. Every commit is as durable as in the log. Each hold is given back
-    // with releaseRollbackJournal; the last one returns the file to the log. A file that cannot
-    // leave the log (another connection on it) stays in it.
+    // While a hold is taken the file uses the rollback journal (truncated at each commit) instead
+    // of the write-ahead log, so that a bulk write (an import) reaches the file once rather than
+    // the log first and the file again at the checkpoint. Every commit is as durable as in the
+    // log. Each hold is given back with releaseRollbackJournal; the last one returns the file to
+    // the log. A file that cannot leave the log (another connection on it) stays in it.
     QCoro::Task<void> holdRollbackJournal() const;
     QCoro::Task<void> releaseRollbackJournal() const;
     // SQLite's quick check of the whole file, once the worker has nothing else queued: true when

@@ -276,9 +276,9 @@ TEST_F(BackupTest, AnImportWritesPastTheLogAndReturnsTheFileToIt)
     // Holds nest: the log comes back with the last release only.
     await(other->holdRollbackJournal());
     await(other->holdRollbackJournal());
-    EXPECT_EQ(journalModeOf(*other), QStringLiteral("delete"));
+    EXPECT_EQ(journalModeOf(*other), QStringLiteral("truncate"));
     await(other->releaseRollbackJournal());
-    EXPECT_EQ(journalModeOf(*other), QStringLiteral("delete"));
+    EXPECT_EQ(journalModeOf(*other), QStringLiteral("truncate"));
     await(other->releaseRollbackJournal());
     EXPECT_EQ(journalModeOf(*other), QStringLiteral("wal"));
     await(fresh->close());
