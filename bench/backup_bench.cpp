@@ -37,6 +37,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace bervasto {
 namespace {
 
@@ -76,11 +78,35 @@ double backupApiSeconds(const QString& from, const QString& to)
     return seconds(std::chrono::steady_clock::now() - t0);
 }
 
+// The longest an idle event loop goes without a turn for that long, on this machine as loaded
+// now: the floor under ui_block_ms that no code of ours makes.
+double idleBlockMs(double secondsLong)
+{
+    BlockWatch idle;
+    idle.start();
+    test::spinUntil([] { return false; }, int(secondsLong * 1000));
+    idle.stop();
+    return idle.longestMs();
+}
+
 double copySeconds(const QString& from, const QString& to)
 {
     QFile::remove(to);
     const auto t0 = std::chrono::steady_clock::now();
     QProcess::execute(QStringLiteral("cp"), { from, to });
+    return seconds(std::chrono::steady_clock::now() - t0);
+}
+
+// The one fsync the export's atomic save adds to its floor: a file of that size just written (by
+// cp, so its pages are in the cache, not yet on the disk) flushed to the disk.
+double fsyncSeconds(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        throw std::runtime_error("the copy cannot be opened");
+    const auto t0 = std::chrono::steady_clock::now();
+    if (::fsync(f.handle()) != 0)
+        throw std::runtime_error("the copy cannot be flushed");
     return seconds(std::chrono::steady_clock::now() - t0);
 }
 
@@ -137,7 +163,9 @@ void BM_ExportNextToCopy(benchmark::State& state)
     double exporting = 0;
     double copying = 0;
     double floor = 0;
+    double flushing = 0;
     double block = 0;
+    double idleBlock = 0;
     for ([[maybe_unused]] auto _ : state) {
         floor += backupApiSeconds(f.livePath, f.dir.filePath(QStringLiteral("backup-api.db")));
         BlockWatch watch;
@@ -146,25 +174,41 @@ void BM_ExportNextToCopy(benchmark::State& state)
             watch);
         exporting += s;
         block = std::max(block, watch.longestMs());
+        idleBlock = std::max(idleBlock, idleBlockMs(s));
         copying += copySeconds(f.livePath, f.dir.filePath(QStringLiteral("copied.db")));
+        flushing += fsyncSeconds(f.dir.filePath(QStringLiteral("copied.db")));
         state.SetIterationTime(s);
     }
     report(state, exporting, copying, block, "export_ms", "cp_ms");
     state.counters["backup_api_ms"] = benchmark::Counter(floor * 1000 / double(state.iterations()));
     state.counters["api_ratio"] = benchmark::Counter(floor > 0 ? exporting / floor : 0);
+    state.counters["idle_block_ms"] = benchmark::Counter(idleBlock);
+    state.counters["fsync_ms"] = benchmark::Counter(flushing * 1000 / double(state.iterations()));
+    // The export over its floor once the one fsync is taken off.
+    state.counters["api_ratio_less_fsync"] = benchmark::Counter(floor > 0 ? (exporting - flushing) / floor : 0);
 }
 
-// An import into a fresh database (every row written), next to cp of the backup file.
+// An import into a fresh database (every row written), next to cp of the backup file and, taking
+// turns with it, the whole export of the same rows (export_ratio = import / export).
 void BM_ImportNextToCopy(benchmark::State& state)
 {
     Fixture& f = fixture();
     const QString backup = f.dir.filePath(QStringLiteral("for-import.db"));
     await(BackupService(f.live, QStringLiteral("bench")).exportTo(backup, kPassword), 600000);
+    auto container = f.containerOver(f.live);
+    const QString exportTarget = f.dir.filePath(QStringLiteral("exported.db"));
     double importing = 0;
+    double exporting = 0;
     double copying = 0;
     double block = 0;
+    double idleBlock = 0;
     int round = 0;
     for ([[maybe_unused]] auto _ : state) {
+        BlockWatch exportWatch;
+        exporting
+            += timed(exportBackup(*container, kPassword,
+                         [exportTarget](QString) -> QCoro::Task<std::optional<QString>> { co_return exportTarget; }),
+                exportWatch);
         const QString path = f.dir.filePath(QStringLiteral("fresh-%1.db").arg(round++));
         auto fresh = openAppDatabaseAt(path, kKey);
         await(fresh->directSelect(QStringLiteral("PRAGMA user_version;")));
@@ -173,6 +217,7 @@ void BM_ImportNextToCopy(benchmark::State& state)
         const double s = timed(service->importFrom(backup, kPassword), watch);
         importing += s;
         block = std::max(block, watch.longestMs());
+        idleBlock = std::max(idleBlock, idleBlockMs(s));
         copying += copySeconds(backup, f.dir.filePath(QStringLiteral("copied.db")));
         state.SetIterationTime(s);
         service.reset();
@@ -182,6 +227,9 @@ void BM_ImportNextToCopy(benchmark::State& state)
         QFile::remove(path + QStringLiteral("-shm"));
     }
     report(state, importing, copying, block, "import_ms", "cp_ms");
+    state.counters["export_ms"] = benchmark::Counter(exporting * 1000 / double(state.iterations()));
+    state.counters["idle_block_ms"] = benchmark::Counter(idleBlock);
+    state.counters["export_ratio"] = benchmark::Counter(exporting > 0 ? importing / exporting : 0);
 }
 
 // 10,000 received case rows merged into an empty database, next to raw inserts of the same rows

@@ -112,6 +112,45 @@ ScreenPage {
         }
     }
 
+    // A backup's progress at the end of its row, once it has run for a moment (a quick one shows
+    // nothing): a bar where the share done is known, else the busy indicator. It lies over the
+    // row rather than in its trailing slot, so the row is laid out as before while none shows.
+    component WorkProgress: Item {
+        id: progress
+        property bool working: false
+        property real value: -1
+        property bool shown: false
+        readonly property bool known: value >= 0
+        readonly property alias bar: bar
+        readonly property alias spinner: spinner
+        visible: shown
+        implicitWidth: shown ? (known ? bar.implicitWidth : spinner.implicitWidth) : 0
+        implicitHeight: shown ? spinner.implicitHeight : 0
+        onWorkingChanged: shown = false
+        Timer {
+            interval: 400
+            running: progress.working && !progress.shown
+            onTriggered: progress.shown = true
+        }
+        ProgressBar {
+            id: bar
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 96
+            visible: progress.known
+            from: 0
+            to: 1
+            value: Math.max(0, progress.value)
+        }
+        BusyIndicator {
+            id: spinner
+            anchors.centerIn: parent
+            implicitWidth: 32
+            implicitHeight: 32
+            visible: !progress.known
+            running: progress.shown && visible
+        }
+    }
+
     Flickable {
         id: list
         objectName: "settingsList"
@@ -193,6 +232,7 @@ ScreenPage {
 
             SectionHeading { text: "النسخ الاحتياطي" }
             ListItem {
+                id: exportRow
                 objectName: "exportRow"
                 Layout.fillWidth: true
                 enabled: !backup.busy
@@ -200,14 +240,31 @@ ScreenPage {
                 headline: "تصدير نسخة احتياطية"
                 supportingText: "ملف مشفّر بكلمة مرور"
                 onClicked: screen.exportBackup()
+                WorkProgress {
+                    objectName: "exportProgress"
+                    anchors.right: exportRow.right
+                    anchors.rightMargin: exportRow.rightPadding
+                    anchors.verticalCenter: exportRow.verticalCenter
+                    working: backup.exporting
+                    value: backup.progress
+                }
             }
             ListItem {
+                id: importRow
                 objectName: "importRow"
                 Layout.fillWidth: true
                 enabled: !backup.busy
                 leadingIconName: "download"
                 headline: "استيراد نسخة"
                 onClicked: screen.importBackup()
+                WorkProgress {
+                    objectName: "importProgress"
+                    anchors.right: importRow.right
+                    anchors.rightMargin: importRow.rightPadding
+                    anchors.verticalCenter: importRow.verticalCenter
+                    working: backup.importing
+                    value: backup.progress
+                }
             }
             SectionDivider {}
 
@@ -239,11 +296,5 @@ ScreenPage {
                 implicitHeight: 16
             }
         }
-    }
-
-    BusyIndicator {
-        anchors.centerIn: parent
-        running: backup.busy
-        visible: running
     }
 }

@@ -148,9 +148,18 @@ QCoro::Task<void> BackupActions::runExport(QString password)
         co_return;
     }
     setBusy(true);
-    const std::optional<QString> note = co_await bervasto::exportBackup(*container, password, &askSavePath);
+    setWork(Work::exporting, 0);
+    // Each argument and the task are locals before the co_await (g++ 12: docs/coroutines.md).
+    ChooseBackupTarget choose = [self](QString name) { return askSavePathFor(self, std::move(name)); };
+    std::function<void(double)> progress = [self](double done) {
+        if (self)
+            self->setProgress(done);
+    };
+    auto exporting = bervasto::exportBackup(*container, password, std::move(choose), std::move(progress));
+    const std::optional<QString> note = co_await exporting;
     if (!self)
         co_return;
+    setWork(Work::none, -1);
     setBusy(false);
     emit exportFinished(note.value_or(QString()));
 }
@@ -183,11 +192,43 @@ QCoro::Task<void> BackupActions::runImport(QString file, QString password)
         co_return;
     }
     setBusy(true);
+    setWork(Work::importing, -1);
     const QString note = co_await bervasto::importBackup(*container, file, password);
     if (!self)
         co_return;
+    setWork(Work::none, -1);
     setBusy(false);
     emit importFinished(note);
+}
+
+// The save dialog waits for the user: no work is shown meanwhile; the save after it has no
+// known share.
+QCoro::Task<std::optional<QString>> BackupActions::askSavePathFor(QPointer<BackupActions> self, QString proposedName)
+{
+    if (self)
+        self->setWork(Work::none, -1);
+    auto asking = askSavePath(std::move(proposedName));
+    std::optional<QString> chosen = co_await asking;
+    if (self && chosen)
+        self->setWork(Work::exporting, -1);
+    co_return chosen;
+}
+
+void BackupActions::setWork(Work work, double progress)
+{
+    setProgress(progress);
+    if (work == work_)
+        return;
+    work_ = work;
+    emit workChanged();
+}
+
+void BackupActions::setProgress(double progress)
+{
+    if (progress == progress_)
+        return;
+    progress_ = progress;
+    emit progressChanged();
 }
 
 void BackupActions::setBusy(bool busy)

@@ -6,8 +6,11 @@
 #include "core/di/qml/qml_elements.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
 
 class QQmlEngine;
 
@@ -90,11 +93,20 @@ class BackupActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The export builds or saves its file (not while the save dialog waits for the user).
+    Q_PROPERTY(bool exporting READ exporting NOTIFY workChanged)
+    // The import reads and merges the chosen file.
+    Q_PROPERTY(bool importing READ importing NOTIFY workChanged)
+    // The share of the running work done, from 0 to 1; -1 when it is not known.
+    Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
 
 public:
     explicit BackupActions(QObject* parent = nullptr);
 
     bool busy() const { return busy_; }
+    bool exporting() const { return work_ == Work::exporting; }
+    bool importing() const { return work_ == Work::importing; }
+    double progress() const { return progress_; }
 
     // The export with this password: builds the backup, asks where to save it, saves it, records
     // the time. Then exportFinished with the note ("" when the save dialog was cancelled).
@@ -106,6 +118,8 @@ public:
 
 signals:
     void busyChanged();
+    void workChanged();
+    void progressChanged();
     void exportFinished(const QString& note);
     void importFileChosen(const QString& file);
     void importFinished(const QString& note);
@@ -115,8 +129,14 @@ private:
     QCoro::Task<void> runChoose();
     QCoro::Task<void> runImport(QString file, QString password);
     void setBusy(bool busy);
+    enum class Work { none, exporting, importing };
+    void setWork(Work work, double progress);
+    void setProgress(double progress);
+    static QCoro::Task<std::optional<QString>> askSavePathFor(QPointer<BackupActions> self, QString proposedName);
 
     bool busy_ = false;
+    Work work_ = Work::none;
+    double progress_ = -1;
 };
 
 // Makes Bervasto.Settings known to the engine and registers the settings screen.

@@ -874,7 +874,8 @@ SqliteConnection openKeyed(const QString& file, const QByteArray& key, const QSt
 
 } // namespace
 
-QCoro::Task<void> AppDatabase::copyInto(QString file, QByteArray key, QString cipherQuery) const
+QCoro::Task<void> AppDatabase::copyInto(
+    QString file, QByteArray key, QString cipherQuery, std::function<void(double)> progress) const
 {
     // Each job and task is a local before its co_await (g++ 12: docs/coroutines.md).
     auto copy = std::make_shared<FileCopy>();
@@ -889,18 +890,22 @@ QCoro::Task<void> AppDatabase::copyInto(QString file, QByteArray key, QString ci
     };
     auto beginning = connection->run<void>(std::move(begin));
     co_await beginning;
-    const std::function<bool(JobContext&)> step = [copy](JobContext&) {
+    // The share of the pages copied, or below 0 once the copy is complete.
+    const std::function<double(JobContext&)> step = [copy](JobContext&) {
         const int rc = sqlite3_backup_step(copy->backup, kCopyPagesPerStep);
         if (rc == SQLITE_DONE)
-            return true;
-        if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            return false;
-        copyFailed(copy->target.handle(), rc);
+            return -1.0;
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            copyFailed(copy->target.handle(), rc);
+        const int pages = sqlite3_backup_pagecount(copy->backup);
+        return pages > 0 ? double(pages - sqlite3_backup_remaining(copy->backup)) / pages : 0.0;
     };
     for (;;) {
-        auto stepping = connection->run<bool>(step);
-        const bool done = co_await stepping;
-        if (done)
+        auto stepping = connection->run<double>(step);
+        const double done = co_await stepping;
+        if (progress)
+            progress(done < 0 ? 1.0 : done);
+        if (done < 0)
             break;
     }
     std::function<void(JobContext&)> finish = [copy](JobContext&) {
@@ -921,6 +926,32 @@ QCoro::Task<void> AppDatabase::copyInto(QString file, QByteArray key, QString ci
     };
     auto finishing = connection->run<void>(std::move(finish));
     co_await finishing;
+}
+
+QCoro::Task<void> AppDatabase::holdRollbackJournal() const
+{
+    return core_->connection->run<void>([core = core_](JobContext& context) {
+        if (core->rollbackJournalHolds++ > 0)
+            return;
+        try {
+            // Leaving the log checkpoints it into the file and removes it. A commit truncates the
+            // journal (and, with synchronous FULL, flushes it) rather than deleting it: no change
+            // to the folder at every commit.
+            context.sqlite.execScript(QStringLiteral("PRAGMA journal_mode = TRUNCATE;"));
+        } catch (const DatabaseException&) {
+            // The write goes through the log as before.
+        }
+    });
+}
+
+QCoro::Task<void> AppDatabase::releaseRollbackJournal() const
+{
+    return core_->connection->run<void>([core = core_](JobContext& context) {
+        if (core->rollbackJournalHolds == 0 || --core->rollbackJournalHolds > 0)
+            return;
+        // A failure leaves the rollback journal on until the next opening, which is as safe.
+        context.sqlite.execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
+    });
 }
 
 const QString AppDatabase::kDamagedFileMessage

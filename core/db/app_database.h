@@ -39,6 +39,7 @@ private:
 struct DatabaseCore {
     std::shared_ptr<DatabaseConnection> connection;
     std::shared_ptr<UpdateHub> hub;
+    int rollbackJournalHolds = 0; // on the database's thread only
 };
 
 // Statements issued straight on the database's own thread, as part of a job.
@@ -815,7 +816,17 @@ public:
     // A copy of the whole database into `file`, a new file encrypted with `key` (bytes, never in
     // a name), page by page in steps between which the statements issued meanwhile run; what they
     // write reaches the copy too. The copy uses the rollback journal and keeps no free page.
-    QCoro::Task<void> copyInto(QString file, QByteArray key, QString cipherQuery) const;
+    // progress (optional) is called on the calling thread after each step with the share of the
+    // pages copied so far, from 0 to 1.
+    QCoro::Task<void> copyInto(
+        QString file, QByteArray key, QString cipherQuery, std::function<void(double)> progress = {}) const;
+    // While a hold is taken the file uses the rollback journal (truncated at each commit) instead
+    // of the write-ahead log, so that a bulk write (an import) reaches the file once rather than
+    // the log first and the file again at the checkpoint. Every commit is as durable as in the
+    // log. Each hold is given back with releaseRollbackJournal; the last one returns the file to
+    // the log. A file that cannot leave the log (another connection on it) stays in it.
+    QCoro::Task<void> holdRollbackJournal() const;
+    QCoro::Task<void> releaseRollbackJournal() const;
     // SQLite's quick check of the whole file, once the worker has nothing else queued: true when
     // it finds the file sound. On damage it gives false, and every later write fails with
     // kDamagedFileMessage: nothing more is written into a damaged file.

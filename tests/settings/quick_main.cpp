@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -94,7 +95,11 @@ public:
         });
         reset(QStringLiteral("1.4.2"));
     }
-    ~SettingsHarness() override { platform::setAppMessenger(nullptr); }
+    ~SettingsHarness() override
+    {
+        releaseDatabase();
+        platform::setAppMessenger(nullptr);
+    }
 
     QStringList dialogs() const { return dialogs_; }
     bool storeFails() const { return world().store->failure.has_value(); }
@@ -109,6 +114,7 @@ public:
     // A new world for the elements made after it; "" as the version makes reading it fail.
     Q_INVOKABLE void reset(const QString& version)
     {
+        releaseDatabase();
         worlds_.push_back(std::make_unique<SettingsWorld>(int(worlds_.size()), version));
         dialogs_.clear();
         openAnswer_.clear();
@@ -154,6 +160,28 @@ public:
         auto legalCase = LegalCase::create();
         legalCase.caseNumber = number;
         test::await(container().read(casesControllerProvider)->add(legalCase));
+    }
+    // A document of `mebibytes` MiB in the live database, so that a copy of it takes several steps.
+    Q_INVOKABLE void addDocument(int mebibytes)
+    {
+        test::await(world().records.database->directStatement(
+            QStringLiteral("INSERT INTO documents (id, updated_at, device_id, case_id, file_name, size_bytes, bytes, "
+                           "added_at) VALUES ('big', '1:0:a', 'a', 'k', 'big.pdf', ?1, zeroblob(?1), 0);"),
+            { SqlValue(qint64(mebibytes) << 20) }));
+    }
+    // Holds the live database's worker until releaseDatabase: what is issued meanwhile waits.
+    Q_INVOKABLE void holdDatabase()
+    {
+        releaseDatabase();
+        held_ = std::make_shared<std::promise<void>>();
+        auto holding = world().records.database->transaction(
+            [released = held_->get_future().share()](Transaction&) { released.wait(); });
+        Q_UNUSED(holding);
+    }
+    Q_INVOKABLE void releaseDatabase()
+    {
+        if (held_)
+            std::exchange(held_, nullptr)->set_value();
     }
     // The numbers of the live database's cases, sorted.
     Q_INVOKABLE QStringList caseNumbers() const { return numbersIn(*world().records.database); }
@@ -206,6 +234,7 @@ private:
     QString saveAnswer_;
     QStringList dialogs_;
     QTemporaryDir dir_;
+    std::shared_ptr<std::promise<void>> held_;
     // The earlier worlds stay: elements of a finished test may still be on their way out.
     std::vector<std::unique_ptr<SettingsWorld>> worlds_;
 };

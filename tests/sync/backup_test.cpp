@@ -237,6 +237,60 @@ TEST_F(BackupTest, ImportRaisesTheClockToTheNewestRow)
     EXPECT_GT(freshClock->tick().millis(), kNow + 59'999);
 }
 
+QString journalModeOf(const AppDatabase& database)
+{
+    return await(database.directSelect(QStringLiteral("PRAGMA journal_mode;"))).front().first().text();
+}
+
+qint64 sizeOf(const QString& path)
+{
+    return QFileInfo::exists(path) ? QFileInfo(path).size() : 0;
+}
+
+// The merged pages go straight into the file rather than into the log and again at its
+// checkpoint; afterwards, whether the merge succeeded or failed, the file is on its log again.
+TEST_F(BackupTest, AnImportWritesPastTheLogAndReturnsTheFileToIt)
+{
+    populate();
+    const QString backup = exported();
+    const QString freshPath = file(QStringLiteral("fresh.db"));
+    auto fresh = open(QStringLiteral("fresh.db"));
+    ASSERT_EQ(journalModeOf(*fresh), QStringLiteral("wal"));
+    EXPECT_EQ(await(BackupService(fresh, QStringLiteral("other")).importFrom(backup, kPassword)), 5);
+    EXPECT_EQ(journalModeOf(*fresh), QStringLiteral("wal"));
+    EXPECT_EQ(sizeOf(freshPath + QStringLiteral("-wal")), 0);
+    EXPECT_FALSE(QFile::exists(freshPath + QStringLiteral("-journal")));
+    EXPECT_EQ(rowsOf(fresh), rowsOf(db));
+
+    // A merge that fails half-way: a local row whose stamp does not parse stops it at that row.
+    auto other = open(QStringLiteral("other.db"));
+    put(*other, QStringLiteral("cases"),
+        caseValues(QStringLiteral("k1"), QStringLiteral("not a stamp"), QStringLiteral("local")));
+    EXPECT_NE(failureOf(BackupService(other, QStringLiteral("other")).importFrom(backup, kPassword)), QString());
+    EXPECT_EQ(journalModeOf(*other), QStringLiteral("wal"));
+    EXPECT_EQ(rowIn(*other, QStringLiteral("cases"), QStringLiteral("k1"))->value(QStringLiteral("subject")),
+        SqlValue(QStringLiteral("local")));
+    // The rows older than the one that failed are in.
+    EXPECT_TRUE(rowIn(*other, QStringLiteral("cases"), QStringLiteral("k2")));
+
+    // Holds nest: the log comes back with the last release only.
+    await(other->holdRollbackJournal());
+    await(other->holdRollbackJournal());
+    EXPECT_EQ(journalModeOf(*other), QStringLiteral("truncate"));
+    await(other->releaseRollbackJournal());
+    EXPECT_EQ(journalModeOf(*other), QStringLiteral("truncate"));
+    await(other->releaseRollbackJournal());
+    EXPECT_EQ(journalModeOf(*other), QStringLiteral("wal"));
+    await(fresh->close());
+    await(other->close());
+
+    // Another client opens what the import wrote, with the key alone.
+    SqliteConnection raw = SqliteConnection::open(freshPath);
+    raw.key(QByteArray("test-key"));
+    EXPECT_EQ(raw.query(QStringLiteral("PRAGMA quick_check;")).row(0)[0], SqlValue(QStringLiteral("ok")));
+    EXPECT_EQ(raw.query(QStringLiteral("SELECT count(*) FROM documents;")).row(0)[0], SqlValue(2));
+}
+
 struct BadFile {
     const char* name;
     // Makes the file to import, given a good backup made with kPassword.

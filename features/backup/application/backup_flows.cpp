@@ -31,8 +31,8 @@ std::optional<QString> acceptedBackupPassword(const std::optional<QString>& type
     return typed;
 }
 
-QCoro::Task<std::optional<QString>> exportBackup(
-    di::ProviderContainer& container, QString password, ChooseBackupTarget chooseTarget)
+QCoro::Task<std::optional<QString>> exportBackup(di::ProviderContainer& container, QString password,
+    ChooseBackupTarget chooseTarget, std::function<void(double)> progress)
 {
     try {
         const QDateTime startedAt = container.read(clockProvider)->now();
@@ -42,7 +42,8 @@ QCoro::Task<std::optional<QString>> exportBackup(
         if (!folder.isValid())
             throw BackupFileException(QStringLiteral("No private temporary folder can be made"));
         const QString built = folder.filePath(name);
-        co_await service->exportTo(built, password);
+        auto building = service->exportTo(built, password, std::move(progress));
+        co_await building;
         const std::optional<QString> target = co_await chooseTarget(name);
         // Saving over the open database (or its log) would leave the office's data unopenable.
         if (target && isDatabaseOrSideFile(*target, container.read(appDatabaseProvider)->path()))

@@ -34,9 +34,10 @@ using ChooseBackupTarget = std::function<QCoro::Task<std::optional<QString>>(QSt
 // The export once the password is given: the backup is built in a private temporary folder
 // (removed on every path), the user chooses where to save it, and it is put there atomically; then
 // "last_backup_at" is recorded. Gives the note to show, or none when the save dialog was
-// cancelled. Never fails: any failure is the note kBackupNotSavedNote.
-QCoro::Task<std::optional<QString>> exportBackup(
-    di::ProviderContainer& container, QString password, ChooseBackupTarget chooseTarget);
+// cancelled. Never fails: any failure is the note kBackupNotSavedNote. progress (optional) is told
+// the share of the backup built so far, from 0 to 1.
+QCoro::Task<std::optional<QString>> exportBackup(di::ProviderContainer& container, QString password,
+    ChooseBackupTarget chooseTarget, std::function<void(double)> progress = {});
 
 // The import of a chosen file with its password: the note to show. Never fails.
 QCoro::Task<QString> importBackup(di::ProviderContainer& container, QString file, QString password);

@@ -67,13 +67,13 @@ BackupService::BackupService(std::shared_ptr<AppDatabase> database, QString devi
 {
 }
 
-QCoro::Task<void> BackupService::exportTo(QString file, QString password) const
+QCoro::Task<void> BackupService::exportTo(QString file, QString password, std::function<void(double)> progress) const
 {
     const auto live = database_;
     if (QFileInfo::exists(file) && !QFile::remove(file))
         throw BackupFileException(QStringLiteral("The old file cannot be removed"));
     // Every row as stored, stamps and deletion marks included, under the same schema and cipher.
-    auto copying = live->copyInto(file, password.toUtf8(), cipherQuery_);
+    auto copying = live->copyInto(file, password.toUtf8(), cipherQuery_, std::move(progress));
     co_await copying;
 }
 
@@ -101,7 +101,27 @@ QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
         set.originDeviceId = kBackupOrigin;
         set.changes = co_await from.changesSince();
         const SyncEngine engine(std::make_shared<DatabaseSyncStore>(live), deviceId, hlc);
-        co_return co_await engine.applyRemote(std::move(set));
+        // The merged rows go straight into the file, not into the log and then again into the
+        // file at its checkpoint.
+        auto holding = live->holdRollbackJournal();
+        co_await holding;
+        std::exception_ptr failure;
+        int written = 0;
+        try {
+            auto merging = engine.applyRemote(std::move(set));
+            written = co_await merging;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            auto releasing = live->releaseRollbackJournal();
+            co_await releasing;
+        } catch (...) {
+            // The file stays on the rollback journal until it is next opened: as safe.
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return written;
     };
     auto importing = withBackup<int>(std::move(backup), std::move(mergeRows));
     const int written = co_await importing;

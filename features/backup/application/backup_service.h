@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace bervasto {
@@ -22,8 +23,8 @@ public:
     // stamp order, in one transaction. The password reaches the cipher as its UTF-8 bytes, as
     // typed. It does not wait for the disk: put the file where it belongs with an atomic save
     // (exportBackup does). Fails with the failure of the step that failed; the backup file is
-    // closed either way.
-    QCoro::Task<void> exportTo(QString file, QString password) const;
+    // closed either way. progress (optional) is told the share of the copy done, from 0 to 1.
+    QCoro::Task<void> exportTo(QString file, QString password, std::function<void(double)> progress = {}) const;
 
     // Merges the rows of the backup at `file` into the live database, last writer wins, and gives
     // how many it wrote. The file itself is never written: a private copy is opened (and, when of

@@ -443,6 +443,64 @@ Item {
             compare(harness.caseNumbers(), [])
         }
 
+        // A backup that runs for more than a moment shows its progress on its own row, and only
+        // then: the export's bar follows the share of the copy, the import shows the busy
+        // indicator; both go when the work ends.
+        function test_a_long_backup_shows_its_progress_on_its_row() {
+            open()
+            harness.addCase("5")
+            harness.addDocument(12)
+            harness.saveAnswer = harness.path("slow-export.db")
+            const exporting = row("exportProgress")
+            const importing = row("importProgress")
+            let shownAtStart = null
+            let held = false
+            const watch = () => {
+                if (screen.backup.exporting && shownAtStart === null)
+                    shownAtStart = exporting.visible
+                // Held between two steps of the copy.
+                if (!held && screen.backup.progress > 0 && screen.backup.progress < 1) {
+                    held = true
+                    harness.holdDatabase()
+                }
+            }
+            screen.backup.workChanged.connect(watch)
+            screen.backup.progressChanged.connect(watch)
+            mouseClick(row("exportRow"))
+            answerPassword("secret")
+            tryVerify(() => held)
+            tryVerify(() => exporting.visible)
+            compare(shownAtStart, false)
+            verify(exporting.bar.visible)
+            verify(!exporting.spinner.visible)
+            compare(exporting.bar.value, screen.backup.progress)
+            verify(exporting.bar.position > 0 && exporting.bar.position < 1)
+            verify(!importing.visible)
+            harness.releaseDatabase()
+            tryCompare(screen.notes, "currentText", "تم حفظ النسخة الاحتياطية")
+            verify(!exporting.visible)
+            screen.backup.workChanged.disconnect(watch)
+            screen.backup.progressChanged.disconnect(watch)
+            compare(harness.backupCaseNumbers(harness.path("slow-export.db"), "secret"), ["5"])
+
+            screen.notes.clearNotes()
+            const file = harness.path("slow-import.db")
+            harness.makeBackup(file, "pw", ["9"])
+            harness.openAnswer = file
+            mouseClick(row("importRow"))
+            tryVerify(() => BackupPassword.current !== null && BackupPassword.current.opened)
+            // The merge waits for the live database.
+            harness.holdDatabase()
+            answerPassword("pw")
+            tryVerify(() => importing.visible)
+            verify(importing.spinner.visible && importing.spinner.running)
+            verify(!importing.bar.visible)
+            verify(!exporting.visible)
+            harness.releaseDatabase()
+            tryCompare(screen.notes, "currentText", "تم استيراد ١ عنصر")
+            verify(!importing.visible)
+        }
+
         function test_import_stops_without_a_file_or_a_password() {
             open()
             const file = harness.path("unused.db")
