@@ -4,14 +4,17 @@
 // dirty, saving, loadError: the EditorState an editor page reads), the signals and the guarded
 // save; RecordEditorFlow adds the flow over one record type: open (at once for a new record, after
 // a read for an id), one save at a time, and failures that leave the form as it was instead of
-// reaching the event loop. A QObject editor derives from RecordEditorFlow (CRTP) and supplies:
-//     QCoro::Task<std::optional<Record>> readRecord(QString id);   // the record to edit, if any
-//     Form formOf(const Record&);                                  // the form of a loaded record
-//     Record recordToStore();                                      // from loaded_ and form_
-//     QCoro::Task<void> writeRecord(Record record);                // the store itself
-//     QString idOf(const Record&);                                 // for `saved`
-// and may override presetForm(preset) and validate(). An editor that deletes (a sheet with "حذف"
-// and an undo note) also supplies
+// reaching the event loop.
+//
+// A form is a gadget whose fields are MEMBER properties; the editor shows it as one property,
+//     Q_PROPERTY(bervasto::CaseForm form READ form WRITE setForm NOTIFY formChanged)
+// and QML edits a field with `editor.form.caseNumber = text` (the whole form is written back, and
+// only a changed one makes the editor dirty). A QObject editor derives from RecordEditorFlow (CRTP)
+// and supplies its data side once, as a private
+//     static const RecordEditing<Record, Form> editing;
+// It may hide accepted(form) (what an edit may change), presetForm(preset), recordToStore() (for a
+// record that needs more than the form) and override validate(). An editor that deletes (a sheet
+// with "حذف" and an undo note) also supplies
 //     QCoro::Task<void> deleteRecord(Record record);               // the soft delete
 //     static QCoro::Task<void> restoreRecord(di::ProviderContainer&, Record); // its undo
 // and calls startRemove() from an invokable remove().
@@ -78,6 +81,19 @@ template <typename E> std::optional<E> enumFromInt(int value)
     return std::nullopt;
 }
 
+// For a form's whole-number field of a stored enum: `next` unless it names no value of E, then
+// `previous`.
+template <typename E> int namedOr(int next, int previous)
+{
+    return enumFromInt<E>(next) ? next : previous;
+}
+
+// The same for a field where -1 is none: any negative number is none.
+template <typename E> int namedOrNone(int next, int previous)
+{
+    return next < 0 ? -1 : namedOr<E>(next, previous);
+}
+
 // The choices of a drop-down or chip row: [{ value, label }] in the given order.
 template <typename E> QVariantList enumOptions(const QList<E>& values)
 {
@@ -94,6 +110,18 @@ template <typename E> QVariantList enumOptions()
         values.append(value);
     return enumOptions(values);
 }
+
+// An editor's data side: how its record is read and stored, and how a form and a record map onto
+// each other.
+template <typename Record, typename Form> struct RecordEditing {
+    // The record to edit, if any.
+    std::function<QCoro::Task<std::optional<Record>>(di::ProviderContainer&, QString)> read;
+    std::function<QCoro::Task<void>(di::ProviderContainer&, Record)> write;
+    Form (*formOf)(const Record&) = nullptr;
+    // The record a save stores from the loaded one (if any) and the form; unset for an editor that
+    // supplies recordToStore().
+    Record (*toStore)(const std::optional<Record>&, const Form&) = nullptr;
+};
 
 class RecordEditor : public bervasto::EditorState, public QQmlParserStatus {
     Q_OBJECT
@@ -180,10 +208,23 @@ public:
     using RecordEditor::RecordEditor;
 
     const Form& form() const { return form_; }
+    // The form as QML writes it back after a field changed; what accepted() keeps is taken, and
+    // only a change makes the editor dirty.
+    void setForm(const Form& next) { change(form_, self().accepted(next)); }
+    // One field, as `editor.form.field = value` sets it from QML.
+    template <typename T, typename V> void setField(T Form::*field, V&& value)
+    {
+        Form next = form_;
+        next.*field = std::forward<V>(value);
+        self().setForm(next);
+    }
 
 protected:
     // The form of a new record for a preset; the default form by default.
     void presetForm(const QString&) { }
+    // What an edit from QML may change: all of it by default.
+    Form accepted(const Form& next) const { return next; }
+    Record recordToStore() const { return Derived::editing.toStore(loaded_, form_); }
 
     void startOpen(const QString& id, const QString& presetType) override
     {
@@ -224,7 +265,7 @@ protected:
             return;
         removing_ = true;
         emit stateChanged();
-        removingTask_.emplace(removal(std::move(deleteRecord), self().idOf(*loaded_)));
+        removingTask_.emplace(removal(std::move(deleteRecord), idOf(*loaded_)));
     }
 
     template <typename T> void change(T& field, T value)
@@ -239,25 +280,20 @@ protected:
             emit stateChanged();
     }
 
-    // For a whole number from QML: ignored unless it names a value of E.
-    template <typename E> void changeEnum(E& field, int value)
-    {
-        if (const std::optional<E> checked = enumFromInt<E>(value))
-            change(field, *checked);
-    }
-
     Form form_;
     std::optional<Record> loaded_;
 
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+    static QString idOf(const Record& record) { return record.id; }
 
     QCoro::Task<void> load(QString id)
     {
         QPointer<Derived> guard(&self());
         std::optional<Record> found;
         try {
-            auto read = self().readRecord(id);
+            auto read = Derived::editing.read(container(), id);
             found = co_await std::move(read);
         } catch (...) {
             if (guard) {
@@ -271,7 +307,7 @@ private:
         if (found) {
             loaded_ = found;
             hasRecord_ = true;
-            form_ = self().formOf(*found);
+            form_ = Derived::editing.formOf(*found);
             emit formChanged();
         }
         isLoaded_ = true;
@@ -292,7 +328,7 @@ private:
                 else
                     newId_ = record->id;
             }
-            auto write = self().writeRecord(*record);
+            auto write = Derived::editing.write(container(), *record);
             co_await std::move(write);
         } catch (...) {
             const QString error = di::errorText(std::current_exception());
@@ -308,7 +344,7 @@ private:
         const bool wasNew = !loaded_;
         saving_ = false;
         emit stateChanged();
-        emit saved(wasNew, self().idOf(*record));
+        emit saved(wasNew, idOf(*record));
     }
 
     QCoro::Task<void> removeWithUndo(Record record)
@@ -377,6 +413,23 @@ QCoro::Task<void> addFromEditor(
     co_await target->add(record);
 }
 
+// RecordEditing::read through a feature's repository with byId.
+template <typename Record, typename Repository>
+auto readingThrough(const di::Provider<std::shared_ptr<Repository>>& repository)
+{
+    return [&repository](di::ProviderContainer& container, QString id) {
+        return readForEditing<Record>(container, repository, std::move(id));
+    };
+}
+
+// RecordEditing::write through a feature's controller with add.
+template <typename Controller> auto addingThrough(const di::Provider<std::shared_ptr<Controller>>& controller)
+{
+    return [&controller](di::ProviderContainer& container, auto record) {
+        return addFromEditor(container, controller, std::move(record));
+    };
+}
+
 // What startRemoval() takes for a feature whose controller has remove: the controller is held by
 // the removal, not read through the editor, which may be gone before the delete ends.
 template <typename Controller>
@@ -400,6 +453,15 @@ QCoro::Task<void> storeFromEditor(di::ProviderContainer& container,
     } catch (...) {
         // The detail screen then shows the old values until it reads again.
     }
+}
+
+// RecordEditing::write through storeFromEditor: the byId lookup is dropped after the write.
+template <typename Controller, typename ByIdFamily>
+auto storingThrough(const di::Provider<std::shared_ptr<Controller>>& controller, const ByIdFamily& byId)
+{
+    return [&controller, &byId](di::ProviderContainer& container, auto record) {
+        return storeFromEditor(container, controller, byId, std::move(record));
+    };
 }
 
 } // namespace bervasto
