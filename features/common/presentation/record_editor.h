@@ -14,10 +14,7 @@
 //     static const RecordEditing<Record, Form> editing;
 // It may hide accepted(form) (what an edit may change), presetForm(preset), recordToStore() (for a
 // record that needs more than the form) and override validate(). An editor that deletes (a sheet
-// with "حذف" and an undo note) also supplies
-//     QCoro::Task<void> deleteRecord(Record record);               // the soft delete
-//     static QCoro::Task<void> restoreRecord(di::ProviderContainer&, Record); // its undo
-// and calls startRemove() from an invokable remove().
+// with "حذف") names the delete, and the undo its note offers, in the same table.
 //
 // In QML an editor is an element with the input properties `recordId` and `presetType`; it finds
 // the provider container through the engine's scope and opens when complete.
@@ -115,12 +112,16 @@ template <typename E> QVariantList enumOptions()
 // each other.
 template <typename Record, typename Form> struct RecordEditing {
     // The record to edit, if any.
-    std::function<QCoro::Task<std::optional<Record>>(di::ProviderContainer&, QString)> read;
-    std::function<QCoro::Task<void>(di::ProviderContainer&, Record)> write;
+    std::function<QCoro::Task<std::optional<Record>>(di::ProviderContainer&, QString)> read {};
+    std::function<QCoro::Task<void>(di::ProviderContainer&, Record)> write {};
     Form (*formOf)(const Record&) = nullptr;
     // The record a save stores from the loaded one (if any) and the form; unset for an editor that
     // supplies recordToStore().
     Record (*toStore)(const std::optional<Record>&, const Form&) = nullptr;
+    // The soft delete of an id; unset for an editor without "حذف".
+    std::function<QCoro::Task<void>(di::ProviderContainer&, QString)> remove {};
+    // Stores a deleted record again, for a delete whose note offers an undo.
+    std::function<QCoro::Task<void>(di::ProviderContainer&, Record)> restore {};
 };
 
 class RecordEditor : public bervasto::EditorState, public QQmlParserStatus {
@@ -245,27 +246,16 @@ protected:
         storing_.emplace(store());
     }
 
-    // Deletes the loaded record once no save or other deletion runs; `removed` with the undo
-    // or `removeFailed` follows, and the form stays as it was on a failure. For an editor with
-    // deleteRecord and restoreRecord.
-    void startRemoveWithUndo()
+    // Deletes the loaded record once no save or other deletion runs; `removed` (with the undo
+    // when the editor has one) or `removeFailed` follows, and the form stays as it was on a failure.
+    void startRemove() override
     {
-        if (!loaded_ || saving_ || removing_)
+        if (!Derived::editing.remove || !loaded_ || saving_ || removing_)
             return;
+        di::ProviderContainer* target = &container();
         removing_ = true;
         emit stateChanged();
-        removingTask_.emplace(removeWithUndo(*loaded_));
-    }
-
-    // For an editor with a delete and no undo: its startRemove() calls this with the soft delete
-    // of an id.
-    template <typename Delete> void startRemoval(Delete deleteRecord)
-    {
-        if (!loaded_ || saving_ || removing_)
-            return;
-        removing_ = true;
-        emit stateChanged();
-        removingTask_.emplace(removal(std::move(deleteRecord), idOf(*loaded_)));
+        removingTask_.emplace(removal(target, *loaded_));
     }
 
     template <typename T> void change(T& field, T value)
@@ -347,20 +337,16 @@ private:
         emit saved(wasNew, idOf(*record));
     }
 
-    QCoro::Task<void> removeWithUndo(Record record)
+    // The record as it was when the editor opened, not with the edits made since; the undo needs
+    // only the container.
+    QCoro::Task<void> removal(di::ProviderContainer* target, Record record)
     {
-        di::ProviderContainer* target = &container();
-        // The record as it was when the editor opened, not with the edits made since.
-        return runRemoval([this, record] { return self().deleteRecord(record); },
-            [target, record] {
-                return new RecordUndo([target, record] { return Derived::restoreRecord(*target, record); });
+        return runRemoval([target, id = record.id] { return Derived::editing.remove(*target, id); },
+            [target, record]() -> RecordUndo* {
+                if (!Derived::editing.restore)
+                    return nullptr;
+                return new RecordUndo([target, record] { return Derived::editing.restore(*target, record); });
             });
-    }
-
-    template <typename Delete> QCoro::Task<void> removal(Delete deleteRecord, QString id)
-    {
-        return runRemoval([deleteRecord = std::move(deleteRecord), id] { return deleteRecord(id); },
-            [] { return static_cast<RecordUndo*>(nullptr); }); // no undo
     }
 
     // Runs the deletion `start` begins; `removed` with undo() or `removeFailed` follows, unless
@@ -430,12 +416,34 @@ template <typename Controller> auto addingThrough(const di::Provider<std::shared
     };
 }
 
-// What startRemoval() takes for a feature whose controller has remove: the controller is held by
-// the removal, not read through the editor, which may be gone before the delete ends.
-template <typename Controller>
-auto removalThrough(di::ProviderContainer& container, const di::Provider<std::shared_ptr<Controller>>& controller)
+template <typename Controller> QCoro::Task<void> removeHeld(std::shared_ptr<Controller> target, QString id)
 {
-    return [target = container.read(controller)](const QString& id) { return target->remove(id); };
+    auto write = target->remove(id);
+    co_await std::move(write);
+}
+
+template <typename Record, typename Controller>
+QCoro::Task<void> restoreHeld(std::shared_ptr<Controller> target, Record record)
+{
+    auto write = target->restore(record);
+    co_await std::move(write);
+}
+
+// RecordEditing::remove through a feature's controller: the controller is held by the deletion,
+// not read through the editor, which may be gone before the delete ends.
+template <typename Controller> auto removingThrough(const di::Provider<std::shared_ptr<Controller>>& controller)
+{
+    return [&controller](di::ProviderContainer& container, QString id) {
+        return removeHeld(container.read(controller), std::move(id));
+    };
+}
+
+// RecordEditing::restore through a feature's controller.
+template <typename Controller> auto restoringThrough(const di::Provider<std::shared_ptr<Controller>>& controller)
+{
+    return [&controller](di::ProviderContainer& container, auto record) {
+        return restoreHeld(container.read(controller), std::move(record));
+    };
 }
 
 // writeRecord for an editor whose feature has a controller with add and a byId lookup family: the

@@ -52,15 +52,11 @@ void ExpenseEditor::setCaseId(const QString& caseId)
     emit inputChanged();
 }
 
-void ExpenseEditor::startRemove()
-{
-    startRemoval(removalThrough(container(), expensesControllerProvider));
-}
-
 const RecordEditing<Expense, ExpenseForm> ExpenseEditor::editing {
     .read = readingThrough<Expense>(expensesRepositoryProvider),
     .write = addingThrough(expensesControllerProvider),
     .formOf = expenseFormOf,
+    .remove = removingThrough(expensesControllerProvider),
 };
 
 } // namespace bervasto

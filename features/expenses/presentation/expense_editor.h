@@ -56,7 +56,6 @@ public:
 
 protected:
     bool validate() override { return expenseAmountOf(form_).has_value(); }
-    void startRemove() override;
 
 private:
     friend class RecordEditorFlow<ExpenseEditor, Expense, ExpenseForm>;

@@ -58,15 +58,11 @@ bool PaymentEditor::validate()
     return parseAmount(form_.amount).has_value();
 }
 
-void PaymentEditor::startRemove()
-{
-    startRemoval(removalThrough(container(), paymentsControllerProvider));
-}
-
 const RecordEditing<Payment, PaymentForm> PaymentEditor::editing {
     .read = readingThrough<Payment>(paymentsRepositoryProvider),
     .write = addingThrough(paymentsControllerProvider),
     .formOf = paymentFormOf,
+    .remove = removingThrough(paymentsControllerProvider),
 };
 
 } // namespace bervasto

@@ -62,7 +62,6 @@ public:
 
 protected:
     bool validate() override;
-    void startRemove() override;
 
 private:
     friend class RecordEditorFlow<PaymentEditor, Payment, PaymentForm>;

@@ -91,21 +91,13 @@ PoliceReportForm PoliceReportEditor::accepted(PoliceReportForm next) const
     return next;
 }
 
-QCoro::Task<void> PoliceReportEditor::deleteRecord(const PoliceReport& record)
-{
-    return container().read(policeReportsControllerProvider)->remove(record.id);
-}
-
-QCoro::Task<void> PoliceReportEditor::restoreRecord(di::ProviderContainer& container, const PoliceReport& record)
-{
-    return container.read(policeReportsControllerProvider)->restore(record);
-}
-
 const RecordEditing<PoliceReport, PoliceReportForm> PoliceReportEditor::editing {
     .read = readingThrough<PoliceReport>(policeReportsRepositoryProvider),
     .write = addingThrough(policeReportsControllerProvider),
     .formOf = policeReportFormOf,
     .toStore = policeReportToStore,
+    .remove = removingThrough(policeReportsControllerProvider),
+    .restore = restoringThrough(policeReportsControllerProvider),
 };
 
 } // namespace bervasto

@@ -80,7 +80,6 @@ public:
     // A picked day sets the date; it can be replaced, not cleared.
     Q_INVOKABLE void setReportDate(const QDateTime& day);
     Q_INVOKABLE void setFilingDate(const QDateTime& day);
-    Q_INVOKABLE void remove() { startRemoveWithUndo(); }
 
 protected:
     bool validate() override { return !form_.name.trimmed().isEmpty(); }
@@ -89,8 +88,6 @@ private:
     friend class RecordEditorFlow<PoliceReportEditor, PoliceReport, PoliceReportForm>;
     static const RecordEditing<PoliceReport, PoliceReportForm> editing;
     PoliceReportForm accepted(PoliceReportForm next) const;
-    QCoro::Task<void> deleteRecord(const PoliceReport& record);
-    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, const PoliceReport& record);
 };
 
 } // namespace bervasto

@@ -67,21 +67,13 @@ void ProcessServerEditor::setDeliveryDate(const QDateTime& day)
         change(form_.deliveryDate, picked);
 }
 
-QCoro::Task<void> ProcessServerEditor::deleteRecord(const ProcessServer& record)
-{
-    return container().read(processServersControllerProvider)->remove(record.id);
-}
-
-QCoro::Task<void> ProcessServerEditor::restoreRecord(di::ProviderContainer& container, const ProcessServer& record)
-{
-    return container.read(processServersControllerProvider)->restore(record);
-}
-
 const RecordEditing<ProcessServer, ProcessServerForm> ProcessServerEditor::editing {
     .read = readingThrough<ProcessServer>(processServersRepositoryProvider),
     .write = addingThrough(processServersControllerProvider),
     .formOf = processServerFormOf,
     .toStore = processServerToStore,
+    .remove = removingThrough(processServersControllerProvider),
+    .restore = restoringThrough(processServersControllerProvider),
 };
 
 } // namespace bervasto

@@ -67,7 +67,6 @@ public:
 
     // A picked day becomes the delivery day; it can be replaced, not cleared.
     Q_INVOKABLE void setDeliveryDate(const QDateTime& day);
-    Q_INVOKABLE void remove() { startRemoveWithUndo(); }
 
 protected:
     bool validate() override { return !form_.name.trimmed().isEmpty(); }
@@ -80,8 +79,6 @@ private:
         next.court = namedOrNone<Court>(next.court, form_.court);
         return next;
     }
-    QCoro::Task<void> deleteRecord(const ProcessServer& record);
-    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, const ProcessServer& record);
 };
 
 } // namespace bervasto

@@ -195,15 +195,11 @@ void SessionEditor::presetForm(const QString&)
     form_ = newSessionForm(QDateTime::currentDateTime());
 }
 
-void SessionEditor::startRemove()
-{
-    startRemoval(removalThrough(container(), sessionsControllerProvider));
-}
-
 const RecordEditing<Session, SessionForm> SessionEditor::editing {
     .read = readingThrough<Session>(sessionsRepositoryProvider),
     .write = addingThrough(sessionsControllerProvider),
     .formOf = sessionFormOf,
+    .remove = removingThrough(sessionsControllerProvider),
 };
 
 } // namespace bervasto

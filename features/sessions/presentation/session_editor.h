@@ -113,9 +113,6 @@ public:
     QVariantList reminderOptions() const { return sessionLeadOptions(form_.reminderLead); }
     QVariantList decisionOptions() const { return enumOptions<SessionDecision>(); }
 
-protected:
-    void startRemove() override;
-
 private:
     friend class RecordEditorFlow<SessionEditor, Session, SessionForm>;
     void presetForm(const QString& preset);

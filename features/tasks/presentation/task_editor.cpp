@@ -121,16 +121,6 @@ void TaskEditor::presetForm(const QString&)
     form_ = newTaskForm(initialDue_.isValid() ? std::optional<QDateTime>(initialDue_) : std::nullopt);
 }
 
-QCoro::Task<void> TaskEditor::deleteRecord(const Task& record)
-{
-    return container().read(tasksControllerProvider)->remove(record.id);
-}
-
-QCoro::Task<void> TaskEditor::restoreRecord(di::ProviderContainer& container, const Task& record)
-{
-    return container.read(tasksControllerProvider)->restore(record);
-}
-
 TaskActions::TaskActions(QObject* parent)
     : QObject(parent)
 {
@@ -172,6 +162,8 @@ const RecordEditing<Task, TaskForm> TaskEditor::editing {
     .write = addingThrough(tasksControllerProvider),
     .formOf = taskFormOf,
     .toStore = taskToStore,
+    .remove = removingThrough(tasksControllerProvider),
+    .restore = restoringThrough(tasksControllerProvider),
 };
 
 } // namespace bervasto

@@ -89,8 +89,6 @@ public:
     // A picked day becomes the due day; it can be replaced, not cleared.
     Q_INVOKABLE void setDue(const QDateTime& day);
     Q_INVOKABLE void toggleStar() { setField(&TaskForm::starred, !form_.starred); }
-    // Deletes the task as it was opened; `removed` hands over the undo.
-    Q_INVOKABLE void remove() { startRemoveWithUndo(); }
 
 protected:
     bool validate() override { return taskFormValid(form_); }
@@ -100,8 +98,6 @@ private:
     void presetForm(const QString& preset);
     static const RecordEditing<Task, TaskForm> editing;
     TaskForm accepted(TaskForm next) const;
-    QCoro::Task<void> deleteRecord(const Task& record);
-    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, const Task& record);
 
     QDateTime initialDue_;
 };
