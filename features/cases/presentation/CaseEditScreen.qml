@@ -38,8 +38,8 @@ EditorPage {
         objectName: "fileNumberField"
         Layout.fillWidth: true
         label: "رقم الملف"
-        text: caseEditor.fileNumber
-        onTextChanged: caseEditor.fileNumber = text
+        text: caseEditor.form.fileNumber
+        onTextChanged: caseEditor.form.fileNumber = text
         onAccepted: caseNumber.forceInputFocus()
     }
     FilledTextField {
@@ -47,8 +47,8 @@ EditorPage {
         objectName: "caseNumberField"
         Layout.fillWidth: true
         label: "رقم الدعوى"
-        text: caseEditor.caseNumber
-        onTextChanged: caseEditor.caseNumber = text
+        text: caseEditor.form.caseNumber
+        onTextChanged: caseEditor.form.caseNumber = text
         onAccepted: year.forceInputFocus()
     }
     FilledTextField {
@@ -57,8 +57,8 @@ EditorPage {
         Layout.fillWidth: true
         label: "السنة"
         placeholderText: "مثال: ٥٩ ق"
-        text: caseEditor.year
-        onTextChanged: caseEditor.year = text
+        text: caseEditor.form.year
+        onTextChanged: caseEditor.form.year = text
         onAccepted: circuit.forceInputFocus()
     }
     ValueField {
@@ -66,24 +66,24 @@ EditorPage {
         Layout.fillWidth: true
         label: "نوع الدعوى"
         model: caseEditor.caseTypeOptions
-        value: caseEditor.caseType
-        onPicked: value => caseEditor.caseType = value
+        value: caseEditor.form.caseType
+        onPicked: value => caseEditor.form.caseType = value
     }
     ValueField {
         objectName: "courtField"
         Layout.fillWidth: true
         label: "المحكمة"
         model: caseEditor.courtOptions
-        value: caseEditor.court
-        onPicked: value => caseEditor.court = value
+        value: caseEditor.form.court
+        onPicked: value => caseEditor.form.court = value
     }
     FilledTextField {
         id: circuit
         objectName: "circuitField"
         Layout.fillWidth: true
         label: "الدائرة"
-        text: caseEditor.circuit
-        onTextChanged: caseEditor.circuit = text
+        text: caseEditor.form.circuit
+        onTextChanged: caseEditor.form.circuit = text
         onAccepted: subject.input.forceActiveFocus()
     }
     FilledTextArea {
@@ -92,38 +92,38 @@ EditorPage {
         Layout.fillWidth: true
         label: "موضوع الدعوى"
         minimumLines: 2
-        text: caseEditor.subject
-        onTextChanged: caseEditor.subject = text
+        text: caseEditor.form.subject
+        onTextChanged: caseEditor.form.subject = text
     }
     ValueField {
         objectName: "clientField"
         Layout.fillWidth: true
         label: "الموكل"
         model: screen.clientOptions
-        value: caseEditor.clientId
-        onPicked: value => caseEditor.clientId = value
+        value: caseEditor.form.clientId
+        onPicked: value => caseEditor.form.clientId = value
     }
     ValueField {
         objectName: "clientRoleField"
         Layout.fillWidth: true
         label: "صفة الموكل"
         model: caseEditor.clientRoleOptions
-        value: caseEditor.clientRole
-        onPicked: value => caseEditor.clientRole = value
+        value: caseEditor.form.clientRole
+        onPicked: value => caseEditor.form.clientRole = value
     }
     FilledTextField {
         objectName: "opponentField"
         Layout.fillWidth: true
         label: "الخصم"
-        text: caseEditor.opponentName
-        onTextChanged: caseEditor.opponentName = text
+        text: caseEditor.form.opponentName
+        onTextChanged: caseEditor.form.opponentName = text
     }
     ValueField {
         objectName: "statusField"
         Layout.fillWidth: true
         label: "الحالة"
         model: caseEditor.statusOptions
-        value: caseEditor.status
-        onPicked: value => caseEditor.status = value
+        value: caseEditor.form.status
+        onPicked: value => caseEditor.form.status = value
     }
 }

@@ -18,11 +18,11 @@ CaseForm caseFormOf(const LegalCase& c)
         .circuit = c.circuit.value_or(QString()),
         .subject = c.subject.value_or(QString()),
         .opponentName = c.opponentName.value_or(QString()),
-        .court = c.court,
-        .caseType = c.caseType,
-        .clientRole = c.clientRole,
-        .status = c.status,
-        .clientId = c.clientId,
+        .court = int(c.court),
+        .caseType = int(c.caseType),
+        .clientRole = int(c.clientRole),
+        .status = int(c.status),
+        .clientId = c.clientId.value_or(QString()),
     };
 }
 
@@ -30,17 +30,21 @@ LegalCase caseToStore(const std::optional<LegalCase>& loaded, const CaseForm& fo
 {
     const LegalCase base = loaded ? *loaded : LegalCase::create();
     LegalCase out = base;
-    out.court = form.court;
-    out.caseType = form.caseType;
-    out.clientRole = form.clientRole;
-    out.status = form.status;
+    out.court = Court(form.court);
+    out.caseType = CaseType(form.caseType);
+    out.clientRole = ClientRole(form.clientRole);
+    out.status = CaseStatus(form.status);
     out.fileNumber = trimmedOrAbsent(form.fileNumber);
     out.caseNumber = trimmedOrAbsent(form.caseNumber);
     out.year = trimmedOrAbsent(form.year);
     out.circuit = trimmedOrAbsent(form.circuit);
     out.subject = trimmedOrAbsent(form.subject);
     out.opponentName = trimmedOrAbsent(form.opponentName);
-    out.clientId = form.clientId;
+    // "" is no client; a stored "" stays as it was.
+    if (!form.clientId.isEmpty())
+        out.clientId = form.clientId;
+    else if (base.clientId != QString())
+        out.clientId = std::nullopt;
     return out;
 }
 
@@ -67,7 +71,7 @@ CaseEditor::CaseEditor(di::ProviderContainer& container, QObject* parent)
 
 QVariantList CaseEditor::caseTypeOptions() const
 {
-    return enumOptions(caseTypeChoices(form_.caseType));
+    return enumOptions(caseTypeChoices(CaseType(form_.caseType)));
 }
 QVariantList CaseEditor::courtOptions() const
 {
@@ -82,25 +86,21 @@ QVariantList CaseEditor::statusOptions() const
     return enumOptions<CaseStatus>();
 }
 
-QCoro::Task<std::optional<LegalCase>> CaseEditor::readRecord(QString id)
+CaseForm CaseEditor::accepted(CaseForm next) const
 {
-    return readForEditing<LegalCase>(container(), casesRepositoryProvider, std::move(id));
+    next.court = namedOr<Court>(next.court, form_.court);
+    next.caseType = namedOr<CaseType>(next.caseType, form_.caseType);
+    next.clientRole = namedOr<ClientRole>(next.clientRole, form_.clientRole);
+    next.status = namedOr<CaseStatus>(next.status, form_.status);
+    return next;
 }
 
-CaseForm CaseEditor::formOf(const LegalCase& record)
-{
-    return caseFormOf(record);
-}
-
-LegalCase CaseEditor::recordToStore() const
-{
-    return caseToStore(loaded_, form_);
-}
-
-QCoro::Task<void> CaseEditor::writeRecord(LegalCase record)
-{
-    return storeFromEditor(container(), casesControllerProvider, caseByIdProvider, std::move(record));
-}
+const RecordEditing<LegalCase, CaseForm> CaseEditor::editing {
+    .read = readingThrough<LegalCase>(casesRepositoryProvider),
+    .write = storingThrough(casesControllerProvider, caseByIdProvider),
+    .formOf = caseFormOf,
+    .toStore = caseToStore,
+};
 
 } // namespace bervasto
 

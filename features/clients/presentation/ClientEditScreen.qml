@@ -26,45 +26,45 @@ EditorPage {
         Layout.fillWidth: true
         label: "الاسم"
         errorText: clientEditor.nameError
-        text: clientEditor.name
-        onTextChanged: clientEditor.name = text
-        onAccepted: clientEditor.isCompany ? contactPerson.forceInputFocus() : phone.forceInputFocus()
+        text: clientEditor.form.name
+        onTextChanged: clientEditor.form.name = text
+        onAccepted: clientEditor.form.isCompany ? contactPerson.forceInputFocus() : phone.forceInputFocus()
     }
     SegmentedButton {
         objectName: "typeField"
         Layout.fillWidth: true
         model: [{ label: "فرد" }, { label: "شركة" }]
-        currentIndex: clientEditor.isCompany ? 1 : 0
-        onActivated: index => clientEditor.isCompany = index === 1
+        currentIndex: clientEditor.form.isCompany ? 1 : 0
+        onActivated: index => clientEditor.form.isCompany = index === 1
     }
     ValueField {
         objectName: "companyFormField"
-        visible: clientEditor.isCompany
+        visible: clientEditor.form.isCompany
         Layout.fillWidth: true
         label: "نوع الشركة"
         model: clientEditor.companyFormOptions
-        value: clientEditor.companyForm
-        onPicked: value => clientEditor.companyForm = value
+        value: clientEditor.form.companyForm
+        onPicked: value => clientEditor.form.companyForm = value
     }
     FilledTextField {
         id: contactPerson
         objectName: "contactPersonField"
-        visible: clientEditor.isCompany
+        visible: clientEditor.form.isCompany
         Layout.fillWidth: true
         label: "مسؤول التواصل"
-        text: clientEditor.contactPerson
-        onTextChanged: clientEditor.contactPerson = text
+        text: clientEditor.form.contactPerson
+        onTextChanged: clientEditor.form.contactPerson = text
         onAccepted: contactPhone.forceInputFocus()
     }
     FilledTextField {
         id: contactPhone
         objectName: "contactPhoneField"
-        visible: clientEditor.isCompany
+        visible: clientEditor.form.isCompany
         Layout.fillWidth: true
         label: "رقم التواصل"
         inputMethodHints: Qt.ImhDialableCharactersOnly
-        text: clientEditor.contactPhone
-        onTextChanged: clientEditor.contactPhone = text
+        text: clientEditor.form.contactPhone
+        onTextChanged: clientEditor.form.contactPhone = text
         onAccepted: phone.forceInputFocus()
     }
     FilledTextField {
@@ -73,8 +73,8 @@ EditorPage {
         Layout.fillWidth: true
         label: "الهاتف"
         inputMethodHints: Qt.ImhDialableCharactersOnly
-        text: clientEditor.phone
-        onTextChanged: clientEditor.phone = text
+        text: clientEditor.form.phone
+        onTextChanged: clientEditor.form.phone = text
         onAccepted: nationalId.forceInputFocus()
     }
     FilledTextField {
@@ -83,8 +83,8 @@ EditorPage {
         Layout.fillWidth: true
         label: "الرقم القومي"
         inputMethodHints: Qt.ImhDigitsOnly
-        text: clientEditor.nationalId
-        onTextChanged: clientEditor.nationalId = text
+        text: clientEditor.form.nationalId
+        onTextChanged: clientEditor.form.nationalId = text
         onAccepted: email.forceInputFocus()
     }
     FilledTextField {
@@ -93,8 +93,8 @@ EditorPage {
         Layout.fillWidth: true
         label: "البريد الإلكتروني"
         inputMethodHints: Qt.ImhEmailCharactersOnly
-        text: clientEditor.email
-        onTextChanged: clientEditor.email = text
+        text: clientEditor.form.email
+        onTextChanged: clientEditor.form.email = text
         onAccepted: address.forceInputFocus()
     }
     FilledTextField {
@@ -102,8 +102,8 @@ EditorPage {
         objectName: "addressField"
         Layout.fillWidth: true
         label: "العنوان"
-        text: clientEditor.address
-        onTextChanged: clientEditor.address = text
+        text: clientEditor.form.address
+        onTextChanged: clientEditor.form.address = text
         onAccepted: notesField.input.forceActiveFocus()
     }
     FilledTextArea {
@@ -112,7 +112,7 @@ EditorPage {
         Layout.fillWidth: true
         label: "ملاحظات"
         minimumLines: 3
-        text: clientEditor.notes
-        onTextChanged: clientEditor.notes = text
+        text: clientEditor.form.notes
+        onTextChanged: clientEditor.form.notes = text
     }
 }

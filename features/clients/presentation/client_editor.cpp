@@ -19,8 +19,8 @@ ClientForm clientFormOf(const Client& c)
         .notes = c.notes.value_or(QString()),
         .contactPerson = c.contactPerson.value_or(QString()),
         .contactPhone = c.contactPhone.value_or(QString()),
-        .type = c.type,
-        .companyForm = c.companyForm,
+        .isCompany = c.type == ClientType::company,
+        .companyForm = c.companyForm ? int(*c.companyForm) : -1,
     };
 }
 
@@ -34,14 +34,14 @@ Client clientToStore(const std::optional<Client>& loaded, const ClientForm& form
     const QString name = form.name.trimmed();
     Client out = loaded ? *loaded : Client::create(name);
     out.name = name;
-    out.type = form.type;
+    out.type = form.isCompany ? ClientType::company : ClientType::individual;
     out.phone = trimmedOrAbsent(form.phone);
     out.nationalId = trimmedOrAbsent(form.nationalId);
     out.email = trimmedOrAbsent(form.email);
     out.address = trimmedOrAbsent(form.address);
     out.notes = trimmedOrAbsent(form.notes);
-    const bool company = form.type == ClientType::company;
-    out.companyForm = company ? form.companyForm : std::nullopt;
+    const bool company = form.isCompany;
+    out.companyForm = company ? enumFromInt<CompanyForm>(form.companyForm) : std::nullopt;
     out.contactPerson = company ? trimmedOrAbsent(form.contactPerson) : std::nullopt;
     out.contactPhone = company ? trimmedOrAbsent(form.contactPhone) : std::nullopt;
     return out;
@@ -62,30 +62,27 @@ QVariantList ClientEditor::companyFormOptions() const
     return enumOptions<CompanyForm>();
 }
 
-void ClientEditor::setName(const QString& v)
+void ClientEditor::setForm(const ClientForm& next)
 {
-    if (form_.name == v)
-        return;
-    change(form_.name, v);
+    const bool renamed = next.name != form_.name;
+    RecordEditorFlow::setForm(next);
     // The error goes as soon as the user types.
-    if (!nameError_.isEmpty()) {
+    if (renamed && !nameError_.isEmpty()) {
         nameError_.clear();
         emit stateChanged();
     }
 }
 
-void ClientEditor::setCompanyForm(int v)
+ClientForm ClientEditor::accepted(ClientForm next) const
 {
-    if (v < 0)
-        change(form_.companyForm, std::optional<CompanyForm>());
-    else if (const std::optional<CompanyForm> checked = enumFromInt<CompanyForm>(v))
-        change(form_.companyForm, checked);
+    next.companyForm = namedOrNone<CompanyForm>(next.companyForm, form_.companyForm);
+    return next;
 }
 
 void ClientEditor::presetForm(const QString& preset)
 {
     if (preset == QLatin1String("company"))
-        form_.type = ClientType::company;
+        form_.isCompany = true;
 }
 
 bool ClientEditor::validate()
@@ -102,25 +99,12 @@ bool ClientEditor::validate()
     return true;
 }
 
-QCoro::Task<std::optional<Client>> ClientEditor::readRecord(QString id)
-{
-    return readForEditing<Client>(container(), clientsRepositoryProvider, std::move(id));
-}
-
-ClientForm ClientEditor::formOf(const Client& record)
-{
-    return clientFormOf(record);
-}
-
-Client ClientEditor::recordToStore() const
-{
-    return clientToStore(loaded_, form_);
-}
-
-QCoro::Task<void> ClientEditor::writeRecord(Client record)
-{
-    return storeFromEditor(container(), clientsControllerProvider, clientByIdProvider, std::move(record));
-}
+const RecordEditing<Client, ClientForm> ClientEditor::editing {
+    .read = readingThrough<Client>(clientsRepositoryProvider),
+    .write = storingThrough(clientsControllerProvider, clientByIdProvider),
+    .formOf = clientFormOf,
+    .toStore = clientToStore,
+};
 
 } // namespace bervasto
 

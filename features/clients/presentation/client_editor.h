@@ -13,8 +13,23 @@
 
 namespace bervasto {
 
-// What the client form holds: eight texts as typed, the type and the company form.
+// What the client form holds: eight texts as typed, whether it is a company, and the company
+// form as its whole number (-1 for none).
 struct ClientForm {
+    Q_GADGET
+    QML_VALUE_TYPE(clientForm)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString phone MEMBER phone)
+    Q_PROPERTY(QString nationalId MEMBER nationalId)
+    Q_PROPERTY(QString email MEMBER email)
+    Q_PROPERTY(QString address MEMBER address)
+    Q_PROPERTY(QString notes MEMBER notes)
+    Q_PROPERTY(QString contactPerson MEMBER contactPerson)
+    Q_PROPERTY(QString contactPhone MEMBER contactPhone)
+    Q_PROPERTY(bool isCompany MEMBER isCompany)
+    Q_PROPERTY(int companyForm MEMBER companyForm)
+
+public:
     QString name;
     QString phone;
     QString nationalId;
@@ -23,8 +38,8 @@ struct ClientForm {
     QString notes;
     QString contactPerson;
     QString contactPhone;
-    ClientType type = ClientType::individual;
-    std::optional<CompanyForm> companyForm;
+    bool isCompany = false;
+    int companyForm = -1;
 
     bool operator==(const ClientForm&) const = default;
 };
@@ -44,17 +59,8 @@ Client clientToStore(const std::optional<Client>& loaded, const ClientForm& form
 class ClientEditor : public BERVASTO_RECORD_EDITOR(ClientEditor, Client, ClientForm) {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged)
-    Q_PROPERTY(QString phone READ phone WRITE setPhone NOTIFY formChanged)
-    Q_PROPERTY(QString nationalId READ nationalId WRITE setNationalId NOTIFY formChanged)
-    Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY formChanged)
-    Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY formChanged)
-    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
-    Q_PROPERTY(QString contactPerson READ contactPerson WRITE setContactPerson NOTIFY formChanged)
-    Q_PROPERTY(QString contactPhone READ contactPhone WRITE setContactPhone NOTIFY formChanged)
-    Q_PROPERTY(bool isCompany READ isCompany WRITE setIsCompany NOTIFY formChanged)
-    // -1 for none; another number that names no company form is ignored.
-    Q_PROPERTY(int companyForm READ companyForm WRITE setCompanyForm NOTIFY formChanged)
+    // A company form's number that names none is ignored; any negative number is none.
+    Q_PROPERTY(bervasto::ClientForm form READ form WRITE setForm NOTIFY formChanged)
     Q_PROPERTY(QVariantList companyFormOptions READ companyFormOptions CONSTANT)
     // "الاسم مطلوب" after a save attempt with a blank name, until the name changes; else "".
     Q_PROPERTY(QString nameError READ nameError NOTIFY stateChanged)
@@ -65,26 +71,8 @@ public:
     // Over `container`; open() starts it.
     explicit ClientEditor(di::ProviderContainer& container, QObject* parent = nullptr);
 
-    QString name() const { return form_.name; }
-    QString phone() const { return form_.phone; }
-    QString nationalId() const { return form_.nationalId; }
-    QString email() const { return form_.email; }
-    QString address() const { return form_.address; }
-    QString notes() const { return form_.notes; }
-    QString contactPerson() const { return form_.contactPerson; }
-    QString contactPhone() const { return form_.contactPhone; }
-    bool isCompany() const { return form_.type == ClientType::company; }
-    int companyForm() const { return form_.companyForm ? int(*form_.companyForm) : -1; }
-    void setName(const QString& v);
-    void setPhone(const QString& v) { change(form_.phone, v); }
-    void setNationalId(const QString& v) { change(form_.nationalId, v); }
-    void setEmail(const QString& v) { change(form_.email, v); }
-    void setAddress(const QString& v) { change(form_.address, v); }
-    void setNotes(const QString& v) { change(form_.notes, v); }
-    void setContactPerson(const QString& v) { change(form_.contactPerson, v); }
-    void setContactPhone(const QString& v) { change(form_.contactPhone, v); }
-    void setIsCompany(bool v) { change(form_.type, v ? ClientType::company : ClientType::individual); }
-    void setCompanyForm(int v);
+    // As the base's; a changed name takes the name's error away.
+    void setForm(const ClientForm& next);
     QVariantList companyFormOptions() const;
 
     QString nameError() const { return nameError_; }
@@ -95,11 +83,8 @@ protected:
 private:
     friend class RecordEditorFlow<ClientEditor, Client, ClientForm>;
     void presetForm(const QString& preset);
-    QCoro::Task<std::optional<Client>> readRecord(QString id);
-    static ClientForm formOf(const Client& record);
-    Client recordToStore() const;
-    QCoro::Task<void> writeRecord(Client record);
-    static QString idOf(const Client& record) { return record.id; }
+    ClientForm accepted(ClientForm next) const;
+    static const RecordEditing<Client, ClientForm> editing;
 
     QString nameError_;
 };

@@ -4,17 +4,17 @@
 // dirty, saving, loadError: the EditorState an editor page reads), the signals and the guarded
 // save; RecordEditorFlow adds the flow over one record type: open (at once for a new record, after
 // a read for an id), one save at a time, and failures that leave the form as it was instead of
-// reaching the event loop. A QObject editor derives from RecordEditorFlow (CRTP) and supplies:
-//     QCoro::Task<std::optional<Record>> readRecord(QString id);   // the record to edit, if any
-//     Form formOf(const Record&);                                  // the form of a loaded record
-//     Record recordToStore();                                      // from loaded_ and form_
-//     QCoro::Task<void> writeRecord(Record record);                // the store itself
-//     QString idOf(const Record&);                                 // for `saved`
-// and may override presetForm(preset) and validate(). An editor that deletes (a sheet with "حذف"
-// and an undo note) also supplies
-//     QCoro::Task<void> deleteRecord(Record record);               // the soft delete
-//     static QCoro::Task<void> restoreRecord(di::ProviderContainer&, Record); // its undo
-// and calls startRemove() from an invokable remove().
+// reaching the event loop.
+//
+// A form is a gadget whose fields are MEMBER properties; the editor shows it as one property,
+//     Q_PROPERTY(bervasto::CaseForm form READ form WRITE setForm NOTIFY formChanged)
+// and QML edits a field with `editor.form.caseNumber = text` (the whole form is written back, and
+// only a changed one makes the editor dirty). A QObject editor derives from RecordEditorFlow (CRTP)
+// and supplies its data side once, as a private
+//     static const RecordEditing<Record, Form> editing;
+// It may hide accepted(form) (what an edit may change), presetForm(preset), recordToStore() (for a
+// record that needs more than the form) and override validate(). An editor that deletes (a sheet
+// with "حذف") names the delete, and the undo its note offers, in the same table.
 //
 // In QML an editor is an element with the input properties `recordId` and `presetType`; it finds
 // the provider container through the engine's scope and opens when complete.
@@ -78,6 +78,19 @@ template <typename E> std::optional<E> enumFromInt(int value)
     return std::nullopt;
 }
 
+// For a form's whole-number field of a stored enum: `next` unless it names no value of E, then
+// `previous`.
+template <typename E> int namedOr(int next, int previous)
+{
+    return enumFromInt<E>(next) ? next : previous;
+}
+
+// The same for a field where -1 is none: any negative number is none.
+template <typename E> int namedOrNone(int next, int previous)
+{
+    return next < 0 ? -1 : namedOr<E>(next, previous);
+}
+
 // The choices of a drop-down or chip row: [{ value, label }] in the given order.
 template <typename E> QVariantList enumOptions(const QList<E>& values)
 {
@@ -94,6 +107,22 @@ template <typename E> QVariantList enumOptions()
         values.append(value);
     return enumOptions(values);
 }
+
+// An editor's data side: how its record is read and stored, and how a form and a record map onto
+// each other.
+template <typename Record, typename Form> struct RecordEditing {
+    // The record to edit, if any.
+    std::function<QCoro::Task<std::optional<Record>>(di::ProviderContainer&, QString)> read {};
+    std::function<QCoro::Task<void>(di::ProviderContainer&, Record)> write {};
+    Form (*formOf)(const Record&) = nullptr;
+    // The record a save stores from the loaded one (if any) and the form; unset for an editor that
+    // supplies recordToStore().
+    Record (*toStore)(const std::optional<Record>&, const Form&) = nullptr;
+    // The soft delete of an id; unset for an editor without "حذف".
+    std::function<QCoro::Task<void>(di::ProviderContainer&, QString)> remove {};
+    // Stores a deleted record again, for a delete whose note offers an undo.
+    std::function<QCoro::Task<void>(di::ProviderContainer&, Record)> restore {};
+};
 
 class RecordEditor : public bervasto::EditorState, public QQmlParserStatus {
     Q_OBJECT
@@ -180,10 +209,23 @@ public:
     using RecordEditor::RecordEditor;
 
     const Form& form() const { return form_; }
+    // The form as QML writes it back after a field changed; what accepted() keeps is taken, and
+    // only a change makes the editor dirty.
+    void setForm(const Form& next) { change(form_, self().accepted(next)); }
+    // One field, as `editor.form.field = value` sets it from QML.
+    template <typename T, typename V> void setField(T Form::*field, V&& value)
+    {
+        Form next = form_;
+        next.*field = std::forward<V>(value);
+        self().setForm(next);
+    }
 
 protected:
     // The form of a new record for a preset; the default form by default.
     void presetForm(const QString&) { }
+    // What an edit from QML may change: all of it by default.
+    Form accepted(const Form& next) const { return next; }
+    Record recordToStore() const { return Derived::editing.toStore(loaded_, form_); }
 
     void startOpen(const QString& id, const QString& presetType) override
     {
@@ -204,27 +246,16 @@ protected:
         storing_.emplace(store());
     }
 
-    // Deletes the loaded record once no save or other deletion runs; `removed` with the undo
-    // or `removeFailed` follows, and the form stays as it was on a failure. For an editor with
-    // deleteRecord and restoreRecord.
-    void startRemoveWithUndo()
+    // Deletes the loaded record once no save or other deletion runs; `removed` (with the undo
+    // when the editor has one) or `removeFailed` follows, and the form stays as it was on a failure.
+    void startRemove() override
     {
-        if (!loaded_ || saving_ || removing_)
+        if (!Derived::editing.remove || !loaded_ || saving_ || removing_)
             return;
+        di::ProviderContainer* target = &container();
         removing_ = true;
         emit stateChanged();
-        removingTask_.emplace(removeWithUndo(*loaded_));
-    }
-
-    // For an editor with a delete and no undo: its startRemove() calls this with the soft delete
-    // of an id.
-    template <typename Delete> void startRemoval(Delete deleteRecord)
-    {
-        if (!loaded_ || saving_ || removing_)
-            return;
-        removing_ = true;
-        emit stateChanged();
-        removingTask_.emplace(removal(std::move(deleteRecord), self().idOf(*loaded_)));
+        removingTask_.emplace(removal(target, *loaded_));
     }
 
     template <typename T> void change(T& field, T value)
@@ -239,25 +270,20 @@ protected:
             emit stateChanged();
     }
 
-    // For a whole number from QML: ignored unless it names a value of E.
-    template <typename E> void changeEnum(E& field, int value)
-    {
-        if (const std::optional<E> checked = enumFromInt<E>(value))
-            change(field, *checked);
-    }
-
     Form form_;
     std::optional<Record> loaded_;
 
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+    static QString idOf(const Record& record) { return record.id; }
 
     QCoro::Task<void> load(QString id)
     {
         QPointer<Derived> guard(&self());
         std::optional<Record> found;
         try {
-            auto read = self().readRecord(id);
+            auto read = Derived::editing.read(container(), id);
             found = co_await std::move(read);
         } catch (...) {
             if (guard) {
@@ -271,7 +297,7 @@ private:
         if (found) {
             loaded_ = found;
             hasRecord_ = true;
-            form_ = self().formOf(*found);
+            form_ = Derived::editing.formOf(*found);
             emit formChanged();
         }
         isLoaded_ = true;
@@ -292,7 +318,7 @@ private:
                 else
                     newId_ = record->id;
             }
-            auto write = self().writeRecord(*record);
+            auto write = Derived::editing.write(container(), *record);
             co_await std::move(write);
         } catch (...) {
             const QString error = di::errorText(std::current_exception());
@@ -308,23 +334,19 @@ private:
         const bool wasNew = !loaded_;
         saving_ = false;
         emit stateChanged();
-        emit saved(wasNew, self().idOf(*record));
+        emit saved(wasNew, idOf(*record));
     }
 
-    QCoro::Task<void> removeWithUndo(Record record)
+    // The record as it was when the editor opened, not with the edits made since; the undo needs
+    // only the container.
+    QCoro::Task<void> removal(di::ProviderContainer* target, Record record)
     {
-        di::ProviderContainer* target = &container();
-        // The record as it was when the editor opened, not with the edits made since.
-        return runRemoval([this, record] { return self().deleteRecord(record); },
-            [target, record] {
-                return new RecordUndo([target, record] { return Derived::restoreRecord(*target, record); });
+        return runRemoval([target, id = record.id] { return Derived::editing.remove(*target, id); },
+            [target, record]() -> RecordUndo* {
+                if (!Derived::editing.restore)
+                    return nullptr;
+                return new RecordUndo([target, record] { return Derived::editing.restore(*target, record); });
             });
-    }
-
-    template <typename Delete> QCoro::Task<void> removal(Delete deleteRecord, QString id)
-    {
-        return runRemoval([deleteRecord = std::move(deleteRecord), id] { return deleteRecord(id); },
-            [] { return static_cast<RecordUndo*>(nullptr); }); // no undo
     }
 
     // Runs the deletion `start` begins; `removed` with undo() or `removeFailed` follows, unless
@@ -377,12 +399,51 @@ QCoro::Task<void> addFromEditor(
     co_await target->add(record);
 }
 
-// What startRemoval() takes for a feature whose controller has remove: the controller is held by
-// the removal, not read through the editor, which may be gone before the delete ends.
-template <typename Controller>
-auto removalThrough(di::ProviderContainer& container, const di::Provider<std::shared_ptr<Controller>>& controller)
+// RecordEditing::read through a feature's repository with byId.
+template <typename Record, typename Repository>
+auto readingThrough(const di::Provider<std::shared_ptr<Repository>>& repository)
 {
-    return [target = container.read(controller)](const QString& id) { return target->remove(id); };
+    return [&repository](di::ProviderContainer& container, QString id) {
+        return readForEditing<Record>(container, repository, std::move(id));
+    };
+}
+
+// RecordEditing::write through a feature's controller with add.
+template <typename Controller> auto addingThrough(const di::Provider<std::shared_ptr<Controller>>& controller)
+{
+    return [&controller](di::ProviderContainer& container, auto record) {
+        return addFromEditor(container, controller, std::move(record));
+    };
+}
+
+template <typename Controller> QCoro::Task<void> removeHeld(std::shared_ptr<Controller> target, QString id)
+{
+    auto write = target->remove(id);
+    co_await std::move(write);
+}
+
+template <typename Record, typename Controller>
+QCoro::Task<void> restoreHeld(std::shared_ptr<Controller> target, Record record)
+{
+    auto write = target->restore(record);
+    co_await std::move(write);
+}
+
+// RecordEditing::remove through a feature's controller: the controller is held by the deletion,
+// not read through the editor, which may be gone before the delete ends.
+template <typename Controller> auto removingThrough(const di::Provider<std::shared_ptr<Controller>>& controller)
+{
+    return [&controller](di::ProviderContainer& container, QString id) {
+        return removeHeld(container.read(controller), std::move(id));
+    };
+}
+
+// RecordEditing::restore through a feature's controller.
+template <typename Controller> auto restoringThrough(const di::Provider<std::shared_ptr<Controller>>& controller)
+{
+    return [&controller](di::ProviderContainer& container, auto record) {
+        return restoreHeld(container.read(controller), std::move(record));
+    };
 }
 
 // writeRecord for an editor whose feature has a controller with add and a byId lookup family: the
@@ -400,6 +461,15 @@ QCoro::Task<void> storeFromEditor(di::ProviderContainer& container,
     } catch (...) {
         // The detail screen then shows the old values until it reads again.
     }
+}
+
+// RecordEditing::write through storeFromEditor: the byId lookup is dropped after the write.
+template <typename Controller, typename ByIdFamily>
+auto storingThrough(const di::Provider<std::shared_ptr<Controller>>& controller, const ByIdFamily& byId)
+{
+    return [&controller, &byId](di::ProviderContainer& container, auto record) {
+        return storeFromEditor(container, controller, byId, std::move(record));
+    };
 }
 
 } // namespace bervasto

@@ -31,8 +31,8 @@ EditorSheet {
         Layout.fillWidth: true
         label: "المبلغ"
         inputMethodHints: Qt.ImhFormattedNumbersOnly
-        text: expenseEditor.amount
-        onTextChanged: expenseEditor.amount = text
+        text: expenseEditor.form.amount
+        onTextChanged: expenseEditor.form.amount = text
         AppText {
             anchors.right: parent.right
             anchors.top: parent.top
@@ -45,14 +45,14 @@ EditorSheet {
         Layout.fillWidth: true
         label: "النوع"
         model: expenseEditor.categoryOptions
-        value: expenseEditor.category
-        onPicked: value => expenseEditor.category = value
+        value: expenseEditor.form.category
+        onPicked: value => expenseEditor.form.category = value
     }
     FilledTextField {
         objectName: "expenseDescriptionField"
         Layout.fillWidth: true
         label: "ملاحظات"
-        text: expenseEditor.description
-        onTextChanged: expenseEditor.description = text
+        text: expenseEditor.form.description
+        onTextChanged: expenseEditor.form.description = text
     }
 }

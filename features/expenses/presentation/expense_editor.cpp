@@ -9,9 +9,9 @@ namespace bervasto {
 
 ExpenseForm expenseFormOf(const Expense& e)
 {
-    return {
-        .amount = plainAmountText(e.amount), .description = e.description.value_or(QString()), .category = e.category
-    };
+    return { .amount = plainAmountText(e.amount),
+        .description = e.description.value_or(QString()),
+        .category = int(e.category) };
 }
 
 std::optional<double> expenseAmountOf(const ExpenseForm& form)
@@ -29,7 +29,7 @@ Expense expenseToStore(const std::optional<Expense>& loaded, const QString& case
         throw InvalidArgumentException(QStringLiteral("The expense has no amount above 0"));
     Expense out = loaded ? *loaded : Expense::create(caseId, *amount);
     out.amount = *amount;
-    out.category = form.category;
+    out.category = ExpenseCategory(form.category);
     out.description = trimmedOrAbsent(form.description);
     return out;
 }
@@ -52,20 +52,12 @@ void ExpenseEditor::setCaseId(const QString& caseId)
     emit inputChanged();
 }
 
-QCoro::Task<std::optional<Expense>> ExpenseEditor::readRecord(QString id)
-{
-    return readForEditing<Expense>(container(), expensesRepositoryProvider, std::move(id));
-}
-
-QCoro::Task<void> ExpenseEditor::writeRecord(Expense record)
-{
-    return addFromEditor(container(), expensesControllerProvider, std::move(record));
-}
-
-void ExpenseEditor::startRemove()
-{
-    startRemoval(removalThrough(container(), expensesControllerProvider));
-}
+const RecordEditing<Expense, ExpenseForm> ExpenseEditor::editing {
+    .read = readingThrough<Expense>(expensesRepositoryProvider),
+    .write = addingThrough(expensesControllerProvider),
+    .formOf = expenseFormOf,
+    .remove = removingThrough(expensesControllerProvider),
+};
 
 } // namespace bervasto
 

@@ -13,11 +13,19 @@
 
 namespace bervasto {
 
-// What the expense sheet holds: the amount and the description as typed, and the category.
+// What the expense sheet holds: the amount and the description as typed, and the category as its
+// whole number.
 struct ExpenseForm {
+    Q_GADGET
+    QML_VALUE_TYPE(expenseForm)
+    Q_PROPERTY(QString amount MEMBER amount)
+    Q_PROPERTY(QString description MEMBER description)
+    Q_PROPERTY(int category MEMBER category)
+
+public:
     QString amount;
     QString description;
-    ExpenseCategory category = ExpenseCategory::other;
+    int category = int(ExpenseCategory::other);
 
     bool operator==(const ExpenseForm&) const = default;
 };
@@ -34,9 +42,8 @@ class ExpenseEditor : public BERVASTO_RECORD_EDITOR(ExpenseEditor, Expense, Expe
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY inputChanged)
-    Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY formChanged)
-    Q_PROPERTY(QString description READ description WRITE setDescription NOTIFY formChanged)
-    Q_PROPERTY(int category READ category WRITE setCategory NOTIFY formChanged)
+    // A category's number that names none is ignored.
+    Q_PROPERTY(bervasto::ExpenseForm form READ form WRITE setForm NOTIFY formChanged)
     Q_PROPERTY(QVariantList categoryOptions READ categoryOptions CONSTANT)
 
 public:
@@ -45,25 +52,20 @@ public:
 
     QString caseId() const { return caseId_; }
     void setCaseId(const QString& caseId);
-    QString amount() const { return form_.amount; }
-    QString description() const { return form_.description; }
-    int category() const { return int(form_.category); }
-    void setAmount(const QString& v) { change(form_.amount, v); }
-    void setDescription(const QString& v) { change(form_.description, v); }
-    void setCategory(int v) { changeEnum(form_.category, v); }
     QVariantList categoryOptions() const { return enumOptions<ExpenseCategory>(); }
 
 protected:
     bool validate() override { return expenseAmountOf(form_).has_value(); }
-    void startRemove() override;
 
 private:
     friend class RecordEditorFlow<ExpenseEditor, Expense, ExpenseForm>;
-    QCoro::Task<std::optional<Expense>> readRecord(QString id);
-    static ExpenseForm formOf(const Expense& record) { return expenseFormOf(record); }
+    static const RecordEditing<Expense, ExpenseForm> editing;
+    ExpenseForm accepted(ExpenseForm next) const
+    {
+        next.category = namedOr<ExpenseCategory>(next.category, form_.category);
+        return next;
+    }
     Expense recordToStore() const { return expenseToStore(loaded_, caseId_, form_); }
-    QCoro::Task<void> writeRecord(Expense record);
-    static QString idOf(const Expense& record) { return record.id; }
 
     QString caseId_;
 };

@@ -34,8 +34,8 @@ EditorSheet {
         Layout.fillWidth: true
         label: "المبلغ (ج.م)"
         inputMethodHints: Qt.ImhFormattedNumbersOnly
-        text: paymentEditor.amount
-        onTextChanged: paymentEditor.amount = text
+        text: paymentEditor.form.amount
+        onTextChanged: paymentEditor.form.amount = text
     }
     OutlinedButton {
         objectName: "paymentDateButton"
@@ -48,8 +48,8 @@ EditorSheet {
         objectName: "paymentNoteField"
         Layout.fillWidth: true
         label: "ملاحظة"
-        text: paymentEditor.note
-        onTextChanged: paymentEditor.note = text
+        text: paymentEditor.form.note
+        onTextChanged: paymentEditor.form.note = text
     }
 
     DatePickerDialog {

@@ -58,20 +58,12 @@ bool PaymentEditor::validate()
     return parseAmount(form_.amount).has_value();
 }
 
-QCoro::Task<std::optional<Payment>> PaymentEditor::readRecord(QString id)
-{
-    return readForEditing<Payment>(container(), paymentsRepositoryProvider, std::move(id));
-}
-
-QCoro::Task<void> PaymentEditor::writeRecord(Payment record)
-{
-    return addFromEditor(container(), paymentsControllerProvider, std::move(record));
-}
-
-void PaymentEditor::startRemove()
-{
-    startRemoval(removalThrough(container(), paymentsControllerProvider));
-}
+const RecordEditing<Payment, PaymentForm> PaymentEditor::editing {
+    .read = readingThrough<Payment>(paymentsRepositoryProvider),
+    .write = addingThrough(paymentsControllerProvider),
+    .formOf = paymentFormOf,
+    .remove = removingThrough(paymentsControllerProvider),
+};
 
 } // namespace bervasto
 

@@ -15,8 +15,15 @@ namespace bervasto {
 
 // What the payment sheet holds: the amount and the note as typed, and the picked day.
 struct PaymentForm {
+    Q_GADGET
+    QML_VALUE_TYPE(paymentForm)
+    Q_PROPERTY(QString amount MEMBER amount)
+    Q_PROPERTY(QString note MEMBER note)
+
+public:
     QString amount;
     QString note;
+    // Set through the editor's setDay().
     std::optional<QDate> date;
 
     bool operator==(const PaymentForm&) const = default;
@@ -34,8 +41,7 @@ class PaymentEditor : public BERVASTO_RECORD_EDITOR(PaymentEditor, Payment, Paym
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY inputChanged)
-    Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY formChanged)
-    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY formChanged)
+    Q_PROPERTY(bervasto::PaymentForm form READ form WRITE setForm NOTIFY formChanged)
     Q_PROPERTY(bool hasDate READ hasDate NOTIFY formChanged)
     Q_PROPERTY(int year READ year NOTIFY formChanged)
     Q_PROPERTY(int month READ month NOTIFY formChanged)
@@ -47,28 +53,20 @@ public:
 
     QString caseId() const { return caseId_; }
     void setCaseId(const QString& caseId);
-    QString amount() const { return form_.amount; }
-    QString note() const { return form_.note; }
     bool hasDate() const { return form_.date.has_value(); }
     int year() const { return form_.date ? form_.date->year() : 0; }
     int month() const { return form_.date ? form_.date->month() : 0; }
     int day() const { return form_.date ? form_.date->day() : 0; }
-    void setAmount(const QString& v) { change(form_.amount, v); }
-    void setNote(const QString& v) { change(form_.note, v); }
     // A picked day; it can be replaced, not removed.
     Q_INVOKABLE void setDay(int year, int month, int day);
 
 protected:
     bool validate() override;
-    void startRemove() override;
 
 private:
     friend class RecordEditorFlow<PaymentEditor, Payment, PaymentForm>;
-    QCoro::Task<std::optional<Payment>> readRecord(QString id);
-    static PaymentForm formOf(const Payment& record) { return paymentFormOf(record); }
+    static const RecordEditing<Payment, PaymentForm> editing;
     Payment recordToStore() const { return paymentToStore(loaded_, caseId_, form_); }
-    QCoro::Task<void> writeRecord(Payment record);
-    static QString idOf(const Payment& record) { return record.id; }
 
     QString caseId_;
 };

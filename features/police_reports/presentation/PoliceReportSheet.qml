@@ -26,8 +26,8 @@ EditorSheet {
         objectName: "nameField"
         Layout.fillWidth: true
         label: "الاسم"
-        text: reportEditor.name
-        onTextChanged: reportEditor.name = text
+        text: reportEditor.form.name
+        onTextChanged: reportEditor.form.name = text
     }
     RowLayout {
         Layout.fillWidth: true
@@ -37,16 +37,16 @@ EditorSheet {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             label: "رقم المحضر"
-            text: reportEditor.reportNumber
-            onTextChanged: reportEditor.reportNumber = text
+            text: reportEditor.form.reportNumber
+            onTextChanged: reportEditor.form.reportNumber = text
         }
         FilledTextField {
             objectName: "yearField"
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             label: "السنة"
-            text: reportEditor.year
-            onTextChanged: reportEditor.year = text
+            text: reportEditor.form.year
+            onTextChanged: reportEditor.form.year = text
         }
     }
     ValueField {
@@ -54,24 +54,24 @@ EditorSheet {
         Layout.fillWidth: true
         label: "نوع المحضر"
         model: reportEditor.typeOptions
-        value: reportEditor.type
-        onPicked: value => reportEditor.type = value
+        value: reportEditor.form.type
+        onPicked: value => reportEditor.form.type = value
     }
     ValueField {
         objectName: "roleField"
         Layout.fillWidth: true
         label: "الصفة"
         model: reportEditor.roleOptions
-        value: reportEditor.role
-        onPicked: value => reportEditor.role = value
+        value: reportEditor.form.role
+        onPicked: value => reportEditor.form.role = value
     }
     ValueField {
         objectName: "statusField"
         Layout.fillWidth: true
         label: "الحالة"
         model: reportEditor.statusOptions
-        value: reportEditor.status
-        onPicked: value => reportEditor.status = value
+        value: reportEditor.form.status
+        onPicked: value => reportEditor.form.status = value
     }
     OutlinedButton {
         objectName: "reportDateButton"
@@ -96,8 +96,8 @@ EditorSheet {
         Layout.fillWidth: true
         label: "ملاحظات"
         minimumLines: 2
-        text: reportEditor.notes
-        onTextChanged: reportEditor.notes = text
+        text: reportEditor.form.notes
+        onTextChanged: reportEditor.form.notes = text
     }
 
     DatePickerDialog {

@@ -12,9 +12,9 @@ PoliceReportForm policeReportFormOf(const PoliceReport& r)
         .reportNumber = r.reportNumber.value_or(QString()),
         .year = r.year.value_or(QString()),
         .notes = r.notes.value_or(QString()),
-        .type = r.type,
-        .role = r.role,
-        .status = r.status,
+        .type = int(r.type),
+        .role = int(r.role),
+        .status = int(r.status),
         .reportDate = r.reportDate,
         .filingDate = r.filingDate,
     };
@@ -25,9 +25,9 @@ PoliceReport policeReportToStore(const std::optional<PoliceReport>& loaded, cons
     const QString name = form.name.trimmed();
     PoliceReport out = loaded ? *loaded : PoliceReport::create(name);
     out.name = name;
-    out.type = form.type;
-    out.role = form.role;
-    out.status = form.status;
+    out.type = ReportType(form.type);
+    out.role = ReportRole(form.role);
+    out.status = ReportStatus(form.status);
     out.reportNumber = trimmedOrAbsent(form.reportNumber);
     out.year = trimmedOrAbsent(form.year);
     out.reportDate = keptDay(loaded ? loaded->reportDate : std::nullopt, form.reportDate);
@@ -83,25 +83,22 @@ void PoliceReportEditor::setFilingDate(const QDateTime& day)
         change(form_.filingDate, picked);
 }
 
-QCoro::Task<std::optional<PoliceReport>> PoliceReportEditor::readRecord(QString id)
+PoliceReportForm PoliceReportEditor::accepted(PoliceReportForm next) const
 {
-    return readForEditing<PoliceReport>(container(), policeReportsRepositoryProvider, std::move(id));
+    next.type = namedOr<ReportType>(next.type, form_.type);
+    next.role = namedOr<ReportRole>(next.role, form_.role);
+    next.status = namedOr<ReportStatus>(next.status, form_.status);
+    return next;
 }
 
-QCoro::Task<void> PoliceReportEditor::writeRecord(const PoliceReport& record)
-{
-    return container().read(policeReportsControllerProvider)->add(record);
-}
-
-QCoro::Task<void> PoliceReportEditor::deleteRecord(const PoliceReport& record)
-{
-    return container().read(policeReportsControllerProvider)->remove(record.id);
-}
-
-QCoro::Task<void> PoliceReportEditor::restoreRecord(di::ProviderContainer& container, const PoliceReport& record)
-{
-    return container.read(policeReportsControllerProvider)->restore(record);
-}
+const RecordEditing<PoliceReport, PoliceReportForm> PoliceReportEditor::editing {
+    .read = readingThrough<PoliceReport>(policeReportsRepositoryProvider),
+    .write = addingThrough(policeReportsControllerProvider),
+    .formOf = policeReportFormOf,
+    .toStore = policeReportToStore,
+    .remove = removingThrough(policeReportsControllerProvider),
+    .restore = restoringThrough(policeReportsControllerProvider),
+};
 
 } // namespace bervasto
 

@@ -14,15 +14,28 @@
 
 namespace bervasto {
 
-// What the report sheet holds: four texts as typed, the three choices and the two dates.
+// What the report sheet holds: four texts as typed, the three choices (stored enums as their whole
+// numbers) and the two dates.
 struct PoliceReportForm {
+    Q_GADGET
+    QML_VALUE_TYPE(policeReportForm)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString reportNumber MEMBER reportNumber)
+    Q_PROPERTY(QString year MEMBER year)
+    Q_PROPERTY(QString notes MEMBER notes)
+    Q_PROPERTY(int type MEMBER type)
+    Q_PROPERTY(int role MEMBER role)
+    Q_PROPERTY(int status MEMBER status)
+
+public:
     QString name;
     QString reportNumber;
     QString year;
     QString notes;
-    ReportType type = ReportType::misdemeanor;
-    ReportRole role = ReportRole::complainant;
-    ReportStatus status = ReportStatus::underInvestigation;
+    int type = int(ReportType::misdemeanor);
+    int role = int(ReportRole::complainant);
+    int status = int(ReportStatus::underInvestigation);
+    // Set through the editor's setReportDate() and setFilingDate().
     std::optional<QDateTime> reportDate;
     std::optional<QDateTime> filingDate;
 
@@ -40,14 +53,8 @@ class PoliceReportEditor : public BERVASTO_RECORD_EDITOR(PoliceReportEditor, Pol
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged)
-    Q_PROPERTY(QString reportNumber READ reportNumber WRITE setReportNumber NOTIFY formChanged)
-    Q_PROPERTY(QString year READ year WRITE setYear NOTIFY formChanged)
-    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
-    // The stored enums as their whole numbers; a number that names no value is ignored.
-    Q_PROPERTY(int type READ type WRITE setType NOTIFY formChanged)
-    Q_PROPERTY(int role READ role WRITE setRole NOTIFY formChanged)
-    Q_PROPERTY(int status READ status WRITE setStatus NOTIFY formChanged)
+    // A number that names no value of its enum leaves that field as it was.
+    Q_PROPERTY(bervasto::PoliceReportForm form READ form WRITE setForm NOTIFY formChanged)
     Q_PROPERTY(QVariantList typeOptions READ typeOptions CONSTANT)
     Q_PROPERTY(QVariantList roleOptions READ roleOptions CONSTANT)
     Q_PROPERTY(QVariantList statusOptions READ statusOptions CONSTANT)
@@ -62,20 +69,6 @@ public:
     explicit PoliceReportEditor(di::ProviderContainer& container, QObject* parent = nullptr);
 
     QString heading() const;
-    QString name() const { return form_.name; }
-    void setName(const QString& v) { change(form_.name, v); }
-    QString reportNumber() const { return form_.reportNumber; }
-    void setReportNumber(const QString& v) { change(form_.reportNumber, v); }
-    QString year() const { return form_.year; }
-    void setYear(const QString& v) { change(form_.year, v); }
-    QString notes() const { return form_.notes; }
-    void setNotes(const QString& v) { change(form_.notes, v); }
-    int type() const { return int(form_.type); }
-    void setType(int v) { changeEnum(form_.type, v); }
-    int role() const { return int(form_.role); }
-    void setRole(int v) { changeEnum(form_.role, v); }
-    int status() const { return int(form_.status); }
-    void setStatus(int v) { changeEnum(form_.status, v); }
     QVariantList typeOptions() const { return enumOptions<ReportType>(); }
     QVariantList roleOptions() const { return enumOptions<ReportRole>(); }
     QVariantList statusOptions() const { return enumOptions<ReportStatus>(); }
@@ -87,20 +80,14 @@ public:
     // A picked day sets the date; it can be replaced, not cleared.
     Q_INVOKABLE void setReportDate(const QDateTime& day);
     Q_INVOKABLE void setFilingDate(const QDateTime& day);
-    Q_INVOKABLE void remove() { startRemoveWithUndo(); }
 
 protected:
     bool validate() override { return !form_.name.trimmed().isEmpty(); }
 
 private:
     friend class RecordEditorFlow<PoliceReportEditor, PoliceReport, PoliceReportForm>;
-    QCoro::Task<std::optional<PoliceReport>> readRecord(QString id);
-    static PoliceReportForm formOf(const PoliceReport& record) { return policeReportFormOf(record); }
-    PoliceReport recordToStore() const { return policeReportToStore(loaded_, form_); }
-    QCoro::Task<void> writeRecord(const PoliceReport& record);
-    QCoro::Task<void> deleteRecord(const PoliceReport& record);
-    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, const PoliceReport& record);
-    static QString idOf(const PoliceReport& record) { return record.id; }
+    static const RecordEditing<PoliceReport, PoliceReportForm> editing;
+    PoliceReportForm accepted(PoliceReportForm next) const;
 };
 
 } // namespace bervasto

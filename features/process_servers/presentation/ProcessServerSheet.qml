@@ -24,30 +24,30 @@ EditorSheet {
         objectName: "nameField"
         Layout.fillWidth: true
         label: "الاسم"
-        text: serverEditor.name
-        onTextChanged: serverEditor.name = text
+        text: serverEditor.form.name
+        onTextChanged: serverEditor.form.name = text
     }
     ValueField {
         objectName: "courtField"
         Layout.fillWidth: true
         label: "المحكمة"
         model: serverEditor.courtOptions
-        value: serverEditor.court
-        onPicked: value => serverEditor.court = value
+        value: serverEditor.form.court
+        onPicked: value => serverEditor.form.court = value
     }
     FilledTextField {
         objectName: "areaField"
         Layout.fillWidth: true
         label: "الدائرة / المنطقة"
-        text: serverEditor.area
-        onTextChanged: serverEditor.area = text
+        text: serverEditor.form.area
+        onTextChanged: serverEditor.form.area = text
     }
     FilledTextField {
         objectName: "documentTypeField"
         Layout.fillWidth: true
         label: "نوع المستند"
-        text: serverEditor.documentType
-        onTextChanged: serverEditor.documentType = text
+        text: serverEditor.form.documentType
+        onTextChanged: serverEditor.form.documentType = text
     }
     OutlinedButton {
         objectName: "deliveryButton"
@@ -63,8 +63,8 @@ EditorSheet {
         Layout.fillWidth: true
         label: "ملاحظات"
         minimumLines: 2
-        text: serverEditor.notes
-        onTextChanged: serverEditor.notes = text
+        text: serverEditor.form.notes
+        onTextChanged: serverEditor.form.notes = text
     }
 
     DatePickerDialog {

@@ -15,7 +15,7 @@ ProcessServerForm processServerFormOf(const ProcessServer& s)
         .area = s.area.value_or(QString()),
         .documentType = s.documentType.value_or(QString()),
         .notes = s.notes.value_or(QString()),
-        .court = s.court,
+        .court = s.court ? int(*s.court) : -1,
         .deliveryDate = s.deliveryDate,
     };
 }
@@ -25,7 +25,7 @@ ProcessServer processServerToStore(const std::optional<ProcessServer>& loaded, c
     const QString name = form.name.trimmed();
     ProcessServer out = loaded ? *loaded : ProcessServer::create(name);
     out.name = name;
-    out.court = form.court;
+    out.court = enumFromInt<Court>(form.court);
     out.area = trimmedOrAbsent(form.area);
     out.documentType = trimmedOrAbsent(form.documentType);
     out.deliveryDate = keptDay(loaded ? loaded->deliveryDate : std::nullopt, form.deliveryDate);
@@ -48,14 +48,6 @@ QString ProcessServerEditor::heading() const
     return loaded_ ? QStringLiteral("تعديل المحضر") : QStringLiteral("محضر جديد");
 }
 
-void ProcessServerEditor::setCourt(int v)
-{
-    if (v < 0)
-        change(form_.court, std::optional<Court>());
-    else if (const std::optional<Court> checked = enumFromInt<Court>(v))
-        change(form_.court, checked);
-}
-
 QVariantList ProcessServerEditor::courtOptions() const
 {
     QVariantList out { QVariantMap {
@@ -75,25 +67,14 @@ void ProcessServerEditor::setDeliveryDate(const QDateTime& day)
         change(form_.deliveryDate, picked);
 }
 
-QCoro::Task<std::optional<ProcessServer>> ProcessServerEditor::readRecord(QString id)
-{
-    return readForEditing<ProcessServer>(container(), processServersRepositoryProvider, std::move(id));
-}
-
-QCoro::Task<void> ProcessServerEditor::writeRecord(const ProcessServer& record)
-{
-    return container().read(processServersControllerProvider)->add(record);
-}
-
-QCoro::Task<void> ProcessServerEditor::deleteRecord(const ProcessServer& record)
-{
-    return container().read(processServersControllerProvider)->remove(record.id);
-}
-
-QCoro::Task<void> ProcessServerEditor::restoreRecord(di::ProviderContainer& container, const ProcessServer& record)
-{
-    return container.read(processServersControllerProvider)->restore(record);
-}
+const RecordEditing<ProcessServer, ProcessServerForm> ProcessServerEditor::editing {
+    .read = readingThrough<ProcessServer>(processServersRepositoryProvider),
+    .write = addingThrough(processServersControllerProvider),
+    .formOf = processServerFormOf,
+    .toStore = processServerToStore,
+    .remove = removingThrough(processServersControllerProvider),
+    .restore = restoringThrough(processServersControllerProvider),
+};
 
 } // namespace bervasto
 

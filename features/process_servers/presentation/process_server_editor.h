@@ -14,14 +14,24 @@
 
 namespace bervasto {
 
-// What the process server sheet holds: four texts as typed, the court (none allowed) and the
-// delivery day. Phone and fee are not in it: a save carries them over.
+// What the process server sheet holds: four texts as typed, the court as its whole number (-1 for
+// none) and the delivery day. Phone and fee are not in it: a save carries them over.
 struct ProcessServerForm {
+    Q_GADGET
+    QML_VALUE_TYPE(processServerForm)
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString area MEMBER area)
+    Q_PROPERTY(QString documentType MEMBER documentType)
+    Q_PROPERTY(QString notes MEMBER notes)
+    Q_PROPERTY(int court MEMBER court)
+
+public:
     QString name;
     QString area;
     QString documentType;
     QString notes;
-    std::optional<Court> court;
+    int court = -1;
+    // Set through the editor's setDeliveryDate().
     std::optional<QDateTime> deliveryDate;
 
     bool operator==(const ProcessServerForm&) const = default;
@@ -38,12 +48,9 @@ class ProcessServerEditor : public BERVASTO_RECORD_EDITOR(ProcessServerEditor, P
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY formChanged)
-    Q_PROPERTY(QString area READ area WRITE setArea NOTIFY formChanged)
-    Q_PROPERTY(QString documentType READ documentType WRITE setDocumentType NOTIFY formChanged)
-    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
-    // -1 for no court ("غير محدد"); another number that names no court is ignored.
-    Q_PROPERTY(int court READ court WRITE setCourt NOTIFY formChanged)
+    // A court of -1 is none ("غير محدد"), as is any negative number; another number that names no
+    // court is ignored.
+    Q_PROPERTY(bervasto::ProcessServerForm form READ form WRITE setForm NOTIFY formChanged)
     // "غير محدد" (-1), then the seven courts.
     Q_PROPERTY(QVariantList courtOptions READ courtOptions CONSTANT)
     Q_PROPERTY(QDateTime pickerDay READ pickerDay NOTIFY formChanged)
@@ -54,36 +61,24 @@ public:
     explicit ProcessServerEditor(di::ProviderContainer& container, QObject* parent = nullptr);
 
     QString heading() const;
-    QString name() const { return form_.name; }
-    void setName(const QString& v) { change(form_.name, v); }
-    QString area() const { return form_.area; }
-    void setArea(const QString& v) { change(form_.area, v); }
-    QString documentType() const { return form_.documentType; }
-    void setDocumentType(const QString& v) { change(form_.documentType, v); }
-    QString notes() const { return form_.notes; }
-    void setNotes(const QString& v) { change(form_.notes, v); }
-    int court() const { return form_.court ? int(*form_.court) : -1; }
-    void setCourt(int v);
     QVariantList courtOptions() const;
     QDateTime pickerDay() const { return pickerStartDay(form_.deliveryDate); }
     QString deliveryText() const;
 
     // A picked day becomes the delivery day; it can be replaced, not cleared.
     Q_INVOKABLE void setDeliveryDate(const QDateTime& day);
-    Q_INVOKABLE void remove() { startRemoveWithUndo(); }
 
 protected:
     bool validate() override { return !form_.name.trimmed().isEmpty(); }
 
 private:
     friend class RecordEditorFlow<ProcessServerEditor, ProcessServer, ProcessServerForm>;
-    QCoro::Task<std::optional<ProcessServer>> readRecord(QString id);
-    static ProcessServerForm formOf(const ProcessServer& record) { return processServerFormOf(record); }
-    ProcessServer recordToStore() const { return processServerToStore(loaded_, form_); }
-    QCoro::Task<void> writeRecord(const ProcessServer& record);
-    QCoro::Task<void> deleteRecord(const ProcessServer& record);
-    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, const ProcessServer& record);
-    static QString idOf(const ProcessServer& record) { return record.id; }
+    static const RecordEditing<ProcessServer, ProcessServerForm> editing;
+    ProcessServerForm accepted(ProcessServerForm next) const
+    {
+        next.court = namedOrNone<Court>(next.court, form_.court);
+        return next;
+    }
 };
 
 } // namespace bervasto

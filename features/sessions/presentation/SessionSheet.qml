@@ -43,8 +43,8 @@ EditorSheet {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             iconName: "schedule"
-            text: Formats.timeOfDay(new Date(2000, 0, 1, sessionEditor.hour, sessionEditor.minute))
-            onClicked: timePicker.openAt(sessionEditor.hour, sessionEditor.minute)
+            text: Formats.timeOfDay(new Date(2000, 0, 1, sessionEditor.form.hour, sessionEditor.form.minute))
+            onClicked: timePicker.openAt(sessionEditor.form.hour, sessionEditor.form.minute)
         }
     }
     ValueField {
@@ -67,23 +67,23 @@ EditorSheet {
         Layout.fillWidth: true
         label: "القرار"
         model: sessionEditor.decisionOptions
-        value: sessionEditor.decision
-        onPicked: value => sessionEditor.decision = value
+        value: sessionEditor.form.decision
+        onPicked: value => sessionEditor.form.decision = value
     }
     FilledTextField {
         objectName: "sessionPurposeField"
         Layout.fillWidth: true
         label: "الغرض / سبب التأجيل"
-        text: sessionEditor.purpose
-        onTextChanged: sessionEditor.purpose = text
+        text: sessionEditor.form.purpose
+        onTextChanged: sessionEditor.form.purpose = text
     }
     FilledTextArea {
         objectName: "sessionNotesField"
         Layout.fillWidth: true
         label: "ملاحظات"
         minimumLines: 2
-        text: sessionEditor.notes
-        onTextChanged: sessionEditor.notes = text
+        text: sessionEditor.form.notes
+        onTextChanged: sessionEditor.form.notes = text
     }
     OutlinedButton {
         objectName: "sessionNextButton"

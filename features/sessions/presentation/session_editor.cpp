@@ -58,7 +58,7 @@ SessionForm newSessionForm(const QDateTime& now)
 SessionForm sessionFormOf(const Session& s)
 {
     SessionForm form = newSessionForm(s.date);
-    form.decision = s.decision;
+    form.decision = int(s.decision);
     form.purpose = s.purpose.value_or(QString());
     form.notes = s.notes.value_or(QString());
     if (s.nextDate && s.nextDate->isValid())
@@ -77,7 +77,7 @@ Session sessionToStore(const std::optional<Session>& loaded, const QString& case
     const QDateTime combined = sameMoment ? loaded->date : localMoment(form.date, time);
     Session out = loaded ? *loaded : Session::create(caseId, combined);
     out.date = combined;
-    out.decision = form.decision;
+    out.decision = SessionDecision(form.decision);
     out.purpose = trimmedOrAbsent(form.purpose);
     out.notes = trimmedOrAbsent(form.notes);
     out.nextDate = keptDay(loaded ? loaded->nextDate : std::nullopt,
@@ -158,12 +158,10 @@ void SessionEditor::setDay(int year, int month, int day)
 
 void SessionEditor::setTime(int hour, int minute)
 {
-    if (QTime::isValid(hour, minute, 0)) {
-        SessionForm next = form_;
-        next.hour = hour;
-        next.minute = minute;
-        change(form_, next);
-    }
+    SessionForm next = form_;
+    next.hour = hour;
+    next.minute = minute;
+    setForm(next);
 }
 
 void SessionEditor::setNextDay(int year, int month, int day)
@@ -182,25 +180,27 @@ bool SessionEditor::applyCustomLead(const QString& text, int unitMinutes)
     return true;
 }
 
+SessionForm SessionEditor::accepted(SessionForm next) const
+{
+    if (!QTime::isValid(next.hour, next.minute, 0)) {
+        next.hour = form_.hour;
+        next.minute = form_.minute;
+    }
+    next.decision = namedOr<SessionDecision>(next.decision, form_.decision);
+    return next;
+}
+
 void SessionEditor::presetForm(const QString&)
 {
     form_ = newSessionForm(QDateTime::currentDateTime());
 }
 
-QCoro::Task<std::optional<Session>> SessionEditor::readRecord(QString id)
-{
-    return readForEditing<Session>(container(), sessionsRepositoryProvider, std::move(id));
-}
-
-QCoro::Task<void> SessionEditor::writeRecord(Session record)
-{
-    return addFromEditor(container(), sessionsControllerProvider, std::move(record));
-}
-
-void SessionEditor::startRemove()
-{
-    startRemoval(removalThrough(container(), sessionsControllerProvider));
-}
+const RecordEditing<Session, SessionForm> SessionEditor::editing {
+    .read = readingThrough<Session>(sessionsRepositoryProvider),
+    .write = addingThrough(sessionsControllerProvider),
+    .formOf = sessionFormOf,
+    .remove = removingThrough(sessionsControllerProvider),
+};
 
 } // namespace bervasto
 

@@ -15,13 +15,23 @@
 
 namespace bervasto {
 
-// What the session sheet holds: the hearing's day and time, the decision, two texts as typed, the
-// next hearing's day and the reminder lead in minutes (-1: none).
+// What the session sheet holds: the hearing's day and time, the decision as its whole number, two
+// texts as typed, the next hearing's day and the reminder lead in minutes (-1: none).
 struct SessionForm {
+    Q_GADGET
+    QML_VALUE_TYPE(sessionForm)
+    Q_PROPERTY(int hour MEMBER hour)
+    Q_PROPERTY(int minute MEMBER minute)
+    Q_PROPERTY(int decision MEMBER decision)
+    Q_PROPERTY(QString purpose MEMBER purpose)
+    Q_PROPERTY(QString notes MEMBER notes)
+
+public:
+    // Set through the editor's setDay(), setNextDay() and the reminder lead.
     QDate date;
     int hour = 0;
     int minute = 0;
-    SessionDecision decision = SessionDecision::none;
+    int decision = int(SessionDecision::none);
     QString purpose;
     QString notes;
     std::optional<QDate> nextDate;
@@ -58,11 +68,9 @@ class SessionEditor : public BERVASTO_RECORD_EDITOR(SessionEditor, Session, Sess
     Q_PROPERTY(int year READ year NOTIFY formChanged)
     Q_PROPERTY(int month READ month NOTIFY formChanged)
     Q_PROPERTY(int day READ day NOTIFY formChanged)
-    Q_PROPERTY(int hour READ hour NOTIFY formChanged)
-    Q_PROPERTY(int minute READ minute NOTIFY formChanged)
-    Q_PROPERTY(int decision READ decision WRITE setDecision NOTIFY formChanged)
-    Q_PROPERTY(QString purpose READ purpose WRITE setPurpose NOTIFY formChanged)
-    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
+    // A time of day outside the clock leaves the time as it was, a decision's number that names
+    // none the decision.
+    Q_PROPERTY(bervasto::SessionForm form READ form WRITE setForm NOTIFY formChanged)
     Q_PROPERTY(bool hasNextDate READ hasNextDate NOTIFY formChanged)
     Q_PROPERTY(int nextYear READ nextYear NOTIFY formChanged)
     Q_PROPERTY(int nextMonth READ nextMonth NOTIFY formChanged)
@@ -83,20 +91,12 @@ public:
     int year() const { return form_.date.year(); }
     int month() const { return form_.date.month(); }
     int day() const { return form_.date.day(); }
-    int hour() const { return form_.hour; }
-    int minute() const { return form_.minute; }
-    int decision() const { return int(form_.decision); }
-    QString purpose() const { return form_.purpose; }
-    QString notes() const { return form_.notes; }
     bool hasNextDate() const { return form_.nextDate.has_value(); }
     int nextYear() const { return form_.nextDate ? form_.nextDate->year() : 0; }
     int nextMonth() const { return form_.nextDate ? form_.nextDate->month() : 0; }
     int nextDay() const { return form_.nextDate ? form_.nextDate->day() : 0; }
     qint64 reminderLead() const { return form_.reminderLead; }
 
-    void setDecision(int v) { changeEnum(form_.decision, v); }
-    void setPurpose(const QString& v) { change(form_.purpose, v); }
-    void setNotes(const QString& v) { change(form_.notes, v); }
     void setReminderLead(qint64 minutes);
     double reminderLeadNumber() const { return double(form_.reminderLead); }
     // Only a whole number of minutes within 64 bits is a lead; anything else is ignored.
@@ -113,17 +113,12 @@ public:
     QVariantList reminderOptions() const { return sessionLeadOptions(form_.reminderLead); }
     QVariantList decisionOptions() const { return enumOptions<SessionDecision>(); }
 
-protected:
-    void startRemove() override;
-
 private:
     friend class RecordEditorFlow<SessionEditor, Session, SessionForm>;
     void presetForm(const QString& preset);
-    QCoro::Task<std::optional<Session>> readRecord(QString id);
-    static SessionForm formOf(const Session& record) { return sessionFormOf(record); }
+    static const RecordEditing<Session, SessionForm> editing;
+    SessionForm accepted(SessionForm next) const;
     Session recordToStore() const { return sessionToStore(loaded_, caseId_, form_); }
-    QCoro::Task<void> writeRecord(Session record);
-    static QString idOf(const Session& record) { return record.id; }
 
     QString caseId_;
 };

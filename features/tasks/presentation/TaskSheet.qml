@@ -29,7 +29,7 @@ EditorSheet {
         hoverEnabled: true
         Accessible.name: "مميزة"
         Accessible.checkable: true
-        Accessible.checked: taskEditor.starred
+        Accessible.checked: taskEditor.form.starred
         onClicked: {
             Haptics.selection()
             taskEditor.toggleStar()
@@ -48,7 +48,7 @@ EditorSheet {
                 objectName: "starOutline"
                 anchors.centerIn: parent
                 name: "star"
-                scale: taskEditor.starred ? 0 : 1
+                scale: taskEditor.form.starred ? 0 : 1
                 Behavior on scale { NumberAnimation { duration: 150 } }
             }
             Text {
@@ -57,7 +57,7 @@ EditorSheet {
                 text: "★"
                 font.pixelSize: 26
                 color: Theme.tertiary
-                scale: taskEditor.starred ? 1 : 0
+                scale: taskEditor.form.starred ? 1 : 0
                 Behavior on scale { NumberAnimation { duration: 150 } }
             }
         }
@@ -68,24 +68,24 @@ EditorSheet {
         objectName: "titleField"
         Layout.fillWidth: true
         label: "العنوان"
-        text: taskEditor.title
-        onTextChanged: taskEditor.title = text
+        text: taskEditor.form.title
+        onTextChanged: taskEditor.form.title = text
     }
     ValueField {
         objectName: "priorityField"
         Layout.fillWidth: true
         label: "الأولوية"
         model: taskEditor.priorityOptions
-        value: taskEditor.priority
-        onPicked: value => taskEditor.priority = value
+        value: taskEditor.form.priority
+        onPicked: value => taskEditor.form.priority = value
     }
     FilledTextArea {
         objectName: "notesField"
         Layout.fillWidth: true
         label: "ملاحظات"
         minimumLines: 2
-        text: taskEditor.notes
-        onTextChanged: taskEditor.notes = text
+        text: taskEditor.form.notes
+        onTextChanged: taskEditor.form.notes = text
     }
     OutlinedButton {
         objectName: "dueButton"
@@ -102,8 +102,8 @@ EditorSheet {
         label: "التذكير"
         leadingIconName: "notifications"
         model: taskEditor.reminderOptions
-        value: taskEditor.reminderLead
-        onPicked: value => taskEditor.reminderLead = value
+        value: taskEditor.form.reminderLead
+        onPicked: value => taskEditor.form.reminderLead = value
     }
 
     DatePickerDialog {

@@ -7,6 +7,8 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace bervasto {
 
 TaskForm taskFormOf(const Task& task)
@@ -14,7 +16,7 @@ TaskForm taskFormOf(const Task& task)
     return TaskForm {
         .title = task.title,
         .notes = task.description.value_or(QString()),
-        .priority = task.priority,
+        .priority = int(task.priority),
         .due = task.dueAt,
         .reminderLead = resolveReminderLead(task.reminderMinutesBefore, kDefaultTaskLead, taskReminderLeads()),
         .starred = task.isStarred,
@@ -39,7 +41,7 @@ Task taskToStore(const std::optional<Task>& loaded, const TaskForm& form)
     const QString title = form.title.trimmed();
     Task out = loaded ? *loaded : Task::create(title);
     out.title = title;
-    out.priority = form.priority;
+    out.priority = TaskPriority(form.priority);
     out.description = trimmedOrAbsent(form.notes);
     out.dueAt = keptDay(loaded ? loaded->dueAt : std::nullopt, form.due);
     out.reminderMinutesBefore = form.reminderLead;
@@ -90,11 +92,14 @@ QString TaskEditor::dueText() const
     return dateButtonText(form_.due, QStringLiteral("تحديد تاريخ الاستحقاق"), QStringLiteral("الاستحقاق: "));
 }
 
-void TaskEditor::setReminderLead(int minutes)
+TaskForm TaskEditor::accepted(TaskForm next) const
 {
-    for (const ReminderLead& lead : taskReminderLeads())
-        if (lead.minutes == minutes)
-            change(form_.reminderLead, minutes);
+    next.priority = namedOr<TaskPriority>(next.priority, form_.priority);
+    const QList<ReminderLead>& leads = taskReminderLeads();
+    if (std::none_of(
+            leads.begin(), leads.end(), [&](const ReminderLead& lead) { return lead.minutes == next.reminderLead; }))
+        next.reminderLead = form_.reminderLead;
+    return next;
 }
 
 QVariantList TaskEditor::reminderOptions() const
@@ -114,26 +119,6 @@ void TaskEditor::setDue(const QDateTime& day)
 void TaskEditor::presetForm(const QString&)
 {
     form_ = newTaskForm(initialDue_.isValid() ? std::optional<QDateTime>(initialDue_) : std::nullopt);
-}
-
-QCoro::Task<std::optional<Task>> TaskEditor::readRecord(QString id)
-{
-    return readForEditing<Task>(container(), tasksRepositoryProvider, std::move(id));
-}
-
-QCoro::Task<void> TaskEditor::writeRecord(const Task& record)
-{
-    return container().read(tasksControllerProvider)->add(record);
-}
-
-QCoro::Task<void> TaskEditor::deleteRecord(const Task& record)
-{
-    return container().read(tasksControllerProvider)->remove(record.id);
-}
-
-QCoro::Task<void> TaskEditor::restoreRecord(di::ProviderContainer& container, const Task& record)
-{
-    return container.read(tasksControllerProvider)->restore(record);
 }
 
 TaskActions::TaskActions(QObject* parent)
@@ -171,6 +156,15 @@ void TaskActions::toggleDone(const QVariant& record)
     auto detached = toggleQuietly(*container, record.value<Task>());
     (void)detached;
 }
+
+const RecordEditing<Task, TaskForm> TaskEditor::editing {
+    .read = readingThrough<Task>(tasksRepositoryProvider),
+    .write = addingThrough(tasksControllerProvider),
+    .formOf = taskFormOf,
+    .toStore = taskToStore,
+    .remove = removingThrough(tasksControllerProvider),
+    .restore = restoringThrough(tasksControllerProvider),
+};
 
 } // namespace bervasto
 

@@ -15,12 +15,22 @@
 
 namespace bervasto {
 
-// What the task sheet holds: two texts as typed, the priority, the due day, the reminder lead
-// (one of the task leads) and the star.
+// What the task sheet holds: two texts as typed, the priority as its whole number, the due day, the
+// reminder lead (one of the task leads) and the star.
 struct TaskForm {
+    Q_GADGET
+    QML_VALUE_TYPE(taskForm)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString notes MEMBER notes)
+    Q_PROPERTY(int priority MEMBER priority)
+    Q_PROPERTY(int reminderLead MEMBER reminderLead)
+    Q_PROPERTY(bool starred MEMBER starred)
+
+public:
     QString title;
     QString notes;
-    TaskPriority priority = TaskPriority::normal;
+    int priority = int(TaskPriority::normal);
+    // Set through the editor's setDue().
     std::optional<QDateTime> due;
     int reminderLead = 0;
     bool starred = false;
@@ -50,20 +60,16 @@ class TaskEditor : public BERVASTO_RECORD_EDITOR(TaskEditor, Task, TaskForm) {
     // Read when the element is complete, for a new task only.
     Q_PROPERTY(QDateTime initialDue READ initialDue WRITE setInitialDue NOTIFY inputChanged)
     Q_PROPERTY(QString heading READ heading NOTIFY stateChanged)
-    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY formChanged)
-    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
-    // TaskPriority as its whole number; a number that names none is ignored.
-    Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY formChanged)
+    // A priority's number that names none is ignored, as is a reminder lead in minutes that is none
+    // of the options.
+    Q_PROPERTY(bervasto::TaskForm form READ form WRITE setForm NOTIFY formChanged)
     Q_PROPERTY(QVariantList priorityOptions READ priorityOptions CONSTANT)
     // The due day (local midnight) or undefined.
     Q_PROPERTY(QVariant due READ due NOTIFY formChanged)
     // Where the date picker starts: the due day, else today.
     Q_PROPERTY(QDateTime pickerDay READ pickerDay NOTIFY formChanged)
     Q_PROPERTY(QString dueText READ dueText NOTIFY formChanged)
-    // Minutes; a number that is none of the options is ignored.
-    Q_PROPERTY(int reminderLead READ reminderLead WRITE setReminderLead NOTIFY formChanged)
     Q_PROPERTY(QVariantList reminderOptions READ reminderOptions CONSTANT)
-    Q_PROPERTY(bool starred READ starred WRITE setStarred NOTIFY formChanged)
 
 public:
     explicit TaskEditor(QObject* parent = nullptr);
@@ -74,27 +80,15 @@ public:
     QDateTime initialDue() const { return initialDue_; }
     void setInitialDue(const QDateTime& day);
     QString heading() const;
-    QString title() const { return form_.title; }
-    void setTitle(const QString& v) { change(form_.title, v); }
-    QString notes() const { return form_.notes; }
-    void setNotes(const QString& v) { change(form_.notes, v); }
-    int priority() const { return int(form_.priority); }
-    void setPriority(int v) { changeEnum(form_.priority, v); }
     QVariantList priorityOptions() const;
     QVariant due() const;
     QDateTime pickerDay() const;
     QString dueText() const;
-    int reminderLead() const { return form_.reminderLead; }
-    void setReminderLead(int minutes);
     QVariantList reminderOptions() const;
-    bool starred() const { return form_.starred; }
-    void setStarred(bool v) { change(form_.starred, v); }
 
     // A picked day becomes the due day; it can be replaced, not cleared.
     Q_INVOKABLE void setDue(const QDateTime& day);
-    Q_INVOKABLE void toggleStar() { setStarred(!form_.starred); }
-    // Deletes the task as it was opened; `removed` hands over the undo.
-    Q_INVOKABLE void remove() { startRemoveWithUndo(); }
+    Q_INVOKABLE void toggleStar() { setField(&TaskForm::starred, !form_.starred); }
 
 protected:
     bool validate() override { return taskFormValid(form_); }
@@ -102,13 +96,8 @@ protected:
 private:
     friend class RecordEditorFlow<TaskEditor, Task, TaskForm>;
     void presetForm(const QString& preset);
-    QCoro::Task<std::optional<Task>> readRecord(QString id);
-    static TaskForm formOf(const Task& record) { return taskFormOf(record); }
-    Task recordToStore() const { return taskToStore(loaded_, form_); }
-    QCoro::Task<void> writeRecord(const Task& record);
-    QCoro::Task<void> deleteRecord(const Task& record);
-    static QCoro::Task<void> restoreRecord(di::ProviderContainer& container, const Task& record);
-    static QString idOf(const Task& record) { return record.id; }
+    static const RecordEditing<Task, TaskForm> editing;
+    TaskForm accepted(TaskForm next) const;
 
     QDateTime initialDue_;
 };

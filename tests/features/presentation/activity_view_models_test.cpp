@@ -61,7 +61,7 @@ TEST(TaskToStoreTest, EditKeepsIdDoneCaseAndClient)
                                 .reminderMinutesBefore = 120 });
     TaskForm form = taskFormOf(stored);
     form.title = QStringLiteral(" جديد ");
-    form.priority = TaskPriority::high;
+    form.priority = int(TaskPriority::high);
     form.due = localTime(2026, 3, 4);
     const Task out = taskToStore(stored, form);
     EXPECT_EQ(out.id, stored.id);
@@ -198,7 +198,7 @@ TEST(ProcessServerToStoreTest, PhoneAndFeePassThroughAndNoCourtClears)
                                          .fee = 150.5,
                                          .isStarred = true });
     ProcessServerForm form = processServerFormOf(stored);
-    form.court = std::nullopt;
+    form.court = -1;
     form.area = QStringLiteral("   ");
     form.documentType = QStringLiteral(" صحيفة ");
     const ProcessServer out = processServerToStore(stored, form);
@@ -256,10 +256,10 @@ TEST_F(SheetEditorTest, NewTaskStartsOnTheGivenDayAndBlankTitleStoresNothing)
     editor.open(QString());
     EXPECT_EQ(editor.heading(), QStringLiteral("مهمة جديدة"));
     EXPECT_EQ(editor.due().toDateTime(), localTime(2026, 5, 7));
-    EXPECT_EQ(editor.reminderLead(), 0);
+    EXPECT_EQ(editor.form().reminderLead, 0);
     EXPECT_TRUE(editor.dueText().startsWith(QStringLiteral("الاستحقاق: ")));
     EXPECT_TRUE(editor.dueText().contains(QStringLiteral("٧ مايو")));
-    editor.setTitle(QStringLiteral("   "));
+    editor.setField(&TaskForm::title, QStringLiteral("   "));
     QSignalSpy saved(&editor, &TaskEditor::saved);
     editor.save();
     EXPECT_EQ(saved.count(), 0);
@@ -269,11 +269,11 @@ TEST_F(SheetEditorTest, NewTaskStartsOnTheGivenDayAndBlankTitleStoresNothing)
     EXPECT_FALSE(plain.due().isValid());
     EXPECT_EQ(plain.dueText(), QStringLiteral("تحديد تاريخ الاستحقاق"));
     // A lead that is none of the four is not taken.
-    plain.setReminderLead(120);
-    EXPECT_EQ(plain.reminderLead(), 0);
-    plain.setReminderLead(-1);
-    EXPECT_EQ(plain.reminderLead(), -1);
-    plain.setTitle(QStringLiteral(" مراجعة "));
+    plain.setField(&TaskForm::reminderLead, 120);
+    EXPECT_EQ(plain.form().reminderLead, 0);
+    plain.setField(&TaskForm::reminderLead, -1);
+    EXPECT_EQ(plain.form().reminderLead, -1);
+    plain.setField(&TaskForm::title, QStringLiteral(" مراجعة "));
     ASSERT_EQ(saveAndWait(plain), true);
     EXPECT_TRUE(listHolds(allTasksProvider, [](const QList<Task>& l) {
         return l.size() == 1 && l.first().title == QStringLiteral("مراجعة") && l.first().reminderMinutesBefore == -1;
@@ -291,14 +291,14 @@ TEST_F(SheetEditorTest, StarThenCloseStoresNothing)
         openAndWait(editor, stored.id);
         EXPECT_EQ(editor.heading(), QStringLiteral("تعديل المهمة"));
         editor.toggleStar();
-        EXPECT_TRUE(editor.starred());
+        EXPECT_TRUE(editor.form().starred);
         EXPECT_TRUE(editor.dirty());
     }
     // The open reads after anything the closed sheet could have written: the star it finds is the
     // stored one, and toggling it stars the task.
     TaskEditor editor(*container);
     openAndWait(editor, stored.id);
-    EXPECT_FALSE(editor.starred());
+    EXPECT_FALSE(editor.form().starred);
     EXPECT_EQ(settled(allTasksProvider), QList<Task> { stored });
     editor.toggleStar();
     ASSERT_EQ(saveAndWait(editor), false);
@@ -314,8 +314,8 @@ TEST_F(SheetEditorTest, UndoRestoresTheTaskAsItWasWhenTheSheetOpened)
     test::await(container->read(tasksControllerProvider)->add(stored));
     auto editor = std::make_unique<TaskEditor>(*container);
     openAndWait(*editor, stored.id);
-    editor->setTitle(QStringLiteral("عنوان لم يحفظ"));
-    editor->setPriority(int(TaskPriority::low));
+    editor->setField(&TaskForm::title, QStringLiteral("عنوان لم يحفظ"));
+    editor->setField(&TaskForm::priority, int(TaskPriority::low));
     editor->toggleStar();
     auto undo = removeAndWait(*editor);
     ASSERT_TRUE(undo);
@@ -334,7 +334,7 @@ TEST_F(SheetEditorTest, FailedStoreOrDeleteKeepsTheSheetAsItWas)
     test::await(container->read(tasksControllerProvider)->add(stored));
     TaskEditor editor(*container);
     openAndWait(editor, stored.id);
-    editor.setTitle(QStringLiteral("ملف معدل"));
+    editor.setField(&TaskForm::title, QStringLiteral("ملف معدل"));
     test::await(database->close());
     QSignalSpy saveFailed(&editor, &TaskEditor::saveFailed);
     QSignalSpy removeFailed(&editor, &TaskEditor::removeFailed);
@@ -350,7 +350,7 @@ TEST_F(SheetEditorTest, FailedStoreOrDeleteKeepsTheSheetAsItWas)
     EXPECT_EQ(removeFailed.count(), 1);
     EXPECT_EQ(removed.count(), 0);
     EXPECT_FALSE(editor.removing());
-    EXPECT_EQ(editor.title(), QStringLiteral("ملف معدل"));
+    EXPECT_EQ(editor.form().title, QStringLiteral("ملف معدل"));
 }
 
 TEST_F(SheetEditorTest, ToggleDoneFromARowInvertsTheRowsCopy)
@@ -371,11 +371,11 @@ TEST_F(SheetEditorTest, PoliceReportAddedEditedDeletedAndRestored)
     EXPECT_EQ(editor.heading(), QStringLiteral("محضر جديد"));
     EXPECT_EQ(editor.reportDateText(), QStringLiteral("تاريخ المحضر"));
     EXPECT_EQ(editor.filingDateText(), QStringLiteral("تاريخ الحفظ"));
-    editor.setName(QStringLiteral(" كريم "));
-    editor.setReportNumber(QStringLiteral("55"));
+    editor.setField(&PoliceReportForm::name, QStringLiteral(" كريم "));
+    editor.setField(&PoliceReportForm::reportNumber, QStringLiteral("55"));
     editor.setReportDate(localTime(2025, 1, 9, 13, 0));
-    editor.setStatus(99); // names no status: ignored
-    EXPECT_EQ(editor.status(), int(ReportStatus::underInvestigation));
+    editor.setField(&PoliceReportForm::status, 99); // names no status: ignored
+    EXPECT_EQ(editor.form().status, int(ReportStatus::underInvestigation));
     EXPECT_TRUE(editor.reportDateText().startsWith(QStringLiteral("المحضر: ")));
     ASSERT_EQ(saveAndWait(editor), true);
     const auto reports = settled(allPoliceReportsProvider);
@@ -387,8 +387,8 @@ TEST_F(SheetEditorTest, PoliceReportAddedEditedDeletedAndRestored)
     PoliceReportEditor again(*container);
     openAndWait(again, stored.id);
     EXPECT_EQ(again.heading(), QStringLiteral("تعديل المحضر"));
-    EXPECT_EQ(again.reportNumber(), QStringLiteral("55"));
-    again.setName(QStringLiteral("لم يحفظ"));
+    EXPECT_EQ(again.form().reportNumber, QStringLiteral("55"));
+    again.setField(&PoliceReportForm::name, QStringLiteral("لم يحفظ"));
     auto undo = removeAndWait(again);
     ASSERT_TRUE(undo);
     EXPECT_TRUE(listHolds(allPoliceReportsProvider, [](const QList<PoliceReport>& l) { return l.isEmpty(); }));
@@ -405,10 +405,10 @@ TEST_F(SheetEditorTest, ProcessServerEditKeepsPhoneAndFeeAndUndoRestores)
     test::await(container->read(processServersControllerProvider)->add(stored));
     ProcessServerEditor editor(*container);
     openAndWait(editor, stored.id);
-    EXPECT_EQ(editor.court(), int(Court::partial));
+    EXPECT_EQ(editor.form().court, int(Court::partial));
     EXPECT_EQ(editor.courtOptions().first().toMap().value(QStringLiteral("label")), QStringLiteral("غير محدد"));
     EXPECT_EQ(editor.courtOptions().size(), 8);
-    editor.setCourt(-1);
+    editor.setField(&ProcessServerForm::court, -1);
     editor.setDeliveryDate(localTime(2026, 2, 2, 8, 0));
     ASSERT_EQ(saveAndWait(editor), false);
     ProcessServer edited;
@@ -424,7 +424,7 @@ TEST_F(SheetEditorTest, ProcessServerEditKeepsPhoneAndFeeAndUndoRestores)
 
     ProcessServerEditor again(*container);
     openAndWait(again, stored.id);
-    EXPECT_EQ(again.court(), -1);
+    EXPECT_EQ(again.form().court, -1);
     auto undo = removeAndWait(again);
     ASSERT_TRUE(undo);
     undo->run();

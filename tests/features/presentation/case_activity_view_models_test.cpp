@@ -263,7 +263,7 @@ TEST_F(CaseSheetEditorTest, StoredLeadsAreKeptAcrossASave)
         ASSERT_TRUE(waitLoaded(editor));
         EXPECT_EQ(editor.reminderLead(), expected);
         EXPECT_EQ(valuesOf(editor.reminderOptions()).contains(expected), true);
-        editor.setPurpose(QStringLiteral(" حكم "));
+        editor.setField(&SessionForm::purpose, QStringLiteral(" حكم "));
         ASSERT_TRUE(saveAndWait(editor));
         const auto after = sessionById(s.id);
         ASSERT_TRUE(after);
@@ -335,7 +335,7 @@ TEST_F(CaseSheetEditorTest, NewSessionDateTimeAndNextDay)
     editor.setTime(13, 45);
     editor.setDay(2026, 2, 30); // no such day: ignored
     editor.setNextDay(2026, 6, 1);
-    editor.setPurpose(QStringLiteral("   "));
+    editor.setField(&SessionForm::purpose, QStringLiteral("   "));
     ASSERT_TRUE(saveAndWait(editor));
     const auto sessions = settled(sessionsByCaseProvider(QStringLiteral("case-9")));
     ASSERT_EQ(sessions.size(), 1);
@@ -362,13 +362,13 @@ TEST_F(CaseSheetEditorTest, ExpenseSavesOnlyAnAmountAboveZero)
     editor.open(QString());
     QSignalSpy saved(&editor, &RecordEditor::saved);
     for (const char* bad : { "", "0", "-4", "inf", "nan", "٢٥", "abc" }) {
-        editor.setAmount(QString::fromUtf8(bad));
+        editor.setField(&ExpenseForm::amount, QString::fromUtf8(bad));
         editor.save();
         EXPECT_FALSE(editor.saving()) << bad;
     }
     EXPECT_EQ(saved.count(), 0);
-    editor.setAmount(QStringLiteral(" 1250.5 "));
-    editor.setDescription(QStringLiteral("   "));
+    editor.setField(&ExpenseForm::amount, QStringLiteral(" 1250.5 "));
+    editor.setField(&ExpenseForm::description, QStringLiteral("   "));
     ASSERT_TRUE(saveAndWait(editor));
     const auto expenses = settled(expensesByCaseProvider(QStringLiteral("case-1")));
     ASSERT_EQ(expenses.size(), 1);
@@ -382,8 +382,8 @@ TEST_F(CaseSheetEditorTest, ExpenseSavesOnlyAnAmountAboveZero)
     ExpenseEditor edit(*container);
     edit.open(dated.id);
     ASSERT_TRUE(waitLoaded(edit));
-    EXPECT_EQ(edit.amount(), QStringLiteral("1250.5"));
-    edit.setCategory(int(ExpenseCategory::expert));
+    EXPECT_EQ(edit.form().amount, QStringLiteral("1250.5"));
+    edit.setField(&ExpenseForm::category, int(ExpenseCategory::expert));
     ASSERT_TRUE(saveAndWait(edit));
     const auto after = test::await(container->read(expensesRepositoryProvider)->byId(dated.id));
     EXPECT_EQ(after->date, dated.date);
@@ -397,13 +397,13 @@ TEST_F(CaseSheetEditorTest, PaymentTakesAnyNumberAndItsDay)
     editor.open(QString());
     QSignalSpy saved(&editor, &RecordEditor::saved);
     for (const char* bad : { "", "  ", "abc", "٢٥", "inf" }) {
-        editor.setAmount(QString::fromUtf8(bad));
+        editor.setField(&PaymentForm::amount, QString::fromUtf8(bad));
         editor.save();
     }
     EXPECT_EQ(saved.count(), 0);
-    editor.setAmount(QStringLiteral("-50"));
+    editor.setField(&PaymentForm::amount, QStringLiteral("-50"));
     editor.setDay(2026, 4, 9);
-    editor.setNote(QStringLiteral(" مقدم "));
+    editor.setField(&PaymentForm::note, QStringLiteral(" مقدم "));
     ASSERT_TRUE(saveAndWait(editor));
     const auto payments = settled(paymentsByCaseProvider(QStringLiteral("case-1")));
     ASSERT_EQ(payments.size(), 1);
@@ -422,7 +422,7 @@ TEST_F(CaseSheetEditorTest, FailedStoreOrDeleteLeavesTheSheetAsItWas)
     SessionEditor editor(*container);
     editor.open(s.id);
     ASSERT_TRUE(waitLoaded(editor));
-    editor.setNotes(QStringLiteral("ملاحظة"));
+    editor.setField(&SessionForm::notes, QStringLiteral("ملاحظة"));
     test::await(database->close());
     QSignalSpy failed(&editor, &RecordEditor::saveFailed);
     QSignalSpy removeFailed(&editor, &RecordEditor::removeFailed);
@@ -434,7 +434,7 @@ TEST_F(CaseSheetEditorTest, FailedStoreOrDeleteLeavesTheSheetAsItWas)
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(removeFailed.count(), 0);
     EXPECT_FALSE(editor.saving());
-    EXPECT_EQ(editor.notes(), QStringLiteral("ملاحظة"));
+    EXPECT_EQ(editor.form().notes, QStringLiteral("ملاحظة"));
     EXPECT_EQ(editor.reminderLead(), 45);
     editor.remove();
     ASSERT_TRUE(test::spinUntil([&] { return removeFailed.count() > 0; }));

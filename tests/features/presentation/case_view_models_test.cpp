@@ -2,6 +2,7 @@
 
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"
+#include "features/cases/data/cases_repository.h"
 #include "features/cases/presentation/case_editor.h"
 #include "features/cases/presentation/case_list.h"
 
@@ -186,11 +187,14 @@ TEST(CaseToStoreTest, TextsAreTrimmedAndBlanksAbsent)
 TEST(CaseToStoreTest, EditKeepsWhatTheFormDoesNotShow)
 {
     CaseForm form = caseFormOf(kStored);
-    form.status = CaseStatus::judged;
+    form.status = int(CaseStatus::judged);
     const LegalCase c = caseToStore(kStored, form);
     EXPECT_EQ(c, kStored.copyWith({ .status = CaseStatus::judged }));
-    form.clientId = std::nullopt;
+    form.clientId = QString();
     EXPECT_EQ(caseToStore(kStored, form).clientId, std::nullopt);
+    // The form shows no client as ""; a stored "" is not turned into an absent client.
+    const LegalCase blankClient = kStored.copyWith({ .clientId = QString() });
+    EXPECT_EQ(caseToStore(blankClient, caseFormOf(blankClient)), blankClient);
 }
 
 TEST(CaseTypeChoicesTest, OlderTypesOnlyWhenChosen)
@@ -226,7 +230,7 @@ TEST_F(CaseEditorTest, NewCaseIsAddedWithTheNewNote)
     ASSERT_TRUE(editor.loaded());
     EXPECT_TRUE(editor.isNew());
     EXPECT_FALSE(editor.dirty());
-    editor.setCaseNumber(QStringLiteral(" 77 "));
+    editor.setField(&CaseForm::caseNumber, QStringLiteral(" 77 "));
     EXPECT_TRUE(editor.dirty());
     bool wasNew = false;
     ASSERT_TRUE(saveAndWait(editor, wasNew));
@@ -245,11 +249,11 @@ TEST_F(CaseEditorTest, ExistingCaseIsLoadedAndSavedInPlace)
     editor.open(kStored.id);
     ASSERT_TRUE(waitLoaded(editor));
     EXPECT_FALSE(editor.isNew());
-    EXPECT_EQ(editor.fileNumber(), QStringLiteral("F1"));
-    EXPECT_EQ(editor.clientId(), QStringLiteral("gone"));
+    EXPECT_EQ(editor.form().fileNumber, QStringLiteral("F1"));
+    EXPECT_EQ(editor.form().clientId, QStringLiteral("gone"));
     EXPECT_EQ(editor.caseTypeOptions().size(), 18);
     EXPECT_FALSE(editor.dirty());
-    editor.setStatus(int(CaseStatus::closed));
+    editor.setField(&CaseForm::status, int(CaseStatus::closed));
     bool wasNew = true;
     ASSERT_TRUE(saveAndWait(editor, wasNew));
     EXPECT_FALSE(wasNew);
@@ -258,6 +262,33 @@ TEST_F(CaseEditorTest, ExistingCaseIsLoadedAndSavedInPlace)
         return !state.loading && state.value && *state.value && (*state.value)->status == CaseStatus::closed;
     }));
     EXPECT_EQ(*settled(caseByIdProvider(kStored.id)), kStored.copyWith({ .status = CaseStatus::closed }));
+}
+
+// QML writes the whole form back after each field it sets: only a changed form makes the editor
+// dirty and says the form changed.
+TEST_F(CaseEditorTest, OnlyAChangedFormWrittenBackCounts)
+{
+    test::await(container->read(casesControllerProvider)->add(kStored));
+    CaseEditor editor(*container);
+    editor.open(kStored.id);
+    ASSERT_TRUE(waitLoaded(editor));
+    QSignalSpy formChanged(&editor, &CaseEditor::formChanged);
+    QSignalSpy stateChanged(&editor, &CaseEditor::stateChanged);
+    ASSERT_TRUE(editor.setProperty("form", QVariant::fromValue(editor.form())));
+    EXPECT_FALSE(editor.dirty());
+    EXPECT_EQ(formChanged.count(), 0);
+    EXPECT_EQ(stateChanged.count(), 0);
+
+    CaseForm edited = editor.property("form").value<CaseForm>();
+    edited.subject = QStringLiteral("بيع");
+    ASSERT_TRUE(editor.setProperty("form", QVariant::fromValue(edited)));
+    EXPECT_TRUE(editor.dirty());
+    EXPECT_EQ(formChanged.count(), 1);
+    EXPECT_EQ(stateChanged.count(), 1);
+    bool wasNew = true;
+    ASSERT_TRUE(saveAndWait(editor, wasNew));
+    const auto stored = test::await(container->read(casesRepositoryProvider)->byId(kStored.id));
+    EXPECT_EQ(stored, kStored.copyWith({ .subject = QStringLiteral("بيع") }));
 }
 
 TEST_F(CaseEditorTest, UnknownIdOpensANewCaseUnderAFreshId)
@@ -280,14 +311,14 @@ TEST_F(CaseEditorTest, OutOfRangeEnumNumbersAreIgnored)
 {
     CaseEditor editor(*container);
     editor.open(QString());
-    editor.setCourt(int(Court::cassation));
+    editor.setField(&CaseForm::court, int(Court::cassation));
     for (int bad : { -1, 99, 1000 }) {
-        editor.setCourt(bad);
-        editor.setCaseType(bad);
-        editor.setClientRole(bad);
-        editor.setStatus(bad);
+        editor.setField(&CaseForm::court, bad);
+        editor.setField(&CaseForm::caseType, bad);
+        editor.setField(&CaseForm::clientRole, bad);
+        editor.setField(&CaseForm::status, bad);
     }
-    EXPECT_EQ(editor.form().court, Court::cassation);
+    EXPECT_EQ(editor.form().court, int(Court::cassation));
     EXPECT_EQ(editor.form().caseType, CaseForm {}.caseType);
     EXPECT_EQ(editor.form().clientRole, CaseForm {}.clientRole);
     EXPECT_EQ(editor.form().status, CaseForm {}.status);
@@ -297,7 +328,7 @@ TEST_F(CaseEditorTest, FailedStoreKeepsTheFormAndAllowsAnotherTry)
 {
     CaseEditor editor(*container);
     editor.open(QString());
-    editor.setSubject(QStringLiteral("بيع"));
+    editor.setField(&CaseForm::subject, QStringLiteral("بيع"));
     test::await(database->close());
     QSignalSpy failed(&editor, &CaseEditor::saveFailed);
     QSignalSpy saved(&editor, &CaseEditor::saved);
@@ -309,7 +340,7 @@ TEST_F(CaseEditorTest, FailedStoreKeepsTheFormAndAllowsAnotherTry)
     EXPECT_EQ(saved.count(), 0);
     EXPECT_FALSE(editor.saving());
     EXPECT_TRUE(editor.isNew());
-    EXPECT_EQ(editor.subject(), QStringLiteral("بيع"));
+    EXPECT_EQ(editor.form().subject, QStringLiteral("بيع"));
 }
 
 TEST_F(CaseEditorTest, VisibleCasesFollowQueryAndFilter)

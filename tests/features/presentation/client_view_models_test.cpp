@@ -105,7 +105,7 @@ TEST(ClientToStoreTest, NewClientTrimmedWithBlanksAbsent)
 TEST(ClientToStoreTest, CompanySwitchedToIndividualLosesTheCompanyFields)
 {
     ClientForm form = clientFormOf(kCompany);
-    form.type = ClientType::individual;
+    form.isCompany = false;
     const Client c = clientToStore(kCompany, form);
     EXPECT_EQ(c,
         kCompany.copyWith({ .type = ClientType::individual,
@@ -148,7 +148,7 @@ TEST_F(ClientEditorTest, PresetTypeStartsTheFormAsACompany)
         ClientEditor editor(*container);
         editor.open(QString(), preset);
         EXPECT_TRUE(editor.loaded());
-        EXPECT_EQ(editor.isCompany(), company) << preset.toStdString();
+        EXPECT_EQ(editor.form().isCompany, company) << preset.toStdString();
         EXPECT_FALSE(editor.dirty());
     }
 }
@@ -158,7 +158,7 @@ TEST_F(ClientEditorTest, BlankNameShowsTheMessageAndStoresNothing)
     ClientEditor editor(*container);
     editor.open(QString());
     EXPECT_EQ(editor.nameError(), QString());
-    editor.setName(QStringLiteral("   "));
+    editor.setField(&ClientForm::name, QStringLiteral("   "));
     editor.save();
     EXPECT_EQ(editor.nameError(), QStringLiteral("الاسم مطلوب"));
     EXPECT_FALSE(editor.saving());
@@ -166,7 +166,7 @@ TEST_F(ClientEditorTest, BlankNameShowsTheMessageAndStoresNothing)
     // would show too.
     ClientEditor named(*container);
     named.open(QString());
-    named.setName(QStringLiteral("سعيد"));
+    named.setField(&ClientForm::name, QStringLiteral("سعيد"));
     ASSERT_TRUE(saveAndWait(named));
     const auto clients = settled(allClientsProvider);
     ASSERT_EQ(clients.size(), 1);
@@ -177,8 +177,8 @@ TEST_F(ClientEditorTest, CompanyCreatedAndEditedInPlace)
 {
     ClientEditor editor(*container);
     editor.open(QString(), QStringLiteral("company"));
-    editor.setName(QStringLiteral(" شركة الأمل "));
-    editor.setCompanyForm(int(CompanyForm::jointStock));
+    editor.setField(&ClientForm::name, QStringLiteral(" شركة الأمل "));
+    editor.setField(&ClientForm::companyForm, int(CompanyForm::jointStock));
     const auto saved = saveAndWait(editor);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->first);
@@ -193,8 +193,8 @@ TEST_F(ClientEditorTest, CompanyCreatedAndEditedInPlace)
     again.open(saved->second);
     ASSERT_TRUE(test::spinUntil([&] { return again.loaded(); }));
     EXPECT_FALSE(again.isNew());
-    EXPECT_EQ(again.companyForm(), int(CompanyForm::jointStock));
-    again.setPhone(QStringLiteral(" 0100 "));
+    EXPECT_EQ(again.form().companyForm, int(CompanyForm::jointStock));
+    again.setField(&ClientForm::phone, QStringLiteral(" 0100 "));
     const auto second = saveAndWait(again);
     ASSERT_TRUE(second);
     EXPECT_FALSE(second->first);
@@ -211,7 +211,7 @@ TEST_F(ClientEditorTest, UnknownIdSavesANewClient)
     editor.open(QStringLiteral("missing"));
     ASSERT_TRUE(test::spinUntil([&] { return editor.loaded(); }));
     EXPECT_TRUE(editor.isNew());
-    editor.setName(QStringLiteral("نادر"));
+    editor.setField(&ClientForm::name, QStringLiteral("نادر"));
     const auto saved = saveAndWait(editor);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->first);
@@ -222,8 +222,8 @@ TEST_F(ClientEditorTest, SavedClientSurvivesReopeningTheFile)
 {
     ClientEditor editor(*container);
     editor.open(QString(), QStringLiteral("company"));
-    editor.setName(QStringLiteral("شركة الأمل"));
-    editor.setContactPhone(QStringLiteral(" 0122 "));
+    editor.setField(&ClientForm::name, QStringLiteral("شركة الأمل"));
+    editor.setField(&ClientForm::contactPhone, QStringLiteral(" 0122 "));
     const auto saved = saveAndWait(editor);
     ASSERT_TRUE(saved);
     container.reset();
@@ -241,8 +241,8 @@ TEST_F(ClientEditorTest, SwitchingTypeAndBackStillCountsAsAChange)
 {
     ClientEditor editor(*container);
     editor.open(QString());
-    editor.setIsCompany(true);
-    editor.setIsCompany(false);
+    editor.setField(&ClientForm::isCompany, true);
+    editor.setField(&ClientForm::isCompany, false);
     EXPECT_TRUE(editor.dirty());
 }
 

@@ -103,28 +103,32 @@ TEST_F(EditorSavesTest, ANewRecordSavedAgainIsStillOneRecord)
 {
     const QString caseId = QStringLiteral("case-1");
     const std::vector<NewRecordRow> rows {
-        { "client", filled<ClientEditor>([](ClientEditor& e) { e.setName(QStringLiteral("نادر")); }),
+        { "client",
+            filled<ClientEditor>([](ClientEditor& e) { e.setField(&ClientForm::name, QStringLiteral("نادر")); }),
             rowsOf(&AppDatabase::clients) },
-        { "case", filled<CaseEditor>([](CaseEditor& e) { e.setCaseNumber(QStringLiteral("45")); }),
+        { "case", filled<CaseEditor>([](CaseEditor& e) { e.setField(&CaseForm::caseNumber, QStringLiteral("45")); }),
             rowsOf(&AppDatabase::cases) },
         { "session", filled<SessionEditor>([&](SessionEditor& e) { e.setCaseId(caseId); }),
             rowsOf(&AppDatabase::sessions) },
-        { "task", filled<TaskEditor>([](TaskEditor& e) { e.setTitle(QStringLiteral("مذكرة")); }),
+        { "task", filled<TaskEditor>([](TaskEditor& e) { e.setField(&TaskForm::title, QStringLiteral("مذكرة")); }),
             rowsOf(&AppDatabase::tasks) },
         { "expense", filled<ExpenseEditor>([&](ExpenseEditor& e) {
              e.setCaseId(caseId);
-             e.setAmount(QStringLiteral("50"));
+             e.setField(&ExpenseForm::amount, QStringLiteral("50"));
          }),
             rowsOf(&AppDatabase::expenses) },
         { "payment", filled<PaymentEditor>([&](PaymentEditor& e) {
              e.setCaseId(caseId);
-             e.setAmount(QStringLiteral("400"));
+             e.setField(&PaymentForm::amount, QStringLiteral("400"));
          }),
             rowsOf(&AppDatabase::payments) },
-        { "police report", filled<PoliceReportEditor>([](PoliceReportEditor& e) { e.setName(QStringLiteral("محضر")); }),
+        { "police report", filled<PoliceReportEditor>([](PoliceReportEditor& e) {
+             e.setField(&PoliceReportForm::name, QStringLiteral("محضر"));
+         }),
             rowsOf(&AppDatabase::policeReports) },
-        { "process server",
-            filled<ProcessServerEditor>([](ProcessServerEditor& e) { e.setName(QStringLiteral("إعلان")); }),
+        { "process server", filled<ProcessServerEditor>([](ProcessServerEditor& e) {
+             e.setField(&ProcessServerForm::name, QStringLiteral("إعلان"));
+         }),
             rowsOf(&AppDatabase::processServers) },
     };
     for (const NewRecordRow& row : rows) {
@@ -192,7 +196,9 @@ std::vector<DateFieldRow> dateFields()
             },
             editorOf<PaymentEditor>(),
             [](RecordEditor& e, QDate d) { static_cast<PaymentEditor&>(e).setDay(d.year(), d.month(), d.day()); },
-            [](RecordEditor& e) { static_cast<PaymentEditor&>(e).setAmount(QStringLiteral("250")); },
+            [](RecordEditor& e) {
+                static_cast<PaymentEditor&>(e).setField(&PaymentForm::amount, QStringLiteral("250"));
+            },
             [](EditorSavesTest& t, const QString& id) { return t.rowOf(t.database->payments(), id)->date; } },
         { "session's next date",
             [caseId](EditorSavesTest& t, const QDateTime& at) {
@@ -203,7 +209,9 @@ std::vector<DateFieldRow> dateFields()
             },
             editorOf<SessionEditor>(),
             [](RecordEditor& e, QDate d) { static_cast<SessionEditor&>(e).setNextDay(d.year(), d.month(), d.day()); },
-            [](RecordEditor& e) { static_cast<SessionEditor&>(e).setNotes(QStringLiteral("حضر")); },
+            [](RecordEditor& e) {
+                static_cast<SessionEditor&>(e).setField(&SessionForm::notes, QStringLiteral("حضر"));
+            },
             [](EditorSavesTest& t, const QString& id) { return t.rowOf(t.database->sessions(), id)->nextDate; } },
         { "task due",
             [](EditorSavesTest& t, const QDateTime& at) {
@@ -214,7 +222,7 @@ std::vector<DateFieldRow> dateFields()
             },
             editorOf<TaskEditor>(),
             [](RecordEditor& e, QDate d) { static_cast<TaskEditor&>(e).setDue(pickerValue(d)); },
-            [](RecordEditor& e) { static_cast<TaskEditor&>(e).setNotes(QStringLiteral("عاجل")); },
+            [](RecordEditor& e) { static_cast<TaskEditor&>(e).setField(&TaskForm::notes, QStringLiteral("عاجل")); },
             [](EditorSavesTest& t, const QString& id) { return t.rowOf(t.database->tasks(), id)->dueAt; } },
         { "police report date",
             [](EditorSavesTest& t, const QDateTime& at) {
@@ -225,7 +233,9 @@ std::vector<DateFieldRow> dateFields()
             },
             editorOf<PoliceReportEditor>(),
             [](RecordEditor& e, QDate d) { static_cast<PoliceReportEditor&>(e).setReportDate(pickerValue(d)); },
-            [](RecordEditor& e) { static_cast<PoliceReportEditor&>(e).setNotes(QStringLiteral("قُدِّم")); },
+            [](RecordEditor& e) {
+                static_cast<PoliceReportEditor&>(e).setField(&PoliceReportForm::notes, QStringLiteral("قُدِّم"));
+            },
             [](EditorSavesTest& t, const QString& id) {
                 return t.rowOf(t.database->policeReports(), id)->reportDate;
             } },
@@ -238,7 +248,9 @@ std::vector<DateFieldRow> dateFields()
             },
             editorOf<PoliceReportEditor>(),
             [](RecordEditor& e, QDate d) { static_cast<PoliceReportEditor&>(e).setFilingDate(pickerValue(d)); },
-            [](RecordEditor& e) { static_cast<PoliceReportEditor&>(e).setYear(QStringLiteral("2024")); },
+            [](RecordEditor& e) {
+                static_cast<PoliceReportEditor&>(e).setField(&PoliceReportForm::year, QStringLiteral("2024"));
+            },
             [](EditorSavesTest& t, const QString& id) {
                 return t.rowOf(t.database->policeReports(), id)->filingDate;
             } },
@@ -251,7 +263,9 @@ std::vector<DateFieldRow> dateFields()
             },
             editorOf<ProcessServerEditor>(),
             [](RecordEditor& e, QDate d) { static_cast<ProcessServerEditor&>(e).setDeliveryDate(pickerValue(d)); },
-            [](RecordEditor& e) { static_cast<ProcessServerEditor&>(e).setArea(QStringLiteral("الدقي")); },
+            [](RecordEditor& e) {
+                static_cast<ProcessServerEditor&>(e).setField(&ProcessServerForm::area, QStringLiteral("الدقي"));
+            },
             [](EditorSavesTest& t, const QString& id) {
                 return t.rowOf(t.database->processServers(), id)->deliveryDate;
             } },
@@ -326,7 +340,7 @@ TEST_F(EditorDatesTest, ANewPaymentOnADayWithoutMidnightKeepsThatDay)
         PaymentEditor editor(*container);
         editor.setCaseId(QStringLiteral("case-1"));
         editor.open(QString());
-        editor.setAmount(QStringLiteral("100"));
+        editor.setField(&PaymentForm::amount, QStringLiteral("100"));
         editor.setDay(day.year(), day.month(), day.day());
         const QString id = saveAndWait(editor);
         ASSERT_FALSE(id.isEmpty());
@@ -343,7 +357,7 @@ TEST_F(EditorDatesTest, ASessionKeepsItsStoredSecondsAndATimeTheClockSkippedLand
     test::await(make<SessionsRepository>()->upsert(session));
     {
         const auto editor = opened<SessionEditor>(session.id);
-        editor->setPurpose(QStringLiteral("مرافعة"));
+        editor->setField(&SessionForm::purpose, QStringLiteral("مرافعة"));
         ASSERT_EQ(saveAndWait(*editor), session.id);
         EXPECT_EQ(rowOf(database->sessions(), session.id)->date, stored);
     }

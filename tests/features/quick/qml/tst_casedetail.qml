@@ -62,7 +62,7 @@ Item {
             const editor = createTemporaryObject(editScreen, host, { recordId: "" })
             tryVerify(() => editor.editor.loaded, 5000)
             for (const key in values)
-                editor.editor[key] = values[key]
+                editor.editor.form[key] = values[key]
             mouseClick(Tools.findOne(editor, "saveButton"))
             tryCompare(editor.notes, "currentText", "تمت الإضافة", 5000)
             editor.destroy()

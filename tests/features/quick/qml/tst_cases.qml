@@ -58,7 +58,7 @@ Item {
         function addCase(values) {
             const screen = openEditor("")
             for (const key in values)
-                screen.editor[key] = values[key]
+                screen.editor.form[key] = values[key]
             mouseClick(Tools.findOne(screen, "saveButton"))
             tryCompare(screen.notes, "currentText", "تمت الإضافة", 5000)
             return screen
@@ -165,7 +165,7 @@ Item {
             compare(editor.editor.isNew, false)
             compare(Tools.findOne(editor, "appBar").title, "تعديل الدعوى")
             verify(!editor.editor.dirty)
-            editor.editor.status = 1
+            editor.editor.form.status = 1
             mouseClick(Tools.findOne(editor, "saveButton"))
             tryCompare(editor.notes, "currentText", "تم الحفظ", 5000)
             shoot(editor, "case-edit-existing")
@@ -272,15 +272,15 @@ Item {
             const field = Tools.findOne(editor, "clientField")
             tryVerify(() => field.count === 2, 5000)
             Tools.pickByClick(test, field, 1)
-            const chosen = editor.editor.clientId
+            const chosen = editor.editor.form.clientId
             verify(chosen.length > 0)
             compare(field.currentText, "Bassem")
             // "Adel" sorts before "Bassem": the rows move under the drop-down.
             addClient("Adel")
             tryVerify(() => field.count === 3, 5000)
-            compare(editor.editor.clientId, chosen)
+            compare(editor.editor.form.clientId, chosen)
             compare(field.currentText, "Bassem")
-            editor.editor.clientId = "gone"
+            editor.editor.form.clientId = "gone"
             compare(field.currentIndex, -1)
             compare(field.currentText, "")
         }
@@ -288,9 +288,9 @@ Item {
         // A number that names no court leaves the stored court as it was.
         function test_10_out_of_range_court_is_ignored() {
             const editor = openEditor("")
-            editor.editor.court = 3
-            editor.editor.court = 99
-            compare(editor.editor.court, 3)
+            editor.editor.form.court = 3
+            editor.editor.form.court = 99
+            compare(editor.editor.form.court, 3)
         }
 
         // A card opens the case's encoded location, not a joined string.

@@ -130,7 +130,7 @@ Item {
                     Tools.pickByClick(test, clientField, 1)
                 else
                     Tools.pickByKeys(test, clientField, 1)
-                compare(caseEditor.editor.clientId, clientId)
+                compare(caseEditor.editor.form.clientId, clientId)
                 mouseClick(Tools.findOne(caseEditor, "saveButton"))
                 tryCompare(caseEditor.notes, "currentText", "تمت الإضافة", 5000)
                 caseEditor.destroy()

@@ -53,7 +53,7 @@ Item {
         function addCase() {
             const editor = createTemporaryObject(editScreen, host, { recordId: "" })
             tryVerify(() => editor.editor.loaded, 5000)
-            editor.editor.caseNumber = "26"
+            editor.editor.form.caseNumber = "26"
             mouseClick(Tools.findOne(editor, "saveButton"))
             tryCompare(editor.notes, "currentText", "تمت الإضافة", 5000)
             editor.destroy()
