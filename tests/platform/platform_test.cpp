@@ -3,7 +3,7 @@
 
 #include "accent_color/accent_color_plugin.h"
 #include "bervasto/channels/channel_hub.h"
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "core/platform/accent_color_client.h"
 #include "core/platform/file_selector_client.h"
 #include "core/platform/time_zone_client.h"

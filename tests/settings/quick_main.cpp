@@ -4,7 +4,7 @@
 #include "app/settings/settings_qml.h"
 #include "bervasto/channels/channel_hub.h"
 #include "bervasto/channels/method_channel.h"
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
 #include "core/platform/app_messenger.h"
