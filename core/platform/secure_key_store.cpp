@@ -1,4 +1,4 @@
-#include "core/security/secure_key_store.h"
+#include "core/platform/secure_key_store.h"
 
 #include "bervasto/protocol/channels.h"
 #include "core/platform/app_messenger.h"
