@@ -89,7 +89,7 @@ void QmlFilteredListModel::inputsChanged()
 void QmlFilteredListModel::attachTo(ProviderContainer& container)
 {
     attachOrFail(*this, [&] {
-        std::unique_ptr<detail::ListSource> source = makeSource(container);
+        std::unique_ptr<ListSource> source = makeSource(container);
         source->setBlankMatchesNothing(blankMatchesNothing());
         source->setQuery(query().trimmed());
         attach(std::move(source));

@@ -9,7 +9,7 @@
 //     class CasesList : public bervasto::di::QmlListModel {
 //         Q_OBJECT
 //         QML_ELEMENT
-//         std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& c) override
+//         std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& c) override
 //         {
 //             return di::makeListSource(c, visibleCasesProvider, {{"caseId", &LegalCase::id}}, &LegalCase::id);
 //         }
@@ -47,7 +47,7 @@ protected:
     virtual bool hasInputs() const { return false; }
     void inputsChanged();
 
-    virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
+    virtual std::unique_ptr<ListSource> makeSource(ProviderContainer& container) = 0;
 
 private:
     bool complete_ = false;
@@ -78,7 +78,7 @@ protected:
 
     // A search, where nothing typed shows no rows, returns true.
     virtual bool blankMatchesNothing() const { return false; }
-    virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
+    virtual std::unique_ptr<ListSource> makeSource(ProviderContainer& container) = 0;
 
 private:
     bool complete_ = false;
@@ -106,7 +106,7 @@ protected:
     virtual bool hasInputs() const { return false; }
     void inputsChanged();
 
-    virtual std::shared_ptr<detail::HandleSource> makeSource(ProviderContainer& container) = 0;
+    virtual std::shared_ptr<HandleSource> makeSource(ProviderContainer& container) = 0;
     // The container the handle is attached to; null before.
     ProviderContainer* container() const { return container_; }
 

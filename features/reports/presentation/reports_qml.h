@@ -28,7 +28,7 @@ class ReportFiguresHandle : public bervasto::di::QmlHandle {
     QML_NAMED_ELEMENT(ReportFigures)
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // One print action at a time: makes the document, then waits for the dialog to close. Failures
