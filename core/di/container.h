@@ -47,7 +47,6 @@ template <typename T> class ValueNode;
 template <typename T> class AsyncNode;
 template <typename T> class SettledAwaiter;
 template <typename N> class NotifierNode;
-template <typename N> class AsyncNotifierNode;
 template <typename P> struct Kind;
 } // namespace detail
 
@@ -214,7 +213,7 @@ protected:
     Ref ref() const { return node_->currentRef(); }
 
 private:
-    template <typename> friend class detail::AsyncNotifierNode;
+    template <typename> friend class detail::NotifierNode;
     detail::AsyncNode<S>* node_ = nullptr;
 };
 

@@ -129,15 +129,13 @@ public:
     }
 
 protected:
-    virtual T produce(Ref ref) { return build_(ref); }
-
     void rebuild() override
     {
         beginBuild();
         std::optional<T> next;
         std::exception_ptr error;
         try {
-            next.emplace(produce(currentRef()));
+            next.emplace(build_(currentRef()));
         } catch (...) {
             error = std::current_exception();
         }
@@ -308,7 +306,7 @@ template <typename T> QCoro::Task<void> settleFrom(std::weak_ptr<AsyncNode<T>> n
         n->settle(token, std::move(value), error);
 }
 
-template <typename T> class FutureNode final : public AsyncNode<T> {
+template <typename T> class FutureNode : public AsyncNode<T> {
 public:
     using Build = std::function<QCoro::Task<T>(Ref)>;
     FutureNode(ProviderContainer& container, const char* name, Build build)
@@ -355,11 +353,17 @@ private:
     Build build_;
 };
 
-template <typename N> class NotifierNode final : public ValueNode<typename N::State> {
+// The node of a notifier: the notifier object, made at its first use, builds the state and sets it.
+// A Notifier's node is a value node, an AsyncNotifier's a future node.
+template <typename N>
+using NotifierNodeBase = std::conditional_t<std::is_base_of_v<AsyncNotifier<typename N::State>, N>,
+    FutureNode<typename N::State>, ValueNode<typename N::State>>;
+
+template <typename N> class NotifierNode final : public NotifierNodeBase<N> {
 public:
     using Make = std::function<std::unique_ptr<N>()>;
     NotifierNode(ProviderContainer& container, const char* name, Make make)
-        : ValueNode<typename N::State>(container, name, {})
+        : NotifierNodeBase<N>(container, name, [this](Ref ref) { return notifier().build(ref); })
         , make_(std::move(make))
     {
     }
@@ -370,37 +374,6 @@ public:
             notifier_->node_ = this;
         }
         return *notifier_;
-    }
-
-protected:
-    typename N::State produce(Ref ref) override { return notifier().build(ref); }
-
-private:
-    Make make_;
-    std::unique_ptr<N> notifier_;
-};
-
-template <typename N> class AsyncNotifierNode final : public AsyncNode<typename N::State> {
-public:
-    using Make = std::function<std::unique_ptr<N>()>;
-    AsyncNotifierNode(ProviderContainer& container, const char* name, Make make)
-        : AsyncNode<typename N::State>(container, name)
-        , make_(std::move(make))
-    {
-    }
-    N& notifier()
-    {
-        if (!notifier_) {
-            notifier_ = make_();
-            notifier_->node_ = this;
-        }
-        return *notifier_;
-    }
-
-protected:
-    void start(Ref ref, quint64 token) override
-    {
-        settleFrom<typename N::State>(this->weakSelf(), token, notifier().build(ref));
     }
 
 private:
@@ -463,7 +436,7 @@ template <typename N> struct Kind<NotifierProvider<N>> {
 };
 
 template <typename N> struct Kind<AsyncNotifierProvider<N>> {
-    using Node = AsyncNotifierNode<N>;
+    using Node = NotifierNode<N>;
     using Public = AsyncValue<typename N::State>;
     using Override = std::function<std::unique_ptr<N>()>;
     static std::shared_ptr<Node> make(ProviderContainer& c, const AsyncNotifierProvider<N>& p, const Override* o)
