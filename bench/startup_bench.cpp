@@ -8,9 +8,9 @@
 #include "bench_support.h"
 #include "bervasto/channels/channel_hub.h"
 #include "core/db/app_database.h"
+#include "core/db/database_key.h"
 #include "core/db/open_database.h"
-#include "core/security/database_key.h"
-#include "core/security/secure_key_store.h"
+#include "core/platform/secure_key_store.h"
 #include "secure_storage/secure_storage_plugin.h"
 #include "support/run.h"
 

@@ -4,7 +4,7 @@
 #include "app/lock/lock_module.h"
 #include "bervasto/base/errors.h"
 #include "core/di/container.h"
-#include "core/security/lock_providers.h"
+#include "core/providers/lock_providers.h"
 #include "core/util/integers.h"
 
 #include <QEvent>

@@ -2,8 +2,8 @@
 
 #include "app/lock/lock_module.h"
 #include "core/di/container.h"
+#include "core/providers/lock_providers.h"
 #include "core/security/app_lock.h"
-#include "core/security/lock_providers.h"
 
 #include <QCoro/QCoroTask>
 

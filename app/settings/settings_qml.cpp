@@ -7,8 +7,8 @@
 #include "core/navigation/screen_registry.h"
 #include "core/platform/file_selector_client.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/lock_providers.h"
 #include "core/security/app_lock.h"
-#include "core/security/lock_providers.h"
 #include "core/util/formats.h"
 #include "features/backup/application/backup_flows.h"
 #include "features/sync/application/sync_providers.h"
@@ -56,7 +56,7 @@ void ThemeModeHandle::set(int index)
         c->notifier(themeModeProvider).setIndex(index);
 }
 
-std::shared_ptr<di::detail::HandleSource> ThemeModeHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> ThemeModeHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, themeModeProvider);
 }
@@ -92,7 +92,7 @@ QCoro::Task<void> PinSettingHandle::runRemove()
         emit pinRemoved();
 }
 
-std::shared_ptr<di::detail::HandleSource> PinSettingHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> PinSettingHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, applock::pinSetProvider);
 }
@@ -103,12 +103,12 @@ void SyncSettingHandle::set(bool on)
         quietly(c->notifier(syncEnabledProvider).set(on));
 }
 
-std::shared_ptr<di::detail::HandleSource> SyncSettingHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> SyncSettingHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, syncEnabledProvider);
 }
 
-std::shared_ptr<di::detail::HandleSource> VersionHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> VersionHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, versionSubtitleProvider);
 }

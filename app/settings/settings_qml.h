@@ -29,7 +29,7 @@ public:
     Q_INVOKABLE void set(int index);
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // value: whether a PIN is stored (no value while it loads or when the read failed).
@@ -51,7 +51,7 @@ signals:
     void removingChanged();
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 
 private:
     QCoro::Task<void> runRemove();
@@ -70,7 +70,7 @@ public:
     Q_INVOKABLE void set(bool on);
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // value: "الإصدار " and the version in Arabic-Indic digits ("الإصدار ١.٠.٠"); none while the version
@@ -84,7 +84,7 @@ public:
     QString subtitle() const { return value().toString(); }
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The backup actions of the settings screen, with the system's file dialogs (the file-selection

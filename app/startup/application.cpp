@@ -20,7 +20,7 @@
 #include "core/platform/accent_color_client.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/hlc_seed.h"
-#include "core/security/lock_providers.h"
+#include "core/providers/lock_providers.h"
 #include "core/ui/theme_object.h"
 #include "features/common/application/run_files.h"
 #include "features/home/application/home_providers.h"

@@ -1,8 +1,8 @@
 #include "app/startup/bootstrap.h"
 
+#include "core/db/database_key.h"
 #include "core/db/open_database.h"
 #include "core/db/statement_gate.h"
-#include "core/security/database_key.h"
 #include "core/util/uuid.h"
 
 namespace bervasto {

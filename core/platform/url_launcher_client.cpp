@@ -1,6 +1,6 @@
 #include "core/platform/url_launcher_client.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "core/platform/app_messenger.h"
 
 namespace bervasto::platform {

@@ -1,6 +1,6 @@
 #include "core/platform/windows_hello_client.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "core/platform/app_messenger.h"
 
 #include <QVariantList>

@@ -1,5 +1,5 @@
+#include "core/platform/secure_key_store.h"
 #include "core/providers/core_providers.h"
-#include "core/security/secure_key_store.h"
 
 namespace bervasto {
 

@@ -1,6 +1,6 @@
 #include "accent_color/accent_color_plugin.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 
 namespace bervasto::plugins {
 

@@ -1,6 +1,6 @@
 #include "dns_sd/dns_sd_plugin.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "dns_sd/qt_avahi_poll.h"
 
 #include <avahi-client/client.h>

@@ -1,6 +1,6 @@
 #include "file_selector/file_selector_plugin.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

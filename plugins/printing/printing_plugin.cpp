@@ -1,6 +1,6 @@
 #include "printing/printing_plugin.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 
 #include <QPageLayout>
 #include <QPainter>

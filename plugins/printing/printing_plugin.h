@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bervasto/channels/method_channel.h"
-#include "printing/page_document.h"
+#include "bervasto/protocol/page_document.h"
 
 #include <QPointer>
 #include <QPrintPreviewDialog>

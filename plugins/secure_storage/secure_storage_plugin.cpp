@@ -1,6 +1,6 @@
 #include "secure_storage/secure_storage_plugin.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 
 #include <QCoro/QCoroDBusPendingCall>
 #include <QDBusArgument>

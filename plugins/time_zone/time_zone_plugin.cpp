@@ -1,6 +1,6 @@
 #include "time_zone/time_zone_plugin.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 
 #include <QTimeZone>
 

@@ -1,6 +1,6 @@
 #include "url_launcher/url_launcher_plugin.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "windows_hello/windows_hello_plugin.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 
 #include <QVariantList>
 #include <QVariantMap>

@@ -1,9 +1,9 @@
 // The database key, opening the file, the set-up step, wrong keys, and the worker.
 #include "db_test_support.h"
 
+#include "core/db/database_key.h"
 #include "core/db/sqlite.h"
 #include "core/db/statement_gate.h"
-#include "core/security/database_key.h"
 #include "support/memory_key_store.h"
 
 #include <gmock/gmock.h>

@@ -3,7 +3,7 @@
 
 #include "bervasto/channels/channel_hub.h"
 #include "bervasto/channels/event_channel.h"
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "dns_sd/dns_sd_plugin.h"
 #include "features/sync/application/dns_sd_discovery.h"
 #include "support/run.h"

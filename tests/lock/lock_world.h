@@ -4,9 +4,9 @@
 
 #include "core/di/container.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/lock_providers.h"
 #include "core/security/app_lock.h"
 #include "core/security/local_biometric_auth.h"
-#include "core/security/lock_providers.h"
 #include "security/fake_windows_hello.h"
 #include "support/fake_clock.h"
 #include "support/memory_key_store.h"

@@ -3,7 +3,7 @@
 // prints "value=<text>", "absent", "ok" or "error=<code>".
 
 #include "bervasto/channels/channel_hub.h"
-#include "core/security/secure_key_store.h"
+#include "core/platform/secure_key_store.h"
 #include "secure_storage/secure_storage_plugin.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // private D-Bus session that with_keyring.sh makes (never the user's own keyring).
 
 #include "bervasto/channels/channel_hub.h"
+#include "core/platform/secure_key_store.h"
 #include "core/security/app_lock.h"
-#include "core/security/secure_key_store.h"
 #include "features/sync/data/paired_devices_store.h"
 #include "secure_storage/secure_storage_plugin.h"
 #include "support/fake_clock.h"

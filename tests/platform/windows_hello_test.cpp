@@ -3,7 +3,7 @@
 // module's client and LocalBiometricAuth on top.
 
 #include "bervasto/channels/channel_hub.h"
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "core/platform/windows_hello_client.h"
 #include "core/security/local_biometric_auth.h"
 #include "support/run.h"

@@ -3,7 +3,7 @@
 // over the same painter. The sample files stay in <build>/pdf for a look.
 
 #include "bervasto/channels/channel_hub.h"
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "core/platform/printing_client.h"
 #include "features/cases/domain/legal_case.h"
 #include "features/documents/domain/document.h"

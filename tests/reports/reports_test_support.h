@@ -3,7 +3,7 @@
 // Shared pieces of the report tests: a GUI application for fonts and dialogs, the shipped font's
 // bytes, and rows written as one line each ("line:label|value") so failures read as the page does.
 
-#include "printing/page_document.h"
+#include "bervasto/protocol/page_document.h"
 #include "support/run.h"
 
 #include <QFile>

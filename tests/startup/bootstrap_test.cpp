@@ -3,7 +3,7 @@
 
 #include "app/startup/bootstrap.h"
 #include "core/db/app_database.h"
-#include "core/security/database_key.h"
+#include "core/db/database_key.h"
 #include "support/run.h"
 
 #include <QCoro/QCoroTimer>

@@ -5,7 +5,7 @@
 #include "app/startup/accent_themes.h"
 #include "bervasto/channels/channel_hub.h"
 #include "bervasto/channels/method_channel.h"
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "core/platform/accent_color_client.h"
 #include "core/ui/theme/scheme_from_seed.h"
 #include "core/ui/theme_object.h"

@@ -11,8 +11,8 @@ namespace bervasto::di {
 
 namespace {
 
-QCoro::Task<QVariant> runOperation(QPointer<ProviderHandle> handle, std::shared_ptr<detail::HandleSource> source,
-    QString operation, QVariantList arguments)
+QCoro::Task<QVariant> runOperation(
+    QPointer<ProviderHandle> handle, std::shared_ptr<HandleSource> source, QString operation, QVariantList arguments)
 {
     std::exception_ptr failure;
     try {
@@ -30,7 +30,7 @@ QCoro::Task<QVariant> runOperation(QPointer<ProviderHandle> handle, std::shared_
 
 } // namespace
 
-ProviderHandle::ProviderHandle(std::shared_ptr<detail::HandleSource> source, QObject* parent)
+ProviderHandle::ProviderHandle(std::shared_ptr<HandleSource> source, QObject* parent)
     : ProviderHandle(parent)
 {
     attach(std::move(source));
@@ -41,7 +41,7 @@ ProviderHandle::ProviderHandle(QObject* parent)
 {
 }
 
-void ProviderHandle::attach(std::shared_ptr<detail::HandleSource> source)
+void ProviderHandle::attach(std::shared_ptr<HandleSource> source)
 {
     if (source_ || !source)
         return;

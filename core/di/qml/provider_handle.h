@@ -10,22 +10,18 @@
 
 namespace bervasto::di {
 
-namespace detail {
-
 // What a ProviderHandle needs of its node, whatever the node's type (see qml_adaptors.h).
 class HandleSource {
 public:
     virtual ~HandleSource() = default;
     virtual Subscription listen(std::function<void()> onChange) = 0;
     // The node's status and value, brought up to date first.
-    virtual NodeStatus status() = 0;
+    virtual detail::NodeStatus status() = 0;
     virtual QVariant value() = 0;
     virtual void invalidate() = 0;
     // Runs the named operation of the node's notifier; throws when there is none or it fails.
     virtual QCoro::Task<QVariant> call(QString operation, QVariantList arguments) = 0;
 };
-
-} // namespace detail
 
 // One provider seen from QML: its value, whether it has one, whether it is loading, its error, and
 // the operations of its notifier. While the handle exists the provider is kept up to date. Made
@@ -41,7 +37,7 @@ class ProviderHandle : public QObject {
     Q_PROPERTY(int revision READ revision NOTIFY valueChanged)
 
 public:
-    explicit ProviderHandle(std::shared_ptr<detail::HandleSource> source, QObject* parent = nullptr);
+    explicit ProviderHandle(std::shared_ptr<HandleSource> source, QObject* parent = nullptr);
     ~ProviderHandle() override;
 
     QVariant value() const { return value_; }
@@ -65,7 +61,7 @@ protected:
     // A handle that gets its source later (a QML element, once it finds the container).
     explicit ProviderHandle(QObject* parent = nullptr);
     // Takes the source and follows it; once, until detach().
-    void attach(std::shared_ptr<detail::HandleSource> source);
+    void attach(std::shared_ptr<HandleSource> source);
     bool attached() const { return source_ != nullptr; }
     // Drops the source and its value (the element's inputs changed: another source follows).
     void detach();
@@ -82,7 +78,7 @@ signals:
 private:
     void update();
 
-    std::shared_ptr<detail::HandleSource> source_;
+    std::shared_ptr<HandleSource> source_;
     Subscription subscription_;
     QVariant value_;
     QString error_;

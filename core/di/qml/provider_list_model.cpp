@@ -7,7 +7,7 @@
 
 namespace bervasto::di {
 
-ProviderListModel::ProviderListModel(std::unique_ptr<detail::ListSource> source, QObject* parent)
+ProviderListModel::ProviderListModel(std::unique_ptr<ListSource> source, QObject* parent)
     : ProviderListModel(parent)
 {
     attach(std::move(source));
@@ -24,7 +24,7 @@ ProviderListModel::ProviderListModel(QObject* parent)
     connect(this, &QAbstractItemModel::modelReset, this, touched);
 }
 
-void ProviderListModel::attach(std::unique_ptr<detail::ListSource> source)
+void ProviderListModel::attach(std::unique_ptr<ListSource> source)
 {
     if (source_ || !source)
         return;
@@ -342,7 +342,7 @@ void ProviderListModel::syncKeyed()
     source_->adoptIncoming();
 }
 
-FilteredListModel::FilteredListModel(std::unique_ptr<detail::ListSource> source, QObject* parent)
+FilteredListModel::FilteredListModel(std::unique_ptr<ListSource> source, QObject* parent)
     : ProviderListModel(std::move(source), parent)
 {
 }

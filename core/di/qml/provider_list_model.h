@@ -9,8 +9,6 @@
 
 namespace bervasto::di {
 
-namespace detail {
-
 // The rows behind a ProviderListModel, whatever their type (see qml_adaptors.h). The model shows
 // the rows it last took ("current"); during sync it also holds the provider's new list
 // ("incoming"), and an edit turns the current rows into a sequence that the model changes step by
@@ -19,7 +17,7 @@ class ListSource {
 public:
     virtual ~ListSource() = default;
     virtual Subscription listen(std::function<void()> onChange) = 0;
-    virtual NodeStatus status() = 0;
+    virtual detail::NodeStatus status() = 0;
     virtual void invalidate() = 0;
     virtual QHash<int, QByteArray> roleNames() const = 0;
     virtual QVariant data(int row, int role) const = 0;
@@ -51,8 +49,6 @@ public:
     virtual void adoptIncoming() = 0;
 };
 
-} // namespace detail
-
 // A list provider seen from QML as a model with named roles. Each new list is applied as row
 // inserts, removals, moves and changes (matched by the row key), so views keep their delegates and
 // scroll position; a list that shares little with the last one (or would take many steps) resets
@@ -71,7 +67,7 @@ class ProviderListModel : public QAbstractListModel {
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
-    explicit ProviderListModel(std::unique_ptr<detail::ListSource> source, QObject* parent = nullptr);
+    explicit ProviderListModel(std::unique_ptr<ListSource> source, QObject* parent = nullptr);
     ~ProviderListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -93,7 +89,7 @@ protected:
     // A model that gets its source later (a QML element, once it finds the container).
     explicit ProviderListModel(QObject* parent = nullptr);
     // Takes the source and shows its rows; once, until detach().
-    void attach(std::unique_ptr<detail::ListSource> source);
+    void attach(std::unique_ptr<ListSource> source);
     bool attached() const { return source_ != nullptr; }
     // Drops the source and its rows (the element's inputs changed: another source follows).
     void detach();
@@ -108,7 +104,7 @@ signals:
 protected:
     // Takes the provider's list again (after the source's filter changed).
     void update();
-    detail::ListSource& source() const { return *source_; }
+    ListSource& source() const { return *source_; }
 
 private:
     void syncRows();
@@ -117,7 +113,7 @@ private:
     // Rows [first, end) that differ take their incoming value, one dataChanged per run of them.
     void replaceChanged(int first, int end);
 
-    std::unique_ptr<detail::ListSource> source_;
+    std::unique_ptr<ListSource> source_;
     Subscription subscription_;
     QString error_;
     bool hasValue_ = false;
@@ -136,7 +132,7 @@ class FilteredListModel : public bervasto::di::ProviderListModel {
     Q_PROPERTY(QString trimmedQuery READ trimmedQuery NOTIFY queryChanged)
 
 public:
-    explicit FilteredListModel(std::unique_ptr<detail::ListSource> source, QObject* parent = nullptr);
+    explicit FilteredListModel(std::unique_ptr<ListSource> source, QObject* parent = nullptr);
     // Without a source yet: attach() gives it, and the query set before then applies.
     explicit FilteredListModel(QObject* parent = nullptr);
 

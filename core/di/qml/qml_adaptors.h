@@ -208,8 +208,7 @@ private:
 } // namespace detail
 
 // What a handle on a provider (or a family member) follows.
-template <typename P>
-std::shared_ptr<detail::HandleSource> makeHandleSource(ProviderContainer& container, const P& provider)
+template <typename P> std::shared_ptr<HandleSource> makeHandleSource(ProviderContainer& container, const P& provider)
 {
     using Node = typename detail::Kind<P>::Node;
     return std::make_shared<detail::NodeHandleSource<Node>>(container.node(provider));
@@ -399,7 +398,7 @@ private:
 // notifier). `key` names a row across lists (its id); without one, rows are matched by position.
 // With `match`, only the rows for which match(row, trimmedQuery) holds (a FilteredListModel's).
 template <typename P, typename Row = typename detail::ListOf<P>::value_type>
-std::unique_ptr<detail::ListSource> makeListSource(ProviderContainer& container, const P& provider,
+std::unique_ptr<ListSource> makeListSource(ProviderContainer& container, const P& provider,
     std::vector<Role<std::type_identity_t<Row>>> roles,
     std::function<QString(const std::type_identity_t<Row>&)> key = {},
     std::function<bool(const std::type_identity_t<Row>&, const QString&)> match = {})

@@ -4,62 +4,51 @@
 
 namespace bervasto::di {
 
-namespace {
-
-// Attached before the bindings run when the engine already has a container, so a view bound to
-// the element sees its roles at once; else when complete. Without a container the element stays
-// empty and says why.
-template <typename Element> void attachFromScope(Element& element, bool complete)
+void QmlAttachment::classBegin()
 {
-    if (element.isAttached() || (!complete && element.waitsForInputs()))
-        return;
-    if (ProviderContainer* container = qmlContainerOf(&element)) {
-        element.attachTo(*container);
-        return;
-    }
-    if (complete)
-        element.fail(
-            std::make_exception_ptr(ProviderException(QStringLiteral("No provider container for this QML engine"))));
+    if (!hasInputs())
+        attachFromScope();
 }
 
-template <typename Element, typename Attach> void attachOrFail(Element& element, Attach attach)
+void QmlAttachment::componentComplete()
+{
+    complete_ = true;
+    attachFromScope();
+}
+
+void QmlAttachment::inputsChanged()
+{
+    if (!complete_)
+        return;
+    detachSource();
+    attachFromScope();
+}
+
+void QmlAttachment::attachTo(ProviderContainer& container)
 {
     try {
-        attach();
+        attachSource(container);
     } catch (...) {
-        element.fail(std::current_exception());
+        failSource(std::current_exception());
     }
 }
 
-} // namespace
+void QmlAttachment::attachFromScope()
+{
+    if (sourceAttached())
+        return;
+    if (ProviderContainer* container = qmlContainerOf(element())) {
+        attachTo(*container);
+        return;
+    }
+    if (complete_)
+        failSource(
+            std::make_exception_ptr(ProviderException(QStringLiteral("No provider container for this QML engine"))));
+}
 
 QmlListModel::QmlListModel(QObject* parent)
     : ProviderListModel(parent)
 {
-}
-
-void QmlListModel::classBegin()
-{
-    attachFromScope(*this, false);
-}
-
-void QmlListModel::componentComplete()
-{
-    complete_ = true;
-    attachFromScope(*this, true);
-}
-
-void QmlListModel::inputsChanged()
-{
-    if (!complete_)
-        return;
-    detach();
-    attachFromScope(*this, true);
-}
-
-void QmlListModel::attachTo(ProviderContainer& container)
-{
-    attachOrFail(*this, [&] { attach(makeSource(container)); });
 }
 
 QmlFilteredListModel::QmlFilteredListModel(QObject* parent)
@@ -67,33 +56,12 @@ QmlFilteredListModel::QmlFilteredListModel(QObject* parent)
 {
 }
 
-void QmlFilteredListModel::classBegin()
+void QmlFilteredListModel::attachSource(ProviderContainer& container)
 {
-    attachFromScope(*this, false);
-}
-
-void QmlFilteredListModel::componentComplete()
-{
-    complete_ = true;
-    attachFromScope(*this, true);
-}
-
-void QmlFilteredListModel::inputsChanged()
-{
-    if (!complete_)
-        return;
-    detach();
-    attachFromScope(*this, true);
-}
-
-void QmlFilteredListModel::attachTo(ProviderContainer& container)
-{
-    attachOrFail(*this, [&] {
-        std::unique_ptr<detail::ListSource> source = makeSource(container);
-        source->setBlankMatchesNothing(blankMatchesNothing());
-        source->setQuery(query().trimmed());
-        attach(std::move(source));
-    });
+    std::unique_ptr<ListSource> source = makeSource(container);
+    source->setBlankMatchesNothing(blankMatchesNothing());
+    source->setQuery(query().trimmed());
+    attach(std::move(source));
 }
 
 QmlHandle::QmlHandle(QObject* parent)
@@ -101,31 +69,10 @@ QmlHandle::QmlHandle(QObject* parent)
 {
 }
 
-void QmlHandle::classBegin()
+void QmlHandle::attachSource(ProviderContainer& container)
 {
-    attachFromScope(*this, false);
-}
-
-void QmlHandle::componentComplete()
-{
-    complete_ = true;
-    attachFromScope(*this, true);
-}
-
-void QmlHandle::inputsChanged()
-{
-    if (!complete_)
-        return;
-    detach();
-    attachFromScope(*this, true);
-}
-
-void QmlHandle::attachTo(ProviderContainer& container)
-{
-    attachOrFail(*this, [&] {
-        attach(makeSource(container));
-        container_ = &container;
-    });
+    attach(makeSource(container));
+    container_ = &container;
 }
 
 } // namespace bervasto::di

@@ -9,7 +9,7 @@
 //     class CasesList : public bervasto::di::QmlListModel {
 //         Q_OBJECT
 //         QML_ELEMENT
-//         std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& c) override
+//         std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& c) override
 //         {
 //             return di::makeListSource(c, visibleCasesProvider, {{"caseId", &LegalCase::id}}, &LegalCase::id);
 //         }
@@ -24,95 +24,96 @@
 
 namespace bervasto::di {
 
-class QmlListModel : public bervasto::di::ProviderListModel, public QQmlParserStatus {
+// When an element attaches to the engine's container, shared by the three bases: before its
+// bindings run when the engine already has a container, so a view bound to it sees its roles at
+// once; else when complete; anew whenever an input changes. Without a container the element stays
+// empty and says why.
+class QmlAttachment : public QQmlParserStatus {
+public:
+    void classBegin() override;
+    void componentComplete() override;
+
+    // Attaches at once over `container` (for C++ users and tests).
+    void attachTo(ProviderContainer& container);
+
+protected:
+    // An element with input properties (a case id) makes its source once they are set, and anew
+    // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
+    virtual bool hasInputs() const { return false; }
+    void inputsChanged();
+
+private:
+    // What each base does with its source.
+    virtual QObject* element() = 0;
+    virtual bool sourceAttached() const = 0;
+    virtual void attachSource(ProviderContainer& container) = 0;
+    virtual void detachSource() = 0;
+    virtual void failSource(const std::exception_ptr& failure) = 0;
+
+    void attachFromScope();
+
+    bool complete_ = false;
+};
+
+class QmlListModel : public bervasto::di::ProviderListModel, public QmlAttachment {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
 
 public:
     explicit QmlListModel(QObject* parent = nullptr);
 
-    void classBegin() override;
-    void componentComplete() override;
-
-    // Attaches at once over `container` (for C++ users and tests).
-    void attachTo(ProviderContainer& container);
-    bool isAttached() const { return attached(); }
-    void fail(const std::exception_ptr& failure) { reportFailure(failure); }
-    bool waitsForInputs() const { return hasInputs(); }
-    bool isComplete() const { return complete_; }
-
 protected:
-    // An element with input properties (a case id) makes its source once they are set, and anew
-    // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
-    virtual bool hasInputs() const { return false; }
-    void inputsChanged();
-
-    virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
+    virtual std::unique_ptr<ListSource> makeSource(ProviderContainer& container) = 0;
 
 private:
-    bool complete_ = false;
+    QObject* element() override { return this; }
+    bool sourceAttached() const override { return attached(); }
+    void attachSource(ProviderContainer& container) override { attach(makeSource(container)); }
+    void detachSource() override { detach(); }
+    void failSource(const std::exception_ptr& failure) override { reportFailure(failure); }
 };
 
 // The same over a FilteredListModel: `query` narrows the rows in C++.
-class QmlFilteredListModel : public bervasto::di::FilteredListModel, public QQmlParserStatus {
+class QmlFilteredListModel : public bervasto::di::FilteredListModel, public QmlAttachment {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
 
 public:
     explicit QmlFilteredListModel(QObject* parent = nullptr);
 
-    void classBegin() override;
-    void componentComplete() override;
-
-    void attachTo(ProviderContainer& container);
-    bool isAttached() const { return attached(); }
-    void fail(const std::exception_ptr& failure) { reportFailure(failure); }
-    bool waitsForInputs() const { return hasInputs(); }
-    bool isComplete() const { return complete_; }
-
 protected:
-    // An element with input properties (a case id) makes its source once they are set, and anew
-    // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
-    virtual bool hasInputs() const { return false; }
-    void inputsChanged();
-
     // A search, where nothing typed shows no rows, returns true.
     virtual bool blankMatchesNothing() const { return false; }
-    virtual std::unique_ptr<detail::ListSource> makeSource(ProviderContainer& container) = 0;
+    virtual std::unique_ptr<ListSource> makeSource(ProviderContainer& container) = 0;
 
 private:
-    bool complete_ = false;
+    QObject* element() override { return this; }
+    bool sourceAttached() const override { return attached(); }
+    void attachSource(ProviderContainer& container) override;
+    void detachSource() override { detach(); }
+    void failSource(const std::exception_ptr& failure) override { reportFailure(failure); }
 };
 
-class QmlHandle : public bervasto::di::ProviderHandle, public QQmlParserStatus {
+class QmlHandle : public bervasto::di::ProviderHandle, public QmlAttachment {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
 
 public:
     explicit QmlHandle(QObject* parent = nullptr);
 
-    void classBegin() override;
-    void componentComplete() override;
-
-    void attachTo(ProviderContainer& container);
-    bool isAttached() const { return attached(); }
-    void fail(const std::exception_ptr& failure) { reportFailure(failure); }
-    bool waitsForInputs() const { return hasInputs(); }
-    bool isComplete() const { return complete_; }
-
 protected:
-    // An element with input properties (a case id) makes its source once they are set, and anew
-    // whenever one changes: such an element returns true and calls inputsChanged() from its setters.
-    virtual bool hasInputs() const { return false; }
-    void inputsChanged();
-
-    virtual std::shared_ptr<detail::HandleSource> makeSource(ProviderContainer& container) = 0;
+    virtual std::shared_ptr<HandleSource> makeSource(ProviderContainer& container) = 0;
     // The container the handle is attached to; null before.
     ProviderContainer* container() const { return container_; }
 
 private:
+    QObject* element() override { return this; }
+    bool sourceAttached() const override { return attached(); }
+    void attachSource(ProviderContainer& container) override;
+    void detachSource() override { detach(); }
+    void failSource(const std::exception_ptr& failure) override { reportFailure(failure); }
+
     ProviderContainer* container_ = nullptr;
-    bool complete_ = false;
 };
 
 } // namespace bervasto::di

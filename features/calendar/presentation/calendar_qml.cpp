@@ -33,7 +33,7 @@ int CalendarMarkers::markers(const QString& day) const
     return markerCount(counts.value<QHash<QDate, int>>().value(dayOf(day)));
 }
 
-std::shared_ptr<di::detail::HandleSource> CalendarMarkers::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> CalendarMarkers::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, calendarCountsProvider);
 }
@@ -47,7 +47,7 @@ void CalendarDayEvents::setDay(const QString& day)
     inputsChanged();
 }
 
-std::unique_ptr<di::detail::ListSource> CalendarDayEvents::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CalendarDayEvents::makeSource(di::ProviderContainer& container)
 {
     container_ = &container;
     return di::makeListSource(container, calendarDayProvider(dayOf(day_)),

@@ -20,7 +20,7 @@ public:
     Q_INVOKABLE int markers(const QString& day) const;
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // One day's sessions and tasks: rows kind ("session", "task"), recordId, caseId, title, subtitle,
@@ -40,7 +40,7 @@ signals:
 
 protected:
     bool hasInputs() const override { return true; }
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 
 private:
     QString day_;

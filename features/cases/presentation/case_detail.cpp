@@ -130,7 +130,7 @@ QString CaseDetailHandle::deleteMessage() const
     return caseDeleteMessage(value().toMap().value(QStringLiteral("linkedItems")).toLongLong());
 }
 
-std::shared_ptr<di::detail::HandleSource> CaseDetailHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> CaseDetailHandle::makeSource(di::ProviderContainer& container)
 {
     // A screen that opens reads its case again: an older read may have been kept.
     container.invalidate(caseByIdProvider(caseId_));

@@ -59,7 +59,7 @@ signals:
 
 protected:
     bool hasInputs() const override { return true; }
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 
 private:
     QCoro::Task<void> star(di::ProviderContainer& container, QString id);

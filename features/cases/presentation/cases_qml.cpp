@@ -56,7 +56,7 @@ const di::Provider<RowList<PickerRow>> pickerRowsProvider { "pickerRowsProvider"
 
 } // namespace
 
-std::unique_ptr<di::detail::ListSource> CasesListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CasesListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, visibleCasesProvider,
         { { "caseId", &LegalCase::id }, { "title", [](const LegalCase& c) { return caseCardTitle(c); } },
@@ -73,7 +73,7 @@ void CasesSearchHandle::set(const QString& text)
         c->notifier(casesSearchProvider).set(text);
 }
 
-std::shared_ptr<di::detail::HandleSource> CasesSearchHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> CasesSearchHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, casesSearchProvider);
 }
@@ -116,23 +116,23 @@ void CasesFilterHandle::setCaseType(int caseType)
         c->notifier(casesFilterProvider).setCaseType(caseType);
 }
 
-std::shared_ptr<di::detail::HandleSource> CasesFilterHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> CasesFilterHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, casesFilterProvider);
 }
 
-std::shared_ptr<di::detail::HandleSource> ClientNamesHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> ClientNamesHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, clientNamesProvider);
 }
 
-std::unique_ptr<di::detail::ListSource> ClientChoicesModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> ClientChoicesModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(
         container, allClientsProvider, { { "clientId", &Client::id }, { "name", &Client::name } }, &Client::id);
 }
 
-std::unique_ptr<di::detail::ListSource> CasePickerRows::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CasePickerRows::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(
         container, pickerRowsProvider,

@@ -20,7 +20,7 @@ class CasesListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(CasesList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The cases list's kept query.
@@ -34,7 +34,7 @@ public:
     Q_INVOKABLE void set(const QString& text);
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The cases list's kept filter, -1 for any court or type.
@@ -58,7 +58,7 @@ public:
     Q_INVOKABLE void setCaseType(int caseType);
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // value: client id -> name over the live clients.
@@ -67,7 +67,7 @@ class ClientNamesHandle : public bervasto::di::QmlHandle {
     QML_NAMED_ELEMENT(ClientNames)
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The live clients a case can be given: rows clientId, name.
@@ -76,7 +76,7 @@ class ClientChoicesModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(ClientChoices)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The case picker's rows: caseId, title, subtitle of the live cases whose title, subject and
@@ -87,7 +87,7 @@ class CasePickerRows : public bervasto::di::QmlFilteredListModel {
     QML_ELEMENT
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.Cases known to the engine and registers its screens with the screen registry.

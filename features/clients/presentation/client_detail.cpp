@@ -174,14 +174,14 @@ void ClientDetailHandle::remove()
     });
 }
 
-std::shared_ptr<di::detail::HandleSource> ClientDetailHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> ClientDetailHandle::makeSource(di::ProviderContainer& container)
 {
     // The screen shows the stored client, not one kept from an earlier visit.
     container.invalidate(clientByIdProvider(clientId_));
     return di::makeHandleSource(container, clientByIdProvider(clientId_));
 }
 
-std::unique_ptr<di::detail::ListSource> ClientCasesListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> ClientCasesListModel::makeSource(di::ProviderContainer& container)
 {
     container.invalidate(casesByClientProvider(clientId()));
     return di::makeListSource(container, casesByClientProvider(clientId()),

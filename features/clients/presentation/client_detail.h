@@ -81,7 +81,7 @@ signals:
 
 protected:
     bool hasInputs() const override { return true; }
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 
 private:
     template <typename Work> void runWrite(Work work);
@@ -98,7 +98,7 @@ class ClientCasesListModel : public bervasto::ClientRowsModel {
     QML_NAMED_ELEMENT(ClientCasesList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 } // namespace bervasto

@@ -35,7 +35,7 @@ const di::Provider<di::KeyedLookup> caseCountsProvider { "caseCountsProvider",
 
 } // namespace
 
-std::unique_ptr<di::detail::ListSource> ClientsListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> ClientsListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, visibleClientsProvider,
         { { "clientId", &Client::id }, { "name", &Client::name },
@@ -53,7 +53,7 @@ void ClientsSearchHandle::set(const QString& text)
         c->notifier(clientsSearchProvider).set(text);
 }
 
-std::shared_ptr<di::detail::HandleSource> ClientsSearchHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> ClientsSearchHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, clientsSearchProvider);
 }
@@ -63,7 +63,7 @@ QString CaseCountsHandle::label(const QString& clientId) const
     return casesLabel(valueAt(clientId).toInt());
 }
 
-std::shared_ptr<di::detail::HandleSource> CaseCountsHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> CaseCountsHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, caseCountsProvider);
 }

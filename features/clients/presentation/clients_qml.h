@@ -19,7 +19,7 @@ class ClientsListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(ClientsList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The clients list's kept search text; nothing clears it.
@@ -33,7 +33,7 @@ public:
     Q_INVOKABLE void set(const QString& text);
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // value: the number of live cases by client id, read by key. `label(id)` gives "لا توجد دعاوى",
@@ -46,7 +46,7 @@ public:
     Q_INVOKABLE QString label(const QString& clientId) const;
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.Clients known to the engine and registers its screens with the screen registry.

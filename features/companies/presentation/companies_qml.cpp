@@ -36,7 +36,7 @@ const ArabicDateFormatter& dateFormats()
 
 } // namespace
 
-std::unique_ptr<di::detail::ListSource> CompaniesListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CompaniesListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, companiesProvider,
         { { "clientId", &Client::id }, { "name", &Client::name },
@@ -64,7 +64,7 @@ bool CompanyPapersListModel::canAdd(int kind) const
     return kind == int(CompanyDocKind::trademark) || countOfKind(kind) == 0;
 }
 
-std::unique_ptr<di::detail::ListSource> CompanyPapersListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CompanyPapersListModel::makeSource(di::ProviderContainer& container)
 {
     const std::shared_ptr<const Clock> clock = container.read(clockProvider);
     return di::makeListSource(container, companyDocsByClientProvider(clientId()),
@@ -227,7 +227,7 @@ void CompanyAttachmentsListModel::setPaperId(const QString& paperId)
     inputsChanged();
 }
 
-std::unique_ptr<di::detail::ListSource> CompanyAttachmentsListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CompanyAttachmentsListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, companyDocAttachmentsProvider(paperId_),
         { { "attachmentId", &CompanyDocAttachmentMeta::id }, { "fileName", &CompanyDocAttachmentMeta::fileName },

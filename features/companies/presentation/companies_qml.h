@@ -32,7 +32,7 @@ class CompaniesListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(CompaniesList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // One client's live papers in kind order: rows paperId, kind, summary, expiryText ("" for
@@ -51,7 +51,7 @@ public:
     Q_INVOKABLE bool canAdd(int kind) const;
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The company paper sheet: open(clientId, kind, paperId) ("" for a new paper), then edits of the
@@ -129,7 +129,7 @@ signals:
 
 protected:
     bool hasInputs() const override { return true; }
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 
 private:
     QString paperId_;

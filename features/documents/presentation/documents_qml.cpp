@@ -47,7 +47,7 @@ void CaseDocumentsListModel::setCaseId(const QString& caseId)
     inputsChanged();
 }
 
-std::unique_ptr<di::detail::ListSource> CaseDocumentsListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CaseDocumentsListModel::makeSource(di::ProviderContainer& container)
 {
     std::vector<di::Role<Document>> roles { { "documentId", &Document::id }, { "fileName", &Document::fileName },
         { "sizeText", [](const Document& d) { return humanSize(d.sizeBytes); } },

@@ -34,7 +34,7 @@ signals:
 
 protected:
     bool hasInputs() const override { return true; }
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 
 private:
     QString caseId_;

@@ -24,7 +24,7 @@ QString CaseExpensesListModel::totalText() const
     return moneyText(total());
 }
 
-std::unique_ptr<di::detail::ListSource> CaseExpensesListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CaseExpensesListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, expensesByCaseProvider(caseId()),
         { { "expenseId", &Expense::id }, { "amount", &Expense::amount },

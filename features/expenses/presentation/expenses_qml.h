@@ -26,7 +26,7 @@ public:
     QString totalText() const;
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.Expenses known to the engine.

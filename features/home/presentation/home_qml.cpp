@@ -47,7 +47,7 @@ std::vector<di::Role<AgendaItem>> agendaRoles()
     };
 }
 
-template <typename P> std::unique_ptr<di::detail::ListSource> agendaSource(di::ProviderContainer& c, const P& provider)
+template <typename P> std::unique_ptr<di::ListSource> agendaSource(di::ProviderContainer& c, const P& provider)
 {
     return di::makeListSource(c, provider, agendaRoles(), &AgendaItem::key);
 }
@@ -72,19 +72,19 @@ QCoro::Task<void> launchQuietly(QUrl url)
 } // namespace
 
 // A screen made now takes "now" afresh: the window kept from an earlier build may be yesterday's.
-std::unique_ptr<di::detail::ListSource> HomeTodayListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> HomeTodayListModel::makeSource(di::ProviderContainer& container)
 {
     container.invalidate(homeStateProvider);
     return agendaSource(container, homeTodayProvider);
 }
 
-std::unique_ptr<di::detail::ListSource> HomeUpcomingListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> HomeUpcomingListModel::makeSource(di::ProviderContainer& container)
 {
     container.invalidate(homeStateProvider);
     return agendaSource(container, homeUpcomingProvider);
 }
 
-std::unique_ptr<di::detail::ListSource> UpcomingAlertsListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> UpcomingAlertsListModel::makeSource(di::ProviderContainer& container)
 {
     container.invalidate(upcomingAlertsProvider);
     return agendaSource(container, upcomingAlertsProvider);
@@ -108,7 +108,7 @@ void HomeSummaryHandle::toggleDone(const QString& taskId)
     }
 }
 
-std::shared_ptr<di::detail::HandleSource> HomeSummaryHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> HomeSummaryHandle::makeSource(di::ProviderContainer& container)
 {
     container.invalidate(homeStateProvider);
     return di::makeHandleSource(container, homeStateProvider);
@@ -120,7 +120,7 @@ void BackupBannerHandle::dismiss()
         c->notifier(backupBannerDismissedProvider).dismiss();
 }
 
-std::shared_ptr<di::detail::HandleSource> BackupBannerHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> BackupBannerHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, backupBannerProvider);
 }
@@ -144,7 +144,7 @@ void UpdateBannerHandle::download()
     }
 }
 
-std::shared_ptr<di::detail::HandleSource> UpdateBannerHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> UpdateBannerHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, updateBannerProvider);
 }

@@ -18,7 +18,7 @@ class HomeTodayListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(HomeTodayList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 class HomeUpcomingListModel : public bervasto::di::QmlListModel {
@@ -26,7 +26,7 @@ class HomeUpcomingListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(HomeUpcomingList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The notifications screen's list, with the same rows.
@@ -35,7 +35,7 @@ class UpcomingAlertsListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(UpcomingAlertsList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // value: { now, cases, clients, sessionsToday, failure, damaged }.
@@ -49,7 +49,7 @@ public:
     Q_INVOKABLE void toggleDone(const QString& taskId);
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // value: whether the backup reminder shows.
@@ -61,7 +61,7 @@ public:
     Q_INVOKABLE void dismiss();
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // value: { version, windows } of a newer release, or undefined.
@@ -76,7 +76,7 @@ public:
     Q_INVOKABLE void download();
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.Home known to the engine.

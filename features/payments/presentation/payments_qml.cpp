@@ -65,7 +65,7 @@ double CasePaymentsListModel::collected() const
     return sumOfRole(*this, QByteArrayLiteral("amount"));
 }
 
-std::unique_ptr<di::detail::ListSource> CasePaymentsListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CasePaymentsListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, paymentsByCaseProvider(caseId()),
         { { "paymentId", &Payment::id }, { "amount", &Payment::amount },

@@ -48,7 +48,7 @@ public:
     double collected() const;
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The fee lines for QML: `fee` (a number, or undefined / null for none) and `collected` in.

@@ -13,7 +13,7 @@ BERVASTO_KEEP_QML_MODULE(Bervasto_PoliceReports);
 
 namespace bervasto {
 
-std::unique_ptr<di::detail::ListSource> PoliceReportsListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> PoliceReportsListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, allPoliceReportsProvider,
         { { "reportId", &PoliceReport::id }, { "title", [](const PoliceReport& r) { return policeReportTitle(r); } },

@@ -18,7 +18,7 @@ class PoliceReportsListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(PoliceReportsList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.PoliceReports known to the engine and registers its screen.

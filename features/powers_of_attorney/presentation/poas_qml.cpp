@@ -14,7 +14,7 @@ BERVASTO_KEEP_QML_MODULE(Bervasto_PowersOfAttorney);
 
 namespace bervasto {
 
-std::unique_ptr<di::detail::ListSource> ClientPoasListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> ClientPoasListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, poasByClientProvider(clientId()),
         { { "poaId", &PowerOfAttorney::id }, { "title", [](const PowerOfAttorney& p) { return poaTitle(p); } },

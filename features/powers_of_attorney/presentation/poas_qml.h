@@ -26,7 +26,7 @@ class ClientPoasListModel : public bervasto::ClientRowsModel {
     QML_NAMED_ELEMENT(ClientPoasList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The power of attorney sheet: open(clientId, poaId) ("" for a new one), the fields, then save()

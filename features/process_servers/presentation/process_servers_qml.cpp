@@ -13,7 +13,7 @@ BERVASTO_KEEP_QML_MODULE(Bervasto_ProcessServers);
 
 namespace bervasto {
 
-std::unique_ptr<di::detail::ListSource> ProcessServersListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> ProcessServersListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, allProcessServersProvider,
         { { "serverId", &ProcessServer::id }, { "name", &ProcessServer::name },

@@ -18,7 +18,7 @@ class ProcessServersListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(ProcessServersList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.ProcessServers known to the engine and registers its screen.

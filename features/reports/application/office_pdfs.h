@@ -3,8 +3,8 @@
 // The two printed documents: the case file and the office report. Each is a pure row model (what
 // is printed) and the PDF bytes drawn from it by the shared painter.
 
+#include "bervasto/protocol/page_document.h"
 #include "features/reports/domain/report_summary.h"
-#include "printing/page_document.h"
 
 #include <QByteArray>
 #include <QList>

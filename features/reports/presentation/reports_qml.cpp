@@ -98,7 +98,7 @@ QVariant toQmlVariant(const ReportSummary& summary)
     };
 }
 
-std::shared_ptr<di::detail::HandleSource> ReportFiguresHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> ReportFiguresHandle::makeSource(di::ProviderContainer& container)
 {
     // A screen made now shows this month's figures, not those of when they were last gathered.
     container.invalidate(reportSummaryProvider);

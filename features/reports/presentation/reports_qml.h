@@ -3,9 +3,9 @@
 // The QML elements of Bervasto.Reports: the office's figures for the report screen, and the two
 // print actions (the office report, a case's file) that open the print and preview dialog.
 
+#include "bervasto/protocol/page_document.h"
 #include "core/di/qml/qml_elements.h"
 #include "features/reports/domain/report_summary.h"
-#include "printing/page_document.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -28,7 +28,7 @@ class ReportFiguresHandle : public bervasto::di::QmlHandle {
     QML_NAMED_ELEMENT(ReportFigures)
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // One print action at a time: makes the document, then waits for the dialog to close. Failures

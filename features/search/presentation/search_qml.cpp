@@ -11,7 +11,7 @@ BERVASTO_KEEP_QML_MODULE(Bervasto_Search);
 
 namespace bervasto {
 
-std::unique_ptr<di::detail::ListSource> GlobalSearchResults::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> GlobalSearchResults::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, searchCorpusProvider,
         { { "kind", [](const SearchRow& r) { return r.header ? QStringLiteral("header") : groupName(r.group); } },

@@ -19,7 +19,7 @@ class GlobalSearchResults : public bervasto::di::QmlFilteredListModel {
 
 protected:
     bool blankMatchesNothing() const override { return true; }
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.Search known to the engine and registers its screen.

@@ -23,12 +23,12 @@ std::vector<di::Role<Session>> sessionRoles()
 
 } // namespace
 
-std::unique_ptr<di::detail::ListSource> SessionsListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> SessionsListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, allSessionsProvider, sessionRoles(), &Session::id);
 }
 
-std::unique_ptr<di::detail::ListSource> CaseSessionsListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> CaseSessionsListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, sessionsByCaseProvider(caseId()), sessionRoles(), &Session::id);
 }

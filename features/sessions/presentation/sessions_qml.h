@@ -19,7 +19,7 @@ class SessionsListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(SessionsList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // One case's live sessions in the same order, with the same rows; follows `caseId`.
@@ -28,7 +28,7 @@ class CaseSessionsListModel : public bervasto::CaseRowsModel {
     QML_NAMED_ELEMENT(CaseSessionsList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.Sessions known to the engine.

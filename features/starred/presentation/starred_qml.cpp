@@ -105,7 +105,7 @@ QList<StarredRow> starredRows(const RowList<LegalCase>& cases, const RowList<Cli
     return rows;
 }
 
-std::unique_ptr<di::detail::ListSource> StarredItems::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> StarredItems::makeSource(di::ProviderContainer& container)
 {
     container_ = &container;
     return di::makeListSource(container, starredRowsProvider,

@@ -53,7 +53,7 @@ public:
     Q_INVOKABLE void unstar(const QString& kind, const QString& id);
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 
 private:
     di::ProviderContainer* container_ = nullptr;

@@ -76,7 +76,7 @@ void SyncEnabledHandle::set(bool on)
         quietly(c->notifier(syncEnabledProvider).set(on));
 }
 
-std::shared_ptr<di::detail::HandleSource> SyncEnabledHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> SyncEnabledHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, syncEnabledProvider);
 }
@@ -87,12 +87,12 @@ void DeviceNameHandle::set(const QString& name)
         quietly(c->notifier(deviceNameProvider).set(name));
 }
 
-std::shared_ptr<di::detail::HandleSource> DeviceNameHandle::makeSource(di::ProviderContainer& container)
+std::shared_ptr<di::HandleSource> DeviceNameHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, deviceNameProvider);
 }
 
-std::unique_ptr<di::detail::ListSource> PairedDevicesListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> PairedDevicesListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, pairedTilesProvider,
         { { "deviceId", &PairedTile::deviceId }, { "name", &PairedTile::name }, { "title", &PairedTile::title },
@@ -100,7 +100,7 @@ std::unique_ptr<di::detail::ListSource> PairedDevicesListModel::makeSource(di::P
         &PairedTile::deviceId);
 }
 
-std::unique_ptr<di::detail::ListSource> NetworkPeersListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> NetworkPeersListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, networkPeersProvider,
         { { "deviceId", [](const NetworkPeer& p) { return p.peer.deviceId; } },

@@ -23,7 +23,7 @@ public:
     Q_INVOKABLE void set(bool on);
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // This device's name.
@@ -36,7 +36,7 @@ public:
     Q_INVOKABLE void set(const QString& name);
 
 protected:
-    std::shared_ptr<di::detail::HandleSource> makeSource(di::ProviderContainer& container) override;
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The paired devices in stored order: rows deviceId, name, title, connected.
@@ -45,7 +45,7 @@ class PairedDevicesListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(PairedDevicesList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // The devices on the network that are not paired, in discovery order: rows deviceId, name, title,
@@ -55,7 +55,7 @@ class NetworkPeersListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(NetworkPeersList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // What the devices screen does through the sync service.

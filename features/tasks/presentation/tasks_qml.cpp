@@ -15,7 +15,7 @@ BERVASTO_KEEP_QML_MODULE(Bervasto_Tasks);
 
 namespace bervasto {
 
-std::unique_ptr<di::detail::ListSource> TasksListModel::makeSource(di::ProviderContainer& container)
+std::unique_ptr<di::ListSource> TasksListModel::makeSource(di::ProviderContainer& container)
 {
     return di::makeListSource(container, allTasksProvider,
         { { "taskId", &Task::id }, { "title", &Task::title }, { "dueAt", &Task::dueAt }, { "done", &Task::done },

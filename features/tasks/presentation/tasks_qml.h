@@ -19,7 +19,7 @@ class TasksListModel : public bervasto::di::QmlListModel {
     QML_NAMED_ELEMENT(TasksList)
 
 protected:
-    std::unique_ptr<di::detail::ListSource> makeSource(di::ProviderContainer& container) override;
+    std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // Makes Bervasto.Tasks known to the engine.

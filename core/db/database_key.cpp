@@ -1,4 +1,4 @@
-#include "core/security/database_key.h"
+#include "core/db/database_key.h"
 
 #include "bervasto/base/errors.h"
 

@@ -1,4 +1,4 @@
-#include "printing/page_document.h"
+#include "bervasto/protocol/page_document.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "core/security/lock_providers.h"
+#include "core/providers/lock_providers.h"
 
 #include "core/providers/core_providers.h"
 #include "core/security/app_lock.h"

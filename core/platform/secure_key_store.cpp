@@ -1,6 +1,6 @@
-#include "core/security/secure_key_store.h"
+#include "core/platform/secure_key_store.h"
 
-#include "bervasto/plugins/protocol.h"
+#include "bervasto/protocol/channels.h"
 #include "core/platform/app_messenger.h"
 
 namespace bervasto {
