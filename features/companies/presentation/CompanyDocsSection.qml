@@ -49,7 +49,7 @@ ColumnLayout {
 
         AppCard {
             id: kindCard
-            required property var modelData
+            required property choice modelData
             readonly property int kind: modelData.value
             objectName: "kindCard_" + kind
             Accessible.name: modelData.label

@@ -35,15 +35,15 @@ QList<qint64> valuesOf(const QVariantList& options)
 {
     QList<qint64> out;
     for (const QVariant& o : options)
-        out.append(o.toMap().value(QStringLiteral("value")).toLongLong());
+        out.append(qint64(o.value<Choice>().value));
     return out;
 }
 
 QString labelOf(const QVariantList& options, qint64 value)
 {
     for (const QVariant& o : options)
-        if (o.toMap().value(QStringLiteral("value")).toLongLong() == value)
-            return o.toMap().value(QStringLiteral("label")).toString();
+        if (qint64(o.value<Choice>().value) == value)
+            return o.value<Choice>().label;
     return {};
 }
 
