@@ -71,10 +71,7 @@ ColumnLayout {
                     }
                     TextButton {
                         objectName: "addPaper"
-                        visible: {
-                            papersModel.revision
-                            return papersModel.canAdd(kindCard.kind)
-                        }
+                        visible: papersModel.canAdd[kindCard.kind] === true
                         iconName: "add"
                         text: "إضافة"
                         Accessible.description: kindCard.modelData.label
