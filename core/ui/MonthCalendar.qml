@@ -17,9 +17,8 @@ Item {
     property date lastDate: new Date(2100, 0, 1)
     property int shownYear: selectedDate.getFullYear()
     property int shownMonth: selectedDate.getMonth()
-    // The dots of a day given as "yyyy-MM-dd"; bindings that depend on the data read `revision`.
-    property var markers: function(day) { return 0 }
-    property int revision: 0
+    // The dots of each day of the shown month: dayDots[d - 1] for day d; none for a day beyond it.
+    property var dayDots: []
     readonly property date today: new Date()
     readonly property bool mirrored: LayoutMirroring.enabled
 
@@ -141,11 +140,7 @@ Item {
                     readonly property bool isToday: inMonth && calendar.today.getFullYear() === calendar.shownYear
                                                     && calendar.today.getMonth() === calendar.shownMonth
                                                     && calendar.today.getDate() === day
-                    readonly property int dots: {
-                        calendar.revision
-                        // `markers` is a function the calendar's user gives.
-                        return inMonth ? Math.min(4, calendar.markers(calendar.isoDay(calendar.shownYear, calendar.shownMonth, day))) : 0 // qmllint disable type
-                    }
+                    readonly property int dots: inMonth ? Math.min(4, calendar.dayDots[day - 1] || 0) : 0
                     objectName: inMonth ? "calendarDay" + day : ""
                     width: days.cellWidth
                     height: 48

@@ -56,6 +56,8 @@ ScreenPage {
 
     CalendarMarkers {
         id: markers
+        year: monthCalendar.shownYear
+        month: monthCalendar.shownMonth
     }
     CalendarDayEvents {
         id: dayEvents
@@ -81,8 +83,7 @@ ScreenPage {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 selectedDate: screen.selectedDay
-                markers: day => markers.markers(day)
-                revision: markers.revision
+                dayDots: markers.monthDots
                 onDayClicked: day => screen.selectedDay = day
             }
         }

@@ -25,12 +25,42 @@ QDate dayOf(const QString& text)
 
 } // namespace
 
-int CalendarMarkers::markers(const QString& day) const
+CalendarMarkers::CalendarMarkers(QObject* parent)
+    : QmlHandle(parent)
 {
+    connect(this, &ProviderHandle::valueChanged, this, &CalendarMarkers::monthDotsChanged);
+    connect(this, &CalendarMarkers::shownMonthChanged, this, &CalendarMarkers::monthDotsChanged);
+}
+
+void CalendarMarkers::setYear(int year)
+{
+    if (year_ == year)
+        return;
+    year_ = year;
+    emit shownMonthChanged();
+}
+
+void CalendarMarkers::setMonth(int month)
+{
+    if (month_ == month)
+        return;
+    month_ = month;
+    emit shownMonthChanged();
+}
+
+QList<int> CalendarMarkers::monthDots() const
+{
+    const QDate first(year_, month_ + 1, 1);
+    if (!first.isValid())
+        return {};
     const QVariant counts = value();
-    if (!counts.canConvert<QHash<QDate, int>>())
-        return 0;
-    return markerCount(counts.value<QHash<QDate, int>>().value(dayOf(day)));
+    const QHash<QDate, int> byDay
+        = counts.canConvert<QHash<QDate, int>>() ? counts.value<QHash<QDate, int>>() : QHash<QDate, int>();
+    QList<int> dots;
+    dots.reserve(first.daysInMonth());
+    for (int day = 0; day < first.daysInMonth(); ++day)
+        dots.append(markerCount(byDay.value(first.addDays(day))));
+    return dots;
 }
 
 std::shared_ptr<di::HandleSource> CalendarMarkers::makeSource(di::ProviderContainer& container)

@@ -19,7 +19,7 @@ ScreenPage {
     property string recordId
     property string presetType
     readonly property alias detail: caseDetail
-    readonly property var view: caseDetail.value || ({})
+    readonly property caseDetailView view: caseDetail.view
     readonly property alias deleteDialog: deleteDialog
 
     title: "تفاصيل الدعوى"
@@ -75,14 +75,14 @@ ScreenPage {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: caseDetail.state === "loading"
+        visible: caseDetail.state === CaseDetail.Loading
         running: visible
     }
     AppText {
         objectName: "detailMessage"
         anchors.centerIn: parent
         width: parent.width - 48
-        visible: caseDetail.state === "missing"
+        visible: caseDetail.state === CaseDetail.Missing
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: "لا توجد عناصر"
@@ -90,16 +90,16 @@ ScreenPage {
     FailureText {
         anchors.centerIn: parent
         width: parent.width - 48
-        visible: caseDetail.state === "error"
+        visible: caseDetail.state === CaseDetail.Error
         horizontalAlignment: Text.AlignHCenter
         namePrefix: "detail"
-        error: caseDetail.state === "error" ? screen.view.error : ""
+        error: caseDetail.failure
     }
 
     Flickable {
         objectName: "detailBody"
         anchors.fill: parent
-        visible: caseDetail.state === "case"
+        visible: caseDetail.state === CaseDetail.Case
         contentHeight: column.implicitHeight + 32
         clip: true
 
@@ -121,7 +121,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 Layout.maximumWidth: Theme.readableWidth
                 Layout.alignment: Qt.AlignHCenter
-                details: screen.view.details || []
+                details: screen.view.details
             }
             CaseSessionsSection {
                 Layout.fillWidth: true

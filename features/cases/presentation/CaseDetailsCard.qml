@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Cases
 
-// "بيانات الدعوى": one line per detail [{ label, value }], the label in a 96 px column, the value
+// "بيانات الدعوى": one line per detail, its label in a 96 px column, the value
 // wrapping beside it, as stored.
 AppCard {
     id: card
@@ -23,7 +24,7 @@ AppCard {
             model: card.details
             delegate: RowLayout {
                 id: detail
-                required property var modelData
+                required property caseDetailField modelData
                 objectName: "detailField"
                 Layout.fillWidth: true
                 spacing: 8

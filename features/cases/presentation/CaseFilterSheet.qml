@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Navigation
 import Bervasto.Cases
 
 // The cases list's filter: one chip per court and per case type, changed at once chip by chip.
@@ -57,7 +58,7 @@ BottomSheet {
                 Repeater {
                     model: sheet.filter ? sheet.filter.courtOptions : []
                     FilterChip {
-                        required property var modelData
+                        required property choice modelData
                         objectName: "courtChip_" + modelData.value
                         checkable: false
                         text: modelData.label
@@ -77,7 +78,7 @@ BottomSheet {
                 Repeater {
                     model: sheet.filter ? sheet.filter.caseTypeOptions : []
                     FilterChip {
-                        required property var modelData
+                        required property choice modelData
                         objectName: "typeChip_" + modelData.value
                         checkable: false
                         text: modelData.label

@@ -1,17 +1,18 @@
 import QtQuick
 import QtQuick.Layouts
 import Bervasto.Ui
+import Bervasto.Cases
 
 // The case detail screen's header: the title with the status label, the court and case type, and
-// a tinted box with the client and, when known, the opponent. `view` is the CaseDetail value.
+// a tinted box with the client and, when known, the opponent.
 AppCard {
     id: card
     objectName: "caseHeroCard"
 
-    property var view: ({})
+    property caseDetailView view
 
     color: Theme.primary
-    Accessible.name: view.title || ""
+    Accessible.name: view.title
 
     component HeroRow: RowLayout {
         property string label
@@ -50,7 +51,7 @@ AppCard {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 Layout.fillWidth: true
-                text: card.view.title || ""
+                text: card.view.title
                 font: Theme.titleLarge
                 color: Theme.onPrimary
                 wrapMode: Text.Wrap
@@ -64,7 +65,7 @@ AppCard {
         AppText {
             objectName: "heroCourt"
             Layout.fillWidth: true
-            text: (card.view.courtLabel || "") + " • " + (card.view.caseTypeLabel || "")
+            text: card.view.courtLabel + " • " + card.view.caseTypeLabel
             color: Theme.onPrimary
             wrapMode: Text.Wrap
         }
@@ -88,15 +89,15 @@ AppCard {
                 }
                 Rectangle {
                     Layout.fillWidth: true
-                    visible: (card.view.opponentName || "").length > 0
+                    visible: card.view.opponentName.length > 0
                     implicitHeight: 1
                     color: Theme.withAlpha(Theme.onPrimary, 0.24)
                 }
                 HeroRow {
                     objectName: "heroOpponent"
-                    visible: (card.view.opponentName || "").length > 0
+                    visible: card.view.opponentName.length > 0
                     label: "الخصم"
-                    value: card.view.opponentName || ""
+                    value: card.view.opponentName
                 }
             }
         }

@@ -24,19 +24,9 @@ namespace bervasto {
 
 namespace {
 
-QVariantMap field(const QString& label, const QString& value)
-{
-    return { { QStringLiteral("label"), label }, { QStringLiteral("value"), value } };
-}
-
-QVariantMap stateOnly(const QString& state, const QString& error = {})
-{
-    return { { QStringLiteral("state"), state }, { QStringLiteral("error"), error } };
-}
-
 // The view of the case lookup with the clients, and what the case's sections hold now: watching
 // them here keeps their counts current for the delete question.
-const di::ProviderFamily<QVariantMap, QString> caseDetailProvider { "caseDetailProvider",
+const di::ProviderFamily<CaseDetailLookup, QString> caseDetailProvider { "caseDetailProvider",
     [](di::Ref ref, const QString& id) {
         const auto found = ref.watch(caseByIdProvider(id));
         const RowList<Client> clients = ref.watch(allClientsProvider).valueOr({});
@@ -44,22 +34,32 @@ const di::ProviderFamily<QVariantMap, QString> caseDetailProvider { "caseDetailP
             + ref.watch(expensesByCaseProvider(id)).valueOr({}).size()
             + ref.watch(paymentsByCaseProvider(id)).valueOr({}).size()
             + ref.watch(documentsByCaseProvider(id)).valueOr({}).size();
-        QVariantMap view;
-        if (found.error)
-            view = stateOnly(QStringLiteral("error"), di::errorText(found.error));
-        else if (!found.value)
-            view = stateOnly(QStringLiteral("loading"));
-        else if (!*found.value)
-            view = stateOnly(QStringLiteral("missing"));
-        else
-            view = caseDetailView(**found.value, clients);
-        view.insert(QStringLiteral("linkedItems"), qint64(linked));
-        return view;
+        CaseDetailLookup lookup;
+        lookup.linkedItems = linked;
+        if (found.error) {
+            lookup.state = CaseDetailHandle::Error;
+            lookup.error = di::errorText(found.error);
+        } else if (found.value && !*found.value) {
+            lookup.state = CaseDetailHandle::Missing;
+        } else if (found.value) {
+            lookup.state = CaseDetailHandle::Case;
+            lookup.view = caseDetailView(**found.value, clients);
+        }
+        return lookup;
     } };
 
 } // namespace
 
-QVariantMap caseDetailView(const LegalCase& c, const RowList<Client>& clients)
+QVariantList CaseDetailView::detailList() const
+{
+    QVariantList out;
+    out.reserve(details.size());
+    for (const CaseDetailField& d : details)
+        out.append(QVariant::fromValue(d));
+    return out;
+}
+
+CaseDetailView caseDetailView(const LegalCase& c, const RowList<Client>& clients)
 {
     QString clientName = QStringLiteral("—");
     if (c.clientId) {
@@ -70,30 +70,25 @@ QVariantMap caseDetailView(const LegalCase& c, const RowList<Client>& clients)
             }
         }
     }
-    QVariantList details { field(QStringLiteral("صفة الموكل"), label(c.clientRole)) };
+    QList<CaseDetailField> details { { QStringLiteral("صفة الموكل"), label(c.clientRole) } };
     const auto optionalField = [&details](const char* name, const std::optional<QString>& value) {
         if (value)
-            details.append(field(QString::fromUtf8(name), *value));
+            details.append({ QString::fromUtf8(name), *value });
     };
     optionalField("رقم الملف", c.fileNumber);
     optionalField("الدائرة", c.circuit);
     optionalField("الموضوع", c.subject);
     optionalField("صفة الخصم", c.opponentRole);
-    QVariantMap view {
-        { QStringLiteral("state"), QStringLiteral("case") },
-        { QStringLiteral("caseId"), c.id },
-        { QStringLiteral("title"), caseCardTitle(c) },
-        { QStringLiteral("status"), enumName(c.status) },
-        { QStringLiteral("courtLabel"), label(c.court) },
-        { QStringLiteral("caseTypeLabel"), label(c.caseType) },
-        { QStringLiteral("clientName"), clientName },
-        { QStringLiteral("opponentName"), c.opponentName.value_or(QString()) },
-        { QStringLiteral("details"), details },
-        { QStringLiteral("starred"), c.isStarred },
-    };
-    if (c.feeAmount)
-        view.insert(QStringLiteral("fee"), *c.feeAmount);
-    return view;
+    return { .caseId = c.id,
+        .title = caseCardTitle(c),
+        .status = enumName(c.status),
+        .courtLabel = label(c.court),
+        .caseTypeLabel = label(c.caseType),
+        .clientName = clientName,
+        .opponentName = c.opponentName.value_or(QString()),
+        .details = details,
+        .starred = c.isStarred,
+        .fee = c.feeAmount };
 }
 
 QString caseDeleteMessage(qsizetype linkedItems)
@@ -114,20 +109,34 @@ void CaseDetailHandle::setCaseId(const QString& caseId)
     inputsChanged();
 }
 
-QString CaseDetailHandle::state() const
+CaseDetailLookup CaseDetailHandle::lookup() const
 {
-    const QString s = value().toMap().value(QStringLiteral("state")).toString();
-    return s.isEmpty() ? QStringLiteral("loading") : s;
+    return value().value<CaseDetailLookup>();
+}
+
+CaseDetailHandle::State CaseDetailHandle::state() const
+{
+    return lookup().state;
+}
+
+CaseDetailView CaseDetailHandle::view() const
+{
+    return lookup().view;
+}
+
+QString CaseDetailHandle::failure() const
+{
+    return lookup().error;
 }
 
 bool CaseDetailHandle::starred() const
 {
-    return value().toMap().value(QStringLiteral("starred")).toBool();
+    return lookup().view.starred;
 }
 
 QString CaseDetailHandle::deleteMessage() const
 {
-    return caseDeleteMessage(value().toMap().value(QStringLiteral("linkedItems")).toLongLong());
+    return caseDeleteMessage(lookup().linkedItems);
 }
 
 std::shared_ptr<di::HandleSource> CaseDetailHandle::makeSource(di::ProviderContainer& container)

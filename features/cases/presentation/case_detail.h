@@ -8,31 +8,80 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 namespace bervasto {
 
-// What the case detail screen shows of one case, as QML reads it: `state` is "case" (with title,
-// status, courtLabel, caseTypeLabel, clientName ("—" for none), opponentName ("" for none),
-// details [{ label, value }], starred, fee (absent for none) and caseId); the other states carry
-// no case.
-QVariantMap caseDetailView(const LegalCase& legalCase, const RowList<Client>& clients);
+// One line of the case's other data: its label and the value as stored.
+struct CaseDetailField {
+    Q_GADGET
+    QML_VALUE_TYPE(caseDetailField)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString value MEMBER value)
+
+public:
+    QString label;
+    QString value;
+
+    bool operator==(const CaseDetailField&) const = default;
+};
+
+// What the case detail screen shows of one case: clientName is "—" for none, opponentName "" for
+// none, details the lines of its other data, fee undefined for none.
+struct CaseDetailView {
+    Q_GADGET
+    QML_VALUE_TYPE(caseDetailView)
+    Q_PROPERTY(QString caseId MEMBER caseId)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString status MEMBER status)
+    Q_PROPERTY(QString courtLabel MEMBER courtLabel)
+    Q_PROPERTY(QString caseTypeLabel MEMBER caseTypeLabel)
+    Q_PROPERTY(QString clientName MEMBER clientName)
+    Q_PROPERTY(QString opponentName MEMBER opponentName)
+    Q_PROPERTY(QVariantList details READ detailList)
+    Q_PROPERTY(bool starred MEMBER starred)
+    Q_PROPERTY(QVariant fee READ feeValue)
+
+public:
+    QString caseId;
+    QString title;
+    QString status;
+    QString courtLabel;
+    QString caseTypeLabel;
+    QString clientName;
+    QString opponentName;
+    QList<CaseDetailField> details;
+    bool starred = false;
+    std::optional<double> fee;
+
+    // The lines as QML reads a list of them.
+    QVariantList detailList() const;
+    QVariant feeValue() const { return fee ? QVariant(*fee) : QVariant(); }
+    bool operator==(const CaseDetailView&) const = default;
+};
+
+CaseDetailView caseDetailView(const LegalCase& legalCase, const RowList<Client>& clients);
 
 // The delete question's text for the number of sessions, expenses, payments and documents linked
 // to the case.
 QString caseDeleteMessage(qsizetype linkedItems);
 
-// One case for its detail screen: `value` is the view above (state "loading", "error" with its
-// `error`, "missing", or "case"), with `linkedItems` (what the case's sections hold now). The star
-// toggle and the delete run here; the lookup is read again when the screen opens and after a star.
+struct CaseDetailLookup;
+
+// One case for its detail screen: its state (CaseDetail.Loading, Error with `failure`, Missing or
+// Case), its view, and the delete question for what its sections hold. The star toggle and the
+// delete run here; the lookup is read again when the screen opens and after a star.
 class CaseDetailHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseDetail)
     Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY caseIdChanged)
-    Q_PROPERTY(QString state READ state NOTIFY valueChanged)
+    Q_PROPERTY(State state READ state NOTIFY valueChanged)
+    Q_PROPERTY(bervasto::CaseDetailView view READ view NOTIFY valueChanged)
+    Q_PROPERTY(QString failure READ failure NOTIFY valueChanged)
     Q_PROPERTY(bool starred READ starred NOTIFY valueChanged)
     Q_PROPERTY(QString deleteMessage READ deleteMessage NOTIFY valueChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -40,7 +89,12 @@ class CaseDetailHandle : public bervasto::di::QmlHandle {
 public:
     QString caseId() const { return caseId_; }
     void setCaseId(const QString& caseId);
-    QString state() const;
+    enum State { Loading, Error, Missing, Case };
+    Q_ENUM(State)
+
+    State state() const;
+    CaseDetailView view() const;
+    QString failure() const;
     bool starred() const;
     QString deleteMessage() const;
     bool busy() const { return busy_; }
@@ -62,6 +116,7 @@ protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 
 private:
+    CaseDetailLookup lookup() const;
     QCoro::Task<void> star(di::ProviderContainer& container, QString id);
     QCoro::Task<void> remove(di::ProviderContainer& container, QString id);
     void setBusy(bool busy);
@@ -71,4 +126,17 @@ private:
     std::optional<QCoro::Task<void>> running_;
 };
 
+// What the detail screen's lookup holds: the state, the case in state Case, the lookup's
+// error in state Error, and what the case's sections hold now.
+struct CaseDetailLookup {
+    CaseDetailHandle::State state = CaseDetailHandle::Loading;
+    CaseDetailView view;
+    QString error;
+    qint64 linkedItems = 0;
+
+    bool operator==(const CaseDetailLookup&) const = default;
+};
+
 } // namespace bervasto
+
+Q_DECLARE_METATYPE(bervasto::CaseDetailLookup)

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 #include <memory>
@@ -21,6 +22,10 @@ namespace bervasto {
 struct CaseFilter {
     std::optional<Court> court;
     std::optional<CaseType> caseType;
+
+    // Each as QML reads it: its number, -1 for an absent one.
+    int courtNumber() const { return court ? int(*court) : -1; }
+    int caseTypeNumber() const { return caseType ? int(*caseType) : -1; }
 
     bool isEmpty() const { return !court && !caseType; }
     bool operator==(const CaseFilter&) const = default;
@@ -132,3 +137,5 @@ extern const di::NotifierProvider<CasesFilterController> casesFilterProvider;
 extern const di::StreamProvider<RowList<LegalCase>> visibleCasesProvider;
 
 } // namespace bervasto
+
+Q_DECLARE_METATYPE(bervasto::CaseFilter)

@@ -15,13 +15,6 @@ BERVASTO_KEEP_QML_MODULE(Bervasto_Cases);
 
 namespace bervasto {
 
-// The filter as QML reads it: -1 for an absent field.
-QVariant toQmlVariant(const CaseFilter& filter)
-{
-    return QVariantMap { { QStringLiteral("court"), filter.court ? int(*filter.court) : -1 },
-        { QStringLiteral("caseType"), filter.caseType ? int(*filter.caseType) : -1 } };
-}
-
 namespace {
 
 template <typename T> T valueOrThrow(const di::AsyncValue<T>& value)
@@ -80,12 +73,12 @@ std::shared_ptr<di::HandleSource> CasesSearchHandle::makeSource(di::ProviderCont
 
 int CasesFilterHandle::court() const
 {
-    return value().toMap().value(QStringLiteral("court"), -1).toInt();
+    return value().value<CaseFilter>().courtNumber();
 }
 
 int CasesFilterHandle::caseType() const
 {
-    return value().toMap().value(QStringLiteral("caseType"), -1).toInt();
+    return value().value<CaseFilter>().caseTypeNumber();
 }
 
 QVariantList CasesFilterHandle::courtOptions() const

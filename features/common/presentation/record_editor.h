@@ -22,6 +22,7 @@
 #include "core/db/enums.h"
 #include "core/di/async_value.h"
 #include "core/di/container.h"
+#include "core/navigation/choice.h"
 #include "core/navigation/editor_state.h"
 #include "core/util/formats.h"
 
@@ -91,12 +92,12 @@ template <typename E> int namedOrNone(int next, int previous)
     return next < 0 ? -1 : namedOr<E>(next, previous);
 }
 
-// The choices of a drop-down or chip row: [{ value, label }] in the given order.
+// The choices of a drop-down or chip row, in the given order.
 template <typename E> QVariantList enumOptions(const QList<E>& values)
 {
     QVariantList out;
     for (E value : values)
-        out.append(QVariantMap { { QStringLiteral("value"), int(value) }, { QStringLiteral("label"), label(value) } });
+        out.append(QVariant::fromValue(Choice { double(int(value)), label(value) }));
     return out;
 }
 

@@ -49,7 +49,7 @@ ColumnLayout {
 
         AppCard {
             id: kindCard
-            required property var modelData
+            required property choice modelData
             readonly property int kind: modelData.value
             objectName: "kindCard_" + kind
             Accessible.name: modelData.label
@@ -71,10 +71,7 @@ ColumnLayout {
                     }
                     TextButton {
                         objectName: "addPaper"
-                        visible: {
-                            papersModel.revision
-                            return papersModel.canAdd(kindCard.kind)
-                        }
+                        visible: papersModel.canAdd[kindCard.kind] === true
                         iconName: "add"
                         text: "إضافة"
                         Accessible.description: kindCard.modelData.label

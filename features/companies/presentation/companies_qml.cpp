@@ -18,9 +18,12 @@
 #include "features/companies/presentation/company_doc_view.h"
 
 #include <QFileInfo>
+#include <QList>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QVariantMap>
+
+#include <algorithm>
 
 BERVASTO_KEEP_QML_MODULE(Bervasto_Companies);
 
@@ -59,9 +62,14 @@ int CompanyPapersListModel::countOfKind(int kind) const
     return count;
 }
 
-bool CompanyPapersListModel::canAdd(int kind) const
+QList<bool> CompanyPapersListModel::canAdd() const
 {
-    return kind == int(CompanyDocKind::trademark) || countOfKind(kind) == 0;
+    QList<bool> canAdd;
+    for (const CompanyDocKind kind : enumValues<CompanyDocKind>()) {
+        canAdd.resize(std::max<qsizetype>(canAdd.size(), int(kind) + 1));
+        canAdd[int(kind)] = kind == CompanyDocKind::trademark || countOfKind(int(kind)) == 0;
+    }
+    return canAdd;
 }
 
 std::unique_ptr<di::ListSource> CompanyPapersListModel::makeSource(di::ProviderContainer& container)

@@ -40,15 +40,17 @@ protected:
 class CompanyPapersListModel : public bervasto::ClientRowsModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CompanyPapersList)
-    // [{ value, label }] of the eleven kinds in their order.
+    // The choices of the eleven kinds in their order.
     Q_PROPERTY(QVariantList kinds READ kinds CONSTANT)
+    // By kind number, whether its card offers "إضافة": always for trademarks, else while the kind
+    // has no paper.
+    Q_PROPERTY(QList<bool> canAdd READ canAdd NOTIFY revisionChanged)
 
 public:
     QVariantList kinds() const;
-    // How many of the rows are of `kind`; bindings that call it depend on `revision`.
-    Q_INVOKABLE int countOfKind(int kind) const;
-    // Whether the kind's card offers "إضافة": always for trademarks, else while it has no paper.
-    Q_INVOKABLE bool canAdd(int kind) const;
+    // How many of the rows are of `kind`.
+    int countOfKind(int kind) const;
+    QList<bool> canAdd() const;
 
 protected:
     std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;

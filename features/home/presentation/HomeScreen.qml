@@ -22,7 +22,6 @@ ScreenPage {
     readonly property alias todayItems: todayModel
     readonly property alias upcomingItems: upcomingModel
     readonly property alias summary: homeSummary
-    readonly property var _now: homeSummary.hasValue ? homeSummary.value.now : null
 
     title: "Bervasto"
     showBack: false
@@ -60,7 +59,7 @@ ScreenPage {
 
             HomeBanner {
                 objectName: "updateBanner"
-                due: updateBanner.hasValue && !!updateBanner.value
+                due: updateBanner.due
                 Layout.fillWidth: true
                 Layout.margins: 16
                 Layout.bottomMargin: 0
@@ -68,7 +67,7 @@ ScreenPage {
                 contentColor: Theme.onPrimaryContainer
                 iconName: "system_update"
                 text: "تحديث متاح — الإصدار "
-                    + Formats.toArabicDigits(updateBanner.value ? updateBanner.value.version : "")
+                    + Formats.toArabicDigits(updateBanner.version)
                 actionText: "تنزيل"
                 textName: "updateBannerText"
                 actionName: "updateDownloadButton"
@@ -98,7 +97,7 @@ ScreenPage {
             // The file's check found damage: said plainly, with what to do.
             Rectangle {
                 objectName: "damageNotice"
-                visible: homeSummary.hasValue && homeSummary.value.damaged === true
+                visible: homeSummary.damaged
                 Layout.fillWidth: true
                 Layout.margins: 16
                 Layout.bottomMargin: 0
@@ -126,12 +125,12 @@ ScreenPage {
             // A list that cannot be read: not an empty office.
             FailureText {
                 objectName: "homeFailure"
-                visible: homeSummary.hasValue && homeSummary.value.failure !== ""
+                visible: homeSummary.failure !== ""
                 Layout.fillWidth: true
                 Layout.margins: 16
                 Layout.bottomMargin: 0
                 namePrefix: "home"
-                error: homeSummary.hasValue ? homeSummary.value.failure : ""
+                error: homeSummary.failure
             }
 
             AppText {
@@ -152,7 +151,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
-                text: screen._now ? Formats.fullDate(screen._now) : ""
+                text: homeSummary.hasValue ? Formats.fullDate(homeSummary.now) : ""
                 color: Theme.onSurfaceVariant
             }
 
@@ -295,8 +294,11 @@ ScreenPage {
                             }
                             AppCard {
                                 id: figureCard
-                                readonly property string figure: Formats.arabicNumber(
-                                    homeSummary.hasValue ? homeSummary.value[figureSlot.modelData.key] : 0)
+                                readonly property string figure: Formats.arabicNumber(({
+                                        cases: homeSummary.cases,
+                                        clients: homeSummary.clients,
+                                        sessionsToday: homeSummary.sessionsToday
+                                    })[figureSlot.modelData.key])
                                 objectName: figureSlot.modelData.name
                                 Layout.fillWidth: true
                                 clickable: true

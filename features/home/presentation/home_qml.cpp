@@ -17,19 +17,6 @@ BERVASTO_KEEP_QML_MODULE(Bervasto_Home);
 
 namespace bervasto {
 
-QVariant toQmlVariant(const HomeState& state)
-{
-    return QVariantMap { { QStringLiteral("now"), state.now }, { QStringLiteral("cases"), state.cases },
-        { QStringLiteral("clients"), state.clients }, { QStringLiteral("sessionsToday"), state.agenda.sessionsToday },
-        { QStringLiteral("failure"), state.failure }, { QStringLiteral("damaged"), state.damaged } };
-}
-
-QVariant toQmlVariant(const AppRelease& release)
-{
-    return QVariantMap { { QStringLiteral("version"), release.version },
-        { QStringLiteral("windows"), release.windows.value_or(QString()) } };
-}
-
 namespace {
 
 std::vector<di::Role<AgendaItem>> agendaRoles()

@@ -4,6 +4,11 @@
 // notifications list. Each finds the provider container through the engine's scope.
 
 #include "core/di/qml/qml_elements.h"
+#include "features/home/application/home_providers.h"
+#include "features/updates/domain/app_release.h"
+
+#include <QDateTime>
+#include <QString>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -38,18 +43,35 @@ protected:
     std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
-// value: { now, cases, clients, sessionsToday, failure, damaged }.
+// The home screen's moment, counts, the failure of a list that cannot be read and the damage
+// found in the file; zeros, "" and false before the first summary.
 class HomeSummaryHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(HomeSummary)
+    Q_PROPERTY(QDateTime now READ now NOTIFY valueChanged)
+    Q_PROPERTY(int cases READ cases NOTIFY valueChanged)
+    Q_PROPERTY(int clients READ clients NOTIFY valueChanged)
+    Q_PROPERTY(int sessionsToday READ sessionsToday NOTIFY valueChanged)
+    Q_PROPERTY(QString failure READ failure NOTIFY valueChanged)
+    Q_PROPERTY(bool damaged READ damaged NOTIFY valueChanged)
 
 public:
+    QDateTime now() const { return state().now; }
+    int cases() const { return state().cases; }
+    int clients() const { return state().clients; }
+    int sessionsToday() const { return state().agenda.sessionsToday; }
+    QString failure() const { return state().failure; }
+    bool damaged() const { return state().damaged; }
+
     // Stores the agenda's copy of the task with `done` inverted; not awaited, and a failure leaves
     // the screen as it was.
     Q_INVOKABLE void toggleDone(const QString& taskId);
 
 protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
+
+private:
+    HomeState state() const { return value().value<HomeState>(); }
 };
 
 // value: whether the backup reminder shows.
@@ -64,12 +86,16 @@ protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
-// value: { version, windows } of a newer release, or undefined.
+// A newer release: whether one is known, and its version.
 class UpdateBannerHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(UpdateBanner)
+    Q_PROPERTY(bool due READ due NOTIFY valueChanged)
+    Q_PROPERTY(QString version READ version NOTIFY valueChanged)
 
 public:
+    bool due() const { return value().canConvert<AppRelease>(); }
+    QString version() const { return value().value<AppRelease>().version; }
     Q_INVOKABLE void dismiss();
     // Opens the release's Windows download in the browser when it is an https address; the outcome
     // is not looked at.
@@ -83,3 +109,6 @@ protected:
 void setUpHomeFeature(QQmlEngine& engine);
 
 } // namespace bervasto
+
+Q_DECLARE_METATYPE(bervasto::HomeState)
+Q_DECLARE_METATYPE(bervasto::AppRelease)

@@ -50,8 +50,7 @@ QString ProcessServerEditor::heading() const
 
 QVariantList ProcessServerEditor::courtOptions() const
 {
-    QVariantList out { QVariantMap {
-        { QStringLiteral("value"), -1 }, { QStringLiteral("label"), QStringLiteral("غير محدد") } } };
+    QVariantList out { QVariant::fromValue(Choice { -1, QStringLiteral("غير محدد") }) };
     out.append(enumOptions<Court>());
     return out;
 }

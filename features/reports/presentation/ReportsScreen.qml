@@ -12,7 +12,7 @@ ScreenPage {
 
     property string recordId
     property string presetType
-    readonly property var figures: reportFigures.value || ({})
+    readonly property reportFigureTexts figures: reportFigures.figures
     readonly property alias exportDialog: financeQuestion
     readonly property alias reportExport: exporter
 
@@ -125,12 +125,12 @@ ScreenPage {
                 spacing: 12
                 StatTile {
                     objectName: "casesTile"
-                    value: screen.figures.casesCount || ""
+                    value: screen.figures.casesCount
                     label: "الدعاوى"
                 }
                 StatTile {
                     objectName: "clientsTile"
-                    value: screen.figures.clientsCount || ""
+                    value: screen.figures.clientsCount
                     label: "الموكلون"
                 }
             }
@@ -139,12 +139,12 @@ ScreenPage {
                 spacing: 12
                 StatTile {
                     objectName: "sessionsTile"
-                    value: screen.figures.sessionsThisMonth || ""
+                    value: screen.figures.sessionsThisMonth
                     label: "جلسات الشهر"
                 }
                 StatTile {
                     objectName: "expensesTile"
-                    value: screen.figures.totalExpenses || ""
+                    value: screen.figures.totalExpenses
                     label: "إجمالي المصاريف"
                 }
             }
@@ -154,28 +154,28 @@ ScreenPage {
                 FigureLine {
                     objectName: "agreedLine"
                     label: "المتفق عليها"
-                    value: screen.figures.agreedFees || ""
+                    value: screen.figures.agreedFees
                 }
                 FigureLine {
                     objectName: "collectedLine"
                     label: "المحصّل"
-                    value: screen.figures.collectedFees || ""
+                    value: screen.figures.collectedFees
                 }
                 FigureLine {
                     objectName: "remainingLine"
                     label: "المتبقي"
-                    value: screen.figures.remainingFees || ""
+                    value: screen.figures.remainingFees
                 }
             }
             FigureCard {
                 objectName: "statusCard"
                 heading: "الدعاوى حسب الحالة"
                 Repeater {
-                    model: screen.figures.statuses || []
+                    model: screen.figures.statuses
                     delegate: RowLayout {
                         id: statusLine
                         objectName: "statusLine"
-                        required property var modelData
+                        required property reportStatusCount modelData
                         Layout.fillWidth: true
                         Accessible.role: Accessible.StaticText
                         Accessible.name: badge.label + ": " + statusLine.modelData.count
@@ -199,12 +199,12 @@ ScreenPage {
                 FigureLine {
                     objectName: "openTasksLine"
                     label: "مفتوحة"
-                    value: screen.figures.openTasks || ""
+                    value: screen.figures.openTasks
                 }
                 FigureLine {
                     objectName: "doneTasksLine"
                     label: "منجزة"
-                    value: screen.figures.doneTasks || ""
+                    value: screen.figures.doneTasks
                 }
             }
         }

@@ -77,25 +77,29 @@ QCoro::Task<print::PageDocument> caseFile(di::ProviderContainer& container, QStr
 
 } // namespace
 
-QVariant toQmlVariant(const ReportSummary& summary)
+ReportFigureTexts reportFigureTexts(const ReportSummary& summary)
 {
     QVariantList statuses;
-    for (const CaseStatus status : kReportStatusOrder) {
-        statuses.append(QVariantMap { { QStringLiteral("status"), enumName(status) },
-            { QStringLiteral("count"), arabicNumber(summary.casesWith(status)) } });
-    }
-    return QVariantMap {
-        { QStringLiteral("casesCount"), arabicNumber(summary.casesCount) },
-        { QStringLiteral("clientsCount"), arabicNumber(summary.clientsCount) },
-        { QStringLiteral("sessionsThisMonth"), arabicNumber(summary.sessionsThisMonth) },
-        { QStringLiteral("totalExpenses"), moneyText(summary.totalExpenses) },
-        { QStringLiteral("agreedFees"), moneyText(summary.agreedFees) },
-        { QStringLiteral("collectedFees"), moneyText(summary.collectedFees) },
-        { QStringLiteral("remainingFees"), moneyText(summary.remainingFees) },
-        { QStringLiteral("statuses"), statuses },
-        { QStringLiteral("openTasks"), arabicNumber(summary.openTasks) },
-        { QStringLiteral("doneTasks"), arabicNumber(summary.doneTasks) },
+    for (const CaseStatus status : kReportStatusOrder)
+        statuses.append(
+            QVariant::fromValue(ReportStatusCount { enumName(status), arabicNumber(summary.casesWith(status)) }));
+    return {
+        .casesCount = arabicNumber(summary.casesCount),
+        .clientsCount = arabicNumber(summary.clientsCount),
+        .sessionsThisMonth = arabicNumber(summary.sessionsThisMonth),
+        .totalExpenses = moneyText(summary.totalExpenses),
+        .agreedFees = moneyText(summary.agreedFees),
+        .collectedFees = moneyText(summary.collectedFees),
+        .remainingFees = moneyText(summary.remainingFees),
+        .statuses = statuses,
+        .openTasks = arabicNumber(summary.openTasks),
+        .doneTasks = arabicNumber(summary.doneTasks),
     };
+}
+
+QVariant toQmlVariant(const ReportSummary& summary)
+{
+    return QVariant::fromValue(reportFigureTexts(summary));
 }
 
 std::shared_ptr<di::HandleSource> ReportFiguresHandle::makeSource(di::ProviderContainer& container)

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -19,13 +20,60 @@ class QQmlEngine;
 
 namespace bervasto {
 
+// The cases of one status: its stored name and their count in Arabic-Indic digits.
+struct ReportStatusCount {
+    Q_GADGET
+    QML_VALUE_TYPE(reportStatusCount)
+    Q_PROPERTY(QString status MEMBER status)
+    Q_PROPERTY(QString count MEMBER count)
+
+public:
+    QString status;
+    QString count;
+};
+
 // The figures as the screen shows them: counts in Arabic-Indic digits, amounts as money texts,
-// `statuses` as a list of {status (its stored name), count} in the fixed order.
+// the statuses in the fixed order; all empty before the first summary.
+struct ReportFigureTexts {
+    Q_GADGET
+    QML_VALUE_TYPE(reportFigureTexts)
+    Q_PROPERTY(QString casesCount MEMBER casesCount)
+    Q_PROPERTY(QString clientsCount MEMBER clientsCount)
+    Q_PROPERTY(QString sessionsThisMonth MEMBER sessionsThisMonth)
+    Q_PROPERTY(QString totalExpenses MEMBER totalExpenses)
+    Q_PROPERTY(QString agreedFees MEMBER agreedFees)
+    Q_PROPERTY(QString collectedFees MEMBER collectedFees)
+    Q_PROPERTY(QString remainingFees MEMBER remainingFees)
+    // reportStatusCount values
+    Q_PROPERTY(QVariantList statuses MEMBER statuses)
+    Q_PROPERTY(QString openTasks MEMBER openTasks)
+    Q_PROPERTY(QString doneTasks MEMBER doneTasks)
+
+public:
+    QString casesCount;
+    QString clientsCount;
+    QString sessionsThisMonth;
+    QString totalExpenses;
+    QString agreedFees;
+    QString collectedFees;
+    QString remainingFees;
+    QVariantList statuses;
+    QString openTasks;
+    QString doneTasks;
+};
+
+ReportFigureTexts reportFigureTexts(const ReportSummary& summary);
+
+// The summary reaches QML as its texts.
 QVariant toQmlVariant(const ReportSummary& summary);
 
 class ReportFiguresHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(ReportFigures)
+    Q_PROPERTY(bervasto::ReportFigureTexts figures READ figures NOTIFY valueChanged)
+
+public:
+    ReportFigureTexts figures() const { return value().value<ReportFigureTexts>(); }
 
 protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;

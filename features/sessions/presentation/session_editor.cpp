@@ -18,9 +18,9 @@ namespace bervasto {
 
 namespace {
 
-QVariantMap option(qint64 minutes, const QString& label)
+QVariant option(qint64 minutes, const QString& label)
 {
-    return { { QStringLiteral("value"), minutes }, { QStringLiteral("label"), label } };
+    return QVariant::fromValue(Choice { double(minutes), label });
 }
 
 QString leadLabel(qint64 minutes)

@@ -106,7 +106,7 @@ QVariantList TaskEditor::reminderOptions() const
 {
     QVariantList out;
     for (const ReminderLead& lead : taskReminderLeads())
-        out.append(QVariantMap { { QStringLiteral("value"), lead.minutes }, { QStringLiteral("label"), lead.label } });
+        out.append(QVariant::fromValue(Choice { double(lead.minutes), lead.label }));
     return out;
 }
 

@@ -406,7 +406,7 @@ TEST_F(SheetEditorTest, ProcessServerEditKeepsPhoneAndFeeAndUndoRestores)
     ProcessServerEditor editor(*container);
     openAndWait(editor, stored.id);
     EXPECT_EQ(editor.form().court, int(Court::partial));
-    EXPECT_EQ(editor.courtOptions().first().toMap().value(QStringLiteral("label")), QStringLiteral("غير محدد"));
+    EXPECT_EQ(editor.courtOptions().first().value<Choice>().label, QStringLiteral("غير محدد"));
     EXPECT_EQ(editor.courtOptions().size(), 8);
     editor.setField(&ProcessServerForm::court, -1);
     editor.setDeliveryDate(localTime(2026, 2, 2, 8, 0));

@@ -35,15 +35,15 @@ QList<qint64> valuesOf(const QVariantList& options)
 {
     QList<qint64> out;
     for (const QVariant& o : options)
-        out.append(o.toMap().value(QStringLiteral("value")).toLongLong());
+        out.append(qint64(o.value<Choice>().value));
     return out;
 }
 
 QString labelOf(const QVariantList& options, qint64 value)
 {
     for (const QVariant& o : options)
-        if (o.toMap().value(QStringLiteral("value")).toLongLong() == value)
-            return o.toMap().value(QStringLiteral("label")).toString();
+        if (qint64(o.value<Choice>().value) == value)
+            return o.value<Choice>().label;
     return {};
 }
 
@@ -186,15 +186,12 @@ TEST(CaseDeleteMessage, CountsTheLinkedItems)
 TEST(CaseDetailView, ClientOpponentAndDetails)
 {
     const LegalCase fresh = LegalCase::create().copyWith({ .clientId = QStringLiteral("gone") });
-    const QVariantMap view = caseDetailView(fresh, { Client::create(QStringLiteral("سامي")) });
-    EXPECT_EQ(view.value(QStringLiteral("title")).toString(), QStringLiteral("دعوى"));
-    EXPECT_EQ(view.value(QStringLiteral("clientName")).toString(), QStringLiteral("—"));
-    EXPECT_EQ(view.value(QStringLiteral("opponentName")).toString(), QString());
-    EXPECT_FALSE(view.contains(QStringLiteral("fee")));
-    const QVariantList details = view.value(QStringLiteral("details")).toList();
-    ASSERT_EQ(details.size(), 1);
-    EXPECT_EQ(details[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("صفة الموكل"));
-    EXPECT_EQ(details[0].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("مدعي"));
+    const CaseDetailView view = caseDetailView(fresh, { Client::create(QStringLiteral("سامي")) });
+    EXPECT_EQ(view.title, QStringLiteral("دعوى"));
+    EXPECT_EQ(view.clientName, QStringLiteral("—"));
+    EXPECT_EQ(view.opponentName, QString());
+    EXPECT_FALSE(view.feeValue().isValid());
+    EXPECT_EQ(view.details, (QList<CaseDetailField> { { QStringLiteral("صفة الموكل"), QStringLiteral("مدعي") } }));
 
     Client client = Client::create(QStringLiteral("سامي"));
     const LegalCase full = fresh.copyWith({ .fileNumber = QStringLiteral("F 12"),
@@ -204,15 +201,14 @@ TEST(CaseDetailView, ClientOpponentAndDetails)
         .opponentName = QStringLiteral("خالد"),
         .opponentRole = QStringLiteral("مستأجر"),
         .feeAmount = 1500.0 });
-    const QVariantMap shown = caseDetailView(full, { client });
-    EXPECT_EQ(shown.value(QStringLiteral("title")).toString(), QStringLiteral("دعوى ٤٥"));
-    EXPECT_EQ(shown.value(QStringLiteral("clientName")).toString(), QStringLiteral("سامي"));
-    EXPECT_EQ(shown.value(QStringLiteral("opponentName")).toString(), QStringLiteral("خالد"));
-    EXPECT_EQ(shown.value(QStringLiteral("fee")).toDouble(), 1500.0);
+    const CaseDetailView shown = caseDetailView(full, { client });
+    EXPECT_EQ(shown.title, QStringLiteral("دعوى ٤٥"));
+    EXPECT_EQ(shown.clientName, QStringLiteral("سامي"));
+    EXPECT_EQ(shown.opponentName, QStringLiteral("خالد"));
+    EXPECT_EQ(shown.feeValue().toDouble(), 1500.0);
     QStringList labels;
-    for (const QVariant& d : shown.value(QStringLiteral("details")).toList())
-        labels.append(d.toMap().value(QStringLiteral("label")).toString() + u'='
-            + d.toMap().value(QStringLiteral("value")).toString());
+    for (const QVariant& d : shown.detailList())
+        labels.append(d.value<CaseDetailField>().label + u'=' + d.value<CaseDetailField>().value);
     EXPECT_EQ(labels,
         (QStringList { QStringLiteral("صفة الموكل=مدعي"), QStringLiteral("رقم الملف=F 12"),
             QStringLiteral("الموضوع=إيجار"), QStringLiteral("صفة الخصم=مستأجر") }));

@@ -326,9 +326,9 @@ TEST_F(CompanyPapersTest, EditingKeepsAnUnlistedLeadAndTheListShowsRows)
     EXPECT_EQ(row.value(QStringLiteral("summary")).toString(), QStringLiteral("5"));
     EXPECT_EQ(row.value(QStringLiteral("expiryText")).toString(), QStringLiteral("باقي ١ يوم"));
     EXPECT_TRUE(row.value(QStringLiteral("expiryUrgent")).toBool());
-    EXPECT_FALSE(list.canAdd(int(CompanyDocKind::commercialRegister)));
-    EXPECT_TRUE(list.canAdd(int(CompanyDocKind::taxCard)));
-    EXPECT_TRUE(list.canAdd(int(CompanyDocKind::trademark)));
+    EXPECT_FALSE(list.canAdd().value(int(CompanyDocKind::commercialRegister)));
+    EXPECT_TRUE(list.canAdd().value(int(CompanyDocKind::taxCard)));
+    EXPECT_TRUE(list.canAdd().value(int(CompanyDocKind::trademark)));
 
     CompanyDocEditor editor(*container);
     editor.open(clientId, int(CompanyDocKind::commercialRegister), doc.id);

@@ -50,7 +50,7 @@ Item {
         function openScreen() {
             const screen = createTemporaryObject(reportsScreen, root)
             verify(screen)
-            tryVerify(() => screen.figures.casesCount !== undefined, 5000)
+            tryVerify(() => screen.figures.casesCount !== "", 5000)
             return screen
         }
 
@@ -74,7 +74,7 @@ Item {
         function test_wide_window_keeps_headings_at_the_start_and_figures_at_the_end() {
             const screen = createTemporaryObject(reportsScreen, wideHost)
             verify(screen)
-            tryVerify(() => screen.figures.casesCount !== undefined, 5000)
+            tryVerify(() => screen.figures.casesCount !== "", 5000)
             const column = findChild(screen, "reportColumn")
             verify(column.width <= Theme.readableWidth)
             const left = column.mapToItem(screen, 0, 0).x

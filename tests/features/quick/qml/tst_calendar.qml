@@ -50,6 +50,25 @@ Item {
             Tools.shoot(test, Theme, screen, harness.screenshotDir, "calendar")
         }
 
+        // The dots are those of the month on show, and follow a session written while it shows.
+        function test_dots_follow_the_month_shown() {
+            harness.writeSession("", "case-1", new Date(2031, 0, 10, 9, 0), "")
+            harness.writeSession("", "case-2", new Date(2031, 0, 10, 11, 0), "")
+            harness.writeSession("", "case-3", new Date(2031, 1, 12, 9, 0), "")
+            const screen = createTemporaryObject(calendarScreen, root)
+            const calendar = screen.monthCalendar
+            const dots = day => Tools.findOne(calendar, "calendarDay" + day).dots
+            verify(calendar.showMonth(2031, 0))
+            tryCompare(Tools.findOne(calendar, "calendarDay10"), "dots", 2, 5000)
+            compare(dots(12), 0)
+            verify(calendar.showMonth(2031, 1))
+            tryCompare(Tools.findOne(calendar, "calendarDay12"), "dots", 1, 5000)
+            compare(dots(10), 0)
+            harness.writeSession("", "case-4", new Date(2031, 1, 20, 9, 0), "")
+            tryCompare(Tools.findOne(calendar, "calendarDay20"), "dots", 1, 5000)
+            compare(dots(12), 1)
+        }
+
         function test_delete_asks_first() {
             harness.writeSession("", "case-1", today(23, 30), "")
             const screen = createTemporaryObject(calendarScreen, root)

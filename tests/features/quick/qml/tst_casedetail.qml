@@ -76,7 +76,7 @@ Item {
         function openDetail(id) {
             const screen = createTemporaryObject(detailScreen, host, { recordId: id })
             verify(screen)
-            tryCompare(screen.detail, "state", "case", 5000)
+            tryCompare(screen.detail, "state", CaseDetail.Case, 5000)
             return screen
         }
 
@@ -252,7 +252,7 @@ Item {
             // "إلغاء" keeps the case.
             mouseClick(Tools.findAll(overlay(), n => n.text === "إلغاء" && n.visible)[0])
             tryVerify(() => !screen.deleteDialog.visible, 5000)
-            compare(screen.detail.state, "case")
+            compare(screen.detail.state, CaseDetail.Case)
 
             // Linked rows are counted, and stay stored.
             harness.writeSession("", id, new Date(2026, 2, 10, 9, 0), "")
@@ -273,10 +273,10 @@ Item {
 
         function test_6_unknown_id_shows_no_items() {
             const screen = createTemporaryObject(detailScreen, host, { recordId: "no-such-case" })
-            tryCompare(screen.detail, "state", "missing", 5000)
+            tryCompare(screen.detail, "state", CaseDetail.Missing, 5000)
             compare(Tools.findOne(screen, "detailMessage").text, "لا توجد عناصر")
             mouseClick(Tools.findOne(screen, "starButton")) // nothing to star
-            compare(screen.detail.state, "missing")
+            compare(screen.detail.state, CaseDetail.Missing)
         }
 
         // The case's sheets store without a note or haptic, and closing the window with edits in

@@ -106,7 +106,7 @@ Item {
         function test_a_day_without_midnight_is_stored_and_kept(data) {
             const id = addCase()
             const screen = createTemporaryObject(detailScreen, host, { recordId: id })
-            tryCompare(screen.detail, "state", "case", 5000)
+            tryCompare(screen.detail, "state", CaseDetail.Case, 5000)
 
             openSheet(Tools.findOne(screen, "addPaymentButton"))
             shown("paymentAmountField").text = "100"
