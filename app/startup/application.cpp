@@ -107,7 +107,16 @@ QCoro::Task<void> Application::run()
     // reads would otherwise take a core from that frame, which shows no record yet anyway.
     statementGate_ = std::make_shared<StatementGate>();
     QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore(), statementGate_);
-    container_.read(applock::pinSetProvider);
+    pinState_ = container_.listen(
+        applock::pinSetProvider,
+        [this](const di::AsyncValue<bool>& state) {
+            if (pinStateKnown_ || (state.loading && !state.hasValue()))
+                return;
+            pinStateKnown_ = true;
+            // Out of the provider flush that delivers it: the lock gate hears of it in that flush.
+            QMetaObject::invokeMethod(this, &Application::pinStateKnown, Qt::QueuedConnection);
+        },
+        /*fireImmediately=*/true);
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
     setUpLockModule(*view->engine(), container_);
@@ -158,6 +167,11 @@ QCoro::Task<void> Application::run()
     }
 
     traceStartup("keys read");
+    // The pages are made once the lock gate knows what covers them (nothing or the lock screen):
+    // made under the splash, they would wait a frame for it, and the database and the update
+    // check, released at the first frame after the pages are made, would take that frame's place.
+    while (!pinStateKnown_)
+        co_await qCoro(this, &Application::pinStateKnown);
     container_.overrideWithValue(appDatabaseProvider, boot.database);
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
     container_.overrideWithValue(notificationSchedulerProvider,
