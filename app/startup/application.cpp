@@ -21,6 +21,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/hlc_seed.h"
 #include "core/security/lock_providers.h"
+#include "core/ui/module_setup.h"
 #include "core/ui/theme_object.h"
 #include "features/common/application/run_files.h"
 #include "features/home/application/home_providers.h"
@@ -130,6 +131,15 @@ QCoro::Task<void> Application::run()
     std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());
     compileFirstPagesInBackground(*view->engine());
     traceStartup("root compiling");
+    // Meanwhile this thread reads the fonts (fontconfig scans each file): nothing made before the
+    // root shows a text.
+    try {
+        loadAppFonts(context_.assetFolder() + QStringLiteral("/assets"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bervasto: %s\n", e.what());
+        context_.exit(1);
+        co_return;
+    }
 
     // The root's required properties.
     view->setInitialProperties({

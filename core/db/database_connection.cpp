@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QThread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -96,7 +100,7 @@ protected:
             task();
         }
         // The connection belongs to this thread: close it here.
-        owner_.sqlite_.close();
+        owner_.closeFile();
     }
 
 private:
@@ -124,7 +128,23 @@ DatabaseConnection::~DatabaseConnection()
     if (worker_) {
         Q_ASSERT(QThread::currentThread() != worker_.get());
         worker_->finish();
+    } else {
+        closeFile();
     }
+}
+
+void DatabaseConnection::closeFile()
+{
+    const bool wasOpen = sqlite_.isOpen();
+    sqlite_.close();
+#if defined(__GLIBC__)
+    // The page cache and the rows read through it are freed by now, but the allocator keeps freed
+    // memory in its arenas: a file opened next in this process would start from the higher mark.
+    if (wasOpen)
+        malloc_trim(0);
+#else
+    Q_UNUSED(wasOpen);
+#endif
 }
 
 void DatabaseConnection::post(std::function<void()> task, bool whenIdle)
@@ -211,7 +231,7 @@ QCoro::Task<void> DatabaseConnection::close()
             if (connection->thread() != Thread::caller)
                 return false;
             connection->closed_ = true;
-            connection->sqlite_.close();
+            connection->closeFile();
             return true;
         }
         void await_suspend(std::coroutine_handle<> handle)
@@ -219,7 +239,7 @@ QCoro::Task<void> DatabaseConnection::close()
             QObject* receiver = detail::threadReceiver();
             connection->post([c = connection, handle, receiver] {
                 c->closed_ = true;
-                c->sqlite_.close();
+                c->closeFile();
                 QMetaObject::invokeMethod(
                     receiver, [handle] { handle.resume(); }, Qt::QueuedConnection);
             });
