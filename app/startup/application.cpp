@@ -235,8 +235,12 @@ void Application::openDatabaseAfterPagesFrame(QQuickView& view)
         [synced, weak = std::weak_ptr<StatementGate>(gate)] {
             if (!synced->load())
                 return;
-            if (const std::shared_ptr<StatementGate> held = weak.lock())
+            if (const std::shared_ptr<StatementGate> held = weak.lock()) {
+                static std::atomic<bool> traced { false };
+                if (!traced.exchange(true))
+                    traceStartup("pages drawn");
                 held->release();
+            }
         },
         Qt::DirectConnection);
     // The same frame, on this thread.
