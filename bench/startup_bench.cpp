@@ -177,8 +177,9 @@ int run(const QStringList& args)
             { "minimal_qt_quick", minimal, {}, emptyHome, {}, {}, {}, {}, {} },
             { "minimal_material", minimal, { QStringLiteral("controls") }, emptyHome, {}, {}, {}, {}, {} },
             // The Controls program showing the shell's first texts and icons in the program's fonts.
-            { "minimal_texts", minimal, { QStringLiteral("texts"), bundle + QStringLiteral("/data/app_assets/assets/fonts") },
-                emptyHome, {}, {}, {}, {}, {} },
+            { "minimal_texts", minimal,
+                { QStringLiteral("texts"), bundle + QStringLiteral("/data/app_assets/assets/fonts") }, emptyHome, {},
+                {}, {}, {}, {} },
             { "shell_empty_db", probe, { bundle }, emptyHome, {}, {}, {}, {}, {} },
             { "shell_10000_cases", probe, { bundle }, casesHome, {}, {}, {}, {}, {} },
         };

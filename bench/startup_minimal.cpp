@@ -41,7 +41,8 @@ QByteArray shellTexts()
         "    font.pixelSize: 24; textFormat: Text.PlainText }\n"
         "  Row { anchors.fill: parent\n"
         "    Column { width: 80; spacing: 12; topPadding: 12\n"
-        "      Repeater { model: [['home', 'الرئيسية'], ['gavel', 'الدعاوى'], ['checklist', 'المهام'], ['menu', 'القائمة']]\n"
+        "      Repeater { model: [['home', 'الرئيسية'], ['gavel', 'الدعاوى'], ['checklist', 'المهام'], ['menu', "
+        "'القائمة']]\n"
         "        Column { required property var modelData\n"
         "          Rectangle { width: 56; height: 32; radius: 16; color: '#dde3f0'\n"
         "            I { anchors.centerIn: parent; text: modelData[0]; filled: modelData[0] === 'home' } }\n"
@@ -51,21 +52,24 @@ QByteArray shellTexts()
         "      Row { spacing: 16; I { text: 'notifications' } T { text: 'Bervasto'; size: 22 } }\n"
         "      Rectangle { width: 840; height: 56; radius: 16; color: '#fbd7fc'\n"
         "        Row { anchors.centerIn: parent; spacing: 12; I { text: 'backup' }\n"
-        "          T { text: 'ننصح بأخذ نسخة احتياطية لبياناتك' } T { text: 'نسخ احتياطي'; weight: 500 } I { text: 'close' } } }\n"
+        "          T { text: 'ننصح بأخذ نسخة احتياطية لبياناتك' } T { text: 'نسخ احتياطي'; weight: 500 } I { text: "
+        "'close' } } }\n"
         "      T { text: 'مساء الخير'; size: 24 }\n"
         "      T { text: 'الخميس، ١٧ ديسمبر ٢٠٢٦' }\n"
         "      Rectangle { width: 840; height: 54; radius: 16; color: '#e6e8ee'\n"
-        "        Row { anchors.centerIn: parent; spacing: 12; I { text: 'search' } T { text: 'ابحث في القضايا والموكلين'; size: 16 } } }\n"
+        "        Row { anchors.centerIn: parent; spacing: 12; I { text: 'search' } T { text: 'ابحث في القضايا "
+        "والموكلين'; size: 16 } } }\n"
         "      T { text: 'اليوم'; size: 16; weight: 500 } T { text: 'لا مواعيد اليوم' }\n"
         "      T { text: 'القادم (٧ أيام)'; size: 16; weight: 500 } T { text: 'لا مواعيد قادمة' }\n"
         "      T { text: 'إجراءات سريعة'; size: 16; weight: 500 }\n"
         "      Grid { columns: 2; spacing: 12\n"
-        "        Repeater { model: [['gavel', 'دعوى جديدة'], ['person_add', 'موكل جديد'], ['event', 'جلسة جديدة'], ['checklist', 'مهمة جديدة']]\n"
+        "        Repeater { model: [['gavel', 'دعوى جديدة'], ['person_add', 'موكل جديد'], ['event', 'جلسة جديدة'], "
+        "['checklist', 'مهمة جديدة']]\n"
         "          Rectangle { required property var modelData; width: 414; height: 96; radius: 16; color: '#eef0f7'\n"
         "            Column { anchors.centerIn: parent; spacing: 8; I { text: modelData[0] }\n"
         "              T { text: modelData[1]; weight: 500 } } } } } } } }");
 }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -112,10 +116,10 @@ int main(int argc, char** argv)
             },
             Qt::DirectConnection);
     });
-    engine.loadData(texts  ? shellTexts()
-            : controls ? QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\n"
-                                           "ApplicationWindow { width: 1280; height: 720; visible: true\n"
-                                           "  Button { anchors.centerIn: parent; text: \"Bervasto\" } }")
-                       : QByteArrayLiteral("import QtQuick\nWindow { width: 1280; height: 720; visible: true }"));
+    engine.loadData(texts ? shellTexts()
+            : controls    ? QByteArrayLiteral("import QtQuick\nimport QtQuick.Controls\n"
+                                                 "ApplicationWindow { width: 1280; height: 720; visible: true\n"
+                                                 "  Button { anchors.centerIn: parent; text: \"Bervasto\" } }")
+                          : QByteArrayLiteral("import QtQuick\nWindow { width: 1280; height: 720; visible: true }"));
     return QGuiApplication::exec();
 }

@@ -133,8 +133,8 @@ void watchForShell(QQuickWindow* window)
             firstFrame.compare_exchange_strong(none, at);
             if (!syncedShell || done.exchange(true))
                 return;
-            std::printf(
-                "shell_frame_ns %lld first_frame_ns %lld root_ready_ns %lld cpu_ns %lld ui_cpu_ns %lld shell_sync_ns %lld\n",
+            std::printf("shell_frame_ns %lld first_frame_ns %lld root_ready_ns %lld cpu_ns %lld ui_cpu_ns %lld "
+                        "shell_sync_ns %lld\n",
                 at, firstFrame.load(), rootReady.load(), cpuNs(CLOCK_PROCESS_CPUTIME_ID), cpuNs(uiThreadClock),
                 shellSync.load());
             std::fflush(stdout);
