@@ -220,6 +220,7 @@ void Application::openDatabaseAfterPagesFrame(QQuickView& view)
     const std::shared_ptr<StatementGate> gate = statementGate_;
     // A window that is not shown draws no frame: nothing to wait for.
     if (!view.isExposed()) {
+        traceStartup("pages made unexposed");
         gate->release();
         releaseUpdateCheck();
         return;
