@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QThread>
 
 #if defined(__GLIBC__)
@@ -15,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace bervasto {
 
@@ -61,7 +63,20 @@ public:
         : owner_(owner)
     {
         setObjectName(QStringLiteral("database"));
+        std::lock_guard lock(liveMutex());
+        if (!finishRegistered()) {
+            qAddPostRoutine(&finishLive);
+            finishRegistered() = true;
+        }
+        live().push_back(this);
     }
+    ~Worker() override
+    {
+        std::lock_guard lock(liveMutex());
+        std::erase(live(), this);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
     void post(std::function<void()> task, bool whenIdle)
     {
@@ -104,6 +119,37 @@ protected:
     }
 
 private:
+    // A connection still held when the application object goes (by work whose results would
+    // resume on the event loop that has ended) keeps its worker: that worker finishes what was
+    // posted and ends then, before the process's static objects its jobs use are destroyed.
+    static void finishLive()
+    {
+        std::vector<Worker*> workers;
+        {
+            std::lock_guard lock(liveMutex());
+            workers = live();
+            finishRegistered() = false;
+        }
+        for (Worker* worker : workers)
+            worker->finish();
+    }
+    // Never destroyed: a worker may end after the static objects.
+    static std::mutex& liveMutex()
+    {
+        static auto* mutex = new std::mutex;
+        return *mutex;
+    }
+    static std::vector<Worker*>& live()
+    {
+        static auto* workers = new std::vector<Worker*>;
+        return *workers;
+    }
+    static bool& finishRegistered()
+    {
+        static bool registered = false;
+        return registered;
+    }
+
     DatabaseConnection& owner_;
     std::mutex mutex_;
     std::condition_variable ready_;
