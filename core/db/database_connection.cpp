@@ -3,10 +3,10 @@
 #include "core/db/database_errors.h"
 #include "core/db/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QThread>
 
 #if defined(__GLIBC__)
