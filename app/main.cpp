@@ -20,12 +20,7 @@ BERVASTO_MODULE_ENTRY
     // The Linux host has put it in place before Qt started; a host that has not gets it here.
     bervasto::installQuietMessageHandler();
     bervasto::platform::setAppMessenger(&context.messenger());
-    try {
-        bervasto::loadAppFonts(context.assetFolder() + QStringLiteral("/assets"));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bervasto: %s\n", e.what());
-        return 1;
-    }
+    // The program's fonts are loaded by start-up, while the root's QML compiles.
     // Arabic only, whatever the system's own language; numbers are formatted by our own formats.
     QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);

@@ -203,6 +203,7 @@ public:
                     QString::fromUtf8(parts[0]) + u'\t' + QString::fromUtf8(parts[1]), parts[2].toLongLong());
         }
         resetPeakMemory();
+        startMb_ = memoryMb("VmRSS:");
         database_ = openAppDatabaseAt(path, kKey);
         container_ = std::make_unique<di::ProviderContainer>();
         container_->overrideWithValue(appDatabaseProvider, database_);
@@ -230,6 +231,8 @@ public:
     World& operator=(const World&) = delete;
 
     int size() const { return size_; }
+    // The resident memory the process started this size from (what the runs before left).
+    double startMb() const { return startMb_; }
 
     // The rows the screen shows for the text.
     qsizetype expected(const Screen& screen, const QString& text) const
@@ -275,6 +278,7 @@ public:
 
 private:
     int size_;
+    double startMb_ = 0;
     QTemporaryDir dir_;
     std::shared_ptr<AppDatabase> database_;
     std::unique_ptr<di::ProviderContainer> container_;
@@ -299,6 +303,8 @@ World& world(int size)
 
 void reportMemory(benchmark::State& state)
 {
+    if (current)
+        state.counters["start_mb"] = benchmark::Counter(current->startMb());
     state.counters["peak_mb"] = benchmark::Counter(memoryMb("VmHWM:"));
     state.counters["rss_mb"] = benchmark::Counter(memoryMb("VmRSS:"));
 }

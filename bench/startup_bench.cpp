@@ -176,6 +176,10 @@ int run(const QStringList& args)
         std::vector<Subject> subjects {
             { "minimal_qt_quick", minimal, {}, emptyHome, {}, {}, {}, {}, {} },
             { "minimal_material", minimal, { QStringLiteral("controls") }, emptyHome, {}, {}, {}, {}, {} },
+            // The Controls program showing the shell's first texts and icons in the program's fonts.
+            { "minimal_texts", minimal,
+                { QStringLiteral("texts"), bundle + QStringLiteral("/data/app_assets/assets/fonts") }, emptyHome, {},
+                {}, {}, {}, {} },
             { "shell_empty_db", probe, { bundle }, emptyHome, {}, {}, {}, {}, {} },
             { "shell_10000_cases", probe, { bundle }, casesHome, {}, {}, {}, {}, {} },
         };
@@ -214,6 +218,9 @@ int run(const QStringList& args)
                 material > 0 ? m / material : 0, median(subject.first), median(subject.root), cpu,
                 median(subject.uiCpu), materialCpu > 0 ? cpu / materialCpu : 0);
         }
+        const double texts = median(subjects[2].ms);
+        std::printf("ratio_texts (the shell next to the same texts as static items): empty %.2f, 10,000 cases %.2f\n",
+            texts > 0 ? median(subjects[3].ms) / texts : 0, texts > 0 ? median(subjects[4].ms) / texts : 0);
     }
     std::printf("parts, in this process (medians): db_key read %.1f ms; database opened and one row read: empty "
                 "%.1f ms, 10,000 cases %.1f ms\n",

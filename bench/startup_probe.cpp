@@ -1,10 +1,10 @@
 // The program as the Linux host starts it (same engine, plug-ins in the same order, same window),
 // plus a watch for the first frame that shows the shell: the frame whose scene, when it was
 // synchronised, held the main shell's navigation rail or bar, visible. At that frame it prints
-//   shell_frame_ns <ns> first_frame_ns <ns> root_ready_ns <ns> cpu_ns <ns> ui_cpu_ns <ns>
+//   shell_frame_ns <ns> first_frame_ns <ns> root_ready_ns <ns> cpu_ns <ns> ui_cpu_ns <ns> shell_sync_ns <ns>
 // (steady clock: the shell's frame, the window's first frame of all, the moment the root QML was
-// made; then the CPU time of the whole process and of its UI thread up to the shell's frame) on
-// standard output and quits.
+// made; then the CPU time of the whole process and of its UI thread up to the shell's frame; then
+// when that frame's scene was synchronised) on standard output and quits.
 //   startup_probe BUNDLE_DIR
 #include "host/linux/engine_host.h"
 
@@ -105,6 +105,7 @@ void watchForShell(QQuickWindow* window)
     static std::atomic<bool> done { false };
     static std::atomic<long long> firstFrame { 0 };
     static std::atomic<long long> rootReady { 0 };
+    static std::atomic<long long> shellSync { 0 };
     if (auto* view = qobject_cast<QQuickView*>(window)) {
         // The last source that became ready before the shell's frame: the root (a start-up cover
         // may come first).
@@ -117,6 +118,7 @@ void watchForShell(QQuickWindow* window)
         window, &QQuickWindow::beforeSynchronizing, window,
         [window] {
             if (!syncedShell && showsShell(window->contentItem())) {
+                shellSync = nowNs();
                 syncedShell = true;
                 if (qEnvironmentVariableIsSet("BERVASTO_PROBE_ITEMS"))
                     printItems(window->contentItem());
@@ -131,8 +133,10 @@ void watchForShell(QQuickWindow* window)
             firstFrame.compare_exchange_strong(none, at);
             if (!syncedShell || done.exchange(true))
                 return;
-            std::printf("shell_frame_ns %lld first_frame_ns %lld root_ready_ns %lld cpu_ns %lld ui_cpu_ns %lld\n", at,
-                firstFrame.load(), rootReady.load(), cpuNs(CLOCK_PROCESS_CPUTIME_ID), cpuNs(uiThreadClock));
+            std::printf("shell_frame_ns %lld first_frame_ns %lld root_ready_ns %lld cpu_ns %lld ui_cpu_ns %lld "
+                        "shell_sync_ns %lld\n",
+                at, firstFrame.load(), rootReady.load(), cpuNs(CLOCK_PROCESS_CPUTIME_ID), cpuNs(uiThreadClock),
+                shellSync.load());
             std::fflush(stdout);
             QMetaObject::invokeMethod(
                 qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);

@@ -21,6 +21,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/hlc_seed.h"
 #include "core/providers/lock_providers.h"
+#include "core/ui/module_setup.h"
 #include "core/ui/theme_object.h"
 #include "features/common/application/run_files.h"
 #include "features/home/application/home_providers.h"
@@ -107,7 +108,16 @@ QCoro::Task<void> Application::run()
     // reads would otherwise take a core from that frame, which shows no record yet anyway.
     statementGate_ = std::make_shared<StatementGate>();
     QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore(), statementGate_);
-    container_.read(applock::pinSetProvider);
+    pinState_ = container_.listen(
+        applock::pinSetProvider,
+        [this](const di::AsyncValue<bool>& state) {
+            if (pinStateKnown_ || (state.loading && !state.hasValue()))
+                return;
+            pinStateKnown_ = true;
+            // Out of the provider flush that delivers it: the lock gate hears of it in that flush.
+            QMetaObject::invokeMethod(this, &Application::pinStateKnown, Qt::QueuedConnection);
+        },
+        /*fireImmediately=*/true);
     di::registerQmlTypes();
     setUpShellModule(*view->engine(), router_);
     setUpLockModule(*view->engine(), container_);
@@ -121,6 +131,15 @@ QCoro::Task<void> Application::run()
     std::unique_ptr<QQmlComponent> root = compileRootInBackground(*view->engine());
     compileFirstPagesInBackground(*view->engine());
     traceStartup("root compiling");
+    // Meanwhile this thread reads the fonts (fontconfig scans each file): nothing made before the
+    // root shows a text.
+    try {
+        loadAppFonts(context_.assetFolder() + QStringLiteral("/assets"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bervasto: %s\n", e.what());
+        context_.exit(1);
+        co_return;
+    }
 
     // The root's required properties.
     view->setInitialProperties({
@@ -158,6 +177,11 @@ QCoro::Task<void> Application::run()
     }
 
     traceStartup("keys read");
+    // The pages are made once the lock gate knows what covers them (nothing or the lock screen):
+    // made under the splash, they would wait a frame for it, and the database and the update
+    // check, released at the first frame after the pages are made, would take that frame's place.
+    while (!pinStateKnown_)
+        co_await qCoro(this, &Application::pinStateKnown);
     container_.overrideWithValue(appDatabaseProvider, boot.database);
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
     container_.overrideWithValue(notificationSchedulerProvider,
@@ -196,6 +220,7 @@ void Application::openDatabaseAfterPagesFrame(QQuickView& view)
     const std::shared_ptr<StatementGate> gate = statementGate_;
     // A window that is not shown draws no frame: nothing to wait for.
     if (!view.isExposed()) {
+        traceStartup("pages made unexposed");
         gate->release();
         releaseUpdateCheck();
         return;
@@ -211,8 +236,12 @@ void Application::openDatabaseAfterPagesFrame(QQuickView& view)
         [synced, weak = std::weak_ptr<StatementGate>(gate)] {
             if (!synced->load())
                 return;
-            if (const std::shared_ptr<StatementGate> held = weak.lock())
+            if (const std::shared_ptr<StatementGate> held = weak.lock()) {
+                static std::atomic<bool> traced { false };
+                if (!traced.exchange(true))
+                    traceStartup("pages drawn");
                 held->release();
+            }
         },
         Qt::DirectConnection);
     // The same frame, on this thread.

@@ -42,6 +42,8 @@ public:
 
 signals:
     void readyChanged();
+    // The PIN state has reached the lock gate (it decides what covers the pages at first).
+    void pinStateKnown();
 
 private:
     QCoro::Task<void> run();
@@ -54,6 +56,8 @@ private:
     di::ProviderContainer container_;
     AppRouter router_;
     bool ready_ = false;
+    Subscription pinState_;
+    bool pinStateKnown_ = false;
     std::optional<QCoro::Task<void>> running_;
     // The first frame's pages, compiled ahead on the loader thread; held until the pages are made.
     std::vector<std::unique_ptr<QQmlComponent>> firstPages_;

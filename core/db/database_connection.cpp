@@ -3,14 +3,20 @@
 #include "core/db/database_errors.h"
 #include "core/db/schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace bervasto {
 
@@ -57,7 +63,20 @@ public:
         : owner_(owner)
     {
         setObjectName(QStringLiteral("database"));
+        std::lock_guard lock(liveMutex());
+        if (!finishRegistered()) {
+            qAddPostRoutine(&finishLive);
+            finishRegistered() = true;
+        }
+        live().push_back(this);
     }
+    ~Worker() override
+    {
+        std::lock_guard lock(liveMutex());
+        std::erase(live(), this);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
     void post(std::function<void()> task, bool whenIdle)
     {
@@ -96,10 +115,41 @@ protected:
             task();
         }
         // The connection belongs to this thread: close it here.
-        owner_.sqlite_.close();
+        owner_.closeFile();
     }
 
 private:
+    // A connection still held when the application object goes (by work whose results would
+    // resume on the event loop that has ended) keeps its worker: that worker finishes what was
+    // posted and ends then, before the process's static objects its jobs use are destroyed.
+    static void finishLive()
+    {
+        std::vector<Worker*> workers;
+        {
+            std::lock_guard lock(liveMutex());
+            workers = live();
+            finishRegistered() = false;
+        }
+        for (Worker* worker : workers)
+            worker->finish();
+    }
+    // Never destroyed: a worker may end after the static objects.
+    static std::mutex& liveMutex()
+    {
+        static auto* mutex = new std::mutex;
+        return *mutex;
+    }
+    static std::vector<Worker*>& live()
+    {
+        static auto* workers = new std::vector<Worker*>;
+        return *workers;
+    }
+    static bool& finishRegistered()
+    {
+        static bool registered = false;
+        return registered;
+    }
+
     DatabaseConnection& owner_;
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -124,7 +174,23 @@ DatabaseConnection::~DatabaseConnection()
     if (worker_) {
         Q_ASSERT(QThread::currentThread() != worker_.get());
         worker_->finish();
+    } else {
+        closeFile();
     }
+}
+
+void DatabaseConnection::closeFile()
+{
+    const bool wasOpen = sqlite_.isOpen();
+    sqlite_.close();
+#if defined(__GLIBC__)
+    // The page cache and the rows read through it are freed by now, but the allocator keeps freed
+    // memory in its arenas: a file opened next in this process would start from the higher mark.
+    if (wasOpen)
+        malloc_trim(0);
+#else
+    Q_UNUSED(wasOpen);
+#endif
 }
 
 void DatabaseConnection::post(std::function<void()> task, bool whenIdle)
@@ -211,7 +277,7 @@ QCoro::Task<void> DatabaseConnection::close()
             if (connection->thread() != Thread::caller)
                 return false;
             connection->closed_ = true;
-            connection->sqlite_.close();
+            connection->closeFile();
             return true;
         }
         void await_suspend(std::coroutine_handle<> handle)
@@ -219,7 +285,7 @@ QCoro::Task<void> DatabaseConnection::close()
             QObject* receiver = detail::threadReceiver();
             connection->post([c = connection, handle, receiver] {
                 c->closed_ = true;
-                c->sqlite_.close();
+                c->closeFile();
                 QMetaObject::invokeMethod(
                     receiver, [handle] { handle.resume(); }, Qt::QueuedConnection);
             });

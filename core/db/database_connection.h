@@ -99,6 +99,8 @@ private:
     template <typename T> class Awaiter;
 
     SqliteConnection& ensureOpen();
+    // Closes the file on the connection's thread and gives what it held back to the system.
+    void closeFile();
 
     class Worker;
 

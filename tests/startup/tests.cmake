@@ -23,6 +23,14 @@ add_test(NAME startup_crash_writes_no_core
     ${CMAKE_CURRENT_SOURCE_DIR}/startup/crash_test.sh ${BERVASTO_TEST_BUNDLE_DIR})
 set_tests_properties(startup_first_and_second_run startup_without_secret_service startup_run_script
   startup_crash_writes_no_core PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
+# The database and the update check wait for the frame that shows the pages, seen by the
+# start-up benchmark's probe.
+if(TARGET startup_probe)
+  add_test(NAME startup_pages_frame
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
+      ${CMAKE_CURRENT_SOURCE_DIR}/startup/pages_frame_test.sh ${BERVASTO_TEST_BUNDLE_DIR} $<TARGET_FILE:startup_probe>)
+  set_tests_properties(startup_pages_frame PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
+endif()
 set_tests_properties(startup_run_script PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
