@@ -32,21 +32,23 @@ private:
 // One case's rows (its sessions, expenses, payments), by `caseId`.
 class CaseRowsModel : public bervasto::RecordRowsModel {
     Q_OBJECT
-    Q_PROPERTY(QString caseId READ recordId WRITE setRecordId NOTIFY recordIdChanged)
+    Q_PROPERTY(QString caseId READ caseId WRITE setCaseId NOTIFY recordIdChanged)
 
 public:
     using RecordRowsModel::RecordRowsModel;
     QString caseId() const { return recordId(); }
+    void setCaseId(const QString& caseId) { setRecordId(caseId); }
 };
 
 // One client's rows (its powers of attorney, its cases, its company papers), by `clientId`.
 class ClientRowsModel : public bervasto::RecordRowsModel {
     Q_OBJECT
-    Q_PROPERTY(QString clientId READ recordId WRITE setRecordId NOTIFY recordIdChanged)
+    Q_PROPERTY(QString clientId READ clientId WRITE setClientId NOTIFY recordIdChanged)
 
 public:
     using RecordRowsModel::RecordRowsModel;
     QString clientId() const { return recordId(); }
+    void setClientId(const QString& clientId) { setRecordId(clientId); }
 };
 
 } // namespace bervasto
