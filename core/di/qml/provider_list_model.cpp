@@ -291,7 +291,13 @@ void ProviderListModel::syncKeyed()
     if (steps > kMostSteps || matched * 2 < std::max(incoming, current)) {
         // Place by place rather than a reset: the views keep the delegates they show and only
         // rebind them, which costs them far less than making each one again.
-        syncByPosition();
+        if (changesRowsInPlace()) {
+            syncByPosition();
+        } else {
+            beginResetModel();
+            source_->adoptIncoming();
+            endResetModel();
+        }
         return;
     }
 

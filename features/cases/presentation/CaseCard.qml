@@ -54,7 +54,9 @@ AppCard {
                 status: card.status
             }
             // Made only for a card with a star action: the cases list has none, and a button per
-            // card would be made with every row.
+            // card would be made with every row. The button reaches the card by its id: a Loader
+            // cannot make a bound component in Qt 6.4.
+            // qmllint disable unqualified
             Loader {
                 active: card.starAction !== null
                 visible: active
@@ -72,6 +74,7 @@ AppCard {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
         AppText {
             Layout.fillWidth: true
