@@ -328,6 +328,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListModelSteps,
             "filledFromNothing", [](const Items&) { return numbered(10000); }, 1, 0, 0, 0, [] { return Items(); } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A model whose view picks each row's delegate by a role, which a view does not pick again when
+// a row's values change.
+class ByKindModel : public di::ProviderListModel {
+public:
+    using di::ProviderListModel::ProviderListModel;
+
+protected:
+    bool changesRowsInPlace() const override { return false; }
+};
+
+// There a list that shares little with the last resets the model; a small change still goes in
+// steps.
+TEST_F(ListModelTest, AModelThatKeepsNoRowInPlaceResetsForAListThatSharesLittle)
+{
+    model = std::make_unique<ByKindModel>(
+        di::makeListSource(container, itemsProvider, { { "id", &Item::id }, { "title", &Item::title } }, &Item::id));
+    attach();
+    const Items base = numbered(1000);
+    subject.push(base);
+    EXPECT_EQ(replay->resets, 0);
+    const Items narrowed = everyTenth(base);
+    subject.push(narrowed);
+    EXPECT_EQ(replay->resets, 1);
+    EXPECT_EQ(replay->modelRows(), narrowed);
+    EXPECT_EQ(Items(replay->rows.begin(), replay->rows.end()), narrowed);
+    replay->clearCounts();
+    pushAndCheck(narrowed.mid(1), narrowed.mid(1));
+    EXPECT_EQ(replay->removals, 1);
+}
+
 TEST_F(ListModelTest, AFilteredModelShowsTheRowsThatMatchItsTrimmedQuery)
 {
     auto* filtered = makeFiltered();
