@@ -40,6 +40,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -276,6 +277,47 @@ public:
 
     void drawFrame() { benchmark::DoNotOptimize(window_->grabWindow()); }
 
+    // Per row the list view holds: its items and its objects (items, animations, handlers, ...).
+    std::pair<double, double> rowWeight(const Screen& screen)
+    {
+        rows(screen);
+        auto* view = qobject_cast<QQuickItem*>(view_.data());
+        auto* content = view ? view->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (!content)
+            return { 0, 0 };
+        const std::function<int(const QQuickItem*)> items = [&](const QQuickItem* item) {
+            int n = 1;
+            for (const QQuickItem* child : item->childItems())
+                n += items(child);
+            return n;
+        };
+        QSet<const QObject*> seen;
+        const std::function<void(const QObject*)> objects = [&](const QObject* object) {
+            if (seen.contains(object))
+                return;
+            seen.insert(object);
+            for (const QObject* child : object->children())
+                objects(child);
+            if (auto* item = qobject_cast<const QQuickItem*>(object))
+                for (const QQuickItem* child : item->childItems())
+                    objects(child);
+        };
+        int rowsHeld = 0;
+        int itemCount = 0;
+        int objectCount = 0;
+        for (const QQuickItem* row : content->childItems()) {
+            if (!row->isVisible())
+                continue;
+            ++rowsHeld;
+            itemCount += items(row);
+            seen.clear();
+            objects(row);
+            objectCount += int(seen.size());
+        }
+        return rowsHeld > 0 ? std::pair { double(itemCount) / rowsHeld, double(objectCount) / rowsHeld }
+                            : std::pair { 0.0, 0.0 };
+    }
+
 private:
     int size_;
     double startMb_ = 0;
@@ -397,6 +439,9 @@ void BM_Search(
         state.counters["frame_ms"] = benchmark::Counter(frame / n);
         state.counters["rows"] = benchmark::Counter(double(expected[1]));
         state.counters["goal_ms"] = benchmark::Counter(size <= 10000 ? 16 : 100);
+        const auto [rowItems, rowObjects] = w.rowWeight(*screen);
+        state.counters["row_items"] = benchmark::Counter(rowItems);
+        state.counters["row_objects"] = benchmark::Counter(rowObjects);
         typeAndWait(w, *screen, QString(), w.expected(*screen, QString()));
         reportMemory(state);
     } catch (const std::exception& e) {

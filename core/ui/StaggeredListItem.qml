@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Bervasto.Ui
 
@@ -14,9 +15,11 @@ Item {
     default property alias content: holder.data
     readonly property int startDelay: position * 41
     readonly property bool animates: _animates
-    readonly property alias running: entrance.running
+    readonly property bool running: _entrance !== null && _entrance.running
 
     property bool _animates: false
+    // Made only for a row that animates: most rows of a long list are built after its first frame.
+    property SequentialAnimation _entrance: null
 
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
@@ -30,17 +33,19 @@ Item {
         transform: Translate { id: shift }
     }
 
-    SequentialAnimation {
-        id: entrance
-        PauseAnimation { duration: row.startDelay }
-        ParallelAnimation {
-            NumberAnimation {
-                target: holder; property: "opacity"; to: 1; duration: 250
-                easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.1, 0.25, 1.0, 1.0, 1.0]
-            }
-            NumberAnimation {
-                target: shift; property: "y"; to: 0; duration: 250
-                easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.1, 0.25, 1.0, 1.0, 1.0]
+    Component {
+        id: entranceComponent
+        SequentialAnimation {
+            PauseAnimation { duration: row.startDelay }
+            ParallelAnimation {
+                NumberAnimation {
+                    target: holder; property: "opacity"; to: 1; duration: 250
+                    easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.1, 0.25, 1.0, 1.0, 1.0]
+                }
+                NumberAnimation {
+                    target: shift; property: "y"; to: 0; duration: 250
+                    easing.type: Easing.BezierSpline; easing.bezierCurve: [0.25, 0.1, 0.25, 1.0, 1.0, 1.0]
+                }
             }
         }
     }
@@ -50,7 +55,8 @@ Item {
         if (_animates) {
             holder.opacity = 0
             shift.y = 24
-            entrance.start()
+            _entrance = entranceComponent.createObject(row) as SequentialAnimation
+            _entrance.start()
         }
     }
 }

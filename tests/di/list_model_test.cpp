@@ -1,6 +1,7 @@
 // ProviderListModel and FilteredListModel over a stream provider: every new list is applied in
 // steps that views can follow (checked by replaying the model's own signals and by Qt's model
-// tester), rows that stay keep their persistent indexes, and large changes become one reset.
+// tester), rows that stay keep their persistent indexes, and a change that shares little with the
+// last list is applied in place: never a reset, so views keep their delegates.
 #include "core/di/container.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "di/test_sources.h"
@@ -45,16 +46,19 @@ public:
     {
         QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
             ++inserts;
+            inPlace = inPlace && first == int(rows.size());
             for (int row = first; row <= last; ++row)
                 rows.insert(rows.begin() + row, itemAt(row));
         });
         QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex&, int first, int last) {
             ++removals;
+            inPlace = inPlace && last == int(rows.size()) - 1 && inserts == 0;
             rows.erase(rows.begin() + first, rows.begin() + last + 1);
         });
         QObject::connect(&model, &QAbstractItemModel::rowsMoved,
             [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
                 ++moves;
+                inPlace = false;
                 std::vector<Item> block(rows.begin() + first, rows.begin() + last + 1);
                 rows.erase(rows.begin() + first, rows.begin() + last + 1);
                 const int at = to > last ? to - int(block.size()) : to;
@@ -87,7 +91,11 @@ public:
         return out;
     }
     int steps() const { return inserts + removals + moves + changes; }
-    void clearCounts() { inserts = removals = moves = changes = resets = 0; }
+    void clearCounts()
+    {
+        inserts = removals = moves = changes = resets = 0;
+        inPlace = true;
+    }
 
     std::vector<Item> rows;
     int inserts = 0;
@@ -95,6 +103,8 @@ public:
     int moves = 0;
     int changes = 0;
     int resets = 0;
+    // Since clearCounts(): every row kept its place (changes, and rows going or coming at the end).
+    bool inPlace = true;
 
 private:
     QAbstractItemModel& model_;
@@ -128,20 +138,25 @@ protected:
         replay = std::make_unique<Replay>(*model);
         replay->rows = std::vector<Item>(replay->modelRows().begin(), replay->modelRows().end());
     }
-    // Pushes the list; every row that stays (without a reset) keeps its persistent index. (Of a key
-    // held by several rows, any one may be the one that goes.)
+    // Pushes the list, which never resets the model. A change made in place leaves every persistent
+    // index on its row (or invalid, past the end); else every row that stays keeps its persistent
+    // index. (Of a key held by several rows, any one may be the one that goes.)
     void pushAndCheck(const Items& next, const Items& expected)
     {
         std::vector<std::pair<QPersistentModelIndex, Item>> held;
         for (int row = 0; row < model->rowCount(); ++row)
             held.emplace_back(QPersistentModelIndex(model->index(row)), replay->itemAt(row));
-        const int resetsBefore = replay->resets;
+        replay->clearCounts();
         subject.push(next);
+        ASSERT_EQ(replay->resets, 0);
         ASSERT_EQ(replay->modelRows(), expected);
         ASSERT_EQ(Items(replay->rows.begin(), replay->rows.end()), expected);
         ASSERT_EQ(model->property("count").toInt(), expected.size());
-        if (replay->resets != resetsBefore)
+        if (replay->inPlace) {
+            for (int row = 0; row < int(held.size()); ++row)
+                ASSERT_EQ(held[size_t(row)].first.row(), row < expected.size() ? row : -1);
             return;
+        }
         QHash<QString, int> before;
         QHash<QString, int> after;
         for (const auto& entry : held)
@@ -209,6 +224,15 @@ TEST_F(ListModelTest, EveryListIsFollowedExactlyThroughItsSignals)
     }
 }
 
+// Every tenth row, as a search narrows a list.
+Items everyTenth(const Items& l)
+{
+    Items out;
+    for (int i = 0; i < l.size(); i += 10)
+        out.append(l[i]);
+    return out;
+}
+
 struct StepCase {
     const char* name;
     std::function<Items(Items)> edit;
@@ -216,89 +240,123 @@ struct StepCase {
     int removals;
     int moves;
     int changes;
-    bool reset;
+    // The list before the edit; 10,000 numbered rows when not given.
+    std::function<Items()> start = {};
 };
 
 class ListModelSteps : public ListModelTest, public ::testing::WithParamInterface<StepCase> { };
 
 // On 10,000 rows: contiguous rows go in, out or up in one step each; a list that shares little
-// with the last becomes a reset.
+// with the last is applied in place (the rows at the places both have change, the rest goes or
+// comes at the end), never as a reset.
 TEST_P(ListModelSteps, AChangeTakesAsFewStepsAsItHas)
 {
     makeModel();
-    const Items base = numbered(10000);
+    const Items base = GetParam().start ? GetParam().start() : numbered(10000);
     pushAndCheck(base, base);
-    replay->clearCounts();
     const Items next = GetParam().edit(base);
     pushAndCheck(next, next);
-    EXPECT_EQ(replay->resets, GetParam().reset ? 1 : 0);
-    if (!GetParam().reset) {
-        EXPECT_EQ(replay->inserts, GetParam().inserts);
-        EXPECT_EQ(replay->removals, GetParam().removals);
-        EXPECT_EQ(replay->moves, GetParam().moves);
-        EXPECT_EQ(replay->changes, GetParam().changes);
-    }
+    EXPECT_EQ(replay->inserts, GetParam().inserts);
+    EXPECT_EQ(replay->removals, GetParam().removals);
+    EXPECT_EQ(replay->moves, GetParam().moves);
+    EXPECT_EQ(replay->changes, GetParam().changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListModelSteps,
-    ::testing::Values(StepCase { "same", [](Items l) { return l; }, 0, 0, 0, 0, false },
+    ::testing::Values(StepCase { "same", [](Items l) { return l; }, 0, 0, 0, 0 },
         StepCase { "oneChanged",
             [](Items l) {
                 l[5000].title = QStringLiteral("x");
                 return l;
             },
-            0, 0, 0, 1, false },
+            0, 0, 0, 1 },
         StepCase { "blockChanged",
             [](Items l) {
                 for (int i = 100; i < 200; ++i)
                     l[i].title += QStringLiteral("x");
                 return l;
             },
-            0, 0, 0, 1, false },
+            0, 0, 0, 1 },
         StepCase { "oneMovedDown",
             [](Items l) {
                 l.move(10, 9000);
                 return l;
             },
-            0, 0, 1, 0, false },
+            0, 0, 1, 0 },
         StepCase { "oneMovedUpAndChanged",
             [](Items l) {
                 l.move(9000, 10);
                 l[10].title = QStringLiteral("x");
                 return l;
             },
-            0, 0, 1, 1, false },
+            0, 0, 1, 1 },
+        StepCase { "halvesSwapped", [](const Items& l) { return l.mid(5000) + l.mid(0, 5000); }, 0, 0, 1, 0 },
         StepCase { "blockRemoved",
             [](Items l) {
                 l.remove(2000, 500);
                 return l;
             },
-            0, 1, 0, 0, false },
+            0, 1, 0, 0 },
         StepCase { "blockInserted", [](const Items& l) { return l.mid(0, 3000) + numbered(300, 20000) + l.mid(3000); },
-            1, 0, 0, 0, false },
+            1, 0, 0, 0 },
         StepCase { "twoEndsEdited",
             [](Items l) {
                 l.removeFirst();
                 l.append(numbered(2, 20000));
                 return l;
             },
-            1, 1, 0, 0, false },
-        StepCase { "narrowedToATenth",
-            [](Items l) {
-                Items out;
-                for (int i = 0; i < l.size(); i += 10)
-                    out.append(l[i]);
-                return out;
-            },
-            0, 0, 0, 0, true },
+            1, 1, 0, 0 },
+        // A keystroke: the first row stays at its place, the others take the next match's.
+        StepCase { "narrowedToATenth", everyTenth, 0, 1, 0, 1 },
+        StepCase {
+            "narrowedToAFew", [](const Items& l) { return everyTenth(everyTenth(everyTenth(l))).mid(1); }, 0, 1, 0, 1 },
+        // Clearing the search.
+        StepCase { "widenedFromATenth", [](const Items&) { return numbered(10000); }, 1, 0, 0, 1,
+            [] { return everyTenth(numbered(10000)); } },
         StepCase { "reversed",
             [](Items l) {
                 std::reverse(l.begin(), l.end());
                 return l;
             },
-            0, 0, 0, 0, true },
-        StepCase { "emptied", [](const Items&) { return Items(); }, 0, 1, 0, 0, false }),
+            0, 0, 0, 1 },
+        StepCase { "allNew", [](const Items&) { return numbered(10000, 20000); }, 0, 0, 0, 1 },
+        StepCase { "allNewAndFewer", [](const Items&) { return numbered(300, 20000); }, 0, 1, 0, 1 },
+        StepCase { "allNewAndMore", [](const Items&) { return numbered(300, 20000); }, 1, 0, 0, 1,
+            [] { return numbered(30); } },
+        StepCase { "emptied", [](const Items&) { return Items(); }, 0, 1, 0, 0 },
+        StepCase {
+            "filledFromNothing", [](const Items&) { return numbered(10000); }, 1, 0, 0, 0, [] { return Items(); } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A model whose view picks each row's delegate by a role, which a view does not pick again when
+// a row's values change.
+class ByKindModel : public di::ProviderListModel {
+public:
+    using di::ProviderListModel::ProviderListModel;
+
+protected:
+    bool changesRowsInPlace() const override { return false; }
+};
+
+// There a list that shares little with the last resets the model; a small change still goes in
+// steps.
+TEST_F(ListModelTest, AModelThatKeepsNoRowInPlaceResetsForAListThatSharesLittle)
+{
+    model = std::make_unique<ByKindModel>(
+        di::makeListSource(container, itemsProvider, { { "id", &Item::id }, { "title", &Item::title } }, &Item::id));
+    attach();
+    const Items base = numbered(1000);
+    subject.push(base);
+    EXPECT_EQ(replay->resets, 0);
+    const Items narrowed = everyTenth(base);
+    subject.push(narrowed);
+    EXPECT_EQ(replay->resets, 1);
+    EXPECT_EQ(replay->modelRows(), narrowed);
+    EXPECT_EQ(Items(replay->rows.begin(), replay->rows.end()), narrowed);
+    replay->clearCounts();
+    pushAndCheck(narrowed.mid(1), narrowed.mid(1));
+    EXPECT_EQ(replay->removals, 1);
+}
 
 TEST_F(ListModelTest, AFilteredModelShowsTheRowsThatMatchItsTrimmedQuery)
 {

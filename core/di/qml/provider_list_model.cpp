@@ -193,7 +193,8 @@ void ProviderListModel::syncByPosition()
 
 namespace {
 
-// Above this many inserts, removals and moves, one reset costs views less than the steps.
+// Above this many inserts, removals and moves, changing the rows in place costs views less than
+// the steps.
 constexpr int kMostSteps = 48;
 
 // How many of a set of positions are still in place, with the count of those before one.
@@ -288,9 +289,15 @@ void ProviderListModel::syncKeyed()
         previous = row;
     }
     if (steps > kMostSteps || matched * 2 < std::max(incoming, current)) {
-        beginResetModel();
-        source_->adoptIncoming();
-        endResetModel();
+        // Place by place rather than a reset: the views keep the delegates they show and only
+        // rebind them, which costs them far less than making each one again.
+        if (changesRowsInPlace()) {
+            syncByPosition();
+        } else {
+            beginResetModel();
+            source_->adoptIncoming();
+            endResetModel();
+        }
         return;
     }
 

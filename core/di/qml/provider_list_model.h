@@ -51,9 +51,11 @@ public:
 
 // A list provider seen from QML as a model with named roles. Each new list is applied as row
 // inserts, removals, moves and changes (matched by the row key), so views keep their delegates and
-// scroll position; a list that shares little with the last one (or would take many steps) resets
-// the model instead. Keys are matched by hash and contiguous rows go in, out or up as one step, so
-// a sync is linear in the rows. While the provider reloads the last list stays. Made with
+// scroll position; a list that shares little with the last one (or would take many steps) is
+// applied place by place instead (each row takes the new row at its place, then the surplus goes
+// or the rest comes in one step), so views keep their delegates then too (unless
+// changesRowsInPlace() says otherwise). Keys are matched by hash and contiguous rows go in, out or up as one step, so a
+// sync is linear in the rows. While the provider reloads the last list stays. Made with
 // makeListModel() (core/di/qml/qml_adaptors.h).
 class ProviderListModel : public QAbstractListModel {
     Q_OBJECT
@@ -104,6 +106,10 @@ signals:
 protected:
     // Takes the provider's list again (after the source's filter changed).
     void update();
+    // A model whose view picks each row's delegate by a role (a DelegateChooser) returns false: a
+    // view does not pick again when a row's values change, so there a list that shares little with
+    // the last resets the model.
+    virtual bool changesRowsInPlace() const { return true; }
     ListSource& source() const { return *source_; }
 
 private:

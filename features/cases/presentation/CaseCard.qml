@@ -22,18 +22,12 @@ AppCard {
     Accessible.description: courtLabel + " • " + caseTypeLabel + (clientName.length > 0 ? " • " + clientName : "")
     Accessible.onPressAction: if (enabled) clicked()
 
-    StatusBadge {
-        id: statusStyle
-        visible: false
-        status: card.status
-    }
-
     Rectangle {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         width: 5
-        color: statusStyle.statusColor
+        color: badge.statusColor
     }
 
     ColumnLayout {
@@ -56,22 +50,31 @@ AppCard {
                 maximumLineCount: 1
             }
             StatusBadge {
+                id: badge
                 status: card.status
             }
-            IconButton {
-                visible: card.starAction !== null
-                objectName: "caseStar"
-                iconName: "star"
-                iconFilled: card.starred
-                iconColor: card.starred ? Theme.tertiary : Theme.onSurfaceVariant
-                toolTip: "مميزة"
-                onClicked: {
-                    // A function given by the list that shows the card.
-                    const action = card.starAction
-                    if (action)
-                        action()
+            // Made only for a card with a star action: the cases list has none, and a button per
+            // card would be made with every row. The button reaches the card by its id: a Loader
+            // cannot make a bound component in Qt 6.4.
+            // qmllint disable unqualified
+            Loader {
+                active: card.starAction !== null
+                visible: active
+                sourceComponent: IconButton {
+                    objectName: "caseStar"
+                    iconName: "star"
+                    iconFilled: card.starred
+                    iconColor: card.starred ? Theme.tertiary : Theme.onSurfaceVariant
+                    toolTip: "مميزة"
+                    onClicked: {
+                        // A function given by the list that shows the card.
+                        const action = card.starAction
+                        if (action)
+                            action()
+                    }
                 }
             }
+            // qmllint enable unqualified
         }
         AppText {
             Layout.fillWidth: true

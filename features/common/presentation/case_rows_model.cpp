@@ -2,21 +2,12 @@
 
 namespace bervasto {
 
-void CaseRowsModel::setCaseId(const QString& caseId)
+void RecordRowsModel::setRecordId(const QString& recordId)
 {
-    if (caseId_ == caseId)
+    if (recordId_ == recordId)
         return;
-    caseId_ = caseId;
-    emit caseIdChanged();
-    inputsChanged();
-}
-
-void ClientRowsModel::setClientId(const QString& clientId)
-{
-    if (clientId_ == clientId)
-        return;
-    clientId_ = clientId;
-    emit clientIdChanged();
+    recordId_ = recordId;
+    emit recordIdChanged();
     inputsChanged();
 }
 

@@ -18,6 +18,8 @@ class GlobalSearchResults : public bervasto::di::QmlFilteredListModel {
     QML_ELEMENT
 
 protected:
+    // The view picks each row's delegate by its kind, and does not pick again when a row changes.
+    bool changesRowsInPlace() const override { return false; }
     bool blankMatchesNothing() const override { return true; }
     std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };

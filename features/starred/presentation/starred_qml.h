@@ -53,6 +53,8 @@ public:
     Q_INVOKABLE void unstar(const QString& kind, const QString& id);
 
 protected:
+    // The view picks each row's delegate by its kind, and does not pick again when a row changes.
+    bool changesRowsInPlace() const override { return false; }
     std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 
 private:

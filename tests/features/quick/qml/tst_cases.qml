@@ -320,6 +320,27 @@ Item {
             verify(!last.running)
         }
 
+        // A search that shares little with the last list, and its clear, keep the cards on show:
+        // each takes the row at its place, with that row's values.
+        function test_12a_a_search_keeps_the_cards_on_show() {
+            addFourCases()
+            const screen = createTemporaryObject(listScreen, host)
+            const list = Tools.findOne(screen, "casesListView")
+            tryVerify(() => list.count === 4 && list.visible, 5000)
+            const titles = () => [...Array(list.count).keys()].map(i => list.itemAtIndex(i) ? list.itemAtIndex(i).title : null)
+            const all = ["دعوى", "دعوى ١٢٣ لسنة ٢٠١٩", "دعوى ٥١٢", "دعوى ٧٧"]
+            tryVerify(() => JSON.stringify(titles()) === JSON.stringify(all), 5000)
+            const before = [0, 1, 2, 3].map(i => list.itemAtIndex(i))
+            const field = Tools.findOne(screen, "casesSearchField")
+            for (const [text, shown] of [["123", ["دعوى ١٢٣ لسنة ٢٠١٩"]], ["77", ["دعوى ٧٧"]], ["", all]]) {
+                field.text = text
+                // The view lays its rows out at its next polish.
+                tryVerify(() => JSON.stringify(titles()) === JSON.stringify(shown), 5000, text)
+                verify(before.indexOf(list.itemAtIndex(0)) >= 0, "the first card was made again for " + text)
+                compare(Tools.findOne(list.itemAtIndex(0), "caseTitle").text, shown[0])
+            }
+        }
+
         // Closing the window with changes asks first; "متابعة التعديل" keeps the window open.
         function test_13_closing_the_window_asks_first() {
             const editor = openEditor("")

@@ -178,6 +178,34 @@ Item {
             shoot(editor, "client-edit-existing")
         }
 
+        // A search that shares little with the last list, and its clear, keep the cards on show:
+        // each takes the row at its place, with that row's values.
+        function test_4a_a_search_keeps_the_cards_on_show() {
+            for (const name of ["أحمد", "بسمة", "جمال"]) {
+                const editor = openEditor("")
+                Tools.findOne(editor, "nameField").text = name
+                mouseClick(Tools.findOne(editor, "saveButton"))
+                tryCompare(editor.notes, "currentText", "تمت الإضافة", 5000)
+                editor.destroy()
+            }
+            const screen = createTemporaryObject(listScreen, host)
+            const list = Tools.findOne(screen, "clientsListView")
+            tryVerify(() => list.count === 3 && list.visible, 5000)
+            const names = () => [...Array(list.count).keys()].map(i => list.itemAtIndex(i) ? list.itemAtIndex(i).name : null)
+            tryVerify(() => names().every(n => n !== null), 5000)
+            const all = names()
+            compare(all.slice().sort(), ["أحمد", "بسمة", "جمال"])
+            const before = [0, 1, 2].map(i => list.itemAtIndex(i))
+            const field = Tools.findOne(screen, "clientsSearchField")
+            for (const [text, shown] of [[all[2], [all[2]]], [all[1], [all[1]]], ["", all]]) {
+                field.text = text
+                // The view lays its rows out at its next polish.
+                tryVerify(() => JSON.stringify(names()) === JSON.stringify(shown), 5000, text)
+                verify(before.indexOf(list.itemAtIndex(0)) >= 0, "the first card was made again for " + text)
+                compare(Tools.findOne(list.itemAtIndex(0), "clientInitial").text, shown[0][0])
+            }
+        }
+
         // The kept search text is not cleared by opening the list again.
         function test_4b_kept_search_shows_in_the_field() {
             addCompany()

@@ -44,6 +44,8 @@ Item {
             harness.writeStarred("cases", "77")
             tryCompare(screen.items, "count", 6, 5000)
             tryVerify(() => headers(screen).join() === "الدعاوى,الموكلون,المهام", 5000)
+            // Each row has its kind's delegate, also the rows that came before the others.
+            tryVerify(() => Tools.findAll(screen, n => n.objectName === "starredCase" && n.visible).length === 1, 5000)
             // A name of spaces shows "؟".
             compare(Tools.findOne(screen, "starredClientInitial").text, "؟")
             Tools.shoot(test, Theme, screen, harness.screenshotDir, "starred")
