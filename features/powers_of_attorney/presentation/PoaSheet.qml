@@ -15,8 +15,8 @@ BottomSheet {
     readonly property bool discardOpen: discard.asking
     // The form as it opened; edits are any difference from it.
     property string _openedForm: ""
-    readonly property string _form: JSON.stringify([poaEditor.number, poaEditor.notaryOffice, poaEditor.notes,
-        poaEditor.type, poaEditor.hasDate ? poaEditor.date.getTime() : null])
+    readonly property string _form: JSON.stringify([poaEditor.form.number, poaEditor.form.notaryOffice,
+        poaEditor.form.notes, poaEditor.form.type, poaEditor.hasDate ? poaEditor.date.getTime() : null])
     property bool _removing: false
 
     initialFraction: 0.85
@@ -26,9 +26,9 @@ BottomSheet {
 
     function openFor(clientId, poaId) {
         poaEditor.open(clientId, poaId)
-        numberField.text = poaEditor.number
-        officeField.text = poaEditor.notaryOffice
-        notesField.text = poaEditor.notes
+        numberField.text = poaEditor.form.number
+        officeField.text = poaEditor.form.notaryOffice
+        notesField.text = poaEditor.form.notes
         _openedForm = _form
         open()
     }
@@ -83,7 +83,7 @@ BottomSheet {
                 objectName: "poaNumberField"
                 Layout.fillWidth: true
                 label: "رقم التوكيل"
-                onTextChanged: poaEditor.number = text
+                onTextChanged: poaEditor.form.number = text
             }
             DropDownField {
                 objectName: "poaTypeField"
@@ -91,8 +91,8 @@ BottomSheet {
                 label: "النوع"
                 model: poaEditor.typeOptions
                 textRole: "label"
-                currentIndex: poaEditor.type
-                onActivated: index => poaEditor.type = poaEditor.typeOptions[index].value
+                currentIndex: poaEditor.form.type
+                onActivated: index => poaEditor.form.type = poaEditor.typeOptions[index].value
             }
             OutlinedButton {
                 objectName: "poaDateButton"
@@ -106,7 +106,7 @@ BottomSheet {
                 objectName: "poaOfficeField"
                 Layout.fillWidth: true
                 label: "جهة التوثيق"
-                onTextChanged: poaEditor.notaryOffice = text
+                onTextChanged: poaEditor.form.notaryOffice = text
             }
             FilledTextArea {
                 id: notesField
@@ -114,7 +114,7 @@ BottomSheet {
                 Layout.fillWidth: true
                 label: "ملاحظات"
                 minimumLines: 2
-                onTextChanged: poaEditor.notes = text
+                onTextChanged: poaEditor.form.notes = text
             }
             RowLayout {
                 Layout.fillWidth: true

@@ -27,7 +27,7 @@ QString poaSubtitle(const PowerOfAttorney& poa, const ArabicDateFormatter& dates
 PoaForm poaFormOf(const PowerOfAttorney& poa)
 {
     return PoaForm { poa.number.value_or(QString()), poa.notaryOffice.value_or(QString()),
-        poa.notes.value_or(QString()), poa.type, poa.date };
+        poa.notes.value_or(QString()), int(poa.type), poa.date };
 }
 
 PowerOfAttorney poaToStore(const PowerOfAttorney& base, const PoaForm& form)
@@ -36,9 +36,11 @@ PowerOfAttorney poaToStore(const PowerOfAttorney& base, const PoaForm& form)
     out.number = trimmedOrAbsent(form.number);
     out.notaryOffice = trimmedOrAbsent(form.notaryOffice);
     out.notes = trimmedOrAbsent(form.notes);
-    out.type = form.type;
+    out.type = PoaType(form.type);
     out.date = form.date;
     return out;
 }
 
 } // namespace bervasto
+
+#include "moc_poa_view.cpp"

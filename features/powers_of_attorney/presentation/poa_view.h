@@ -3,7 +3,9 @@
 #include "features/powers_of_attorney/domain/power_of_attorney.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -16,13 +18,24 @@ QString poaTitle(const PowerOfAttorney& poa);
 // The date and the notary office, those present, joined by " • "; "" for neither.
 QString poaSubtitle(const PowerOfAttorney& poa, const ArabicDateFormatter& dates);
 
-// What the sheet holds: three texts as typed, the type and the date.
+// What the sheet holds: three texts as typed, the type (a stored PoaType as its whole number) and
+// the date, which only a picked day changes.
 struct PoaForm {
+    Q_GADGET
+    QML_VALUE_TYPE(poaForm)
+    Q_PROPERTY(QString number MEMBER number)
+    Q_PROPERTY(QString notaryOffice MEMBER notaryOffice)
+    Q_PROPERTY(QString notes MEMBER notes)
+    Q_PROPERTY(int type MEMBER type)
+
+public:
     QString number;
     QString notaryOffice;
     QString notes;
-    PoaType type = PoaType::general;
+    int type = int(PoaType::general);
     std::optional<QDateTime> date;
+
+    bool operator==(const PoaForm&) const = default;
 };
 
 PoaForm poaFormOf(const PowerOfAttorney& poa);

@@ -27,12 +27,12 @@ std::unique_ptr<di::ListSource> ClientPoasListModel::makeSource(di::ProviderCont
 }
 
 PoaEditor::PoaEditor(QObject* parent)
-    : SheetEditor(parent)
+    : SheetEditorForm(parent)
 {
 }
 
 PoaEditor::PoaEditor(di::ProviderContainer& container, QObject* parent)
-    : SheetEditor(container, parent)
+    : SheetEditorForm(container, parent)
 {
 }
 
@@ -54,7 +54,7 @@ void PoaEditor::open(const QString& clientId, const QString& poaId)
     if (editing_)
         form_ = poaFormOf(*editing_);
     created_ = editing_ ? std::nullopt : std::optional<PowerOfAttorney>(PowerOfAttorney::create(clientId));
-    changed();
+    emit formChanged();
 }
 
 PowerOfAttorney PoaEditor::recordToStore() const
@@ -84,7 +84,7 @@ void PoaEditor::setDate(const QDateTime& date)
     if (!day)
         return;
     form_.date = keptDay(editing_ ? editing_->date : std::nullopt, day);
-    changed();
+    emit formChanged();
 }
 
 QString PoaEditor::dateText() const
@@ -98,46 +98,16 @@ QString PoaEditor::title() const
     return editing_ ? QStringLiteral("تعديل التوكيل") : QStringLiteral("توكيل جديد");
 }
 
-void PoaEditor::setNumber(const QString& v)
+PoaForm PoaEditor::accepted(PoaForm next) const
 {
-    if (form_.number != v) {
-        form_.number = v;
-        changed();
-    }
-}
-
-void PoaEditor::setNotaryOffice(const QString& v)
-{
-    if (form_.notaryOffice != v) {
-        form_.notaryOffice = v;
-        changed();
-    }
-}
-
-void PoaEditor::setNotes(const QString& v)
-{
-    if (form_.notes != v) {
-        form_.notes = v;
-        changed();
-    }
-}
-
-void PoaEditor::setType(int v)
-{
-    if (const auto type = enumFromInt<PoaType>(v); type && *type != form_.type) {
-        form_.type = *type;
-        changed();
-    }
+    next.type = namedOr<PoaType>(next.type, form_.type);
+    next.date = form_.date;
+    return next;
 }
 
 QVariantList PoaEditor::typeOptions() const
 {
     return enumOptions<PoaType>();
-}
-
-void PoaEditor::changed()
-{
-    emit formChanged();
 }
 
 void setUpPowersOfAttorneyFeature(QQmlEngine& engine)

@@ -29,15 +29,13 @@ protected:
     std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
 };
 
-// The power of attorney sheet: open(clientId, poaId) ("" for a new one), the fields, then save()
+// The power of attorney sheet: open(clientId, poaId) ("" for a new one), the form, then save()
 // or remove(). Nothing is written before them; `done` closes the sheet.
-class PoaEditor : public bervasto::SheetEditor {
+class PoaEditor : public BERVASTO_SHEET_EDITOR(PoaEditor, PoaForm) {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString number READ number WRITE setNumber NOTIFY formChanged)
-    Q_PROPERTY(QString notaryOffice READ notaryOffice WRITE setNotaryOffice NOTIFY formChanged)
-    Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY formChanged)
-    Q_PROPERTY(int type READ type WRITE setType NOTIFY formChanged)
+    // A type that names no PoaType leaves the type as it was; the date changes through setDate().
+    Q_PROPERTY(bervasto::PoaForm form READ form WRITE setForm NOTIFY formChanged)
     Q_PROPERTY(QVariantList typeOptions READ typeOptions CONSTANT)
     Q_PROPERTY(bool hasDate READ hasDate NOTIFY formChanged)
     Q_PROPERTY(QDateTime date READ date NOTIFY formChanged)
@@ -58,31 +56,23 @@ public:
     Q_INVOKABLE void setDate(const QDateTime& date);
 
     bool isNew() const override { return !editing_.has_value(); }
-    QString number() const { return form_.number; }
-    QString notaryOffice() const { return form_.notaryOffice; }
-    QString notes() const { return form_.notes; }
-    int type() const { return int(form_.type); }
     bool hasDate() const { return form_.date.has_value(); }
     QDateTime date() const { return form_.date.value_or(QDateTime()); }
     QString dateText() const;
     QString title() const;
-    void setNumber(const QString& v);
-    void setNotaryOffice(const QString& v);
-    void setNotes(const QString& v);
-    void setType(int v);
     QVariantList typeOptions() const;
 
     // The record a save stores.
     PowerOfAttorney recordToStore() const;
 
 private:
-    void changed();
+    friend class SheetEditorForm<PoaEditor, PoaForm>;
+    PoaForm accepted(PoaForm next) const;
 
     QString clientId_;
     std::optional<PowerOfAttorney> editing_;
     // A new one, made once when the sheet opens: every save of the sheet stores this same record.
     std::optional<PowerOfAttorney> created_;
-    PoaForm form_;
 };
 
 // Makes Bervasto.PowersOfAttorney known to the engine.

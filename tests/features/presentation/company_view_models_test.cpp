@@ -395,7 +395,7 @@ TEST_F(PoaEditorTest, NewEmptyThenEditedKeepsItsCaseThenDeleted)
     editor.open(QStringLiteral("c1"), QString());
     EXPECT_EQ(editor.title(), QStringLiteral("توكيل جديد"));
     EXPECT_EQ(editor.dateText(), QStringLiteral("تحديد التاريخ"));
-    editor.setNumber(QStringLiteral("   "));
+    editor.setField(&PoaForm::number, QStringLiteral("   "));
     ASSERT_TRUE(run(editor, &PoaEditor::save));
     auto stored = listed();
     ASSERT_EQ(stored.size(), 1);
@@ -413,9 +413,9 @@ TEST_F(PoaEditorTest, NewEmptyThenEditedKeepsItsCaseThenDeleted)
     PoaEditor edit(*container);
     edit.open(QStringLiteral("c1"), linked.id);
     EXPECT_EQ(edit.title(), QStringLiteral("تعديل التوكيل"));
-    edit.setNumber(QStringLiteral(" 55 "));
-    edit.setType(int(PoaType::special));
-    edit.setType(99); // names no type: ignored
+    edit.setField(&PoaForm::number, QStringLiteral(" 55 "));
+    edit.setField(&PoaForm::type, int(PoaType::special));
+    edit.setField(&PoaForm::type, 99); // names no type: ignored
     edit.setDate(localTime(1980, 1, 1, 18));
     EXPECT_TRUE(edit.dateText().startsWith(QStringLiteral("التاريخ: ")));
     ASSERT_TRUE(run(edit, &PoaEditor::save));
@@ -434,6 +434,26 @@ TEST_F(PoaEditorTest, NewEmptyThenEditedKeepsItsCaseThenDeleted)
     removal.open(QStringLiteral("c1"), linked.id);
     ASSERT_TRUE(run(removal, &PoaEditor::remove));
     EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(PoaEditorTest, AFormWrittenBackTakesItsFieldsButNotADateOrAnUnnamedType)
+{
+    PoaEditor editor(*container);
+    editor.open(QStringLiteral("c1"), QString());
+    editor.setDate(localTime(1980, 1, 1, 18));
+    QSignalSpy changes(&editor, &SheetEditor::formChanged);
+    editor.setForm(editor.form());
+    EXPECT_EQ(changes.count(), 0);
+
+    PoaForm back = editor.form();
+    back.number = QStringLiteral("7");
+    back.type = 99;
+    back.date = std::nullopt;
+    editor.setForm(back);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(editor.form().number, QStringLiteral("7"));
+    EXPECT_EQ(editor.form().type, int(PoaType::general));
+    EXPECT_EQ(editor.form().date, localTime(1980, 1, 1));
 }
 
 TEST(ClientDetailCardsTest, RowsPresentOnlyAndCompanyContactOnlyForCompanies)

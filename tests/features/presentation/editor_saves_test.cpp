@@ -150,7 +150,7 @@ TEST_F(EditorSavesTest, ANewPowerOfAttorneySavedAgainIsStillOne)
     settled(poasByClientProvider(clientId));
     PoaEditor editor(*container);
     editor.open(clientId, QString());
-    editor.setNumber(QStringLiteral("١٢٣"));
+    editor.setField(&PoaForm::number, QStringLiteral("١٢٣"));
     ASSERT_TRUE(saveAndWait(editor));
     ASSERT_TRUE(saveAndWait(editor));
     EXPECT_EQ(rowCount(database->powersOfAttorney()), 1);
@@ -387,7 +387,7 @@ TEST_F(EditorDatesTest, PowersOfAttorneyAndCompanyPapersKeepTheirStoredMomentAnd
         PoaEditor editor(*container);
         editor.open(clientId, poa.id);
         editor.setDate(stored.date().startOfDay());
-        editor.setNotes(QStringLiteral("عام"));
+        editor.setField(&PoaForm::notes, QStringLiteral("عام"));
         ASSERT_TRUE(saveAndWait(editor));
         EXPECT_EQ(poaDate(), stored);
     }

@@ -202,6 +202,9 @@ Item {
             Tools.pickByClick(test, Tools.findOne(sheet, "poaTypeField"), 1)
             Tools.findOne(sheet, "poaOfficeField").text = "الشهر العقاري"
             sheet.editor.setDate(new Date(1980, 0, 1))
+            // A field written after the pick writes the whole form back: the date stays.
+            Tools.findOne(sheet, "poaNotesField").text = "ملاحظة"
+            verify(Tools.findOne(sheet, "poaDateButton").text.startsWith("التاريخ: "))
             mouseClick(Tools.findOne(sheet, "poaSave"))
             tryVerify(() => !sheet.visible, 5000)
 
@@ -257,12 +260,12 @@ Item {
                 clickSettled(Tools.findOne(poas, "addPoa"))
                 tryVerify(() => poaSheet.opened, 5000)
                 compare(type.currentText, "عام", "a new power of attorney " + number)
-                compare(type.currentIndex, poaSheet.editor.type)
+                compare(type.currentIndex, poaSheet.editor.form.type)
                 Tools.findOne(poaSheet, "poaNumberField").text = number
                 if (chosen >= 0)
                     pick(type, chosen)
                 compare(type.currentText, chosen >= 0 ? "خاص" : "عام")
-                compare(type.currentIndex, poaSheet.editor.type)
+                compare(type.currentIndex, poaSheet.editor.form.type)
                 mouseClick(Tools.findOne(poaSheet, "poaSave"))
                 tryVerify(() => !poaSheet.visible, 5000)
             }
