@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -391,7 +392,7 @@ void rectifyRow(SourcePixels source, const double* __restrict columnU, int W, Ro
         samplesOf(columnU + first, n, line, source.width - 1, source.height - 1, &samples);
         for (int i = 0; i < n; ++i) {
             prefetchAhead(source, samples, i, n);
-            blendInto(source, samples, i, row + 3 * (first + i));
+            blendInto(source, samples, i, row + 3 * std::ptrdiff_t(first + i));
         }
     }
 }
@@ -415,7 +416,7 @@ __attribute__((target("sse4.1"))) void rectifyRowSse41(SourcePixels source, qsiz
         samplesOf(columnU + first, n, line, source.width - 1, source.height - 1, &samples);
         for (int i = 0; i < n; ++i) {
             prefetchAhead(source, samples, i, n);
-            uchar* out = row + 3 * (first + i);
+            uchar* out = row + 3 * std::ptrdiff_t(first + i);
             const int y0 = samples.y0[i];
             const qsizetype at = y0 * source.stride + 3 * qsizetype(samples.x0[i]);
             const qsizetype down = y0 < source.height - 1 ? source.stride : 0;
@@ -458,7 +459,7 @@ __attribute__((target("avx2"))) void rectifyRowAvx2(SourcePixels source, qsizety
         samplesOf(columnU + first, n, line, source.width - 1, source.height - 1, &samples);
         int i = 0;
         for (; i + 1 < n; i += 2) {
-            uchar* out = row + 3 * (first + i);
+            uchar* out = row + 3 * std::ptrdiff_t(first + i);
             prefetchAhead(source, samples, i, n);
             const qsizetype at0 = samples.y0[i] * source.stride + 3 * qsizetype(samples.x0[i]);
             const qsizetype at1 = samples.y0[i + 1] * source.stride + 3 * qsizetype(samples.x0[i + 1]);
@@ -495,7 +496,7 @@ __attribute__((target("avx2"))) void rectifyRowAvx2(SourcePixels source, qsizety
             out[5] = uchar(second3 >> 16);
         }
         for (; i < n; ++i)
-            blendInto(source, samples, i, row + 3 * (first + i));
+            blendInto(source, samples, i, row + 3 * std::ptrdiff_t(first + i));
     }
 }
 
@@ -657,7 +658,8 @@ template <typename Sum> QImage binarizeLevels(const std::vector<std::uint8_t>& l
                     = std::int64_t(bottom[x1 + 1] - bottom[x0]) - std::int64_t(top[x1 + 1] - top[x0]);
                 // g * area >= 0.85 * sum, in integers.
                 const uchar level = std::int64_t(100) * in[x] * area >= 85 * sum ? 255 : 0;
-                row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = level;
+                uchar* pixel = row + 3 * std::ptrdiff_t(x);
+                pixel[0] = pixel[1] = pixel[2] = level;
             }
         }
     });
@@ -677,8 +679,10 @@ template <typename Level> QImage binarizeBy(const QImage& image, const Level& le
         for (int y = firstRow; y < endRow; ++y) {
             const uchar* in = source.constScanLine(y);
             std::uint8_t* out = levels.data() + std::size_t(y) * W;
-            for (int x = 0; x < W; ++x)
-                out[x] = level(in[3 * x], in[3 * x + 1], in[3 * x + 2]);
+            for (int x = 0; x < W; ++x) {
+                const uchar* pixel = in + 3 * std::ptrdiff_t(x);
+                out[x] = level(pixel[0], pixel[1], pixel[2]);
+            }
         }
     });
     // 32 bits hold the sum of up to 16,843,009 levels of 255.

@@ -46,6 +46,7 @@ std::vector<int> visits(int count, std::int64_t pixels, bool* badBand)
     });
     *badBand = bad;
     std::vector<int> out;
+    out.reserve(seen.size());
     for (const auto& n : seen)
         out.push_back(n.load());
     return out;

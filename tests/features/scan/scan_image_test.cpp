@@ -516,7 +516,7 @@ TEST(BinarizeTest, LargePagesAgainstTheWindowMeanOfEveryPixel)
             for (int column = x0; column <= x1; ++column)
                 sum += columns[size_t(column)];
             const std::int64_t area = std::int64_t(x1 - x0 + 1) * (y1 - y0 + 1);
-            const bool isWhite = 100 * page.pixelColor(x, y).red() * area >= 85 * sum;
+            const bool isWhite = std::int64_t(100) * page.pixelColor(x, y).red() * area >= 85 * sum;
             white += isWhite;
             wrong += out.pixelColor(x, y) != QColor(isWhite ? Qt::white : Qt::black);
         }
