@@ -114,6 +114,11 @@ std::shared_ptr<di::HandleSource> CasesFilterHandle::makeSource(di::ProviderCont
     return di::makeHandleSource(container, casesFilterProvider);
 }
 
+QString ClientNameIndex::nameOf(const QString& clientId) const
+{
+    return names.valueAt(clientId).toString();
+}
+
 std::shared_ptr<di::HandleSource> ClientNamesHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, clientNamesProvider);

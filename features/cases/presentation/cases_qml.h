@@ -3,6 +3,7 @@
 // The QML elements of Bervasto.Cases over the cases' providers. Each finds the provider container
 // through the engine's scope when the screen makes it.
 
+#include "core/di/keyed_index.h"
 #include "core/di/qml/qml_elements.h"
 
 #include <QString>
@@ -61,10 +62,26 @@ protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
-// value: client id -> name over the live clients.
+// The live clients' names as one value, shared, not copied: a card reads its client's name from it.
+struct ClientNameIndex {
+    Q_GADGET
+    QML_VALUE_TYPE(clientNameIndex)
+
+public:
+    di::KeyedLookup names;
+
+    // The live client's name; "" for no such client.
+    Q_INVOKABLE QString nameOf(const QString& clientId) const;
+};
+
+// The names of the live clients by id; a new index with every change of a name.
 class ClientNamesHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientNames)
+    Q_PROPERTY(bervasto::ClientNameIndex names READ names NOTIFY valueChanged)
+
+public:
+    ClientNameIndex names() const { return { value().value<di::KeyedLookup>() }; }
 
 protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
