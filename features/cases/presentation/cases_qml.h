@@ -87,10 +87,29 @@ protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
+// One client a case can be given: its id ("" for none) and its name.
+struct ClientChoice {
+    Q_GADGET
+    QML_VALUE_TYPE(clientChoice)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString label MEMBER label)
+
+public:
+    QString value;
+    QString label;
+
+    bool operator==(const ClientChoice&) const = default;
+};
+
 // The live clients a case can be given: rows clientId, name.
 class ClientChoicesModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientChoices)
+    // The drop-down's choices: "بدون موكل" first, then the rows in their order.
+    Q_PROPERTY(QVariantList options READ options NOTIFY revisionChanged)
+
+public:
+    QVariantList options() const;
 
 protected:
     std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;
