@@ -23,15 +23,7 @@ EditorPage {
         id: clients
     }
 
-    readonly property var clientOptions: {
-        clients.revision
-        const out = [{ value: "", label: "بدون موكل" }]
-        for (let i = 0; i < clients.count; ++i) {
-            const row = clients.get(i)
-            out.push({ value: row.clientId, label: row.name })
-        }
-        return out
-    }
+    readonly property alias clientOptions: clients.options
 
     FilledTextField {
         id: fileNumber

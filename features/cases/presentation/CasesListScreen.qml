@@ -84,7 +84,7 @@ ListPage {
             status: row.status
             courtLabel: row.courtLabel
             caseTypeLabel: row.caseTypeLabel
-            clientName: { clientNames.revision; return clientNames.valueAt(row.clientId) || "" }
+            clientName: clientNames.names.nameOf(row.clientId)
             property string caseId: row.caseId
             onClicked: Router.push(Locations.caseDetail(caseId))
         }

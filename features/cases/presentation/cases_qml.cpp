@@ -114,9 +114,27 @@ std::shared_ptr<di::HandleSource> CasesFilterHandle::makeSource(di::ProviderCont
     return di::makeHandleSource(container, casesFilterProvider);
 }
 
+QString ClientNameIndex::nameOf(const QString& clientId) const
+{
+    return names.valueAt(clientId).toString();
+}
+
 std::shared_ptr<di::HandleSource> ClientNamesHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, clientNamesProvider);
+}
+
+QVariantList ClientChoicesModel::options() const
+{
+    const QHash<int, QByteArray> roles = roleNames();
+    const int idRole = roles.key("clientId", -1);
+    const int nameRole = roles.key("name", -1);
+    QVariantList out { QVariant::fromValue(ClientChoice { QString(), QStringLiteral("بدون موكل") }) };
+    for (int row = 0; row < rowCount(); ++row) {
+        const QModelIndex at = index(row);
+        out.append(QVariant::fromValue(ClientChoice { data(at, idRole).toString(), data(at, nameRole).toString() }));
+    }
+    return out;
 }
 
 std::unique_ptr<di::ListSource> ClientChoicesModel::makeSource(di::ProviderContainer& container)

@@ -3,6 +3,7 @@
 // The QML elements of Bervasto.Cases over the cases' providers. Each finds the provider container
 // through the engine's scope when the screen makes it.
 
+#include "core/di/keyed_index.h"
 #include "core/di/qml/qml_elements.h"
 
 #include <QString>
@@ -61,19 +62,54 @@ protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
-// value: client id -> name over the live clients.
+// The live clients' names as one value, shared, not copied: a card reads its client's name from it.
+struct ClientNameIndex {
+    Q_GADGET
+    QML_VALUE_TYPE(clientNameIndex)
+
+public:
+    di::KeyedLookup names;
+
+    // The live client's name; "" for no such client.
+    Q_INVOKABLE QString nameOf(const QString& clientId) const;
+};
+
+// The names of the live clients by id; a new index with every change of a name.
 class ClientNamesHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientNames)
+    Q_PROPERTY(bervasto::ClientNameIndex names READ names NOTIFY valueChanged)
+
+public:
+    ClientNameIndex names() const { return { value().value<di::KeyedLookup>() }; }
 
 protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
+};
+
+// One client a case can be given: its id ("" for none) and its name.
+struct ClientChoice {
+    Q_GADGET
+    QML_VALUE_TYPE(clientChoice)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString label MEMBER label)
+
+public:
+    QString value;
+    QString label;
+
+    bool operator==(const ClientChoice&) const = default;
 };
 
 // The live clients a case can be given: rows clientId, name.
 class ClientChoicesModel : public bervasto::di::QmlListModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ClientChoices)
+    // The drop-down's choices: "بدون موكل" first, then the rows in their order.
+    Q_PROPERTY(QVariantList options READ options NOTIFY revisionChanged)
+
+public:
+    QVariantList options() const;
 
 protected:
     std::unique_ptr<di::ListSource> makeSource(di::ProviderContainer& container) override;

@@ -57,10 +57,7 @@ ListPage {
         required property string typeLabel
         required property string phone
         required property string phoneText
-        readonly property string casesText: {
-            caseCounts.revision
-            return caseCounts.label(row.clientId)
-        }
+        readonly property string casesText: caseCounts.counts.labelOf(row.clientId)
         width: ListView.view.width
         height: card.implicitHeight
         position: Math.max(0, index)

@@ -58,9 +58,9 @@ std::shared_ptr<di::HandleSource> ClientsSearchHandle::makeSource(di::ProviderCo
     return di::makeHandleSource(container, clientsSearchProvider);
 }
 
-QString CaseCountsHandle::label(const QString& clientId) const
+QString CaseCountIndex::labelOf(const QString& clientId) const
 {
-    return casesLabel(valueAt(clientId).toInt());
+    return casesLabel(counts.valueAt(clientId).toInt());
 }
 
 std::shared_ptr<di::HandleSource> CaseCountsHandle::makeSource(di::ProviderContainer& container)

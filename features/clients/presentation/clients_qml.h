@@ -3,6 +3,7 @@
 // The QML elements of Bervasto.Clients over the clients' providers. Each finds the provider
 // container through the engine's scope when the screen makes it.
 
+#include "core/di/keyed_index.h"
 #include "core/di/qml/qml_elements.h"
 
 #include <QString>
@@ -36,14 +37,27 @@ protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
-// value: the number of live cases by client id, read by key. `label(id)` gives "لا توجد دعاوى",
-// "دعوى واحدة", ...; bindings that call it depend on `revision`.
+// The numbers of live cases by client id as one value, shared, not copied: a card reads its
+// client's from it.
+struct CaseCountIndex {
+    Q_GADGET
+    QML_VALUE_TYPE(caseCountIndex)
+
+public:
+    di::KeyedLookup counts;
+
+    // The client's number of cases as shown: "لا توجد دعاوى", "دعوى واحدة", ...
+    Q_INVOKABLE QString labelOf(const QString& clientId) const;
+};
+
+// The number of live cases by client id; a new index with every change of a number.
 class CaseCountsHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(CaseCounts)
+    Q_PROPERTY(bervasto::CaseCountIndex counts READ counts NOTIFY valueChanged)
 
 public:
-    Q_INVOKABLE QString label(const QString& clientId) const;
+    CaseCountIndex counts() const { return { value().value<di::KeyedLookup>() }; }
 
 protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;

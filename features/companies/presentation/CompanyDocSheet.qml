@@ -18,30 +18,30 @@ BottomSheet {
     readonly property alias attachments: attachmentsBlock
     readonly property alias notes: sheetNotes
     readonly property bool discardOpen: discard.asking
-    // Every edit raises the editor's revision; -1 while closed.
-    property int _openedRevision: -1
+    // From openFor() until the sheet closes.
+    property bool _opened: false
     property bool _removing: false
 
     initialFraction: 0.85
     maxFraction: 1.0
     liftForKeyboard: true
-    holdsEdits: _openedRevision >= 0 && docEditor.revision !== _openedRevision
+    holdsEdits: _opened && docEditor.hasEdits
 
     function openFor(clientId, kind, paperId) {
         docEditor.open(clientId, kind, paperId)
-        _openedRevision = docEditor.revision
+        _opened = true
         open()
     }
 
     onClosed: {
-        _openedRevision = -1
+        _opened = false
         attachmentsBlock.cancel()
     }
 
     CompanyDocEditor {
         id: docEditor
         onDone: {
-            sheet._openedRevision = -1
+            sheet._opened = false
             sheet.close()
         }
         onFailed: Feedback.showNote(sheetNotes, sheet._removing ? Feedback.removeFailedText : Feedback.saveFailedText)
@@ -94,10 +94,7 @@ BottomSheet {
                             objectName: "docField_" + modelData.field
                             Layout.fillWidth: true
                             iconName: "calendar_today"
-                            text: {
-                                docEditor.revision
-                                return docEditor.dateTextOf(modelData.field)
-                            }
+                            text: docEditor.dateTexts[modelData.field]
                             onClicked: {
                                 const field = modelData.field
                                 datePicker.field = field

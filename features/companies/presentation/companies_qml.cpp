@@ -118,7 +118,9 @@ void CompanyDocEditor::open(const QString& clientId, int kind, const QString& pa
     opened_ = existing;
     doc_ = existing ? *existing : CompanyDocument::create(clientId, paperKind);
     emit formChanged();
-    edited();
+    // What the new fields set as they are made is the opened paper, not an edit.
+    hasEdits_ = false;
+    emit workingCopyChanged();
 }
 
 void CompanyDocEditor::save()
@@ -175,6 +177,18 @@ QString CompanyDocEditor::dateTextOf(int field) const
     return date ? label + QStringLiteral(": ") + dateFormats().mediumDate(*date) : label;
 }
 
+QStringList CompanyDocEditor::dateTexts() const
+{
+    QStringList out;
+    for (const CompanyDocField field : bervasto::fields(doc_.kind)) {
+        while (out.size() <= int(field))
+            out.append(QString());
+        if (isDateField(field))
+            out[int(field)] = dateTextOf(int(field));
+    }
+    return out;
+}
+
 void CompanyDocEditor::setDate(int field, const QDateTime& date)
 {
     const auto f = enumFromInt<CompanyDocField>(field);
@@ -222,8 +236,8 @@ void CompanyDocEditor::setReminderIndex(int index)
 
 void CompanyDocEditor::edited()
 {
-    ++revision_;
-    emit revisionChanged();
+    hasEdits_ = true;
+    emit workingCopyChanged();
 }
 
 void CompanyAttachmentsListModel::setPaperId(const QString& paperId)

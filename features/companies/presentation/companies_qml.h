@@ -67,9 +67,11 @@ class CompanyDocEditor : public bervasto::SheetEditor {
     Q_PROPERTY(QVariantList fields READ fields NOTIFY formChanged)
     Q_PROPERTY(bool hasReminder READ hasReminder NOTIFY formChanged)
     Q_PROPERTY(QStringList reminderOptions READ reminderOptions CONSTANT)
-    Q_PROPERTY(int reminderIndex READ reminderIndex WRITE setReminderIndex NOTIFY revisionChanged)
-    // Rises with every edit: bindings that read through textOf() and dateTextOf() depend on it.
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(int reminderIndex READ reminderIndex WRITE setReminderIndex NOTIFY workingCopyChanged)
+    // By field number, what the field's date button shows (dateTextOf()); "" for the others.
+    Q_PROPERTY(QStringList dateTexts READ dateTexts NOTIFY workingCopyChanged)
+    // Whether an edit landed since open().
+    Q_PROPERTY(bool hasEdits READ hasEdits NOTIFY workingCopyChanged)
 
 public:
     explicit CompanyDocEditor(QObject* parent = nullptr);
@@ -98,13 +100,14 @@ public:
     QStringList reminderOptions() const;
     int reminderIndex() const;
     void setReminderIndex(int index);
-    int revision() const { return revision_; }
+    QStringList dateTexts() const;
+    bool hasEdits() const { return hasEdits_; }
 
     // The working copy a save stores.
     const CompanyDocument& workingCopy() const { return doc_; }
 
 signals:
-    void revisionChanged();
+    void workingCopyChanged();
 
 private:
     void edited();
@@ -113,7 +116,7 @@ private:
     // The paper as it was opened: a picked day that is its stored day keeps the stored moment.
     std::optional<CompanyDocument> opened_;
     bool isNew_ = true;
-    int revision_ = 0;
+    bool hasEdits_ = false;
 };
 
 // A paper's live attachments, oldest first: rows attachmentId, fileName, subtitle.

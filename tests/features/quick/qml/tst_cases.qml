@@ -234,27 +234,34 @@ Item {
             tryCompare(Tools.findOne(again, "casesCount"), "text", "٤ دعوى", 5000)
         }
 
-        // A client renamed while a case form is open shows under its new name in the form's choice.
-        function test_8_client_choice_follows_a_rename() {
-            const optionLabels = screen => screen.clientOptions.map(o => o.label)
-            const saveClient = (recordId, name) => {
-                const form = createTemporaryObject(clientScreen, host, { recordId: recordId })
-                tryVerify(() => form.editor.loaded, 5000)
-                Tools.findOne(form, "nameField").text = name
-                mouseClick(Tools.findOne(form, "saveButton"))
-                tryVerify(() => form.notes.currentText !== "", 5000)
-                form.destroy()
-            }
-            saveClient("", "Nour")
+        // Stores a client through its editor: a new one for "", else the one of that id.
+        function saveClient(recordId, name) {
+            const form = createTemporaryObject(clientScreen, host, { recordId: recordId })
+            tryVerify(() => form.editor.loaded, 5000)
+            Tools.findOne(form, "nameField").text = name
+            mouseClick(Tools.findOne(form, "saveButton"))
+            tryVerify(() => form.notes.currentText !== "", 5000)
+            form.destroy()
+        }
+
+        // Adds a client and waits until it is listed; its id.
+        function addListedClient(name) {
+            saveClient("", name)
             const clients = createTemporaryObject(clientChoices, host)
-            const idOf = name => {
+            const idOf = () => {
                 for (let i = 0; i < clients.count; ++i)
                     if (clients.get(i).name === name)
                         return clients.get(i).clientId
                 return ""
             }
-            tryVerify(() => idOf("Nour") !== "", 5000)
-            const clientId = idOf("Nour")
+            tryVerify(() => idOf() !== "", 5000)
+            return idOf()
+        }
+
+        // A client renamed while a case form is open shows under its new name in the form's choice.
+        function test_8_client_choice_follows_a_rename() {
+            const optionLabels = screen => screen.clientOptions.map(o => o.label)
+            const clientId = addListedClient("Nour")
             const editor = openEditor("")
             tryVerify(() => optionLabels(editor).indexOf("Nour") >= 0, 5000)
             const count = editor.clientOptions.length
@@ -262,6 +269,21 @@ Item {
             tryVerify(() => optionLabels(editor).indexOf("Nour Two") >= 0, 5000)
             compare(editor.clientOptions.length, count)
             verify(optionLabels(editor).indexOf("Nour") < 0)
+        }
+
+        // A card shows its client's name and follows a rename; a case added while the list is on
+        // show comes with its client's name.
+        function test_8a_cards_follow_client_names() {
+            const clientId = addListedClient("Nour")
+            addCase({ caseNumber: "1", clientId: clientId }).destroy()
+            const screen = createTemporaryObject(listScreen, host)
+            const names = () => JSON.stringify(Tools.findAll(screen, n => n.objectName === "caseCard" && n.visible)
+                                               .map(card => card.clientName))
+            tryVerify(() => names() === JSON.stringify(["Nour"]), 5000, names())
+            saveClient(clientId, "Nour Two")
+            tryVerify(() => names() === JSON.stringify(["Nour Two"]), 5000, names())
+            addCase({ caseNumber: "2", clientId: clientId }).destroy()
+            tryVerify(() => names() === JSON.stringify(["Nour Two", "Nour Two"]), 5000, names())
         }
 
         // The drop-down shows the client that will be saved, also after a pick and after the list

@@ -124,9 +124,11 @@ Item {
             verify(!Tools.findOne(sheet, "docDelete").visible)
             verify(!Tools.findOne(sheet, "addAttachment").visible)
             compare(Tools.findOne(sheet, "docField_10").text, "تاريخ الانتهاء")
-            Tools.findOne(sheet, "docField_0").text = "  98765 "
+            verify(!sheet.holdsEdits)
             sheet.editor.setDate(10, localDay(3))
             verify(Tools.findOne(sheet, "docField_10").text.startsWith("تاريخ الانتهاء: "))
+            verify(sheet.holdsEdits, "a picked date is an edit")
+            Tools.findOne(sheet, "docField_0").text = "  98765 "
             mouseClick(Tools.findOne(sheet, "docSave"))
             tryVerify(() => !sheet.visible, 5000)
 
@@ -140,6 +142,8 @@ Item {
             // Opened again, the paper takes files.
             clickSettled(row)
             tryVerify(() => sheet.opened, 5000)
+            verify(!sheet.holdsEdits, "the stored paper as opened")
+            verify(Tools.findOne(sheet, "docField_10").text.startsWith("تاريخ الانتهاء: "))
             const block = sheet.attachments
             verify(Tools.findOne(sheet, "addAttachment").visible)
             tryVerify(() => Tools.findOne(sheet, "attachmentsEmpty").visible, 5000)

@@ -178,6 +178,28 @@ Item {
             shoot(editor, "client-edit-existing")
         }
 
+        // A case given to a client while the list is on show counts on the client's card at once.
+        function test_4c_case_count_follows_a_new_case() {
+            const editor = openEditor("")
+            Tools.findOne(editor, "nameField").text = "سامي"
+            mouseClick(Tools.findOne(editor, "saveButton"))
+            tryCompare(editor.notes, "currentText", "تمت الإضافة", 5000)
+            editor.destroy()
+            const screen = createTemporaryObject(listScreen, host)
+            tryVerify(() => screen.clients.count === 1, 5000)
+            const casesText = () => cards(screen).map(c => Tools.findOne(c, "clientCases").text).join()
+            tryVerify(() => casesText() === "لا توجد دعاوى", 5000, casesText())
+            for (const shown of ["دعوى واحدة", "دعويان"]) {
+                const caseEditor = createTemporaryObject(caseEditScreen, host)
+                tryVerify(() => caseEditor.editor.loaded, 5000)
+                caseEditor.editor.form.clientId = screen.clients.get(0).clientId
+                mouseClick(Tools.findOne(caseEditor, "saveButton"))
+                tryCompare(caseEditor.notes, "currentText", "تمت الإضافة", 5000)
+                caseEditor.destroy()
+                tryVerify(() => casesText() === shown, 5000, casesText())
+            }
+        }
+
         // A search that shares little with the last list, and its clear, keep the cards on show:
         // each takes the row at its place, with that row's values.
         function test_4a_a_search_keeps_the_cards_on_show() {
