@@ -104,12 +104,20 @@ BottomSheet {
                     }
                     DelegateChoice {
                         FilledTextField {
+                            id: textField
                             required property var modelData
                             objectName: "docField_" + modelData.field
                             Layout.fillWidth: true
                             label: modelData.label
-                            Component.onCompleted: text = docEditor.textOf(modelData.field)
+                            // A field outlives an open of another paper of the kind: each open
+                            // shows that paper's text.
+                            function refill() { text = docEditor.textOf(modelData.field) }
+                            Component.onCompleted: refill()
                             onTextChanged: docEditor.setText(modelData.field, text)
+                            Connections {
+                                target: docEditor
+                                function onFormChanged() { textField.refill() }
+                            }
                         }
                     }
                 }

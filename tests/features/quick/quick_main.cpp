@@ -11,6 +11,7 @@
 #include "support/quick_engine.h"
 #include "support/quick_features.h"
 #include "support/quick_setup.h"
+#include "support/stored_row.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -137,6 +138,12 @@ public:
         for (const auto& payment : container().read(bervasto::paymentsByCaseProvider(caseId)).valueOr({}))
             out.append(payment.amount);
         return out;
+    }
+
+    // The row of `table` with that id as stored, by column name; empty when there is none.
+    Q_INVOKABLE QVariantMap storedRow(const QString& table, const QString& id)
+    {
+        return bervasto::test::storedRow(records_.current().database, table, id);
     }
 
     // A file of `size` bytes under the harness's own folder; its path.
