@@ -22,7 +22,10 @@ QtObject {
             })
             sheet.closed.connect(() => {
                 resolve(result)
-                sheet.destroy()
+                // When the host page goes while the sheet is open, the sheet closes on its way out
+                // with it: it is being deleted already and offers nothing to call.
+                if (typeof sheet.destroy === "function")
+                    sheet.destroy()
             })
             sheet.open()
         })
