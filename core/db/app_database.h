@@ -237,6 +237,17 @@ public:
     {
         return detail::watchQuery<QList<TypedResult>>(runner_.core, parts_.tables, job());
     }
+    // A watched list of make(row) for every row, made on the database's thread: a row that make
+    // cannot read (see detail::readableOrNone) is left out, and the others still show. make
+    // runs on another thread: give it copies of what it reads with.
+    template <typename Make> auto watchMapped(Make make) const requires detail::isAsync<Runner>
+    {
+        using V = std::decay_t<std::invoke_result_t<const Make&, const TypedResult&>>;
+        return detail::watchQuery<QList<V>>(
+            runner_.core, parts_.tables, [rows = job(), make = std::move(make)](JobContext& context) {
+                return detail::readableResults(rows(context), make);
+            });
+    }
 
 private:
     std::function<QList<TypedResult>(JobContext&)> job() const

@@ -240,5 +240,33 @@ TEST_F(WatchTest, SingleRowAndJoinedWatches)
     EXPECT_EQ(row.readTable(clients).id, QStringLiteral("c1"));
 }
 
+// A joined list mapped on the worker leaves out a row it cannot read, and still shows the others;
+// repaired, the row is back.
+TEST_F(WatchTest, AMappedJoinedListLeavesOutARowItCannotRead)
+{
+    const CompanyDocumentsTable& papers = db->companyDocuments();
+    const ClientsTable& clients = db->clients();
+    Recorder<QList<QString>> joined(
+        db->select(papers)
+            .join({ innerJoin(clients, clients.id.equalsExp(papers.clientId)) })
+            .watchMapped([papers = CompanyDocumentsTable(), clients = ClientsTable()](const TypedResult& row) {
+                return row.readTable(papers).id + u'@' + row.readTable(clients).name;
+            }));
+    ASSERT_TRUE(joined.waitForCount(1));
+    await(db->into(clients).insert(sampleClient(QStringLiteral("c1"), QStringLiteral("Company"))));
+    for (const char* id : { "p1", "p2" })
+        await(db->into(papers).insert(CompanyDocumentsCompanion::insert(
+            { .id = id, .updatedAt = stamp(2), .deviceId = "d", .clientId = "c1", .kind = CompanyDocKind::taxCard })));
+    ASSERT_TRUE(spinUntil([&] { return joined.last().value && joined.last().value->size() == 2; }));
+
+    await(db->directStatement(QStringLiteral("UPDATE company_documents SET kind = 'unknown' WHERE id = 'p1';")));
+    ASSERT_TRUE(spinUntil([&] { return !joined.last().value || joined.last().value->size() != 2; }));
+    ASSERT_TRUE(joined.last().value) << joined.last().error.toStdString();
+    EXPECT_EQ(*joined.last().value, QList<QString> { QStringLiteral("p2@Company") });
+
+    await(db->directStatement(QStringLiteral("UPDATE company_documents SET kind = 'trademark' WHERE id = 'p1';")));
+    ASSERT_TRUE(spinUntil([&] { return joined.last().value && joined.last().value->size() == 2; }));
+}
+
 } // namespace
 } // namespace bervasto::test

@@ -371,5 +371,39 @@ TEST_F(CompanyDocsTest, TheJoinedListHoldsLivePapersOfLiveClients)
     EXPECT_EQ(all.last().value->size(), 1);
 }
 
+// A paper this version cannot read (a kind from a newer peer, text in a date column) is left out
+// of the joined list, and an unreadable attachment out of its paper's list; the others show.
+TEST_F(CompanyDocsTest, AnUnreadableRowIsLeftOutOfTheJoinedListAndTheAttachments)
+{
+    direct(QStringLiteral("INSERT INTO clients (id, updated_at, device_id, name, type) VALUES ('c1', '1:0:d', 'd', "
+                          "'شركة أ', 'company')"));
+    const CompanyDocument sound = paper(CompanyDocKind::taxCard);
+    const CompanyDocument unknownKind = paper(CompanyDocKind::importCard);
+    const CompanyDocument textDate = paper(CompanyDocKind::trademark);
+    direct(QStringLiteral("UPDATE company_documents SET kind = 'kindOfANewerVersion' WHERE id = ?"),
+        { SqlValue(unknownKind.id) });
+    direct(QStringLiteral("UPDATE company_documents SET valid_to = 'soon' WHERE id = ?"), { SqlValue(textDate.id) });
+
+    test::Recorder<QList<CompanyDocWithClient>> all(repo->watchAllWithClientName());
+    ASSERT_TRUE(all.waitForCount(1));
+    ASSERT_TRUE(all.last().value) << all.last().error.toStdString();
+    EXPECT_EQ(*all.last().value, QList { (CompanyDocWithClient { sound, QStringLiteral("شركة أ") }) });
+
+    const QString kept = attach(sound.id, "kept");
+    const QString bad = attach(sound.id, "bad");
+    direct(QStringLiteral("UPDATE company_doc_attachments SET added_at = 'later' WHERE id = ?"), { SqlValue(bad) });
+    test::Recorder<QList<CompanyDocAttachmentMeta>> attachments(repo->watchAttachments(sound.id));
+    ASSERT_TRUE(attachments.waitForCount(1));
+    ASSERT_TRUE(attachments.last().value) << attachments.last().error.toStdString();
+    ASSERT_EQ(attachments.last().value->size(), 1);
+    EXPECT_EQ(attachments.last().value->front().id, kept);
+
+    // Repaired, the paper is back in the list.
+    direct(
+        QStringLiteral("UPDATE company_documents SET kind = 'importCard' WHERE id = ?"), { SqlValue(unknownKind.id) });
+    test::await(repo->upsert(sound));
+    ASSERT_TRUE(test::spinUntil([&] { return all.last().value && all.last().value->size() == 2; }));
+}
+
 } // namespace
 } // namespace bervasto

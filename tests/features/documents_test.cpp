@@ -150,6 +150,16 @@ TEST_F(DocumentsTest, ACaseListsItsLiveDocumentsNewestFirst)
     EXPECT_EQ(listed.mid(2), (QStringList { "middle", "old" }));
 }
 
+// A document row that cannot be read (text where its date belongs) leaves the case's list, which
+// still shows the others.
+TEST_F(DocumentsTest, AnUnreadableDocumentIsLeftOutOfItsCasesList)
+{
+    add(QStringLiteral("c1"), QStringLiteral("kept"), localTime(2024, 5, 1));
+    const Document bad = add(QStringLiteral("c1"), QStringLiteral("bad"), localTime(2024, 6, 1));
+    direct(QStringLiteral("UPDATE documents SET added_at = 'later' WHERE id = ?"), { SqlValue(bad.id) });
+    EXPECT_EQ(names(test::firstValue(repo->watchByCase(QStringLiteral("c1")))), QStringList { "kept" });
+}
+
 // Every statement the database's connection prepares, as SQLite traces it.
 class StatementTrace {
 public:

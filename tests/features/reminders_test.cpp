@@ -2,6 +2,8 @@
 // has daylight-saving time) and in UTC; and the reminder list following the stored records.
 
 #include "core/notifications/notification_scheduler.h"
+#include "features/companies/application/company_docs_providers.h"
+#include "features/companies/data/company_docs_repository.h"
 #include "features/companies/domain/company_document.h"
 #include "features/reminders/application/reminder_service.h"
 #include "features/reminders/application/reminders_providers.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace bervasto {
@@ -214,6 +217,38 @@ TEST_F(ReminderSyncTest, StoringThroughControllersUpdatesTheScheduler)
     const Task todo = task(QStringLiteral("مهمة"), now.addDays(5), 0);
     test::await(container->read(tasksControllerProvider)->add(todo));
     ASSERT_TRUE(test::spinUntil([&] { return scheduled().scheduled().contains(QStringLiteral("task:") + todo.id); }));
+}
+
+// One paper of a kind this version does not know leaves the other reminders scheduled: sessions,
+// tasks and the readable papers.
+TEST_F(ReminderSyncTest, AnUnreadablePaperLeavesTheOtherRemindersScheduled)
+{
+    container->overrideWithValue(notificationSchedulerProvider, std::shared_ptr<NotificationScheduler>(scheduler));
+    const Subscription keep = container->listen(reminderSyncProvider, [] {});
+    direct(QStringLiteral("INSERT INTO clients (id, updated_at, device_id, name, type) VALUES (?, '1:0:d', 'd', "
+                          "'شركة النيل', 'company')"),
+        { SqlValue(kClient) });
+    const QDateTime now = clock->now();
+    const auto repository = container->read(companyDocsRepositoryProvider);
+    const CompanyDocument readable = paper(CompanyDocKind::trademark, now.addDays(60), 10080).doc;
+    const CompanyDocument unknown = paper(CompanyDocKind::taxCard, now.addDays(60), 10080).doc;
+    test::await(repository->upsert(readable));
+    test::await(repository->upsert(unknown));
+    direct(QStringLiteral("UPDATE company_documents SET kind = 'kindOfANewerVersion' WHERE id = ?"),
+        { SqlValue(unknown.id) });
+    const Session hearing = session(now.addDays(3), std::nullopt);
+    test::await(container->read(sessionsControllerProvider)->add(hearing));
+    const Task todo = task(QStringLiteral("مهمة"), now.addDays(5), 0);
+    test::await(container->read(tasksControllerProvider)->add(todo));
+
+    const QStringList expected { QStringLiteral("session:") + hearing.id, QStringLiteral("task:") + todo.id,
+        QStringLiteral("companyDoc:") + readable.id };
+    ASSERT_TRUE(test::spinUntil([&] {
+        return std::all_of(
+            expected.begin(), expected.end(), [&](const QString& id) { return scheduled().scheduled().contains(id); });
+    })) << "scheduled: "
+        << QStringList(scheduled().scheduled().keys()).join(u' ').toStdString();
+    EXPECT_FALSE(scheduled().scheduled().contains(QStringLiteral("companyDoc:") + unknown.id));
 }
 
 } // namespace

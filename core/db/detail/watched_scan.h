@@ -244,6 +244,16 @@ template <typename Read> auto readableOrNone(const Read& read) -> std::optional<
     }
     return std::nullopt;
 }
+// make(row) of every result row that can be read, in order.
+template <typename Result, typename Make> auto readableResults(const QList<Result>& rows, const Make& make)
+{
+    QList<std::decay_t<std::invoke_result_t<const Make&, const Result&>>> out;
+    out.reserve(rows.size());
+    for (const Result& row : rows)
+        if (auto value = readableOrNone([&] { return make(row); }))
+            out.append(std::move(*value));
+    return out;
+}
 template <typename Table> std::optional<typename Table::Row> readableRow(const SqliteStatement& statement)
 {
     return readableOrNone([&] { return Table::mapStatement(statement); });

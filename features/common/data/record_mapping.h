@@ -16,13 +16,16 @@ namespace bervasto {
 
 namespace detail {
 // A record field from a chosen-column result (always optional there): a required field takes the
-// value, which its NOT NULL column always has.
+// value, which its NOT NULL column should always have; without one the row cannot be read.
 template <typename Field, typename Read> Field fromRead(Read&& read)
 {
-    if constexpr (isOptionalField<Field>)
+    if constexpr (isOptionalField<Field>) {
         return Field(std::forward<Read>(read));
-    else
-        return Field(std::forward<Read>(read).value());
+    } else {
+        if (!read)
+            throw MissingValueException(QStringLiteral("A required column holds NULL"));
+        return Field(*std::forward<Read>(read));
+    }
 }
 } // namespace detail
 

@@ -252,8 +252,8 @@ protected:
         if constexpr (TableWithFileBytes<Table>) {
             auto select = recordSelect();
             select.where(liveAnd(std::move(filter))).orderBy(order);
-            return mapStream(
-                select.watch(), [table = Table()](const QList<TypedResult>& rows) { return fromResults(rows, table); });
+            return select.watchMapped(
+                [table = Table()](const TypedResult& row) { return recordFromResult<Record>(row, table); });
         } else {
             auto select = database().select(table());
             select.where(liveAnd(std::move(filter))).orderBy(order);
@@ -295,13 +295,8 @@ private:
     }
     static QList<Record> fromResults(const QList<TypedResult>& rows, const Table& table)
     {
-        QList<Record> records;
-        records.reserve(rows.size());
-        for (const TypedResult& row : rows)
-            if (std::optional<Record> record
-                = detail::readableOrNone([&] { return recordFromResult<Record>(row, table); }))
-                records.append(std::move(*record));
-        return records;
+        return detail::readableResults(
+            rows, [&table](const TypedResult& row) { return recordFromResult<Record>(row, table); });
     }
 
     static QCoro::Task<std::optional<Record>> mapOne(QCoro::Task<std::optional<Row>> read)

@@ -127,16 +127,12 @@ Stream<QList<CompanyDocWithClient>> CompanyDocsRepository::watchAllWithClientNam
         .join({ innerJoin(clients, clients.id.equalsExp(docs.clientId) && clients.isDeleted.equals(false)) })
         .addColumns({ &clients.name })
         .where(live());
-    // The mapping runs on this thread: copies of the table objects, not references to them.
-    return mapStream(
-        select.watch(), [docs = CompanyDocumentsTable(), clients = ClientsTable()](const QList<TypedResult>& rows) {
-            QList<CompanyDocWithClient> out;
-            out.reserve(rows.size());
-            for (const TypedResult& row : rows)
-                out.append(
-                    { recordFromResult<CompanyDocument>(row, docs), row.read(clients.name).value_or(QString()) });
-            return out;
-        });
+    // The mapping runs on the database's thread: copies of the table objects, not references to
+    // them. A paper that cannot be read (a kind this version does not know) is left out.
+    return select.watchMapped([docs = CompanyDocumentsTable(), clients = ClientsTable()](const TypedResult& row) {
+        return CompanyDocWithClient { recordFromResult<CompanyDocument>(row, docs),
+            row.read(clients.name).value_or(QString()) };
+    });
 }
 
 Stream<QList<CompanyDocument>> CompanyDocsRepository::watchByClient(const QString& clientId) const
@@ -158,12 +154,8 @@ Stream<QList<CompanyDocAttachmentMeta>> CompanyDocsRepository::watchAttachments(
     select.addColumns(recordColumns<CompanyDocAttachmentMeta>(attachments))
         .where(attachments.isDeleted.equals(false) && attachments.companyDocId.equals(companyDocId))
         .orderBy({ attachments.addedAt.asc() });
-    return mapStream(select.watch(), [attachments = CompanyDocAttachmentsTable()](const QList<TypedResult>& rows) {
-        QList<CompanyDocAttachmentMeta> out;
-        out.reserve(rows.size());
-        for (const TypedResult& row : rows)
-            out.append(recordFromResult<CompanyDocAttachmentMeta>(row, attachments));
-        return out;
+    return select.watchMapped([attachments = CompanyDocAttachmentsTable()](const TypedResult& row) {
+        return recordFromResult<CompanyDocAttachmentMeta>(row, attachments);
     });
 }
 
