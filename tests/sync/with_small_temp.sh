@@ -12,6 +12,7 @@ command -v unshare >/dev/null || skip "unshare is not installed"
 dir=$(mktemp -d)
 trap 'rmdir "$dir"' EXIT
 unshare -m --propagation private true 2>/dev/null || skip "cannot make a mount namespace here"
+# shellcheck disable=SC2016 # expanded by the inner shell
 unshare -m --propagation private sh -c '
     mount -t tmpfs -o size=64m,mode=0700,strictatime tmpfs "$0" || { echo "SKIPPED: cannot mount a tmpfs"; exit 77; }
     TMPDIR="$0" exec "$@"' "$dir" "$@"
