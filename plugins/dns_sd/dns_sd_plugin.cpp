@@ -90,6 +90,7 @@ struct DnsSdPlugin::Browser {
     DnsSdPlugin* plugin;
     qint64 handle;
     channels::EventChannel events;
+    QByteArray type;
     AvahiServiceBrowser* browser = nullptr;
     QSet<AvahiServiceResolver*> resolvers;
     std::optional<channels::EventSink> sink;
@@ -116,6 +117,9 @@ struct AvahiCallbacks {
     static void group(AvahiEntryGroup* group, AvahiEntryGroupState state, void* userdata)
     {
         auto* registration = static_cast<DnsSdPlugin::Registration*>(userdata);
+        // What a client gone with its daemon still says is not ours any more.
+        if (avahi_entry_group_get_client(group) != registration->plugin->client_)
+            return;
         // The group reports its first state from inside avahi_entry_group_new.
         if (!registration->group)
             registration->group = group;
@@ -127,6 +131,8 @@ struct AvahiCallbacks {
         void* userdata)
     {
         auto* browser = static_cast<DnsSdPlugin::Browser*>(userdata);
+        if (avahi_service_browser_get_client(avahiBrowser) != browser->plugin->client_)
+            return;
         switch (event) {
         case AVAHI_BROWSER_NEW: {
             AvahiServiceResolver* resolver = avahi_service_resolver_new(avahi_service_browser_get_client(avahiBrowser),
@@ -158,6 +164,9 @@ struct AvahiCallbacks {
         uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* userdata)
     {
         auto* browser = static_cast<DnsSdPlugin::Browser*>(userdata);
+        // Freed with its client, gone with the daemon.
+        if (avahi_service_resolver_get_client(resolver) != browser->plugin->client_)
+            return;
         browser->resolvers.remove(resolver);
         if (event == AVAHI_RESOLVER_FOUND) {
             QVariantList addresses;
@@ -223,21 +232,37 @@ AvahiClient* DnsSdPlugin::client()
     if (client_)
         return client_;
     int error = 0;
-    // The client reports its first state from inside avahi_client_new, before it is returned.
-    AvahiClient* made = avahi_client_new(poll_->api(), AvahiClientFlags(0), AvahiCallbacks::client, this, &error);
+    // Without a daemon the client waits for one (connecting) instead of failing. It reports its
+    // first state from inside avahi_client_new, before it is returned: that report is taken up here.
+    creating_ = true;
+    AvahiClient* made = avahi_client_new(poll_->api(), AVAHI_CLIENT_NO_FAIL, AvahiCallbacks::client, this, &error);
+    creating_ = false;
     if (!made)
         throw DnsSdError(proto::unavailable, QStringLiteral("No DNS-SD service: %1").arg(avahiError(error)));
     client_ = made;
+    onClientState(made, avahi_client_get_state(made));
     return client_;
+}
+
+bool DnsSdPlugin::running() const
+{
+    if (!client_)
+        return false;
+    const AvahiClientState state = avahi_client_get_state(client_);
+    return state == AVAHI_CLIENT_S_RUNNING || state == AVAHI_CLIENT_S_REGISTERING || state == AVAHI_CLIENT_S_COLLISION;
 }
 
 void DnsSdPlugin::onClientState(AvahiClient* client, int state)
 {
+    if (creating_ || client != client_)
+        return;
     switch (state) {
     case AVAHI_CLIENT_S_RUNNING:
-        // After a host name collision the services are announced again under the new host name.
+        // The daemon is there: services not (or no longer) announced are announced, and browsings
+        // without a browser of the daemon get one. After a host name collision, or when the daemon
+        // has come back, everything is announced again.
         for (auto& [handle, registration] : registrations_) {
-            if (registration->group && avahi_entry_group_is_empty(registration->group)) {
+            if (!registration->group || avahi_entry_group_is_empty(registration->group)) {
                 try {
                     announce(*registration);
                 } catch (const PlatformException& e) {
@@ -245,6 +270,10 @@ void DnsSdPlugin::onClientState(AvahiClient* client, int state)
                         pending->error(e.code(), e.message());
                 }
             }
+        }
+        for (auto& [handle, browser] : browsers_) {
+            if (!browser->browser)
+                browse(*browser);
         }
         break;
     case AVAHI_CLIENT_S_COLLISION:
@@ -254,11 +283,46 @@ void DnsSdPlugin::onClientState(AvahiClient* client, int state)
                 avahi_entry_group_reset(registration->group);
         break;
     case AVAHI_CLIENT_FAILURE: {
-        const QString reason = avahiError(avahi_client_errno(client));
-        dropClient(reason);
+        const int error = avahi_client_errno(client);
+        if (error == AVAHI_ERR_DISCONNECTED) {
+            // The daemon went away (an update restarts it): what it held is gone with it. The
+            // services and browsings stay ours, and a new client brings them back when it returns.
+            forgetDaemon();
+            QTimer::singleShot(0, context_.get(), [this] { reconnect(); });
+            break;
+        }
+        dropClient(avahiError(error));
         break;
     }
     default: break;
+    }
+}
+
+void DnsSdPlugin::forgetDaemon()
+{
+    // Freed with their client, which is retired below.
+    for (auto& [handle, registration] : registrations_) {
+        registration->group = nullptr;
+        // Waiting for the daemon is not a failure: the service is announced when it is back.
+        if (auto pending = std::exchange(registration->pending, std::nullopt))
+            pending->success(registration->handle);
+    }
+    for (auto& [handle, browser] : browsers_) {
+        browser->resolvers.clear();
+        browser->browser = nullptr;
+    }
+    retire();
+}
+
+void DnsSdPlugin::reconnect()
+{
+    if (client_)
+        return;
+    try {
+        client();
+    } catch (const PlatformException& e) {
+        // No system bus any more: nothing can wait for the daemon.
+        dropClient(e.message());
     }
 }
 
@@ -275,11 +339,25 @@ void DnsSdPlugin::dropClient(const QString& reason)
         if (browser->sink)
             browser->sink->error(key(proto::unavailable), reason);
     }
+    retire();
+}
+
+void DnsSdPlugin::retire()
+{
     // Not freed from inside its own callback: a moment later, or with the plug-in.
     if (AvahiClient* gone = std::exchange(client_, nullptr)) {
         retired_.push_back(gone);
         QTimer::singleShot(0, context_.get(), [this] { freeRetired(); });
     }
+}
+
+void DnsSdPlugin::browse(Browser& browser)
+{
+    AvahiClient* avahi = client();
+    browser.browser = avahi_service_browser_new(avahi, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, browser.type.constData(),
+        nullptr, AvahiLookupFlags(0), AvahiCallbacks::browse, &browser);
+    if (!browser.browser && browser.sink)
+        browser.sink->error(key(proto::failed), avahiError(avahi_client_errno(avahi)));
 }
 
 void DnsSdPlugin::freeRetired()
@@ -405,11 +483,18 @@ void DnsSdPlugin::handle(const channels::MethodCall& call, const channels::Metho
                 registration->txt = avahi_string_list_add(registration->txt, itemKey.constData());
             }
         }
-        registration->pending = reply;
+        AvahiClient* avahi = client();
         Registration& added = *registrations_.emplace(registration->handle, std::move(registration)).first->second;
+        // Without the daemon yet, the service is announced once it runs.
+        if (avahi_client_get_state(avahi) != AVAHI_CLIENT_S_RUNNING) {
+            reply.success(added.handle);
+            return;
+        }
+        added.pending = reply;
         try {
             announce(added);
         } catch (...) {
+            added.pending.reset();
             registrations_.erase(added.handle);
             throw;
         }
@@ -438,10 +523,14 @@ void DnsSdPlugin::handle(const channels::MethodCall& call, const channels::Metho
         const qint64 handle = ++lastHandle_;
         auto browser = std::make_unique<Browser>(
             this, handle, channels::EventChannel(*messenger_, key(proto::eventsPrefix) + QString::number(handle)));
-        browser->browser = avahi_service_browser_new(avahi, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, type.constData(),
-            nullptr, AvahiLookupFlags(0), AvahiCallbacks::browse, browser.get());
-        if (!browser->browser)
-            throw DnsSdError(proto::failed, avahiError(avahi_client_errno(avahi)));
+        browser->type = type;
+        // Without the daemon yet, browsing begins once it runs.
+        if (running()) {
+            browser->browser = avahi_service_browser_new(avahi, AVAHI_IF_UNSPEC, AVAHI_PROTO_INET, type.constData(),
+                nullptr, AvahiLookupFlags(0), AvahiCallbacks::browse, browser.get());
+            if (!browser->browser)
+                throw DnsSdError(proto::failed, avahiError(avahi_client_errno(avahi)));
+        }
         Browser* raw = browser.get();
         browsers_.emplace(handle, std::move(browser));
         raw->events.setStreamHandler({

@@ -19,7 +19,9 @@ namespace bervasto::plugins {
 class QtAvahiPoll;
 
 // DNS-SD registration and browsing over the Avahi daemon, IPv4 only. Avahi's client runs in the
-// Qt event loop of the plug-in's thread, so every callback arrives there.
+// Qt event loop of the plug-in's thread, so every callback arrives there. Registrations and
+// browsings outlive the daemon: while it is away they wait, and when it is back (or first comes)
+// the services are announced and browsing begins again.
 class DnsSdPlugin {
 public:
     DnsSdPlugin(channels::BinaryMessenger& messenger, QWindow* view);
@@ -36,9 +38,14 @@ private:
 
     void handle(const channels::MethodCall& call, const channels::MethodReply& reply);
     AvahiClient* client();
+    bool running() const;
     void onClientState(AvahiClient* client, int state);
+    void forgetDaemon();
+    void reconnect();
     void dropClient(const QString& reason);
+    void retire();
     void freeRetired();
+    void browse(Browser& browser);
     void announce(Registration& registration);
     void onGroupState(Registration& registration, int state);
     void deliver(Browser& browser, const QVariant& event);
@@ -51,6 +58,7 @@ private:
     channels::MethodChannel channel_;
     std::unique_ptr<QtAvahiPoll> poll_;
     AvahiClient* client_ = nullptr;
+    bool creating_ = false;
     std::vector<AvahiClient*> retired_;
     std::map<qint64, std::unique_ptr<Registration>> registrations_;
     std::map<qint64, std::unique_ptr<Browser>> browsers_;

@@ -26,8 +26,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -296,7 +299,25 @@ struct BadFile {
     // Makes the file to import, given a good backup made with kPassword.
     std::function<void(const QString& path, const QString& good)> make;
     QString password = kPassword;
+    // Picked instead of the file made, when set.
+    const char* picked = nullptr;
 };
+
+bool isFifo(const QString& path)
+{
+    struct stat info { };
+    return lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+void makeFifo(const QString& path)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+void linkTo(const QString& path, const QString& target)
+{
+    ASSERT_TRUE(QFile::link(target, path));
+}
 
 class ImportRefusal : public BackupTest, public ::testing::WithParamInterface<BadFile> { };
 
@@ -308,13 +329,32 @@ TEST_P(ImportRefusal, GivesTheNoteAndWritesNothing)
     for (const auto& table : store->columns())
         await(db->directStatement(QStringLiteral("DELETE FROM %1;").arg(quoteIdentifier(table.first))));
     const QList<RowChange> before = rowsOf(db);
-    const QString picked = file(QStringLiteral("picked.db"));
-    GetParam().make(picked, good);
-    const QByteArray pickedBytes = bytesOf(picked);
+    const QString made = file(QStringLiteral("picked.db"));
+    GetParam().make(made, good);
+    const QString picked = GetParam().picked ? QString::fromUtf8(GetParam().picked) : made;
+    const bool regular = QFileInfo(picked).isFile();
+    const QByteArray pickedBytes = regular ? bytesOf(picked) : QByteArray();
 
-    EXPECT_NE(failureOf(service->importFrom(picked, GetParam().password)), QString());
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8());
+    const QString failure = failureOf(service->importFrom(picked, GetParam().password));
+    qputenv("TMPDIR", oldTemp);
+    if (isFifo(picked)) {
+        // An import that waits for a writer is let go, so the test ends.
+        const int writer = ::open(QFile::encodeName(picked).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_NE(failure, QString());
+    EXPECT_FALSE(failure.startsWith(QStringLiteral("non-project exception"))) << failure.toStdString();
     EXPECT_EQ(rowsOf(db), before);
-    EXPECT_EQ(bytesOf(picked), pickedBytes);
+    if (regular) {
+        EXPECT_EQ(bytesOf(picked), pickedBytes);
+    }
+    const QStringList left = QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ImportRefusal,
@@ -332,10 +372,31 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportRefusal,
                 const QByteArray bytes = bytesOf(good);
                 writeBytes(path, bytes.left(bytes.size() / 2));
             } },
+        // A good backup with bytes after its last page is no file SQLite writes.
+        BadFile { "notWholePages",
+            [](const QString& path, const QString& good) { writeBytes(path, bytesOf(good) + QByteArray(100, '\0')); } },
         BadFile {
             "notADatabase", [](const QString& path, const QString&) { writeBytes(path, QByteArray(8192, 'x')); } },
-        BadFile { "missing", [](const QString&, const QString&) {} }),
+        BadFile { "missing", [](const QString&, const QString&) {} },
+        BadFile { "directory", [](const QString& path, const QString&) { ASSERT_TRUE(QDir().mkdir(path)); } },
+        // With nobody writing, reading it would wait for ever.
+        BadFile { "fifoWithoutWriter", [](const QString& path, const QString&) { makeFifo(path); } },
+        // Endless zeros, picked by name or through a link.
+        BadFile { "devZero", [](const QString&, const QString&) {}, kPassword, "/dev/zero" },
+        BadFile {
+            "linkToDevZero", [](const QString& path, const QString&) { linkTo(path, QStringLiteral("/dev/zero")); } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A link the user picks that leads to a backup is the backup.
+TEST_F(BackupTest, ALinkToABackupImportsTheBackup)
+{
+    populate();
+    const QString good = exported();
+    const QString picked = file(QStringLiteral("link.db"));
+    ASSERT_TRUE(QFile::link(good, picked));
+    auto fresh = open(QStringLiteral("fresh.db"));
+    EXPECT_EQ(await(BackupService(fresh, QStringLiteral("other")).importFrom(picked, kPassword)), 5);
+}
 
 // A backup of the cases table of schema version 9, written as that version wrote it.
 void writeVersion9Backup(const QString& path, const QString& password)
@@ -678,6 +739,44 @@ TEST_F(BackupFlowTest, ImportGivesTheCountOrTheOneFailureNote)
     EXPECT_EQ(await(importBackup(*container, backup, kPassword)), QStringLiteral("تم استيراد ٠ عنصر"));
     EXPECT_EQ(await(importBackup(*container, backup, QStringLiteral("wrong"))), kBackupImportFailedNote);
     EXPECT_TRUE(leftInTemp().isEmpty());
+}
+
+// Run only with the temporary folder on a small private tmpfs that keeps every access time
+// (with_small_temp.sh): a file larger than the room there is refused before a byte of it is read.
+TEST_F(BackupTest, BackupSpaceAFileLargerThanTheTemporaryRoomIsRefusedUnread)
+{
+    const QString temp = QDir::tempPath();
+    constexpr qint64 kSize = qint64(2) << 30;
+    ASSERT_LT(QStorageInfo(temp).bytesAvailable(), kSize)
+        << "the temporary folder " << temp.toStdString() << " has room for 2 GB: run under with_small_temp.sh";
+    const auto readSince = [](const QString& path) {
+        // An access time before the file was written: the next read moves it.
+        const timespec times[2] = { { 1, 0 }, { 0, UTIME_OMIT } };
+        EXPECT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        return [path] {
+            struct stat info { };
+            return stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_atim.tv_sec != 1;
+        };
+    };
+    const QString control = file(QStringLiteral("control"));
+    writeBytes(control, QByteArray(4096, 'x'));
+    const auto controlRead = readSince(control);
+    bytesOf(control);
+    ASSERT_TRUE(controlRead()) << "the temporary folder keeps no access times";
+
+    const QString picked = file(QStringLiteral("zeros.db"));
+    {
+        QFile zeros(picked);
+        ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(zeros.resize(kSize));
+    }
+    const auto pickedRead = readSince(picked);
+    const QStringList before = QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString failure = failureOf(service->importFrom(picked, kPassword));
+    EXPECT_NE(failure, QString());
+    EXPECT_FALSE(failure.startsWith(QStringLiteral("non-project exception"))) << failure.toStdString();
+    EXPECT_FALSE(pickedRead()) << "the file was read";
+    EXPECT_EQ(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 TEST(BackupPassword, AnEmptyAnswerIsACancel)

@@ -14,8 +14,10 @@ public:
     using AppException::AppException;
 };
 
-// Copies the file into a new file at `to` (which must not exist), readable and writable by this
-// user only. Throws BackupFileException.
+// Copies the picked backup into a new file at `to` (which must not exist), readable and writable by
+// this user only. What is not a regular file, is empty or not a whole number of database pages, or
+// does not fit beside `to`, is refused before a byte is read; no more than the size first seen is
+// copied. Throws BackupFileException.
 void copyIntoPrivateFile(const QString& from, const QString& to);
 
 // Whether `target` is the database file at `database`, or its "-wal", "-shm" or "-journal": the
