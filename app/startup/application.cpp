@@ -16,8 +16,10 @@
 #include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/notifications/desktop_notification_scheduler.h"
 #include "core/notifications/notification_scheduler.h"
 #include "core/platform/accent_color_client.h"
+#include "core/platform/notification_client.h"
 #include "core/providers/core_providers.h"
 #include "core/providers/hlc_seed.h"
 #include "core/providers/lock_providers.h"
@@ -184,8 +186,7 @@ QCoro::Task<void> Application::run()
         co_await qCoro(this, &Application::pinStateKnown);
     container_.overrideWithValue(appDatabaseProvider, boot.database);
     container_.overrideWithValue(deviceIdProvider, boot.deviceId);
-    container_.overrideWithValue(notificationSchedulerProvider,
-        std::shared_ptr<NotificationScheduler>(std::make_shared<FakeNotificationScheduler>()));
+    container_.overrideWithValue(notificationSchedulerProvider, makeDesktopScheduler());
     // No write may take a stamp before the clock seed is in; the seed itself is read after the
     // first screens' queries.
     container_.read(hlcProvider)->hold();
@@ -259,6 +260,37 @@ void Application::openDatabaseAfterPagesFrame(QQuickView& view)
             releaseUpdateCheck();
         }
     });
+}
+
+std::shared_ptr<NotificationScheduler> Application::makeDesktopScheduler()
+{
+    auto scheduler = std::make_shared<DesktopNotificationScheduler>(
+        container_.read(clockProvider), std::make_shared<const platform::NotificationClient>());
+    connect(scheduler.get(), &DesktopNotificationScheduler::opened, this, &Application::openReminder);
+    return scheduler;
+}
+
+void Application::openReminder(const QString& payload)
+{
+    const qsizetype colon = payload.indexOf(u':');
+    if (colon <= 0)
+        return;
+    const QStringView kind = QStringView(payload).left(colon);
+    const QString id = payload.mid(colon + 1);
+    QString location;
+    if (kind == u"case")
+        location = QStringLiteral("/cases/") + id;
+    else if (kind == u"client")
+        location = QStringLiteral("/clients/") + id;
+    else if (kind == u"task")
+        location = QStringLiteral("/tasks");
+    // Over whatever is open, so an editor's unsaved edits stay where they were.
+    if (!location.isEmpty() && router_.location() != location)
+        router_.push(location);
+    QQuickView* view = context_.view();
+    view->showNormal();
+    view->raise();
+    view->requestActivate();
 }
 
 void Application::releaseUpdateCheck()

@@ -16,6 +16,7 @@ class QQuickView;
 
 namespace bervasto {
 
+class NotificationScheduler;
 class StatementGate;
 
 namespace engine {
@@ -51,6 +52,9 @@ private:
     void compileFirstPagesInBackground(QQmlEngine& engine);
     void openDatabaseAfterPagesFrame(QQuickView& view);
     void releaseUpdateCheck();
+    // Reminders through the desktop's notifications; opening one shows its record.
+    std::shared_ptr<NotificationScheduler> makeDesktopScheduler();
+    void openReminder(const QString& payload);
 
     engine::ModuleContext& context_;
     di::ProviderContainer container_;

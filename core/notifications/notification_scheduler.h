@@ -34,7 +34,8 @@ public:
     virtual QCoro::Task<void> reconcile(QList<Reminder> reminders) = 0;
 };
 
-// Keeps the current reminders in memory by id; nothing reaches the operating system.
+// Keeps the current reminders in memory by id; nothing reaches the operating system. The tests
+// and a module without a desktop use it.
 class FakeNotificationScheduler final : public NotificationScheduler {
 public:
     QCoro::Task<void> reconcile(QList<Reminder> reminders) override;

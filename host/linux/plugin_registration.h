@@ -13,7 +13,7 @@ struct Plugin {
 };
 
 // The order is fixed: accent colours, file selection, protected storage, local time zone,
-// biometric unlock, DNS-SD, printing, and URL launching.
+// biometric unlock, DNS-SD, printing and URL launching; then the desktop's notifications.
 inline constexpr Plugin kPlugins[] = {
     { BERVASTO_ACCENT_COLOR_PLUGIN, AccentColorPluginRegisterWithRegistrar },
     { BERVASTO_FILE_SELECTOR_PLUGIN, FileSelectorPluginRegisterWithRegistrar },
@@ -23,6 +23,7 @@ inline constexpr Plugin kPlugins[] = {
     { BERVASTO_DNS_SD_PLUGIN, DnsSdPluginRegisterWithRegistrar },
     { BERVASTO_PRINTING_PLUGIN, PrintingPluginRegisterWithRegistrar },
     { BERVASTO_URL_LAUNCHER_PLUGIN, UrlLauncherPluginRegisterWithRegistrar },
+    { BERVASTO_NOTIFICATIONS_PLUGIN, NotificationsPluginRegisterWithRegistrar },
 };
 
 inline void registerPlugins(BvEngineRef engine)

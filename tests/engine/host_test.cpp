@@ -88,9 +88,9 @@ TEST_F(HostTest, RegistersThePluginsInOrderAndTheModuleReachesThem)
     const Outcome r = run({ QStringLiteral("platform") });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_THAT(r.out,
-        HasSubstr(
-            "registrars=[[\"AccentColorPlugin\",\"FileSelectorPlugin\",\"SecureStoragePlugin\","
-            "\"TimeZonePlugin\",\"WindowsHelloPlugin\",\"DnsSdPlugin\",\"PrintingPlugin\",\"UrlLauncherPlugin\"]]"));
+        HasSubstr("registrars=[[\"AccentColorPlugin\",\"FileSelectorPlugin\",\"SecureStoragePlugin\","
+                  "\"TimeZonePlugin\",\"WindowsHelloPlugin\",\"DnsSdPlugin\",\"PrintingPlugin\",\"UrlLauncherPlugin\","
+                  "\"NotificationsPlugin\"]]"));
     EXPECT_THAT(r.out, HasSubstr("accent_color=[null]"));
     EXPECT_THAT(r.out, HasSubstr("launch_refused=[false]"));
     EXPECT_THAT(r.out, HasSubstr("unknown_channel=missing"));

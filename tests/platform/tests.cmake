@@ -31,3 +31,17 @@ add_test(NAME keyring_pin_change
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked $<TARGET_FILE:keyring_tests>
     --gtest_filter=KeyringPinChange.*)
 set_tests_properties(keyring_pin_change PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "SKIPPED|\\[  FAILED  \\]")
+
+# Reminders through the notifications plug-in to a notification server of the test's own, in a
+# private D-Bus session without a keyring.
+add_executable(notifications_tests platform/notifications_test.cpp)
+target_include_directories(notifications_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(notifications_tests PRIVATE bervasto_notifications bervasto_notifications_plugin_impl
+  bervasto_reminders Qt6::DBus Qt6::Test bervasto_qt_gtest_main GTest::gmock GTest::gtest)
+target_compile_definitions(notifications_tests PRIVATE
+  BERVASTO_NOTIFICATION_DAEMON="${CMAKE_CURRENT_SOURCE_DIR}/platform/notification_daemon.py")
+bervasto_warnings(notifications_tests)
+set_property(GLOBAL APPEND PROPERTY BERVASTO_TEST_BINARIES $<TARGET_FILE:notifications_tests>)
+add_test(NAME notifications_desktop
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh none $<TARGET_FILE:notifications_tests>)
+set_tests_properties(notifications_desktop PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "SKIPPED|\\[  FAILED  \\]")

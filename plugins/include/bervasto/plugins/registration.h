@@ -28,6 +28,7 @@ extern "C" {
 #define BERVASTO_WINDOWS_HELLO_PLUGIN "WindowsHelloPlugin"
 #define BERVASTO_DNS_SD_PLUGIN "DnsSdPlugin"
 #define BERVASTO_PRINTING_PLUGIN "PrintingPlugin"
+#define BERVASTO_NOTIFICATIONS_PLUGIN "NotificationsPlugin"
 
 BERVASTO_PLUGIN_EXPORT void AccentColorPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
 BERVASTO_PLUGIN_EXPORT void FileSelectorPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
@@ -37,6 +38,7 @@ BERVASTO_PLUGIN_EXPORT void UrlLauncherPluginRegisterWithRegistrar(BvPluginRegis
 BERVASTO_PLUGIN_EXPORT void WindowsHelloPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
 BERVASTO_PLUGIN_EXPORT void DnsSdPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
 BERVASTO_PLUGIN_EXPORT void PrintingPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
+BERVASTO_PLUGIN_EXPORT void NotificationsPluginRegisterWithRegistrar(BvPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

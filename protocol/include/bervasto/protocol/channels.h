@@ -123,6 +123,23 @@ inline constexpr char launch[] = "launch";
 inline constexpr char url[] = "url";
 } // namespace url_launcher
 
+namespace notifications {
+inline constexpr char channel[] = "bervasto/notifications";
+// {id, title, body} -> whether the desktop's notification service took it. A second show of the
+// same id replaces the first on screen.
+inline constexpr char show[] = "show";
+// {id} -> null; takes the notification of that id off the screen. An unknown id does nothing.
+inline constexpr char close[] = "close";
+inline constexpr char id[] = "id";
+inline constexpr char title[] = "title";
+inline constexpr char body[] = "body";
+// The event channel of clicks: {id} each time the user opens a notification shown here.
+inline constexpr char clicks[] = "bervasto/notifications/clicks";
+// Errors: no notification service on this machine; the service refused or failed.
+inline constexpr char unavailable[] = "unavailable";
+inline constexpr char failed[] = "failed";
+} // namespace notifications
+
 // Errors of every plug-in: the arguments do not have the form of the method.
 inline constexpr char badArguments[] = "bad_arguments";
 
