@@ -439,10 +439,14 @@ TEST_F(WatchRerunTest, ListsAReaderFiltersStayWholeWhileTheWorkerRerunsThem)
         ClientsCompanion edit;
         edit.address = QStringLiteral("edit %1").arg(i);
         if (i % 3 == 0)
-            edit.name = QStringLiteral("n%1").arg(i % 7);
+            edit.name = QStringLiteral("n%1").arg(i % 7); // moves the row
+        if (i % 5 == 0)
+            edit.isDeleted = i % 10 == 0; // the row leaves the list, or comes back
         // Not awaited: writes and re-runs overlap with the reader's filtering.
-        writes.push_back(
-            db->update(clients).where(clients.id.equals(QStringLiteral("c%1").arg(i * 37 % 12'000))).write(edit));
+        const QString id = QStringLiteral("c%1").arg(i * 37 % 12'000);
+        writes.push_back(i % 11 == 0
+                ? db->into(clients).insertOnConflictUpdate(sampleClient(QStringLiteral("new%1").arg(i)))
+                : db->update(clients).where(clients.id.equals(id)).write(edit));
         QCoreApplication::processEvents();
         for (const RowList<ClientRow>& list : held)
             check(list);
