@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <deque>
 #include <functional>
 #include <ostream>
 
@@ -390,6 +391,74 @@ TEST_F(WatchRerunTest, SharedRowsAreHandedOnAsTheyWereAndStayAsTheyWereForTheirR
     for (size_t i = 0; i < lists.size(); ++i)
         EXPECT_EQ(texts(lists[i]), seen[i]) << "list " << i << " stays as its reader got it";
     EXPECT_EQ(lists.back(), await(select.get()));
+}
+
+TEST_F(WatchRerunTest, ListsAReaderFiltersStayWholeWhileTheWorkerRerunsThem)
+{
+    // The reader filters every list it gets and lets go of them at varying times while the worker
+    // re-runs the list on write after write, reusing the memory of lists nobody holds: no list a
+    // reader holds may lose a row under it.
+    const ClientsTable& clients = db->clients();
+    // Lists large enough that the allocator maps their memory apart and unmaps it when freed: a
+    // reader left with freed memory faults instead of reading what is still there.
+    await(db->transaction([](Transaction& tx) {
+        const ClientsTable table;
+        for (int i = 30; i < 12'000; ++i)
+            tx.into(table).insert(sampleClient(QStringLiteral("c%1").arg(i), QStringLiteral("n%1").arg(i % 50)));
+    }));
+    const auto select = db->select(clients).where(clients.isDeleted.equals(false)).orderBy({ clients.name.asc() });
+    std::deque<RowList<ClientRow>> held;
+    int runs = 0;
+    QStringList faults;
+    const auto check = [&](const RowList<ClientRow>& rows) {
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (!rows.sharedAt(i)) {
+                faults.append(QStringLiteral("run %1: row %2 of %3 is empty").arg(runs).arg(i).arg(rows.size()));
+                return;
+            }
+        const RowList<ClientRow> matches
+            = filterRows(rows, [](const ClientRow& row) { return row.name.contains(QLatin1Char('3')); });
+        for (const ClientRow& row : matches)
+            if (!row.name.contains(QLatin1Char('3')))
+                faults.append(QStringLiteral("run %1: %2 matched").arg(runs).arg(row.id));
+    };
+    const Subscription subscription = select.watchRows().listen(
+        [&](const RowList<ClientRow>& rows) {
+            ++runs;
+            held.push_back(rows);
+            while (held.size() > size_t(1 + runs % 4))
+                held.pop_front();
+            for (const RowList<ClientRow>& list : held)
+                check(list);
+        },
+        [](const std::exception_ptr&) {});
+    ASSERT_TRUE(spinUntil([&] { return runs == 1; }, 5000));
+    using Write = decltype(db->update(clients).write(ClientsCompanion()));
+    std::vector<Write> writes;
+    for (int i = 0; i < 300 && faults.isEmpty(); ++i) {
+        ClientsCompanion edit;
+        edit.address = QStringLiteral("edit %1").arg(i);
+        if (i % 3 == 0)
+            edit.name = QStringLiteral("n%1").arg(i % 7); // moves the row
+        if (i % 5 == 0)
+            edit.isDeleted = i % 10 == 0; // the row leaves the list, or comes back
+        // Not awaited: writes and re-runs overlap with the reader's filtering.
+        const QString id = QStringLiteral("c%1").arg(i * 37 % 12'000);
+        writes.push_back(i % 11 == 0
+                ? db->into(clients).insertOnConflictUpdate(sampleClient(QStringLiteral("new%1").arg(i)))
+                : db->update(clients).where(clients.id.equals(id)).write(edit));
+        QCoreApplication::processEvents();
+        for (const RowList<ClientRow>& list : held)
+            check(list);
+    }
+    for (Write& write : writes)
+        await(std::move(write));
+    ASSERT_TRUE(spinUntil([&] {
+        for (const RowList<ClientRow>& list : held)
+            check(list);
+        return !held.empty() && held.back() == await(select.get());
+    }));
+    EXPECT_EQ(faults, QStringList());
 }
 
 TEST_F(WatchRerunTest, ARowLeftOutStaysOutWhileOtherRowsChange)

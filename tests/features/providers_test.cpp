@@ -186,6 +186,45 @@ TEST_F(FeatureProvidersTest, VisibleClientsFollowTheSearchTextAndWrites)
     EXPECT_TRUE(eventually(visibleClientsProvider, [](const RowList<Client>& v) { return v.size() == 2; }));
 }
 
+// The search filters every list the database thread hands over while that thread re-runs the
+// list on write after write and reuses the memory of lists nobody holds any more.
+TEST_F(FeatureProvidersTest, TheClientsSearchKeepsWholeRowsWhileTheListIsRerun)
+{
+    // Lists large enough that freed memory goes back to the system: a stale read faults.
+    test::await(database->transaction([](Transaction& tx) {
+        const ClientsTable clients;
+        for (int i = 0; i < 12'000; ++i)
+            tx.into(clients).insert(
+                test::sampleClient(QStringLiteral("k%1").arg(i), QStringLiteral("موكل %1").arg(i % 400)));
+    }));
+    const Subscription keep = container->listen(visibleClientsProvider, [](const auto&) {});
+    ASSERT_TRUE(eventually(allClientsProvider, [](const RowList<Client>& v) { return v.size() == 12'000; }));
+    const auto controller = container->read(clientsControllerProvider);
+    const RowList<Client> first = settled(allClientsProvider);
+    std::vector<QCoro::Task<void>> writes;
+    QStringList faults;
+    for (int i = 0; i < 200 && faults.isEmpty(); ++i) {
+        Client edited = first[(i * 61) % first.size()];
+        edited
+            = edited.copyWith({ .name = QStringLiteral("موكل %1").arg((i * 7) % 400), .address = QString::number(i) });
+        writes.push_back(controller->add(edited));
+        container->notifier(clientsSearchProvider).set(QStringLiteral("موكل %1").arg(i % 40));
+        QCoreApplication::processEvents();
+        const auto visible = container->read(visibleClientsProvider);
+        if (visible.value)
+            for (qsizetype k = 0; k < visible.value->size(); ++k)
+                if (!visible.value->sharedAt(k))
+                    faults.append(QStringLiteral("keystroke %1: row %2 is empty").arg(i).arg(k));
+    }
+    for (QCoro::Task<void>& write : writes)
+        test::await(std::move(write));
+    container->notifier(clientsSearchProvider).set(QStringLiteral("موكل 1"));
+    EXPECT_TRUE(eventually(visibleClientsProvider, [&](const RowList<Client>& v) {
+        return v == searchClients(container->read(allClientsProvider).valueOr({}), QStringLiteral("موكل 1"));
+    }));
+    EXPECT_EQ(faults, QStringList());
+}
+
 // A failure of the clients' query after a list reaches the filtered list too, instead of the old
 // rows.
 TEST_F(FeatureProvidersTest, VisibleClientsShowAFailureOfTheClientsQuery)
