@@ -1,7 +1,11 @@
 """Drives the real program the way a user does: finds its controls through the accessibility bus
 (AT-SPI: role, accessible name, state, place on the screen) and acts on them with real X input
 (xdotool). Every wait polls for a condition and, when time runs out, says what it waited for,
-saves a screenshot and the control tree, and ends the test."""
+saves a screenshot and the control tree, and ends the test. A note that shows for a few seconds is
+not polled for: the bus's events tell each note as it appears (`wait_note`).
+
+Every time limit is what an idle machine needs, times BERVASTO_TEST_TIME_FACTOR (scripts/test sets
+it from the cores and the load): a loaded machine gets longer, never a different path."""
 
 import os
 import subprocess
@@ -9,12 +13,27 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 import x11_close  # noqa: E402
 
-DEFAULT_TIMEOUT = 30.0
+
+def _time_factor():
+    try:
+        return max(1.0, float(os.environ.get("BERVASTO_TEST_TIME_FACTOR", "1")))
+    except ValueError:
+        return 1.0
+
+
+TIME_FACTOR = _time_factor()
+DEFAULT_TIMEOUT = 30.0  # seconds on an idle machine; every limit is scaled by `limit`
 POLL = 0.1
 STARTED = time.monotonic()
+
+
+def limit(seconds):
+    """A time limit for this machine: `seconds` on an idle one, times the time factor."""
+    return seconds * TIME_FACTOR
 
 
 class Failure(Exception):
@@ -80,6 +99,8 @@ class Program:
         self.app = None
         self.runs = 0
         self.last_input = time.monotonic()
+        self.notes = NoteWatch(lambda: self.proc.pid if self.proc is not None else None)
+        self.notes_at_input = 0
 
     # --- the process ---------------------------------------------------------------------------
 
@@ -98,9 +119,11 @@ class Program:
         self.app = None
 
     def attach(self):
-        """Waits until the launched program's window is on the accessibility bus."""
+        """Waits until the launched program's window is on the accessibility bus and shows on the
+        screen."""
         self.app = self.wait_for(self._find_app, "the program on the accessibility bus")
         self.wait_for(lambda: self._frame() is not None, "the program's window")
+        self.window_rect()
 
     def _find_app(self):
         if self.proc.poll() is not None:
@@ -126,10 +149,13 @@ class Program:
         return None
 
     def window_rect(self):
-        node = _read(self._frame())
-        if node is None or node.rect is None:
-            raise Failure("the program's window is not on the screen")
-        return node.rect
+        """The window's place on the screen, once it shows there."""
+        def shown():
+            frame = self._frame()
+            node = _read(frame) if frame is not None else None
+            return node.rect if node is not None and node.rect is not None and node.rect[2] > 0 else None
+
+        return self.wait_for(shown, "the program's window on the screen")
 
     def close(self, timeout=DEFAULT_TIMEOUT):
         """Closes the window as a window manager's close button does, and waits for the end."""
@@ -140,9 +166,9 @@ class Program:
         for window in windows:
             send_delete_window(int(window), self.env.get("DISPLAY"))
         try:
-            code = self.proc.wait(timeout)
+            code = self.proc.wait(limit(timeout))
         except subprocess.TimeoutExpired:
-            self.fail(f"the program to end within {timeout:.0f} s after its window was closed")
+            self.fail(f"the program to end within {limit(timeout):.0f} s after its window was closed")
         self.stderr.close()
         if code != 0:
             raise Failure(f"the program ended with {code} after its window was closed: {self._stderr_tail()}")
@@ -214,7 +240,7 @@ class Program:
         # A completion list may take the first Return.
         for _ in range(3):
             self.key("Return")
-            end = time.monotonic() + 2
+            end = time.monotonic() + limit(2)
             while time.monotonic() < end and self.dialog_window_controls():
                 time.sleep(POLL)
             if not self.dialog_window_controls():
@@ -299,17 +325,30 @@ class Program:
         return self.wait_for(lambda: self.find_all(name, role, contains), label, timeout)
 
     def wait_for(self, condition, what, timeout=DEFAULT_TIMEOUT):
+        """The first true value of `condition`, polled; `timeout` is for an idle machine (`limit`)."""
+        timeout = limit(timeout)
         end = time.monotonic() + timeout
         while True:
             if self.proc is not None and self.proc.poll() is not None:
                 raise Failure(f"the program ended ({self.proc.returncode}) while waiting for {what}: "
                               f"{self._stderr_tail()}")
+            self.notes.take()
             result = condition()
             if result:
                 return result
             if time.monotonic() > end:
                 self.fail(f"{what} (waited {timeout:.0f} s)")
             time.sleep(POLL)
+
+    def wait_note(self, text, what=None, timeout=DEFAULT_TIMEOUT):
+        """Waits for the note `text` to have appeared since the last input (a click or key that
+        made it), however briefly it showed."""
+        since = self.notes_at_input
+        label = what or f"the note {text!r}"
+        try:
+            return self.wait_for(lambda: self.notes.seen(text, since), label, timeout)
+        except Failure as e:
+            raise Failure(f"{e}\nnotes since the last input: {self.notes.texts(since)}") from None
 
     def wait_control(self, name=None, role=None, contains=None, what=None, timeout=DEFAULT_TIMEOUT):
         """Waits until the control is on the screen and has stopped moving (no transition runs)."""
@@ -340,6 +379,9 @@ class Program:
     # --- acting --------------------------------------------------------------------------------
 
     def _xdotool(self, *args):
+        # Notes that showed before this input are not what it makes.
+        self.notes.take()
+        self.notes_at_input = self.notes.count()
         subprocess.run(["xdotool", *args], check=True, env=self.env)
         self.last_input = time.monotonic()
 
@@ -379,7 +421,7 @@ class Program:
                 return True
             # A click that landed while the page still moved is given again (a field takes two
             # clicks as one).
-            if n is not None and time.monotonic() - clicked[0] > 2:
+            if n is not None and time.monotonic() - clicked[0] > limit(2):
                 self.click_at(*n.center)
                 clicked[0] = time.monotonic()
             return False
@@ -450,13 +492,13 @@ class Program:
         wx, wy, ww, wh = self.window_rect()
         # A control that is on its way (a sheet sliding in, a list filling) is given a moment
         # before the page is turned under it.
-        end = time.monotonic() + 3
+        end = time.monotonic() + limit(3)
         while time.monotonic() < end:
             node = self.find(name, role, contains)
             if node is not None:
                 return node
             time.sleep(POLL)
-        end = time.monotonic() + timeout
+        end = time.monotonic() + limit(timeout)
         down = True
 
         def page():
@@ -467,7 +509,7 @@ class Program:
             if node is not None:
                 return node
             if time.monotonic() > end:
-                self.fail(f"{label} (the page was turned to both ends; waited {timeout:.0f} s)")
+                self.fail(f"{label} (the page was turned to both ends; waited {limit(timeout):.0f} s)")
             before = self.settled(page, f"the page to stand still while looking for {label}")
             if self.find(name, role, contains) is not None:
                 continue
@@ -525,6 +567,57 @@ class Program:
         if subprocess.run([self.grab, path], env=env).returncode != 0:
             print(f"no screenshot {path}", file=sys.stderr)
         return path
+
+
+class NoteWatch:
+    """Every note (a control of the role "alert") the program showed, in order, as the
+    accessibility bus told it: a note is up for a few seconds, and a walk of the whole tree on a
+    loaded machine can take longer than that. A note's name is its text, set as it comes and
+    emptied as it goes, so each note is one change of a name to its text. The events wait in the
+    bus's queue until `take` reads them."""
+
+    def __init__(self, pid):
+        """`pid` gives the process whose notes count (another program may share the bus)."""
+        self._pid = pid
+        self._names = []  # [source, text, is a note of the program (None: not asked yet)]
+        self._context = GLib.MainContext.default()
+        pyatspi.Registry.registerEventListener(self._event, "object:property-change:accessible-name")
+
+    def _event(self, event):
+        # Qt sends the control, not its new name, with the event: the name is read as the event is
+        # taken, and `take` runs at every poll, well within a note's seconds.
+        try:
+            text = event.source.name
+        except Exception:
+            return
+        if text:
+            self._names.append([event.source, plain(text), None])
+
+    def _is_note(self, entry):
+        if entry[2] is None:
+            try:
+                entry[2] = entry[0].getRoleName() == "alert" and entry[0].get_process_id() == self._pid()
+            except Exception:
+                entry[2] = False
+        return entry[2]
+
+    def take(self):
+        """Reads the events that have come in, and asks at once which were notes: a page that
+        goes takes its notes with it."""
+        known = len(self._names)
+        while self._context.pending():
+            self._context.iteration(False)
+        for entry in self._names[known:]:
+            self._is_note(entry)
+
+    def count(self):
+        return len(self._names)
+
+    def seen(self, text, since=0):
+        return any(entry[1] == text and self._is_note(entry) for entry in self._names[since:])
+
+    def texts(self, since=0):
+        return [entry[1] for entry in self._names[since:] if self._is_note(entry)]
 
 
 _DIRECTION_MARKS = dict.fromkeys(map(ord, "\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"))

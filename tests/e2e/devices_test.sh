@@ -50,7 +50,7 @@ start_profile() {
     session_bus_config "unix:path=$dir/run/bus" >"$dir/bus.conf"
     dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile 2>"$dir/bus.log" &
     pids+=($!)
-    for _ in $(seq 100); do
+    for _ in $(seq "$(scaled 100)"); do
         [ -S "$dir/run/bus" ] && break
         sleep 0.05
     done
@@ -87,7 +87,7 @@ for side in A B; do
 done
 DBUS_SESSION_BUS_ADDRESS=$E2E_A_BUS wait_for_bus_name org.a11y.Bus || fail "no accessibility bus (at-spi-bus-launcher)"
 a11y=
-for _ in $(seq 100); do
+for _ in $(seq "$(scaled 100)"); do
     a11y=$(DBUS_SESSION_BUS_ADDRESS=$E2E_A_BUS dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.a11y.Bus.GetAddress 2>/dev/null | sed -n 's/^ *string "\(.*\)"$/\1/p' || true)
     [ -n "$a11y" ] && break

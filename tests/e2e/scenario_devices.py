@@ -8,7 +8,7 @@ import os
 import re
 import time
 
-from atspi_driver import Failure, Program
+from atspi_driver import Failure, Program, limit
 from scenarios import case_title, check, wait_cards
 from scenario_settings import open_settings, scroll_to
 
@@ -118,7 +118,7 @@ def pair(a, b):
     b.fill(field, code, replace=True)
     b.screenshot("03-code-entered")
     b.click("اقتران", "push button")
-    b.wait_control("تم الاقتران", "alert", what='the note "تم الاقتران"')
+    b.wait_note("تم الاقتران", what='the note "تم الاقتران"')
     linked(b, NAMES["a"], "B after pairing")
     b.screenshot("04-linked")
 
@@ -161,7 +161,7 @@ def exchange(a, b):
     try:
         b.wait_for(seen, f"the case {title!r} on B", timeout=SYNC_LIMIT)
     except Failure as e:
-        raise Failure(f"the case did not reach B within {SYNC_LIMIT:.0f} s of the save: {e}")
+        raise Failure(f"the case did not reach B within {limit(SYNC_LIMIT):.0f} s of the save: {e}")
     took = polls[-1]
     before = f" (not there yet at {polls[-2]:.2f} s)" if len(polls) > 1 else ""
     print(f"the case reached B {took:.2f} s after the save on A{before}", flush=True)

@@ -81,7 +81,7 @@ def run(p):
     p.wait_control("دعوى جديدة", "label", what="the new case form")
     p.fill("رقم الدعوى", NUMBER)
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the case')
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the case')
     p.wait_control("ننصح بأخذ نسخة احتياطية لبياناتك", "label", what="the backup reminder")
     p.screenshot("02-home-backup")
 

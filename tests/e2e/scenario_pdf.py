@@ -71,7 +71,7 @@ def add_case(p, number):
     p.wait_control("دعوى جديدة", "label", what="the new case form")
     p.fill("رقم الدعوى", number)
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the case')
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the case')
 
 
 def office_report(p):

@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import time
 
-from atspi_driver import Program, _read
+from atspi_driver import Program, _read, limit
 from scenarios import arabic, case_title, check, wait_cards
 
 NUMBERS = ["5150", "6160"]
@@ -23,7 +23,7 @@ def add_case(p, number):
     p.wait_control("دعوى جديدة", "label", what="the new case form")
     p.fill("رقم الدعوى", number)
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding a case')
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding a case')
     p.wait_gone("تمت الإضافة", "alert", what="the note to go")
 
 
@@ -119,7 +119,7 @@ def answer_file_dialog(p, title, path, proposed=None):
     # A completion list may take the first Return.
     for _ in range(3):
         p.key("Return")
-        end = time.monotonic() + 2
+        end = time.monotonic() + limit(2)
         while time.monotonic() < end and _dialog_nodes(p):
             time.sleep(0.1)
         if not _dialog_nodes(p):
@@ -160,7 +160,7 @@ def settings(p, make_program, reader):
     give_password(p, "04-export-password", confirm=True)
     proposed = "bervasto-backup-" + datetime.date.today().strftime("%Y-%m-%d") + ".db"
     answer_file_dialog(p, "حفظ النسخة الاحتياطية", target, proposed)
-    p.wait_control("تم حفظ النسخة الاحتياطية", "alert", what="the note after the export")
+    p.wait_note("تم حفظ النسخة الاحتياطية", what="the note after the export")
     p.screenshot("05-exported")
     check(os.path.isfile(target), f"no backup at {target}")
 
@@ -184,7 +184,7 @@ def settings(p, make_program, reader):
     answer_file_dialog(q, None, target)
     give_password(q, "06-import-password")
     note = "تم استيراد " + arabic(str(len(NUMBERS))) + " عنصر"
-    q.wait_control(note, "alert", what=f"the note {note!r}")
+    q.wait_note(note, what=f"the note {note!r}")
     q.screenshot("07-imported")
     q.click("رجوع", "push button")
     q.click("الدعاوى", "push button")

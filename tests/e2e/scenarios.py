@@ -94,7 +94,7 @@ def records(p, source):
     p.fill("الهاتف", PHONE)
     p.screenshot("04-client-new")
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the client')
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the client')
     card = p.wait_control(CLIENT, CARD, what="the new client's card")
     check(arabic(PHONE) in card.description, f"the client's card shows no phone: {card.description!r}")
     p.screenshot("05-clients")
@@ -116,7 +116,7 @@ def records(p, source):
     p.choose("الموكل", CLIENT)
     p.screenshot("07-case-new")
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the case')
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the case')
     title = case_title(NUMBER, YEAR)
     card = wait_cards(p, [title], "the first case in the list")[title]
     check(card.description == f"{COURT} • {CASE_TYPE} • {CLIENT}",
@@ -127,7 +127,7 @@ def records(p, source):
     p.wait_control("دعوى جديدة", "label", what="the new case form")
     p.fill("رقم الدعوى", OTHER_NUMBER)
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the second case')
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the second case')
     other = case_title(OTHER_NUMBER)
     cards = wait_cards(p, [title, other], "both cases in the list")
     check(cards[other].description == f"{DEFAULT_COURT} • {DEFAULT_TYPE}",
@@ -194,7 +194,7 @@ def edit_case(p, source, title):
     p.fill("السنة", EDITED_YEAR, replace=True)
     p.screenshot("16-case-edit")
     p.click("حفظ", "push button")
-    p.wait_control("تم الحفظ", "alert", what='the note "تم الحفظ" after editing the case')
+    p.wait_note("تم الحفظ", what='the note "تم الحفظ" after editing the case')
     p.click("رجوع", "push button")
     p.wait_control("الدعاوى", "label", what="the cases list")
     edited = case_title(NUMBER, EDITED_YEAR)
@@ -275,7 +275,7 @@ def keys(p):
     p.wait_for(lambda: (lambda n: n is not None and n.description == STATUSES[2])(p.find("الحالة", "combo box")),
                f"the status to read {STATUSES[2]!r}")
     p.key("ctrl+s")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after Ctrl+S')
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after Ctrl+S')
     p.wait_control("الدعاوى", "label", what="the cases list after the save")
     p.screenshot("03-saved")
     p.close()

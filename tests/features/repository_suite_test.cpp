@@ -157,6 +157,9 @@ struct CompanyDocsFeature : Shared<CompanyDocsRepository> {
         return Record { .id = like.id, .clientId = like.clientId, .kind = like.kind, .isStarred = like.isStarred };
     }
     static Record edited(const Record& r) { return r.copyWith({ .number = QStringLiteral("300") }); }
+    // A second paper of the client's that stays beside the first: a later one of the same kind
+    // replaces it.
+    static Record other() { return full().copyWith({ .kind = CompanyDocKind::commercialRegister }); }
     static Stream<QList<Record>> list(const Repository& repo, const Record& r)
     {
         return repo.watchByClient(r.clientId);
@@ -367,6 +370,14 @@ template <typename F> constexpr bool hasEnumColumn = requires
 {
     F::enumColumn;
 };
+// A second record that lives beside full(), where another full() would replace the first.
+template <typename F> typename F::Record another()
+{
+    if constexpr (requires { F::other(); })
+        return F::other();
+    else
+        return F::full();
+}
 
 template <typename F> class RepositorySuite : public test::FeatureTest {
 protected:
@@ -527,12 +538,19 @@ TYPED_TEST(RepositorySuite, ABadStoredEnumLeavesItsRowOutOfTheList)
     if constexpr (hasEnumColumn<TypeParam>) {
         const auto record = TypeParam::full();
         this->store(record);
-        const auto sound = TypeParam::full();
+        const auto sound = another<TypeParam>();
         this->store(sound);
         const QString table = TypeParam::table(*this->database).actualTableName();
         this->direct(
             QStringLiteral("UPDATE \"%1\" SET \"%2\" = 'bogus' WHERE \"id\" = ?").arg(table, TypeParam::enumColumn),
             { SqlValue(record.id) });
+        // The bad row is there, live: what the list leaves out is the row it cannot read.
+        const QList<SqlRow> bad = test::await(this->database->directSelect(
+            QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"id\" = ? AND NOT \"is_deleted\"")
+                .arg(QLatin1String(TypeParam::enumColumn), table),
+            { SqlValue(record.id) }));
+        ASSERT_EQ(bad.size(), 1) << "the row made bad is gone";
+        ASSERT_EQ(bad.first().value(QLatin1String(TypeParam::enumColumn)), SqlValue(QStringLiteral("bogus")));
 
         QStringList ids;
         for (const auto& listed : test::firstValue(TypeParam::list(*this->repo, sound)))

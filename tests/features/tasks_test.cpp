@@ -116,7 +116,10 @@ TEST_F(TasksTest, FireAndForgetCommandsKeepTheirFailureInTheirTask)
     EXPECT_NO_THROW({
         controller->toggleDone(t);
         controller->setStarred(t, false);
-        test::settle(100);
+        // The database answers in the order it was asked: once a statement asked after the two
+        // is answered, their failures have come back and gone wherever they go.
+        test::await(database->directSelect(QStringLiteral("SELECT 1")));
+        QCoreApplication::processEvents();
     });
     EXPECT_FALSE(test::failureOf(controller->toggleDone(t)).isEmpty());
     EXPECT_FALSE(test::failureOf(controller->setStarred(t, false)).isEmpty());

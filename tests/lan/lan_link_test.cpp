@@ -409,12 +409,21 @@ TEST(Handshake, ListenerProvesItselfOnlyAfterThePeerDidWithAStoredSecretOrACodeO
     for (const auto& [fromCode, honest] : { std::pair { false, false }, std::pair { false, true },
              std::pair { true, false }, std::pair { true, true } }) {
         SCOPED_TRACE(testing::Message() << "code on offer " << fromCode << ", honest " << honest);
+        {
+            // Nothing more comes while our proof is not in. Another auth instead of the proof
+            // ends the handshake, and the listener closes only after what it sent has gone out:
+            // once the connection is closed, everything it sent before our proof is here.
+            HandRig probe(fromCode);
+            helloAndAuth(probe.peer);
+            probe.peer.send(typed("auth"));
+            probe.finish();
+            EXPECT_EQ(probe.result.failure, QStringLiteral("expected proof"));
+            ASSERT_TRUE(spinUntil([&] { return probe.peer.closed; }));
+            EXPECT_EQ(probe.peer.types(), (QStringList { "hello", "auth" }));
+        }
         HandRig rig(fromCode);
         RawPeer& peer = rig.peer;
         helloAndAuth(peer);
-        // Nothing more comes while our proof is not in.
-        test::settle(300);
-        EXPECT_EQ(peer.types(), (QStringList { "hello", "auth" }));
         const QString proof = honest ? goodProof(peer) : QStringLiteral("guess");
         peer.send(typed("proof", { { QStringLiteral("proof"), proof } }));
         rig.finish();
@@ -496,14 +505,22 @@ protected:
         ASSERT_TRUE(spinUntil([&] { return a.links.size() == 1; }));
     }
 
-    // Waits for as many sets as expected at A, and a little longer for any more.
+    // Waits at A for the sets sent, then for one more sent behind them: the link keeps their
+    // order, so a set that was still to come would have come before that last one.
     void expectReceived(const QList<ChangeSet>& expected)
     {
-        ASSERT_TRUE(spinUntil([&] { return a.links[0]->received.size() >= expected.size(); }, 60000));
-        test::settle(200);
+        const ChangeSet last = exportOf(QStringLiteral("last"), 1, 16, 99);
+        await(dialled->send(last.toJson()));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                const QList<QJsonObject>& received = a.links[0]->received;
+                return !received.isEmpty() && ChangeSet::fromJson(received.last()) == last;
+            },
+            60000));
         QList<ChangeSet> sets;
         for (const QJsonObject& set : a.links[0]->received)
             sets.append(ChangeSet::fromJson(set));
+        sets.removeLast();
         EXPECT_EQ(sets, expected);
     }
 
@@ -590,7 +607,9 @@ TEST(LanSyncEndpoint, WrongCodeOrNoSecretGivesNoLinkAndStoresNothing)
     const QString wrong = code == QStringLiteral("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
     EXPECT_FALSE(await(b.pairByEntering(wrong, a.address())));
     EXPECT_FALSE(await(b.dial(a.address()))); // a answers with authFail
-    test::settle(100);
+    // A's handshakes are over: a link either of them had made is in a.accepted by then.
+    ASSERT_TRUE(spinUntil([&] { return a.endpoint->server().handshakesRunning() == 0; }));
+    EXPECT_EQ(a.accepted, 0);
     EXPECT_TRUE(a.keyStore->values.isEmpty());
     EXPECT_TRUE(b.keyStore->values.isEmpty());
     EXPECT_EQ(a.pending->code(), code); // two wrong proofs: still on offer

@@ -3,6 +3,13 @@
 
 fail() { echo "FAILED: $*"; exit 1; }
 
+# scaled N: N tries of a wait on an idle machine, times BERVASTO_TEST_TIME_FACTOR (scripts/test sets
+# it from the cores and the load), so that a loaded machine waits longer.
+scaled() {
+    awk -v n="$1" -v f="${BERVASTO_TEST_TIME_FACTOR:-1}" \
+        'BEGIN { if (f + 0 < 1) f = 1; t = n * f; printf "%d\n", t == int(t) ? t : int(t) + 1 }'
+}
+
 # session_bus_config LISTEN: the configuration of a private session bus listening on LISTEN (a
 # D-Bus address); it starts nothing on demand.
 session_bus_config() {
@@ -22,10 +29,11 @@ session_bus_config() {
 CONF
 }
 
-# wait_for_bus_name NAME [TENTHS]: until NAME has an owner on the session bus (default 10 s).
+# wait_for_bus_name NAME [TENTHS]: until NAME has an owner on the session bus (default 10 s on an
+# idle machine).
 wait_for_bus_name() {
     local name=$1 tries=${2:-100}
-    for _ in $(seq "$tries"); do
+    for _ in $(seq "$(scaled "$tries")"); do
         if dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
             "string:$name" 2>/dev/null | grep -q 'boolean true'; then
             return 0
@@ -45,17 +53,18 @@ start_display() {
     number_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 "${BERVASTO_E2E_SCREEN:-1300x740}x24" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
     xvfb_pid=$!
-    xvfb_until test -s "$number_file" || fail "Xvfb named no display within 10 s"
+    xvfb_until test -s "$number_file" || fail "Xvfb named no display in time"
     export DISPLAY=:$(tr -d '[:space:]' <"$number_file") QT_QPA_PLATFORM=xcb
     rm -f "$number_file"
     # The number comes once the socket listens; a client is served only once the screen is up,
     # and with many servers starting at once that can lag.
-    xvfb_until xdotool getdisplaygeometry || fail "Xvfb's display $DISPLAY did not answer within 10 s"
+    xvfb_until xdotool getdisplaygeometry || fail "Xvfb's display $DISPLAY did not answer in time"
 }
 
-# xvfb_until COMMAND...: until COMMAND succeeds (10 s at most); fails at once if Xvfb has ended.
+# xvfb_until COMMAND...: until COMMAND succeeds (10 s at most on an idle machine); fails at once if
+# Xvfb has ended.
 xvfb_until() {
-    for _ in $(seq 200); do
+    for _ in $(seq "$(scaled 200)"); do
         "$@" >/dev/null 2>&1 && return 0
         kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start"
         sleep 0.05

@@ -20,6 +20,18 @@
 
 namespace bervasto::test {
 
+// A time limit for this machine: `ms` on an idle one, times BERVASTO_TEST_TIME_FACTOR (scripts/test
+// sets it from the cores and the load). Only limits scale, never what a test waits for.
+inline int scaledMs(int ms)
+{
+    static const double factor = [] {
+        bool ok = false;
+        const double f = qEnvironmentVariable("BERVASTO_TEST_TIME_FACTOR").toDouble(&ok);
+        return ok && f > 1 ? f : 1.0;
+    }();
+    return int(ms * factor);
+}
+
 inline void app()
 {
     Q_ASSERT_X(QCoreApplication::instance(), "tests", "link bervasto_qt_gtest_main");
@@ -47,7 +59,7 @@ template <typename T> T await(QCoro::Task<T>&& task, int timeoutMs = 20000)
     };
     auto running = runner();
     if (!done) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(scaledMs(timeoutMs), &loop, &QEventLoop::quit);
         loop.exec();
     }
     if (!done)
@@ -77,8 +89,9 @@ inline bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 20
     app();
     QElapsedTimer timer;
     timer.start();
+    const int limit = scaledMs(timeoutMs);
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
+        if (timer.elapsed() > limit)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     }

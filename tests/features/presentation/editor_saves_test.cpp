@@ -66,6 +66,17 @@ protected:
         editor.save();
         return test::spinUntil([&] { return done.count() + failed.count() > 0; }) && !done.isEmpty();
     }
+    // Makes the first insert into the table fail after the row is written, as a save whose
+    // completion fails while its write has reached the disk: SQLite's RAISE(FAIL) ends the
+    // statement with an error and keeps the row it inserted.
+    void failTheFirstInsert(const QString& table) const
+    {
+        direct(QStringLiteral("DROP TRIGGER IF EXISTS first_insert_fails"));
+        direct(QStringLiteral("CREATE TRIGGER first_insert_fails AFTER INSERT ON \"%1\" "
+                              "WHEN (SELECT count(*) FROM \"%1\") = 1 "
+                              "BEGIN SELECT RAISE(FAIL, 'the write failed after it reached the disk'); END")
+                   .arg(table));
+    }
     template <typename Editor> std::unique_ptr<Editor> opened(const QString& id)
     {
         auto editor = std::make_unique<Editor>(*container);
@@ -80,6 +91,7 @@ struct NewRecordRow {
     const char* name;
     std::function<std::unique_ptr<RecordEditor>(di::ProviderContainer&)> make;
     std::function<qsizetype(const EditorSavesTest&)> rows;
+    std::function<QString(const EditorSavesTest&)> table;
 };
 
 template <typename Editor>
@@ -99,47 +111,57 @@ std::function<qsizetype(const EditorSavesTest&)> rowsOf(const Table& (AppDatabas
     return [table](const EditorSavesTest& t) { return t.rowCount((*t.database.*table)()); };
 }
 
+template <typename Table>
+std::function<QString(const EditorSavesTest&)> nameOf(const Table& (AppDatabase::*table)() const)
+{
+    return [table](const EditorSavesTest& t) { return (*t.database.*table)().actualTableName(); };
+}
+
 TEST_F(EditorSavesTest, ANewRecordSavedAgainIsStillOneRecord)
 {
     const QString caseId = QStringLiteral("case-1");
     const std::vector<NewRecordRow> rows {
         { "client",
             filled<ClientEditor>([](ClientEditor& e) { e.setField(&ClientForm::name, QStringLiteral("نادر")); }),
-            rowsOf(&AppDatabase::clients) },
+            rowsOf(&AppDatabase::clients), nameOf(&AppDatabase::clients) },
         { "case", filled<CaseEditor>([](CaseEditor& e) { e.setField(&CaseForm::caseNumber, QStringLiteral("45")); }),
-            rowsOf(&AppDatabase::cases) },
+            rowsOf(&AppDatabase::cases), nameOf(&AppDatabase::cases) },
         { "session", filled<SessionEditor>([&](SessionEditor& e) { e.setCaseId(caseId); }),
-            rowsOf(&AppDatabase::sessions) },
+            rowsOf(&AppDatabase::sessions), nameOf(&AppDatabase::sessions) },
         { "task", filled<TaskEditor>([](TaskEditor& e) { e.setField(&TaskForm::title, QStringLiteral("مذكرة")); }),
-            rowsOf(&AppDatabase::tasks) },
+            rowsOf(&AppDatabase::tasks), nameOf(&AppDatabase::tasks) },
         { "expense", filled<ExpenseEditor>([&](ExpenseEditor& e) {
              e.setCaseId(caseId);
              e.setField(&ExpenseForm::amount, QStringLiteral("50"));
          }),
-            rowsOf(&AppDatabase::expenses) },
+            rowsOf(&AppDatabase::expenses), nameOf(&AppDatabase::expenses) },
         { "payment", filled<PaymentEditor>([&](PaymentEditor& e) {
              e.setCaseId(caseId);
              e.setField(&PaymentForm::amount, QStringLiteral("400"));
          }),
-            rowsOf(&AppDatabase::payments) },
+            rowsOf(&AppDatabase::payments), nameOf(&AppDatabase::payments) },
         { "police report", filled<PoliceReportEditor>([](PoliceReportEditor& e) {
              e.setField(&PoliceReportForm::name, QStringLiteral("محضر"));
          }),
-            rowsOf(&AppDatabase::policeReports) },
+            rowsOf(&AppDatabase::policeReports), nameOf(&AppDatabase::policeReports) },
         { "process server", filled<ProcessServerEditor>([](ProcessServerEditor& e) {
              e.setField(&ProcessServerForm::name, QStringLiteral("إعلان"));
          }),
-            rowsOf(&AppDatabase::processServers) },
+            rowsOf(&AppDatabase::processServers), nameOf(&AppDatabase::processServers) },
     };
     for (const NewRecordRow& row : rows) {
         SCOPED_TRACE(row.name);
+        failTheFirstInsert(row.table(*this));
         const auto editor = row.make(*container);
         ASSERT_TRUE(editor->loaded());
-        // As after a save reported failed that still reached the disk: the user saves again.
-        const QString first = saveAndWait(*editor);
-        ASSERT_FALSE(first.isEmpty());
+        // A save reported failed that still reached the disk; the user saves again.
+        ASSERT_TRUE(saveAndWait(*editor).isEmpty()) << "the first save did not fail";
+        ASSERT_EQ(row.rows(*this), 1) << "the failed save left no row";
         const QString second = saveAndWait(*editor);
-        EXPECT_EQ(second, first);
+        ASSERT_FALSE(second.isEmpty());
+        EXPECT_EQ(row.rows(*this), 1);
+        const QString third = saveAndWait(*editor);
+        EXPECT_EQ(third, second);
         EXPECT_EQ(row.rows(*this), 1);
     }
 }
@@ -151,7 +173,9 @@ TEST_F(EditorSavesTest, ANewPowerOfAttorneySavedAgainIsStillOne)
     PoaEditor editor(*container);
     editor.open(clientId, QString());
     editor.setField(&PoaForm::number, QStringLiteral("١٢٣"));
-    ASSERT_TRUE(saveAndWait(editor));
+    failTheFirstInsert(database->powersOfAttorney().actualTableName());
+    ASSERT_FALSE(saveAndWait(editor)) << "the first save did not fail";
+    ASSERT_EQ(rowCount(database->powersOfAttorney()), 1) << "the failed save left no row";
     ASSERT_TRUE(saveAndWait(editor));
     EXPECT_EQ(rowCount(database->powersOfAttorney()), 1);
 }
