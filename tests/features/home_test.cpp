@@ -2,6 +2,7 @@
 // the clocks jump at midnight) and in UTC.
 
 #include "core/providers/core_providers.h"
+#include "core/providers/local_day.h"
 #include "features/backup/application/backup_providers.h"
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"
@@ -182,6 +183,76 @@ TEST_F(HomeProvidersTest, ADismissedBannerStaysHidden)
     container->flush();
     EXPECT_FALSE(container->read(backupBannerProvider));
     EXPECT_FALSE(container->read(updateBannerDismissedProvider));
+}
+
+// Left open with nothing written, the agenda and the alerts move to the new day at its first
+// moment, and the wait starts again for the day after: in Cairo from the eve of a day without a
+// midnight (its clocks go from 00:00 to 01:00), and in UTC.
+class MidnightTest : public test::ProviderTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    MidnightTest()
+        : zone_(GetParam())
+    {
+    }
+    test::ScopedTimeZone zone_;
+};
+
+TEST_P(MidnightTest, TheAgendaAndTheAlertsMoveAtTheNextLocalMidnight)
+{
+    const QDate eve(2026, 4, 23);
+    const QDateTime first = eve.addDays(1).startOfDay();
+    const QDateTime second = eve.addDays(2).startOfDay();
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    // Stored as whole seconds: the last one of the eve.
+    const Session late = sessionAt(first.addSecs(-1));
+    const Session onFirst = sessionAt(first.addSecs(qint64(10) * 3600));
+    const Session onSecond = sessionAt(second.addSecs(qint64(10) * 3600));
+    for (const Session& s : { late, onFirst, onSecond })
+        test::await(container->read(sessionsControllerProvider)->add(s));
+
+    clock->set(first.addMSecs(-1500));
+    const Subscription home = container->listen(homeStateProvider, [](const HomeState&) {});
+    const Subscription alerts = container->listen(upcomingAlertsProvider, [](const QList<AgendaItem>&) {});
+    const auto todayIs = [&](const QDate& day, const QList<Session>& today) {
+        return test::spinUntil([&] {
+            const HomeState state = container->read(homeStateProvider);
+            QStringList expected;
+            for (const Session& s : today)
+                expected << QStringLiteral("session:") + s.id;
+            return state.now.date() == day && keys(state.agenda.today) == expected;
+        });
+    };
+    ASSERT_TRUE(todayIs(eve, { late }));
+    // Every input read first, so that nothing but the day can build the agenda again.
+    settled(allCasesProvider);
+    settled(allClientsProvider);
+    settled(allSessionsProvider);
+    settled(allTasksProvider);
+    settled(databaseSoundProvider);
+    container->flush();
+    EXPECT_EQ(keys(container->read(upcomingAlertsProvider)).value(0), QStringLiteral("session:") + late.id);
+
+    // The clock alone moves: to late on the next day, then just past the start of the one after.
+    clock->set(second.addMSecs(-1500));
+    ASSERT_TRUE(todayIs(eve.addDays(1), { onFirst })) << "the first midnight";
+    EXPECT_EQ(keys(container->read(upcomingAlertsProvider)), QStringList { QStringLiteral("session:") + onSecond.id });
+    clock->set(second.addMSecs(1));
+    ASSERT_TRUE(todayIs(eve.addDays(2), { onSecond })) << "the wait was armed again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, MidnightTest, ::testing::Values("Africa/Cairo", "UTC"),
+    [](const auto& info) { return std::string(info.param[0] == 'U' ? "Utc" : "Cairo"); });
+
+// The wait before the day is looked at again: up to the next day's first moment, which in Cairo's
+// day without a midnight is 01:00, and never more than a minute.
+TEST(NextDayCheckTest, WaitsForTheFirstMomentOfTheNextDay)
+{
+    const test::ScopedTimeZone zone("Africa/Cairo");
+    ASSERT_EQ(QDate(2026, 4, 24).startOfDay().time(), QTime(1, 0)) << "the zone data has the jump";
+    const QDateTime eve = QDateTime(QDate(2026, 4, 23), QTime(23, 59, 59, 700));
+    EXPECT_EQ(msecsToNextDayCheck(eve), 305);
+    EXPECT_EQ(msecsToNextDayCheck(QDateTime(QDate(2026, 4, 24), QTime(1, 0))), 60'000);
+    EXPECT_EQ(msecsToNextDayCheck(QDateTime(QDate(2026, 4, 24), QTime(23, 59, 59, 999))), 6);
 }
 
 } // namespace

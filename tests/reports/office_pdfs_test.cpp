@@ -4,8 +4,10 @@
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"
 #include "features/cases/domain/legal_case.h"
+#include "features/clients/application/clients_providers.h"
 #include "features/clients/domain/client.h"
 #include "features/documents/domain/document.h"
+#include "features/expenses/application/expenses_providers.h"
 #include "features/expenses/domain/expense.h"
 #include "features/payments/application/payments_controller.h"
 #include "features/payments/application/payments_providers.h"
@@ -13,7 +15,9 @@
 #include "features/reports/application/office_pdfs.h"
 #include "features/reports/application/report_summary_builder.h"
 #include "features/reports/application/reports_providers.h"
+#include "features/sessions/application/sessions_providers.h"
 #include "features/sessions/domain/session.h"
+#include "features/tasks/application/tasks_providers.h"
 #include "features/tasks/domain/task.h"
 
 #include "core/util/formats.h"
@@ -334,6 +338,26 @@ TEST_F(ReportSummaryProvider, PaymentsOfADeletedCaseStillCountAndNewPaymentsShow
     ASSERT_TRUE(figuresAre(1750));
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(moneyText(seen->remainingFees), QStringLiteral("-٧٥٠ ج.م"));
+}
+
+// Left open over a month's end with nothing written, the figures are gathered again at the new
+// day's first moment, and dated by it.
+TEST_F(ReportSummaryProvider, TheFiguresMoveAtTheNextLocalMidnight)
+{
+    const QDateTime midnight = QDate(2026, 5, 1).startOfDay();
+    clock->set(midnight.addMSecs(-300));
+    const auto subscription = container->listen(reportSummaryProvider, [](const ReportSummary&) {});
+    // Every list read first, so that nothing but the day can gather the figures again.
+    settled(allCasesProvider);
+    settled(allClientsProvider);
+    settled(allSessionsProvider);
+    settled(allTasksProvider);
+    settled(allExpensesProvider);
+    settled(allPaymentsProvider);
+    container->flush();
+    ASSERT_EQ(container->read(reportSummaryProvider).now, midnight.addMSecs(-300));
+    clock->set(midnight.addMSecs(1));
+    EXPECT_TRUE(test::spinUntil([&] { return container->read(reportSummaryProvider).now == midnight.addMSecs(1); }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/local_day.h"
 #include "core/util/clock.h"
 #include "features/backup/application/backup_providers.h"
 #include "features/cases/application/cases_providers.h"
@@ -54,6 +55,8 @@ const di::Provider<HomeState> homeStateProvider { "homeStateProvider",
         }
         const di::AsyncValue<bool> sound = ref.watch(databaseSoundProvider);
         state.damaged = sound.value && !*sound.value;
+        // Taken again at the next local midnight too, with nothing else changed.
+        ref.watch(localDayProvider);
         state.now = ref.watch(clockProvider)->now();
         state.agenda = buildHomeAgenda(state.now, sessions, tasks, caseTitlesOf(cases));
         state.cases = int(cases.size());
@@ -83,6 +86,7 @@ const di::Provider<QList<AgendaItem>> upcomingAlertsProvider { "upcomingAlertsPr
         const RowList<LegalCase> cases = ref.watch(allCasesProvider).valueOr({});
         const QList<Session> sessions = ref.watch(allSessionsProvider).valueOr({});
         const QList<Task> tasks = ref.watch(allTasksProvider).valueOr({});
+        ref.watch(localDayProvider);
         return buildUpcomingAlerts(ref.watch(clockProvider)->now(), sessions, tasks, caseTitlesOf(cases));
     } };
 

@@ -2,6 +2,7 @@
 
 #include "core/di/container.h"
 #include "core/providers/core_providers.h"
+#include "core/providers/local_day.h"
 #include "features/cases/application/cases_providers.h"
 #include "features/cases/domain/legal_case.h"
 #include "features/clients/application/clients_providers.h"
@@ -20,6 +21,8 @@ namespace bervasto {
 
 const di::Provider<ReportSummary> reportSummaryProvider { "reportSummaryProvider",
     [](di::Ref ref) {
+        // The month's figures are gathered again at the next local midnight, with nothing else changed.
+        ref.watch(localDayProvider);
         return summarizeReport(ref.watch(allCasesProvider).valueOr({}), ref.watch(allClientsProvider).valueOr({}),
             ref.watch(allSessionsProvider).valueOr({}), ref.watch(allTasksProvider).valueOr({}),
             ref.watch(allExpensesProvider).valueOr({}), ref.watch(allPaymentsProvider).valueOr({}),
