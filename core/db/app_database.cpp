@@ -955,7 +955,7 @@ QCoro::Task<void> AppDatabase::releaseRollbackJournal() const
 }
 
 const QString AppDatabase::kDamagedFileMessage
-    = QStringLiteral("The database file is damaged: nothing more is written to it; restore it from a backup");
+    = UnreadableDatabaseException::noteFor(UnreadableDatabaseException::Kind::damaged);
 
 QCoro::Task<bool> AppDatabase::checkIntegrity() const
 {
@@ -976,6 +976,11 @@ QCoro::Task<bool> AppDatabase::checkIntegrity() const
             connection->refuseWrites(kDamagedFileMessage);
         return sound;
     });
+}
+
+QCoro::Task<void> AppDatabase::openNow() const
+{
+    return core_->connection->run<void>([](JobContext&) {});
 }
 
 QCoro::Task<std::optional<HlcTimestamp>> AppDatabase::newestStamp() const

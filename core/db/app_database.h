@@ -128,6 +128,9 @@ public:
     // kDamagedFileMessage: nothing more is written into a damaged file.
     QCoro::Task<bool> checkIntegrity() const;
     static const QString kDamagedFileMessage;
+    // Opens the file unless it is open: after a failure the user may have put right (room made,
+    // the folder writable again). Fails as the opening does.
+    QCoro::Task<void> openNow() const;
 
     // For backup files: later statements fail.
     QCoro::Task<void> close() const;

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -16,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace bervasto {
@@ -52,6 +56,63 @@ void restrictToOwner(const QString& file)
     for (const QString& name : { file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm") })
         if (QFileInfo::exists(name))
             QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Less room than this in the folder: a failure to write there is taken for a full folder.
+constexpr qint64 kLowRoom = qint64(1) << 20;
+
+enum class FolderState { writable, readOnly, full };
+
+FolderState folderState(const QString& folder)
+{
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.isReadOnly())
+        return FolderState::readOnly;
+    if (!QFileInfo(folder).isWritable())
+        return FolderState::readOnly;
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kLowRoom)
+        return FolderState::full;
+    return FolderState::writable;
+}
+
+using Kind = UnreadableDatabaseException::Kind;
+
+// What SQLite's failure means for the user; none for a failure that is no fault of the file or its
+// folder (a constraint, a busy file), except while opening, where any failure leaves no data.
+std::optional<Kind> kindOf(int code, const QString& folder, bool opening)
+{
+    const int primary = code & 0xff;
+    switch (primary) {
+    case SQLITE_NOTADB: return Kind::keyOrFirstPage;
+    case SQLITE_CORRUPT: return Kind::damaged;
+    case SQLITE_FULL: return Kind::folderFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: {
+        const FolderState state = folderState(folder);
+        if (state == FolderState::readOnly)
+            return Kind::folderReadOnly;
+        if (state == FolderState::full)
+            return Kind::folderFull;
+        if (primary == SQLITE_READONLY || primary == SQLITE_PERM)
+            return Kind::folderReadOnly;
+        break;
+    }
+    default: break;
+    }
+    if (opening)
+        return Kind::unreadable;
+    return std::nullopt;
+}
+
+TableUpdate everyTable()
+{
+    TableUpdate update;
+    update.origin = UpdateOrigin::remote;
+    for (const TableInfo* table : schema::tables())
+        update.tables.insert(table->actualTableName());
+    return update;
 }
 
 } // namespace
@@ -201,6 +262,22 @@ void DatabaseConnection::post(std::function<void()> task, bool whenIdle)
         task();
 }
 
+std::exception_ptr DatabaseConnection::described(std::exception_ptr failure, bool opening) const
+{
+    if (!options_.describeFailures)
+        return failure;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UnreadableDatabaseException&) {
+        return failure;
+    } catch (const DatabaseException& e) {
+        if (const std::optional<Kind> kind = kindOf(e.code(), QFileInfo(options_.path).absolutePath(), opening))
+            return std::make_exception_ptr(UnreadableDatabaseException(*kind, e.code()));
+    } catch (...) {
+    }
+    return failure;
+}
+
 SqliteConnection& DatabaseConnection::ensureOpen()
 {
     if (closed_)
@@ -209,16 +286,43 @@ SqliteConnection& DatabaseConnection::ensureOpen()
         std::rethrow_exception(remembered_);
     if (sqlite_.isOpen())
         return sqlite_;
+    try {
+        SqliteConnection& sqlite = openFile();
+        reopened_ = std::exchange(openingFailed_, false);
+        return sqlite;
+    } catch (...) {
+        openingFailed_ = true;
+        const std::exception_ptr failure = described(std::current_exception(), true);
+        // What the user can put right (room, the folder's rights) is tried again by the next job.
+        if (remembered_) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const UnreadableDatabaseException& e) {
+                if (e.passing())
+                    remembered_ = nullptr;
+                else
+                    remembered_ = failure;
+            } catch (...) {
+            }
+        }
+        std::rethrow_exception(failure);
+    }
+}
 
+SqliteConnection& DatabaseConnection::openFile()
+{
     // The set-up step. Its failures are not remembered: the next job opens the file again.
     const QFileInfo file(options_.path);
     makePrivatePath(file.absolutePath());
     restrictToOwner(file.absoluteFilePath());
     SqliteConnection sqlite = SqliteConnection::open(file.absoluteFilePath());
+    // SQLite opens a file it cannot write read-only, and such a connection would refuse every
+    // write until the program restarts: the folder's failure, tried again by the next job.
+    if (options_.describeFailures && sqlite3_db_readonly(sqlite.handle(), "main") == 1)
+        throw DatabaseException(QStringLiteral("attempt to write a readonly database"), SQLITE_READONLY);
     if (sqlite.query(options_.cipherQuery).rowCount() == 0)
         throw DatabaseStateException(options_.missingCipherMessage);
     sqlite.key(options_.key);
-
     // Version check, migrations and journal: a failure here stays until the program restarts.
     try {
         if (schemaSetup_)
@@ -256,7 +360,14 @@ void DatabaseConnection::refuseWrites(const QString& reason)
 void DatabaseConnection::runHere(const std::function<void(JobContext&)>& body)
 {
     JobContext context { ensureOpen(), {}, {} };
-    body(context);
+    // Lists that failed while the file could not be opened read again.
+    if (std::exchange(reopened_, false) && announce_)
+        announce_(everyTable());
+    try {
+        body(context);
+    } catch (const DatabaseException&) {
+        std::rethrow_exception(described(std::current_exception(), false));
+    }
     if (!announce_)
         return;
     RecordedWrites& local = context.localWrites;

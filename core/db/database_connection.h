@@ -48,6 +48,9 @@ struct ConnectionOptions {
     // Write-ahead log with a full sync at every commit: durable on a power cut, and readers
     // never wait for the writer.
     bool writeAheadLog = false;
+    // The device's own database: failures the user can act on are thrown as
+    // UnreadableDatabaseException, and one of its folder (full, read-only) is not remembered.
+    bool describeFailures = false;
 };
 
 namespace detail {
@@ -59,7 +62,9 @@ QObject* threadReceiver();
 // (the main database) or the calling thread (backup files). The file is opened at the first job:
 // the set-up step (cipher check, key), then the schema set-up. A set-up failure closes the file
 // again and the next job retries; a failure of the schema set-up is remembered and fails every
-// later job.
+// later job, unless it is the folder's (full or read-only, with describeFailures). The first job
+// that opens the file after a failed opening announces every table, so that every watched list
+// reads again.
 class DatabaseConnection {
 public:
     enum class Thread { worker, caller };
@@ -99,6 +104,8 @@ private:
     template <typename T> class Awaiter;
 
     SqliteConnection& ensureOpen();
+    SqliteConnection& openFile();
+    std::exception_ptr described(std::exception_ptr failure, bool opening) const;
     // Closes the file on the connection's thread and gives what it held back to the system.
     void closeFile();
 
@@ -113,6 +120,8 @@ private:
     std::exception_ptr remembered_;
     QString refusal_;
     bool closed_ = false;
+    bool openingFailed_ = false;
+    bool reopened_ = false;
     std::unique_ptr<Worker> worker_;
 };
 

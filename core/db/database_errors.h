@@ -20,6 +20,29 @@ private:
     int code_;
 };
 
+// The device's database cannot be read or written for a reason the user can act on: the key does
+// not open the file (or its first page is damaged: the two look the same), the file is damaged
+// further in, or the Documents folder takes no writes (read-only, or full). The message is the
+// Arabic note the screens show, with what to do; code() stays SQLite's.
+class UnreadableDatabaseException : public DatabaseException {
+public:
+    enum class Kind { keyOrFirstPage, damaged, folderReadOnly, folderFull, unreadable };
+
+    UnreadableDatabaseException(Kind kind, int code)
+        : DatabaseException(noteFor(kind), code)
+        , kind_(kind)
+    {
+    }
+    Kind kind() const { return kind_; }
+    // The folder's: once it is put right, the next statement opens the file again.
+    bool passing() const { return kind_ == Kind::folderReadOnly || kind_ == Kind::folderFull; }
+
+    static QString noteFor(Kind kind);
+
+private:
+    Kind kind_;
+};
+
 // The database cannot serve statements in its present state: encryption missing, closed, or a
 // result of an unexpected shape.
 class DatabaseStateException : public AppException {

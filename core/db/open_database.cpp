@@ -44,6 +44,7 @@ std::shared_ptr<DatabaseConnection> mainConnection(const QString& path, const QS
     options.missingCipherMessage = kMainMissingCipher;
     options.cipherQuery = cipherQuery;
     options.writeAheadLog = true;
+    options.describeFailures = true;
     return std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, std::move(options));
 }
 

@@ -61,7 +61,8 @@ TEST_F(QuickCheckTest, AWrongKeyFailsTheCheckWithItsError)
 {
     writeDatabaseWithRows(file(), QStringLiteral("test-key"), 10);
     auto db = open(QStringLiteral("test.db"), QStringLiteral("another-key"));
-    EXPECT_EQ(failureOf(db->checkIntegrity()), QStringLiteral("file is not a database"));
+    EXPECT_EQ(failureOf(db->checkIntegrity()),
+        UnreadableDatabaseException::noteFor(UnreadableDatabaseException::Kind::keyOrFirstPage));
 }
 
 } // namespace

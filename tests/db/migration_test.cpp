@@ -388,8 +388,8 @@ TEST_F(MigrationTest, FailedUpgradeIsRememberedUntilRestartAndLeavesTheFileAsItW
     // A version-8 file that lacks fee_amount (written outside the program): the rebuild of cases
     // cannot copy it.
     buildFile(path, 8, /*withFeeAmount=*/false);
-    const QString error
-        = QStringLiteral("no such column: \"fee_amount\" - should this be a string literal in single-quotes?");
+    // Said in the note of a file that does not open, not in SQLite's words.
+    const QString error = UnreadableDatabaseException::noteFor(UnreadableDatabaseException::Kind::unreadable);
     {
         auto db = openAppDatabaseAt(path, kKey);
         EXPECT_EQ(failureOf(db->select(db->cases()).get()), error);

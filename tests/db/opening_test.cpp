@@ -89,7 +89,7 @@ TEST_F(OpeningTest, OpensInTheDocumentsFolderAtTheFirstStatement)
         qputenv("XDG_CONFIG_HOME", config);
 }
 
-TEST_F(OpeningTest, WrongKeyFailsEveryStatementWithSqlitesMessage)
+TEST_F(OpeningTest, WrongKeyFailsEveryStatementWithTheKeysNote)
 {
     {
         auto db = open(QStringLiteral("k.db"), QStringLiteral("right"));
@@ -101,7 +101,8 @@ TEST_F(OpeningTest, WrongKeyFailsEveryStatementWithSqlitesMessage)
         return f.readAll();
     }();
     auto db = open(QStringLiteral("k.db"), QStringLiteral("wrong"));
-    const QString message = QStringLiteral("file is not a database");
+    // Never SQLite's English: the note says the key or the file's beginning, and what to do.
+    const QString message = UnreadableDatabaseException::noteFor(UnreadableDatabaseException::Kind::keyOrFirstPage);
     EXPECT_EQ(failureOf(db->select(db->clients()).get()), message);
     EXPECT_EQ(failureOf(db->into(db->clients()).insert(sampleClient(QStringLiteral("c2")))), message);
     EXPECT_EQ(failureOf(db->directSelect(QStringLiteral("SELECT 1;"))), message);
@@ -146,10 +147,24 @@ TEST_F(OpeningTest, SetUpFailureIsNotRememberedAndTheNextStatementOpensAgain)
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     auto db = openAppDatabaseAt(folder + QStringLiteral("/inner/x.db"), QStringLiteral("k"));
-    EXPECT_EQ(failureOf(db->select(db->clients()).get()), QStringLiteral("unable to open database file"));
+    Recorder<TableUpdate> updates(db->tableUpdates());
+    EXPECT_EQ(failureOf(db->select(db->clients()).get()),
+        UnreadableDatabaseException::noteFor(UnreadableDatabaseException::Kind::folderReadOnly));
     ASSERT_TRUE(QFile::remove(folder));
     EXPECT_EQ(failureOf(db->select(db->clients()).get()), QString());
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/inner/x.db")));
+    // The lists that failed meanwhile read again: every table is announced, as rows received are.
+    ASSERT_TRUE(updates.waitForCount(1));
+    TableUpdate every { {}, UpdateOrigin::remote, {} };
+    for (const TableInfo* table : db->allTables())
+        every.tables.insert(table->actualTableName());
+    EXPECT_EQ(tablesOf(updates.last().value), every);
+    // Only the opening after a failure announces: the next announcement is a write's own.
+    await(db->directSelect(QStringLiteral("SELECT 1;")));
+    await(db->into(db->clients()).insert(sampleClient(QStringLiteral("c1"))));
+    ASSERT_TRUE(updates.waitForCount(2));
+    EXPECT_EQ(
+        tablesOf(updates.events()[1].value), (TableUpdate { { QStringLiteral("clients") }, UpdateOrigin::local, {} }));
 }
 
 TEST_F(OpeningTest, KeysWithQuotesReachTheLibraryAsTheyAre)
@@ -177,6 +192,7 @@ TEST_F(OpeningTest, KeysWithQuotesReachTheLibraryAsTheyAre)
     EXPECT_EQ(await(reopened->select(reopened->clients()).get()).size(), 1);
     auto wrong
         = std::make_shared<AppDatabase>(encryptedNativeDatabase(file(QStringLiteral("b.db")), QStringLiteral("it")));
+    // A backup's failure is the import's to name.
     EXPECT_EQ(failureOf(wrong->select(wrong->clients()).get()), QStringLiteral("file is not a database"));
 }
 

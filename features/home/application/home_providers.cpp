@@ -31,11 +31,35 @@ QHash<QString, QString> caseTitlesOf(const RowList<LegalCase>& cases)
 const di::NotifierProvider<BannerDismiss> backupBannerDismissedProvider { "backupBannerDismissedProvider" };
 const di::NotifierProvider<BannerDismiss> updateBannerDismissedProvider { "updateBannerDismissedProvider" };
 
-const di::FutureProvider<bool> databaseSoundProvider { "databaseSoundProvider", [](di::Ref ref) -> QCoro::Task<bool> {
-                                                          const std::shared_ptr<AppDatabase> database
-                                                              = ref.read(appDatabaseProvider);
-                                                          co_return co_await database->checkIntegrity();
-                                                      } };
+namespace {
+
+QCoro::Task<bool> checkSoundness(di::Ref ref)
+{
+    const std::shared_ptr<AppDatabase> database = ref.read(appDatabaseProvider);
+    try {
+        co_return co_await database->checkIntegrity();
+    } catch (const UnreadableDatabaseException& e) {
+        if (e.passing()) {
+            // Checked again once the file opens: the job that opens it announces every table.
+            auto updates = std::make_shared<Subscription>(database->tableUpdates().listen([ref](const TableUpdate&) {
+                try {
+                    ref.invalidateSelf();
+                } catch (const std::exception&) {
+                }
+            }));
+            try {
+                ref.onDispose([updates] { updates->cancel(); });
+            } catch (const std::exception&) {
+                updates->cancel();
+            }
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+const di::FutureProvider<bool> databaseSoundProvider { "databaseSoundProvider", &checkSoundness };
 
 const di::Provider<HomeState> homeStateProvider { "homeStateProvider",
     [](di::Ref ref) {
@@ -48,13 +72,27 @@ const di::Provider<HomeState> homeStateProvider { "homeStateProvider",
         const QList<Session> sessions = sessionsValue.valueOr({});
         const QList<Task> tasks = tasksValue.valueOr({});
         HomeState state;
-        for (const std::exception_ptr& error :
-            { casesValue.error, clientsValue.error, sessionsValue.error, tasksValue.error }) {
-            if (error && state.failure.isEmpty())
-                state.failure = di::errorText(error);
-        }
         const di::AsyncValue<bool> sound = ref.watch(databaseSoundProvider);
         state.damaged = sound.value && !*sound.value;
+        for (const std::exception_ptr& error :
+            { casesValue.error, clientsValue.error, sessionsValue.error, tasksValue.error, sound.error }) {
+            if (!error || !state.notice.isEmpty())
+                continue;
+            try {
+                std::rethrow_exception(error);
+            } catch (const UnreadableDatabaseException& e) {
+                state.notice = e.message();
+                state.retryable = e.passing();
+            } catch (...) {
+                // The integrity check's own failure is no list's.
+                if (state.failure.isEmpty() && error != sound.error)
+                    state.failure = di::errorText(error);
+            }
+        }
+        if (!state.notice.isEmpty())
+            state.failure.clear();
+        else if (state.damaged)
+            state.notice = AppDatabase::kDamagedFileMessage;
         // Taken again at the next local midnight too, with nothing else changed.
         ref.watch(localDayProvider);
         state.now = ref.watch(clockProvider)->now();

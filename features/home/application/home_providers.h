@@ -18,10 +18,16 @@ struct HomeState {
     HomeAgenda agenda;
     int cases = 0;
     int clients = 0;
-    // The error of the first of its lists that could not be read; empty while all of them read.
+    // The error of the first of its lists that could not be read; empty while all of them read,
+    // and when the notice below says why.
     QString failure;
     // The database file's check found it damaged: nothing more is written to it.
     bool damaged = false;
+    // Why the database cannot be read or written, with what to do (the file's damage included);
+    // empty while it can.
+    QString notice;
+    // The notice is the folder's (full, read-only): trying again may help.
+    bool retryable = false;
 
     friend bool operator==(const HomeState&, const HomeState&) = default;
 };

@@ -94,10 +94,11 @@ ScreenPage {
                 onCloseClicked: backupBanner.dismiss()
             }
 
-            // The file's check found damage: said plainly, with what to do.
+            // The database cannot be read or written: said plainly, with what to do, and a way to
+            // try again where the folder is at fault (full, read-only).
             Rectangle {
                 objectName: "damageNotice"
-                visible: homeSummary.damaged
+                visible: homeSummary.notice !== ""
                 Layout.fillWidth: true
                 Layout.margins: 16
                 Layout.bottomMargin: 0
@@ -117,7 +118,13 @@ ScreenPage {
                         Layout.fillWidth: true
                         wrapMode: Text.Wrap
                         color: Theme.onErrorContainer
-                        text: "ملف البيانات تالف، ولن يُحفظ فيه أي تغيير بعد الآن. استعد بياناتك من نسخة احتياطية."
+                        text: homeSummary.notice
+                    }
+                    TextButton {
+                        objectName: "damageNoticeRetry"
+                        visible: homeSummary.retryable
+                        text: "إعادة المحاولة"
+                        onClicked: homeSummary.retry()
                     }
                 }
             }

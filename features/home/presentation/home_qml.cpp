@@ -1,9 +1,11 @@
 #include "features/home/presentation/home_qml.h"
 
+#include "core/db/app_database.h"
 #include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/platform/url_launcher_client.h"
+#include "core/providers/core_providers.h"
 #include "features/home/application/home_providers.h"
 #include "features/tasks/application/tasks_controller.h"
 #include "features/tasks/application/tasks_providers.h"
@@ -43,6 +45,14 @@ QCoro::Task<void> toggleQuietly(std::shared_ptr<TasksController> controller, Tas
 {
     try {
         co_await controller->toggleDone(task);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> openQuietly(std::shared_ptr<AppDatabase> database)
+{
+    try {
+        co_await database->openNow();
     } catch (...) {
     }
 }
@@ -91,6 +101,17 @@ void HomeSummaryHandle::toggleDone(const QString& taskId)
                     toggleQuietly(c->read(tasksControllerProvider), *item.task);
                     return;
                 }
+    } catch (const std::exception&) {
+    }
+}
+
+void HomeSummaryHandle::retry()
+{
+    di::ProviderContainer* c = container();
+    if (!c)
+        return;
+    try {
+        openQuietly(c->read(appDatabaseProvider));
     } catch (const std::exception&) {
     }
 }

@@ -54,6 +54,8 @@ class HomeSummaryHandle : public bervasto::di::QmlHandle {
     Q_PROPERTY(int sessionsToday READ sessionsToday NOTIFY valueChanged)
     Q_PROPERTY(QString failure READ failure NOTIFY valueChanged)
     Q_PROPERTY(bool damaged READ damaged NOTIFY valueChanged)
+    Q_PROPERTY(QString notice READ notice NOTIFY valueChanged)
+    Q_PROPERTY(bool retryable READ retryable NOTIFY valueChanged)
 
 public:
     QDateTime now() const { return state().now; }
@@ -62,10 +64,15 @@ public:
     int sessionsToday() const { return state().agenda.sessionsToday; }
     QString failure() const { return state().failure; }
     bool damaged() const { return state().damaged; }
+    QString notice() const { return state().notice; }
+    bool retryable() const { return state().retryable; }
 
     // Stores the agenda's copy of the task with `done` inverted; not awaited, and a failure leaves
     // the screen as it was.
     Q_INVOKABLE void toggleDone(const QString& taskId);
+    // Opens the database file again, after the user made room or the folder writable; once it
+    // opens, every list reads again. Not awaited; a failure leaves the screen as it was.
+    Q_INVOKABLE void retry();
 
 protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;

@@ -26,11 +26,35 @@
 #include <QTemporaryDir>
 #include <QtQuickTest>
 
+#include <cerrno>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace {
+
+// A mount namespace of the process's own, made before any thread starts (so every thread is in
+// it), where the tests mount small folders of their own; empty when none could be made.
+const QString& mountNamespaceProblem()
+{
+    static const QString problem = [] {
+        if (::geteuid() != 0)
+            return QStringLiteral("mounting a folder of its own needs root");
+        if (::unshare(CLONE_NEWNS) != 0)
+            return QStringLiteral("no mount namespace can be made here");
+        // Nothing mounted here reaches the machine's own mounts.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QStringLiteral("the mounts cannot be made private");
+        return QString();
+    }();
+    return problem;
+}
+[[maybe_unused]] const bool mountNamespaceMade = mountNamespaceProblem().isEmpty();
 
 // A fresh database per test, a keyring in memory (never backed up) and an update check that
 // answers what the test says.
@@ -68,6 +92,45 @@ public:
     // another key than it was written with.
     Q_INVOKABLE void damagedDatabase() { begin(std::nullopt, openWritten(true, QStringLiteral("k-home"))); }
     Q_INVOKABLE void wrongKeyDatabase() { begin(std::nullopt, openWritten(false, QStringLiteral("another key"))); }
+
+    // The database of the Documents folder cut to half its size: damaged after its first pages.
+    Q_INVOKABLE void truncatedDatabase()
+    {
+        const QString path = files_.filePath(QStringLiteral("written-%1.db").arg(++written_));
+        bervasto::test::writeDatabaseWithRows(path, QStringLiteral("k-home"), 1000);
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.resize(file.size() / 2);
+        begin(std::nullopt, bervasto::openAppDatabaseAt(path, QStringLiteral("k-home")));
+    }
+
+    // Why no folder of the test's own can be mounted here; empty when one can.
+    Q_INVOKABLE QString mountProblem() const { return mountNamespaceProblem(); }
+    // A Documents folder of its own (a 2 MiB tmpfs) holding a database of a few clients, opened as
+    // the program opens it; "full" fills the folder first, "readOnly" makes it read-only.
+    Q_INVOKABLE void documentsFolder(const QString& state)
+    {
+        unmount();
+        folder_ = std::make_unique<QTemporaryDir>();
+        const QByteArray path = QFile::encodeName(folder_->path());
+        if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=2m,mode=0700") != 0)
+            qFatal("the test's folder cannot be mounted (errno %d)", errno);
+        mounted_ = path;
+        const QString database = bervasto::databaseFilePath(folder_->path());
+        bervasto::test::writeDatabaseWithRows(database, QStringLiteral("k-home"), 3);
+        if (state == QStringLiteral("full"))
+            fillFolder();
+        else if (state == QStringLiteral("readOnly"))
+            setReadOnly(true);
+        begin(std::nullopt, bervasto::openAppDatabaseAt(database, QStringLiteral("k-home")));
+    }
+    // Makes room again in the full folder, or makes it writable again.
+    Q_INVOKABLE void emptyFiller() { QFile::remove(folder_->filePath(QStringLiteral("filler"))); }
+    Q_INVOKABLE void setReadOnly(bool readOnly)
+    {
+        if (::mount("tmpfs", mounted_.constData(), "tmpfs", MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) != 0)
+            qFatal("the test's folder cannot be remounted (errno %d)", errno);
+    }
 
     // Replaces a table behind the program's back with one of no usable columns and writes a row
     // to it, so the watched queries over it re-run and fail.
@@ -157,7 +220,29 @@ private:
         }
     }
 
+    void fillFolder()
+    {
+        QFile filler(folder_->filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly))
+            qFatal("no filler file");
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+    }
+
+public:
+    ~HomeHarness() override { unmount(); }
+
+private:
+    void unmount()
+    {
+        if (!mounted_.isEmpty())
+            ::umount2(mounted_.constData(), MNT_DETACH);
+        mounted_.clear();
+    }
+
     std::shared_ptr<bervasto::test::FakeClock> clock_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    QByteArray mounted_;
     QTemporaryDir files_;
     int written_ = 0;
     QPointer<bervasto::AppRouter> router_;

@@ -3,6 +3,7 @@ import QtTest
 import Bervasto.Ui
 import Bervasto.Shell
 import Bervasto.Home
+import Bervasto.Clients
 import Bervasto.Navigation
 import "../../../support/qml/Tools.js" as Tools
 
@@ -15,6 +16,7 @@ Item {
 
     Component { id: homeScreen; HomeScreen { anchors.fill: parent } }
     Component { id: notificationsScreen; NotificationsScreen { anchors.fill: parent } }
+    Component { id: clientsScreen; ClientsListScreen { anchors.fill: parent } }
     Item { id: host; anchors.fill: parent }
     // The program's window is this wide.
     Item { id: wideHost; width: 1280; height: 720 }
@@ -225,7 +227,7 @@ Item {
         }
 
         // A list that cannot be read shows as a failure with its Arabic line, not as an empty
-        // office; so does a file opened with the wrong key.
+        // office.
         function test_a_failed_list_shows_on_home() {
             harness.freshDatabase("", 0)
             harness.writeCase("5")
@@ -238,11 +240,33 @@ Item {
             verify(Tools.findOne(screen, "homeError").text.length > 0)
             verify(!Tools.findOne(screen, "damageNotice").visible)
 
-            harness.wrongKeyDatabase()
-            const locked = createTemporaryObject(homeScreen, host)
-            tryVerify(() => Tools.findOne(locked, "homeFailure").visible, 5000)
-            compare(Tools.findOne(locked, "homeError").text, "file is not a database")
-            shoot(locked, "home-failure")
+            shoot(screen, "home-failure")
+        }
+
+        // A file the program cannot read is named for what it is, in Arabic, with what to do, on
+        // the home screen and on a list; never SQLite's English text, and no retry where the file
+        // itself is at fault.
+        function test_an_unreadable_file_says_why_data() {
+            return [
+                { tag: "wrongKey", open: () => harness.wrongKeyDatabase(),
+                  note: "مفتاح هذا الجهاز لا يفتح ملف البيانات، أو أن بدايته تالفة. استعد بياناتك من نسخة احتياطية." },
+                { tag: "truncated", open: () => harness.truncatedDatabase(),
+                  note: "ملف البيانات تالف، ولن يُحفظ فيه أي تغيير بعد الآن. استعد بياناتك من نسخة احتياطية." },
+            ]
+        }
+        function test_an_unreadable_file_says_why(data) {
+            data.open()
+            const home = createTemporaryObject(homeScreen, host)
+            tryVerify(() => Tools.findOne(home, "damageNotice").visible, 10000, "the home screen names the failure")
+            compare(Tools.findOne(home, "damageNoticeText").text, data.note)
+            verify(!Tools.findOne(home, "damageNoticeRetry").visible)
+            verify(!Tools.findOne(home, "homeFailure").visible)
+            const list = createTemporaryObject(clientsScreen, host)
+            const error = Tools.findOne(list, "clientsError")
+            tryVerify(() => error.visible, 10000, "the list names the failure")
+            compare(error.text, data.note)
+            compare(Tools.findOne(list, "clientsErrorTitle").text, "تعذّرت قراءة البيانات")
+            shoot(home, "home-unreadable-" + data.tag)
         }
 
         // One damaged page in the middle of the file: after the first screen, the check says so
@@ -256,7 +280,7 @@ Item {
             harness.writeTask("بعد التلف", at(0, 12), false)
             tryVerify(() => harness.writeError !== "", 5000)
             compare(harness.takeWriteError(),
-                    "The database file is damaged: nothing more is written to it; restore it from a backup")
+                    "ملف البيانات تالف، ولن يُحفظ فيه أي تغيير بعد الآن. استعد بياناتك من نسخة احتياطية.")
         }
 
         function test_notifications_empty() {
