@@ -8,6 +8,7 @@
 #include "app/startup/bootstrap.h"
 #include "app/startup/features.h"
 #include "app/startup/single_instance.h"
+#include "app/startup/startup_failure.h"
 #include "app/startup/startup_trace.h"
 #include "bervasto/module.h"
 #include "core/db/app_database.h"
@@ -91,7 +92,7 @@ QCoro::Task<void> Application::run()
         }
         if (claim == SingleInstance::Claim::unreachable) {
             std::fprintf(stderr, "bervasto: start-up failed: %s\n", qPrintable(instance->problem()));
-            context_.exit(1);
+            failStartup(instanceUnreachableFailure());
             co_return;
         }
         // The profile is ours alone now: what a killed run of it left behind goes.
@@ -139,7 +140,7 @@ QCoro::Task<void> Application::run()
         loadAppFonts(context_.assetFolder() + QStringLiteral("/assets"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bervasto: %s\n", e.what());
-        context_.exit(1);
+        failStartup(generalStartupFailure());
         co_return;
     }
 
@@ -164,7 +165,7 @@ QCoro::Task<void> Application::run()
     if (view->status() != QQuickView::Ready) {
         for (const QQmlError& error : view->errors())
             std::fprintf(stderr, "bervasto: %s\n", qPrintable(error.toString()));
-        context_.exit(1);
+        failStartup(generalStartupFailure());
         co_return;
     }
 
@@ -174,7 +175,7 @@ QCoro::Task<void> Application::run()
     } catch (const std::exception& e) {
         // The one line the program writes: why it could not start.
         std::fprintf(stderr, "bervasto: start-up failed: %s\n", e.what());
-        context_.exit(1);
+        failStartup(describeStartupFailure(std::current_exception()));
         co_return;
     }
 
@@ -260,6 +261,16 @@ void Application::openDatabaseAfterPagesFrame(QQuickView& view)
             releaseUpdateCheck();
         }
     });
+}
+
+void Application::failStartup(const StartupFailure& failure)
+{
+    // The window with the reason ends the program with 1 when it is closed; nothing else of the
+    // program stays on screen.
+    QQuickView* view = context_.view();
+    view->hide();
+    if (!showStartupFailure(*view->engine(), failure))
+        context_.exit(1);
 }
 
 std::shared_ptr<NotificationScheduler> Application::makeDesktopScheduler()

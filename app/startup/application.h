@@ -17,6 +17,7 @@ class QQuickView;
 namespace bervasto {
 
 class NotificationScheduler;
+struct StartupFailure;
 class StatementGate;
 
 namespace engine {
@@ -52,6 +53,8 @@ private:
     void compileFirstPagesInBackground(QQmlEngine& engine);
     void openDatabaseAfterPagesFrame(QQuickView& view);
     void releaseUpdateCheck();
+    // Shows why start-up failed; the program ends with 1 once that window is closed.
+    void failStartup(const StartupFailure& failure);
     // Reminders through the desktop's notifications; opening one shows its record.
     std::shared_ptr<NotificationScheduler> makeDesktopScheduler();
     void openReminder(const QString& payload);

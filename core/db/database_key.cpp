@@ -25,10 +25,11 @@ QCoro::Task<QString> getOrCreateDatabaseKey(KeyStore& store, QString databaseFil
         co_return *stored;
     const QFileInfo file(databaseFile);
     if (!databaseFile.isEmpty() && file.exists() && file.size() > 0) {
-        throw AppException(QStringLiteral("the database key \"%1\" is %2 in the keyring, but the database %3 "
-                                          "exists: a new key could never open it")
-                               .arg(kDatabaseKeyName, stored ? QStringLiteral("empty") : QStringLiteral("missing"),
-                                   file.absoluteFilePath()));
+        throw MissingDatabaseKeyException(
+            QStringLiteral("the database key \"%1\" is %2 in the keyring, but the database %3 "
+                           "exists: a new key could never open it")
+                .arg(kDatabaseKeyName, stored ? QStringLiteral("empty") : QStringLiteral("missing"),
+                    file.absoluteFilePath()));
     }
     QString key = newDatabaseKey();
     co_await store.write(kDatabaseKeyName, key);

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "bervasto/base/errors.h"
 #include "core/security/key_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
 namespace bervasto {
+
+// The key is missing (or empty) beside a database file that exists.
+class MissingDatabaseKeyException : public AppException {
+public:
+    using AppException::AppException;
+};
 
 inline const QString kDatabaseKeyName = QStringLiteral("db_key");
 

@@ -85,3 +85,48 @@ program_write() {
     out=$(QT_QPA_PLATFORM=offscreen BERVASTO_PROBE_PROGRAM_SERVICE=1 "$probe" write "$1" "$2" 2>&1)
     [ "$out" = ok ] || fail "probe could not write $1: $out"
 }
+
+# refused_start WHAT PATTERN [SHOT]: the program ($bundle/bervasto) refuses to start: it shows a
+# window saying why (saved to SHOT when given, the screen as it is), ends with 1 once that window is
+# closed, and writes a start-up line matching PATTERN, which is left in $err. Needs $grab for SHOT.
+refused_start() {
+    local what=$1 pattern=$2 shot=${3:-} rc window= pid candidate
+    "$bundle/bervasto" 2>"$HOME/refused.txt" >/dev/null &
+    pid=$!
+    for _ in $(seq 300); do
+        # xdotool matches names without case: the main window is "bervasto".
+        for candidate in $(xdotool search --all --onlyvisible --pid "$pid" --name '^Bervasto$' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = Bervasto ] && window=$candidate
+        done
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then
+        kill "$pid" 2>/dev/null || true
+        fail "$what: no window says why it did not start ($(cat "$HOME/refused.txt"))"
+    fi
+    if [ -n "$shot" ]; then
+        # Drawn once two grabs half a second apart are the same and not one colour.
+        for _ in $(seq 40); do
+            "$grab" "$shot" || fail "$what: no screenshot"
+            sleep 0.5
+            "$grab" "$shot.next.png" || fail "$what: no screenshot"
+            if ! "$grab" --blank "$shot" && "$grab" --compare "$shot" "$shot.next.png" >/dev/null; then
+                break
+            fi
+        done
+        rm -f "$shot.next.png"
+        "$grab" --blank "$shot" && fail "$what: the window shows nothing ($shot)"
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "$what: the program ended before its window was closed"
+    python3 "$(dirname "${BASH_SOURCE[0]}")/../e2e/x11_close.py" "$window" || fail "$what: the window could not be closed"
+    set +e
+    timeout 30 tail --pid="$pid" -f /dev/null
+    wait "$pid"
+    rc=$?
+    set -e
+    err=$(cat "$HOME/refused.txt")
+    [ $rc -eq 1 ] || fail "$what: exit code $rc, expected 1 ($err)"
+    echo "$err" | grep -q "^bervasto: start-up failed: $pattern" || fail "$what: no start-up line on standard error: $err"
+}

@@ -13,18 +13,6 @@ trap 'kill $program $xvfb_pid 2>/dev/null || true' EXIT
 start_display
 db=$HOME/Documents/bervasto.db
 
-# refused_start WHAT PATTERN: the program ends with 1 and a start-up line matching PATTERN; the
-# line is left in $err.
-refused_start() {
-    local rc
-    set +e
-    err=$(timeout 30 "$bundle/bervasto" 2>&1 >/dev/null)
-    rc=$?
-    set -e
-    [ $rc -eq 1 ] || fail "$1: exit code $rc, expected 1 ($err)"
-    echo "$err" | grep -q "^bervasto: start-up failed: $2" || fail "$1: no start-up line on standard error: $err"
-}
-
 if [ "$mode" = none ]; then
     refused_start "without a key store" ""
     [ ! -e "$db" ] || fail "a database was made without a key store"

@@ -21,8 +21,13 @@ add_test(NAME startup_run_script
 add_test(NAME startup_crash_writes_no_core
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
     ${CMAKE_CURRENT_SOURCE_DIR}/startup/crash_test.sh ${BERVASTO_TEST_BUNDLE_DIR})
+# A start-up that fails shows why: a locked keyring, a missing key.
+add_test(NAME startup_failure_window
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
+    ${CMAKE_CURRENT_SOURCE_DIR}/startup/failure_window_test.sh ${BERVASTO_TEST_BUNDLE_DIR}
+    $<TARGET_FILE:keyring_probe> $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots)
 set_tests_properties(startup_first_and_second_run startup_without_secret_service startup_run_script
-  startup_crash_writes_no_core PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
+  startup_crash_writes_no_core startup_failure_window PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
 # The database and the update check wait for the frame that shows the pages, seen by the
 # start-up benchmark's probe.
 if(TARGET startup_probe)
@@ -41,7 +46,7 @@ bervasto_gtest(core_dump_tests OWN_APP SOURCES startup/core_dump_test.cpp)
 # Start-up's keys and database, over a store that answers later as the keyring does.
 bervasto_gtest(startup_tests
   SOURCES startup/bootstrap_test.cpp startup/single_instance_test.cpp startup/run_files_test.cpp
-    startup/quiet_messages_test.cpp
+    startup/quiet_messages_test.cpp startup/startup_failure_test.cpp
   LIBS bervasto_app)
 # A child whose output the quiet handler's test reads.
 add_executable(quiet_messages_probe startup/quiet_messages_probe.cpp)
