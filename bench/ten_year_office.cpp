@@ -73,7 +73,7 @@ public:
             }
             found = statements_.emplace(key,
                 std::make_shared<SqliteStatement>(sqlite_.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3);")
-                        .arg(QString::fromLatin1(table), names, marks))));
+                                                                      .arg(QString::fromLatin1(table), names, marks))));
         }
         SqliteStatement& statement = **found;
         for (qsizetype i = 0; i < columns.size(); ++i)
@@ -117,20 +117,19 @@ void fill(SqliteConnection& sqlite, const OfficeCounts& n)
         const QDateTime date = spread(i, n.sessions);
         const bool past = date < kFirstDay.addSecs(kTenYearsSecs * 9 / 10);
         in.insert("sessions",
-            SessionsCompanion::insert({ .id = QStringLiteral("session-%1").arg(i),
-                                          .updatedAt = stamp(100000 + i),
-                                          .deviceId = kDevice,
-                                          .caseId = caseFor(i, bigSessions, n.cases),
-                                          .date = date,
-                                          .decision = past ? (i % 7 ? SessionDecision::adjourned : SessionDecision::judgment)
-                                                           : SessionDecision::none,
-                                          .purpose = QStringLiteral("للإعلان وتقديم المستندات"),
-                                          .notes = i % 2 ? std::optional<QString>(
-                                                               QStringLiteral("حضر المحامي وقدم حافظة مستندات"))
-                                                         : std::nullopt,
-                                          .nextDate = past ? std::optional<QDateTime>(date.addDays(30 + i % 60))
-                                                           : std::nullopt,
-                                          .reminderMinutesBefore = qint64(1440) })
+            SessionsCompanion::insert(
+                { .id = QStringLiteral("session-%1").arg(i),
+                    .updatedAt = stamp(100000 + i),
+                    .deviceId = kDevice,
+                    .caseId = caseFor(i, bigSessions, n.cases),
+                    .date = date,
+                    .decision
+                    = past ? (i % 7 ? SessionDecision::adjourned : SessionDecision::judgment) : SessionDecision::none,
+                    .purpose = QStringLiteral("للإعلان وتقديم المستندات"),
+                    .notes
+                    = i % 2 ? std::optional<QString>(QStringLiteral("حضر المحامي وقدم حافظة مستندات")) : std::nullopt,
+                    .nextDate = past ? std::optional<QDateTime>(date.addDays(30 + i % 60)) : std::nullopt,
+                    .reminderMinutesBefore = qint64(1440) })
                 .toColumns());
     }
     progress("sessions", n.sessions, start);

@@ -375,6 +375,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportRefusal,
         // A good backup with bytes after its last page is no file SQLite writes.
         BadFile { "notWholePages",
             [](const QString& path, const QString& good) { writeBytes(path, bytesOf(good) + QByteArray(100, '\0')); } },
+        // The documents, merged after the clients and the cases, are in the damaged last page.
+        BadFile { "damagedLastPage",
+            [](const QString& path, const QString& good) {
+                QByteArray bytes = bytesOf(good);
+                for (qsizetype i = bytes.size() - 4096; i < bytes.size(); ++i)
+                    bytes[i] = char(i * 31);
+                writeBytes(path, bytes);
+            } },
         BadFile {
             "notADatabase", [](const QString& path, const QString&) { writeBytes(path, QByteArray(8192, 'x')); } },
         BadFile { "missing", [](const QString&, const QString&) {} },
