@@ -168,6 +168,25 @@ QList<SqlRow> directSelect(JobContext& context, const QString& sql, const QList<
     return context.sqlite.query(sql, args).toRows();
 }
 
+Attachment::Attachment(SqliteConnection& sqlite, const QString& file, const QByteArray& key, const QString& schema)
+    : sqlite_(sqlite)
+    , schema_(schema)
+{
+    // The key goes to the cipher as the bound bytes of the KEY value. ATTACH reads the file's schema
+    // at once, so a key given afterwards (sqlite3_key_v2 on the schema) would come too late.
+    sqlite_.execute(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?;").arg(quoteIdentifier(schema)),
+        { SqlValue(file), SqlValue(key.isEmpty() ? QByteArray("") : key) });
+}
+
+Attachment::~Attachment()
+{
+    try {
+        sqlite_.execute(QStringLiteral("DETACH DATABASE %1;").arg(quoteIdentifier(schema_)));
+    } catch (const DatabaseException&) {
+        // Detached when the connection closes.
+    }
+}
+
 void directStatement(JobContext& context, const QString& sql, const QList<SqlValue>& args)
 {
     recordWrites(context, context.remoteWrites, [&] {

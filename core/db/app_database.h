@@ -27,6 +27,21 @@ template <TableClass Table, typename Runner = detail::AsyncRunner> class SelectS
 template <TableClass Table, typename Runner = detail::AsyncRunner> class InsertStatement;
 template <TableClass Table, typename Runner = detail::AsyncRunner> class UpdateStatement;
 
+namespace detail {
+// A database file attached to the connection under a schema name while the object lives.
+class Attachment {
+public:
+    Attachment(SqliteConnection& sqlite, const QString& file, const QByteArray& key, const QString& schema);
+    ~Attachment();
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+private:
+    SqliteConnection& sqlite_;
+    QString schema_;
+};
+} // namespace detail
+
 // The application's database: the twelve tables under schema version 12, over one connection.
 //
 //   const CasesTable& cases = db->cases();
@@ -94,6 +109,20 @@ public:
         using R = std::invoke_result_t<F&, Transaction&>;
         auto shared = std::make_shared<F>(std::move(body));
         return core_->connection->run<R>([shared](JobContext& context) -> R {
+            return detail::inTransaction<R>(context, [&](Transaction& tx) -> R { return (*shared)(tx); });
+        });
+    }
+
+    // The same with the database file at `file` attached as the schema `schema`, keyed with `key`
+    // (bytes, bound as a value: never in the SQL text), for set statements between the two files;
+    // it is detached again on every path. A file that the key does not open fails before the body.
+    template <typename F> auto transactionWithAttached(QString file, QByteArray key, QString schema, F body) const
+    {
+        using R = std::invoke_result_t<F&, Transaction&>;
+        auto shared = std::make_shared<F>(std::move(body));
+        return core_->connection->run<R>([shared, file = std::move(file), key = std::move(key),
+                                             schema = std::move(schema)](JobContext& context) -> R {
+            const detail::Attachment attached(context.sqlite, file, key, schema);
             return detail::inTransaction<R>(context, [&](Transaction& tx) -> R { return (*shared)(tx); });
         });
     }
@@ -541,8 +570,27 @@ public:
     // False once SQLite itself has rolled the transaction back (a full disk, an I/O error).
     bool active() const { return runner_.context->sqlite.inTransaction(); }
 
+    // The rows the last statement inserted, updated or deleted (what SQLite counts as changes).
+    qint64 changes() const { return runner_.context->sqlite.changes(); }
+
+    // A scalar SQL function for this transaction's statements, removed when the transaction ends.
+    void defineFunction(const QString& name, int argCount, SqliteConnection::Function function) const
+    {
+        runner_.context->sqlite.defineFunction(name, argCount, std::move(function));
+        functions_.emplace_back(name, argCount);
+    }
+
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction()
+    {
+        for (const auto& [name, count] : functions_)
+            runner_.context->sqlite.removeFunction(name, count);
+    }
+
 private:
     detail::SyncRunner runner_;
+    mutable std::vector<std::pair<QString, int>> functions_;
 };
 
 // --- Implementation ---

@@ -642,6 +642,81 @@ RecordedWrites SqliteConnection::takeRecordedWrites()
     return std::exchange(recorder_->writes, {});
 }
 
+namespace {
+
+SqlValue valueOf(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return SqlValue(qint64(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return SqlValue(sqlite3_value_double(value));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return SqlValue(QString::fromUtf8(text, sqlite3_value_bytes(value)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+        const int size = sqlite3_value_bytes(value);
+        return SqlValue(size > 0 ? QByteArray(data, size) : QByteArray(""));
+    }
+    default: return SqlValue();
+    }
+}
+
+void giveResult(sqlite3_context* context, const SqlValue& value)
+{
+    switch (value.type()) {
+    case SqlValue::Type::null: sqlite3_result_null(context); break;
+    case SqlValue::Type::integer: sqlite3_result_int64(context, value.integer()); break;
+    case SqlValue::Type::real: sqlite3_result_double(context, value.real()); break;
+    case SqlValue::Type::text: {
+        const QByteArray utf8 = value.text().toUtf8();
+        sqlite3_result_text(context, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case SqlValue::Type::blob: {
+        const QByteArray& bytes = value.blob();
+        sqlite3_result_blob(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+void SqliteConnection::defineFunction(const QString& name, int argCount, Function function)
+{
+    if (!db_)
+        throw DatabaseStateException(QStringLiteral("The database is closed"));
+    auto* held = new Function(std::move(function));
+    const int rc = sqlite3_create_function_v2(
+        db_, name.toUtf8().constData(), argCount, SQLITE_UTF8 | SQLITE_DIRECTONLY, held,
+        [](sqlite3_context* context, int count, sqlite3_value** values) {
+            const auto& call = *static_cast<Function*>(sqlite3_user_data(context));
+            try {
+                std::vector<SqlValue> args;
+                args.reserve(size_t(count));
+                for (int i = 0; i < count; ++i)
+                    args.push_back(valueOf(values[i]));
+                giveResult(context, call(args.data()));
+            } catch (const std::exception& e) {
+                sqlite3_result_error(context, e.what(), -1);
+            } catch (...) {
+                sqlite3_result_error(context, "the function failed", -1);
+            }
+        },
+        nullptr, nullptr, [](void* data) { delete static_cast<Function*>(data); });
+    // On failure SQLite has already called the destructor on `held`.
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void SqliteConnection::removeFunction(const QString& name, int argCount)
+{
+    if (db_)
+        sqlite3_create_function_v2(
+            db_, name.toUtf8().constData(), argCount, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 void SqliteConnection::key(const QByteArray& passphrase)
 {
     const int rc = sqlite3_key_v2(db_, "main", passphrase.constData(), int(passphrase.size()));

@@ -170,6 +170,12 @@ public:
 
     sqlite3* handle() const { return db_; }
 
+    // A scalar SQL function of `argCount` arguments, callable from SQL text only (not from a
+    // schema's triggers or views), until removed; an exception it throws fails the statement.
+    using Function = std::function<SqlValue(const SqlValue* args)>;
+    void defineFunction(const QString& name, int argCount, Function function);
+    void removeFunction(const QString& name, int argCount);
+
 private:
     explicit SqliteConnection(sqlite3* db);
     [[noreturn]] void fail(int rc) const;

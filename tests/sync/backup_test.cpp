@@ -332,6 +332,14 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportRefusal,
                 const QByteArray bytes = bytesOf(good);
                 writeBytes(path, bytes.left(bytes.size() / 2));
             } },
+        // The documents, merged after the clients and the cases, are in the damaged last page.
+        BadFile { "damagedLastPage",
+            [](const QString& path, const QString& good) {
+                QByteArray bytes = bytesOf(good);
+                for (qsizetype i = bytes.size() - 4096; i < bytes.size(); ++i)
+                    bytes[i] = char(i * 31);
+                writeBytes(path, bytes);
+            } },
         BadFile {
             "notADatabase", [](const QString& path, const QString&) { writeBytes(path, QByteArray(8192, 'x')); } },
         BadFile { "missing", [](const QString&, const QString&) {} }),

@@ -80,7 +80,6 @@ QCoro::Task<void> BackupService::exportTo(QString file, QString password, std::f
 QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
 {
     const auto live = database_;
-    const QString deviceId = deviceId_;
     const auto hlc = hlc_;
     // The user's file is never opened for writing: opening may migrate it, so the merge reads a
     // private copy, removed with its folder on every path.
@@ -93,23 +92,27 @@ QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
     // SQLite would take an empty file for a new database and merge nothing from it.
     if (QFileInfo(copy).size() == 0)
         throw BackupFileException(QStringLiteral("The file is empty"));
+    // Opened on its own first: the key and the cipher are checked, and an older file is migrated
+    // to our schema, in the copy.
     auto backup = openBackup(copy, password, cipherQuery_);
-    auto mergeRows = [live, deviceId, hlc](std::shared_ptr<AppDatabase> backup) -> QCoro::Task<int> {
-        co_await backup->directStatement(kOpeningStatement);
-        DatabaseSyncStore from(backup);
-        ChangeSet set;
-        set.originDeviceId = kBackupOrigin;
-        set.changes = co_await from.changesSince();
-        const SyncEngine engine(std::make_shared<DatabaseSyncStore>(live), deviceId, hlc);
+    auto opening = withBackup<bool>(std::move(backup), [](std::shared_ptr<AppDatabase> opened) -> QCoro::Task<bool> {
+        co_await opened->directStatement(kOpeningStatement);
+        co_return true;
+    });
+    co_await opening;
+    // Then merged by SQL from the file itself, in one transaction: no row of it is held here.
+    auto mergeRows = [live, hlc, copy, key = password.toUtf8()]() -> QCoro::Task<int> {
+        DatabaseSyncStore store(live);
+        const auto guard = co_await store.mergeLock().lock();
         // The merged rows go straight into the file, not into the log and then again into the
         // file at its checkpoint.
         auto holding = live->holdRollbackJournal();
         co_await holding;
         std::exception_ptr failure;
-        int written = 0;
+        MergeOutcome outcome;
         try {
-            auto merging = engine.applyRemote(std::move(set));
-            written = co_await merging;
+            auto merging = store.mergeFile(copy, key);
+            outcome = co_await merging;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -121,9 +124,13 @@ QCoro::Task<int> BackupService::importFrom(QString file, QString password) const
         }
         if (failure)
             std::rethrow_exception(failure);
-        co_return written;
+        if (hlc && outcome.newest)
+            hlc->receive(*outcome.newest);
+        if (outcome.failure)
+            std::rethrow_exception(outcome.failure);
+        co_return outcome.written;
     };
-    auto importing = withBackup<int>(std::move(backup), std::move(mergeRows));
+    auto importing = mergeRows();
     const int written = co_await importing;
     co_await removeInBackground(folder);
     co_return written;

@@ -201,6 +201,80 @@ std::shared_ptr<AsyncMutex> mergeLockFor(const AppDatabase* database)
     return lock;
 }
 
+const QString kMergedSchema = QStringLiteral("merged");
+
+// What the functions of a file merge saw, shared by its statements.
+struct FileMerge {
+    std::vector<bool (*)(QStringView)> enumChecks;
+    std::optional<HlcTimestamp> newest;
+    std::optional<QString> unjudged;
+};
+
+void defineMergeFunctions(const Transaction& tx, const std::shared_ptr<FileMerge>& merge)
+{
+    // The row's stamp: 1 when it is to be judged (and then the newest stamp seen is kept), 0 for
+    // a row without a stamp; an id that is not text or a stamp that does not parse fails all.
+    tx.defineFunction(QStringLiteral("bervasto_received"), 2, [merge](const SqlValue* args) {
+        if (args[1].isNull())
+            return SqlValue(qint64(0));
+        if (args[0].type() != SqlValue::Type::text || args[1].type() != SqlValue::Type::text)
+            throw FormatException(QStringLiteral("A row has no text id or stamp"));
+        HlcTimestamp stamp = HlcTimestamp::parse(args[1].text());
+        if (!merge->newest || stamp.compareTo(*merge->newest) > 0)
+            merge->newest = std::move(stamp);
+        return SqlValue(qint64(1));
+    });
+    // Whether a received stamp is newer than the local row's: on equal stamps the local row stays.
+    tx.defineFunction(QStringLiteral("bervasto_newer"), 2, [merge](const SqlValue* args) {
+        const HlcTimestamp received = HlcTimestamp::parse(args[0].text());
+        const QString local = args[1].type() == SqlValue::Type::text ? args[1].text() : QString();
+        try {
+            return SqlValue(qint64(received.compareTo(HlcTimestamp::parse(local)) > 0));
+        } catch (const FormatException&) {
+            merge->unjudged = local;
+            return SqlValue(qint64(0));
+        }
+    });
+    // Whether an enum column's value is NULL or the name of one of its values.
+    tx.defineFunction(QStringLiteral("bervasto_known_name"), 2, [merge](const SqlValue* args) {
+        if (args[1].isNull())
+            return SqlValue(qint64(1));
+        const auto check = merge->enumChecks.at(size_t(args[0].integer()));
+        return SqlValue(qint64(args[1].type() == SqlValue::Type::text && check(args[1].text())));
+    });
+}
+
+// The set statement of one table: the file's rows over the columns both have, each inserted or,
+// where the id is here, written over the local row when newer.
+QString mergeStatement(const TableInfo& table, const QSet<QString>& inFile, FileMerge& merge)
+{
+    const QString name = quoteIdentifier(table.actualTableName());
+    QStringList columns;
+    QStringList picked;
+    QStringList updates;
+    QString where = QStringLiteral("bervasto_received(b.%1, b.%2)")
+                        .arg(quoteIdentifier(kIdColumn), quoteIdentifier(kStampColumn));
+    for (const ColumnInfo& column : table.schema().columns) {
+        const QString sqlName = QString::fromLatin1(column.sqlName);
+        if (!inFile.contains(sqlName))
+            continue;
+        const QString quoted = quoteIdentifier(sqlName);
+        columns.append(quoted);
+        picked.append(QStringLiteral("b.") + quoted);
+        if (sqlName != kIdColumn)
+            updates.append(QStringLiteral("%1 = excluded.%1").arg(quoted));
+        if (column.isValueName) {
+            where += QStringLiteral(" AND bervasto_known_name(%1, b.%2)").arg(merge.enumChecks.size()).arg(quoted);
+            merge.enumChecks.push_back(column.isValueName);
+        }
+    }
+    return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%1 AS b WHERE %5 "
+                          "ON CONFLICT(%6) DO UPDATE SET %7 WHERE bervasto_newer(excluded.%8, main.%1.%8);")
+        .arg(name, columns.join(QStringLiteral(", ")), picked.join(QStringLiteral(", ")),
+            quoteIdentifier(kMergedSchema), where, quoteIdentifier(kIdColumn), updates.join(QStringLiteral(", ")),
+            quoteIdentifier(kStampColumn));
+}
+
 } // namespace
 
 DatabaseSyncStore::DatabaseSyncStore(std::shared_ptr<AppDatabase> database)
@@ -309,6 +383,35 @@ QCoro::Task<MergeOutcome> DatabaseSyncStore::mergeNewer(QList<RowChange> changes
     // The received rows, documents and all, are freed off the UI thread.
     releaseInBackground(std::move(changes));
     co_return outcome;
+}
+
+QCoro::Task<MergeOutcome> DatabaseSyncStore::mergeFile(QString file, QByteArray key)
+{
+    const auto database = database_;
+    std::vector<const TableInfo*> tables(database->allTables().begin(), database->allTables().end());
+    auto job = [tables = std::move(tables)](Transaction& tx) {
+        auto merge = std::make_shared<FileMerge>();
+        defineMergeFunctions(tx, merge);
+        MergeOutcome outcome;
+        for (const TableInfo* table : tables) {
+            QSet<QString> inFile;
+            for (const SqlRow& column :
+                tx.directSelect(QStringLiteral("PRAGMA %1.table_info(%2);")
+                                    .arg(quoteIdentifier(kMergedSchema), quoteIdentifier(table->actualTableName()))))
+                inFile.insert(column.value(QStringLiteral("name")).text());
+            if (!inFile.contains(kIdColumn) || !inFile.contains(kStampColumn))
+                continue;
+            tx.directStatement(mergeStatement(*table, inFile, *merge));
+            outcome.written += int(tx.changes());
+        }
+        outcome.newest = merge->newest;
+        if (merge->unjudged)
+            outcome.failure = std::make_exception_ptr(
+                FormatException(QStringLiteral("Invalid HLC timestamp: ") + *merge->unjudged));
+        return outcome;
+    };
+    auto merging = database->transactionWithAttached(std::move(file), std::move(key), kMergedSchema, std::move(job));
+    co_return co_await merging;
 }
 
 } // namespace bervasto

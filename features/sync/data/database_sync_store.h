@@ -31,6 +31,13 @@ public:
     // Runs in transactions of a few milliseconds each, so local edits are not held up.
     QCoro::Task<MergeOutcome> mergeNewer(QList<RowChange> changes) override;
     AsyncMutex& mergeLock() override { return *mergeLock_; }
+    // Last writer wins for every row of the database file at `file` (a private copy, opened and
+    // migrated to our schema before), keyed with `key`, as a set statement per table in one
+    // transaction: no row is held in memory, and a file that fails part-way (damage) merges
+    // nothing. The same rows are skipped as by mergeNewer; a row whose stamp does not parse or
+    // whose id is not text fails the whole merge. A local row whose stamp does not parse keeps
+    // its place and is given as the outcome's failure, after the other rows are merged.
+    QCoro::Task<MergeOutcome> mergeFile(QString file, QByteArray key);
 
     // Table name to its declared columns, in the database's table order.
     using Columns = std::vector<std::pair<QString, QSet<QString>>>;
