@@ -1,7 +1,13 @@
-// The office-wide search as one keystroke costs it: 10,000 clients, 20,000 cases, 5,000 tasks and
-// 1,000 process servers held in memory (as the watched lists hold them), and the rows that match
-// each text typed, group headers included. Goal: under 16 ms a keystroke.
+// The office-wide search as one keystroke costs it, over the lists held in memory as the watched
+// lists hold them: 10,000 clients, 20,000 cases, 5,000 tasks and 1,000 process servers
+// (`BM_SearchKeystroke/0`), and the ten-year office's 5,000 clients, 20,000 cases, 30,000 tasks and
+// 200 process servers (`/1`). Each keystroke gives the rows that match, group headers included,
+// next to its floor in the same run: one substring search of every text of every record, which
+// any exact search has to make (`floor_ms`, `ratio`). `BM_SearchCorpusAfterOneWrite` is what a
+// write to one case costs the search: the kept corpus after one case changed, next to the corpus
+// made whole (`whole_ms`). Goal: under 16 ms a keystroke.
 
+#include "core/db/row_list.h"
 #include "features/cases/domain/legal_case.h"
 #include "features/clients/domain/client.h"
 #include "features/process_servers/domain/process_server.h"
@@ -10,58 +16,163 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
+
 namespace bervasto {
 namespace {
 
-const QList<SearchRow>& officeCorpus()
+struct Office {
+    RowList<LegalCase> cases;
+    RowList<Client> clients;
+    QList<ProcessServer> servers;
+    QList<Task> tasks;
+};
+
+Office makeOffice(int clientCount, int caseCount, int taskCount, int serverCount)
 {
-    static const QList<SearchRow> corpus = [] {
-        QList<Client> clients;
-        for (int i = 0; i < 10'000; ++i) {
-            Client c = Client::create(QStringLiteral("موكل %1").arg(i));
-            c.phone = QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0'));
-            clients.append(c);
-        }
-        QList<LegalCase> cases;
-        for (int i = 0; i < 20'000; ++i) {
-            LegalCase c = LegalCase::create();
-            c.caseNumber = QString::number(1000 + i);
-            c.subject = QStringLiteral("نزاع إيجار رقم %1").arg(i);
-            cases.append(c);
-        }
-        QList<Task> tasks;
-        for (int i = 0; i < 5'000; ++i)
-            tasks.append(Task::create(QStringLiteral("مذكرة دفاع %1").arg(i)));
-        QList<ProcessServer> servers;
-        for (int i = 0; i < 1'000; ++i) {
-            ProcessServer s = ProcessServer::create(QStringLiteral("محضر %1").arg(i));
-            s.area = QStringLiteral("حي %1").arg(i % 40);
-            servers.append(s);
-        }
-        return searchCorpus(cases, clients, servers, tasks);
-    }();
-    return corpus;
+    Office office;
+    QList<Client> clients;
+    for (int i = 0; i < clientCount; ++i) {
+        Client c = Client::create(QStringLiteral("موكل %1").arg(i));
+        c.phone = QStringLiteral("010%1").arg(i, 8, 10, QLatin1Char('0'));
+        clients.append(c);
+    }
+    QList<LegalCase> cases;
+    for (int i = 0; i < caseCount; ++i) {
+        LegalCase c = LegalCase::create();
+        c.caseNumber = QString::number(1000 + i);
+        c.subject = QStringLiteral("نزاع إيجار رقم %1").arg(i);
+        cases.append(c);
+    }
+    for (int i = 0; i < taskCount; ++i)
+        office.tasks.append(Task::create(QStringLiteral("مذكرة دفاع %1").arg(i)));
+    for (int i = 0; i < serverCount; ++i) {
+        ProcessServer s = ProcessServer::create(QStringLiteral("محضر %1").arg(i));
+        s.area = QStringLiteral("حي %1").arg(i % 40);
+        office.servers.append(s);
+    }
+    office.cases = RowList<LegalCase>(cases);
+    office.cases.setVersion(detail::nextRowListVersion(), nullptr);
+    office.clients = RowList<Client>(clients);
+    office.clients.setVersion(detail::nextRowListVersion(), nullptr);
+    return office;
+}
+
+const Office& office(int size)
+{
+    static const Office offices[]
+        = { makeOffice(10'000, 20'000, 5'000, 1'000), makeOffice(5'000, 20'000, 30'000, 200) };
+    return offices[size];
+}
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Every text of every record, each searched once.
+qsizetype floorMatches(const RowList<SearchRow>& corpus, const QString& text)
+{
+    qsizetype found = 0;
+    for (const SearchRow& row : corpus)
+        for (const QString& t : row.texts)
+            if (t.contains(text)) {
+                ++found;
+                break;
+            }
+    return found;
 }
 
 // One keystroke of a search being typed: "1", "12", "123", "1234", then a word, then nothing found.
 void BM_SearchKeystroke(benchmark::State& state)
 {
-    const QList<SearchRow>& corpus = officeCorpus();
+    const Office& o = office(int(state.range(0)));
+    const RowList<SearchRow> corpus = searchCorpus(o.cases, o.clients, o.servers, o.tasks);
     const QString texts[] = { QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("123"), QStringLiteral("1234"),
         QStringLiteral("إيجار"), QStringLiteral("لا يوجد") };
     qsizetype i = 0;
     qsizetype matched = 0;
+    double ours = 0;
+    double floor = 0;
     for ([[maybe_unused]] auto _ : state) {
-        const QList<SearchRow> results = searchResults(corpus, texts[i++ % std::size(texts)]);
+        const QString& text = texts[i++ % std::size(texts)];
+        const auto t0 = std::chrono::steady_clock::now();
+        const QList<SearchRow> results = searchResults(corpus, text);
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(floorMatches(corpus, text));
+        const auto t2 = std::chrono::steady_clock::now();
         matched += results.size();
         benchmark::DoNotOptimize(results.constData());
+        ours += seconds(t1 - t0);
+        floor += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
     }
+    const double n = double(state.iterations());
     state.counters["rows"] = double(corpus.size());
-    state.counters["matched_per_keystroke"] = double(matched) / double(state.iterations());
+    state.counters["matched_per_keystroke"] = double(matched) / n;
+    state.counters["keystroke_ms"] = ours * 1000 / n;
+    state.counters["floor_ms"] = floor * 1000 / n;
+    state.counters["ratio"] = ours / floor;
+    state.counters["goal_ms"] = 16;
+}
+
+// One case changed: the kept corpus follows it, next to the corpus made whole again.
+void BM_SearchCorpusAfterOneWrite(benchmark::State& state)
+{
+    const Office& o = office(int(state.range(0)));
+    SearchCorpusKeeper keeper;
+    RowList<LegalCase> cases = o.cases;
+    keeper.update(cases, o.clients, o.servers, o.tasks);
+    double kept = 0;
+    double whole = 0;
+    int i = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        // The list the database hands over after a write to the case in the middle.
+        const qsizetype at = cases.size() / 2;
+        RowList<LegalCase> next;
+        next.reserve(cases.size());
+        for (qsizetype k = 0; k < cases.size(); ++k)
+            if (k == at)
+                next.append(cases[k].copyWith({ .subject = QStringLiteral("تعديل %1").arg(++i) }));
+            else
+                next.append(cases.sharedAt(k));
+        next.setVersion(detail::nextRowListVersion(),
+            std::make_shared<const RowChanges>(RowChanges {
+                cases.version(), { RowSpan { 0, 0, at }, RowSpan { at + 1, at + 1, cases.size() - at - 1 } } }));
+        cases = next;
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(keeper.update(cases, o.clients, o.servers, o.tasks).size());
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(searchCorpus(cases, o.clients, o.servers, o.tasks).size());
+        const auto t2 = std::chrono::steady_clock::now();
+        kept += seconds(t1 - t0);
+        whole += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    const double n = double(state.iterations());
+    state.counters["kept_ms"] = kept * 1000 / n;
+    state.counters["whole_ms"] = whole * 1000 / n;
+    state.counters["ratio"] = kept / whole;
+}
+
+void loadAverage(benchmark::State& state)
+{
+    double load[1] = { 0 };
+    getloadavg(load, 1);
+    for ([[maybe_unused]] auto _ : state) { }
+    state.counters["load_average"] = load[0];
 }
 
 } // namespace
 } // namespace bervasto
 
-BENCHMARK(bervasto::BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(bervasto::BM_SearchKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(bervasto::BM_SearchCorpusAfterOneWrite)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(bervasto::loadAverage)->Iterations(1);
 BENCHMARK_MAIN();

@@ -204,7 +204,7 @@ TEST_F(FeatureProvidersTest, TheClientsSearchKeepsWholeRowsWhileTheListIsRerun)
     std::vector<QCoro::Task<void>> writes;
     QStringList faults;
     for (int i = 0; i < 200 && faults.isEmpty(); ++i) {
-        Client edited = first[(i * 61) % first.size()];
+        Client edited = first[qsizetype(i) * 61 % first.size()];
         edited
             = edited.copyWith({ .name = QStringLiteral("موكل %1").arg((i * 7) % 400), .address = QString::number(i) });
         writes.push_back(controller->add(edited));

@@ -23,7 +23,8 @@ enum class SearchGroup { cases, clients, processServers, tasks };
 
 // One line of the results: a group's header or one record of it. A record carries the texts it
 // is found by; a header the texts of its whole group, so it shows exactly when one of them
-// matches.
+// matches. Each holds its texts joined by kSearchTextSeparator, so that a keystroke asks one
+// substring search of a row (and of a whole group for its header) rather than one per text.
 struct SearchRow {
     SearchGroup group = SearchGroup::cases;
     bool header = false;
@@ -31,9 +32,11 @@ struct SearchRow {
     QString title;
     QString subtitle;
     QStringList texts;
-    std::shared_ptr<const QList<QStringList>> groupTexts;
+    QString joined; // texts, joined; for a header every record's joined texts
+    std::shared_ptr<const QList<QStringList>> groupTexts; // a header's: its records' texts
+    QString rowKey;
 
-    QString key() const;
+    QString key() const { return rowKey; }
     friend bool operator==(const SearchRow& a, const SearchRow& b)
     {
         return a.group == b.group && a.header == b.header && a.id == b.id && a.title == b.title
@@ -41,21 +44,47 @@ struct SearchRow {
     }
 };
 
+// Stands between the joined texts: a search text holding it is matched text by text.
+inline constexpr QChar kSearchTextSeparator { 0x1F };
+
 QString groupHeader(SearchGroup group);
 QString groupName(SearchGroup group); // "cases", "clients", "processServers", "tasks"
 
 // Every group's header and records, groups in their fixed order, records in their lists' order.
-QList<SearchRow> searchCorpus(const RowList<LegalCase>& cases, const RowList<Client>& clients,
+RowList<SearchRow> searchCorpus(const RowList<LegalCase>& cases, const RowList<Client>& clients,
     const QList<ProcessServer>& processServers, const QList<Task>& tasks);
+
+// The corpus kept from one set of lists to the next: a group whose list is as it was keeps its
+// rows, and a watched list that says how it follows the last one makes only its changed rows
+// anew. The result equals searchCorpus of the same lists.
+class SearchCorpusKeeper {
+public:
+    RowList<SearchRow> update(const RowList<LegalCase>& cases, const RowList<Client>& clients,
+        const QList<ProcessServer>& processServers, const QList<Task>& tasks);
+
+private:
+    struct Group {
+        RowList<SearchRow> rows;
+        std::shared_ptr<const SearchRow> header; // null for an empty group
+        bool made = false;
+    };
+    void setRows(Group& group, SearchGroup kind, RowList<SearchRow> rows);
+
+    RowList<LegalCase> cases_;
+    RowList<Client> clients_;
+    QList<ProcessServer> processServers_;
+    QList<Task> tasks_;
+    Group groups_[4];
+};
 
 // Exact, case-sensitive substring of a stored text; `trimmed` is the trimmed search text. An
 // empty text matches nothing.
 bool searchRowMatches(const SearchRow& row, const QString& trimmed);
 
 // The results for a search text as typed: its rows that match, in order.
-QList<SearchRow> searchResults(const QList<SearchRow>& corpus, const QString& query);
+QList<SearchRow> searchResults(const RowList<SearchRow>& corpus, const QString& query);
 
 // The corpus over the live lists; a list that is loading or failed counts as empty.
-extern const di::Provider<QList<SearchRow>> searchCorpusProvider;
+extern const di::Provider<RowList<SearchRow>> searchCorpusProvider;
 
 } // namespace bervasto

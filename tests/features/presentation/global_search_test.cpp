@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace bervasto {
 namespace {
 
@@ -89,7 +92,7 @@ TEST(GlobalSearch, MatchesTheNamedFieldsExactlyInGroupOrder)
 TEST(GlobalSearch, TitlesAndSubtitlesAsListed)
 {
     const Office office;
-    const QList<SearchRow> corpus = searchCorpus(office.cases, office.clients, office.servers, office.tasks);
+    const RowList<SearchRow> corpus = searchCorpus(office.cases, office.clients, office.servers, office.tasks);
     // A case without a number, found by its subject.
     const QList<SearchRow> rows = searchResults(corpus, QStringLiteral("تعويض"));
     ASSERT_EQ(rows.size(), 2);
@@ -120,6 +123,126 @@ TEST(GlobalSearch, AnEmptyListHasNoHeader)
     EXPECT_EQ(office.keys(QStringLiteral("123")),
         QStringList({ "cases:header", "cases:c1", "clients:header", "clients:k1", "processServers:header",
             "processServers:s1" }));
+}
+
+TEST(GlobalSearch, ATextIsNeverFoundAcrossTwoTextsOrTwoRecords)
+{
+    // Rows and headers keep their texts joined; a match must still lie within one text.
+    Office office;
+    office.cases[1].caseNumber = QStringLiteral("77");
+    office.cases[1].subject = QStringLiteral("88");
+    office.clients[0].name = QStringLiteral("أحمد\u001Fمحمود"); // a stored text may hold the separator
+    const QString separator(kSearchTextSeparator);
+    struct Case {
+        QString query;
+        QStringList keys;
+    };
+    const Case cases[] = {
+        { QStringLiteral("7788"), {} }, // a case's number and subject
+        { QStringLiteral("77") + separator + QStringLiteral("88"), {} },
+        { QStringLiteral("A123إيجار"), {} },
+        { QStringLiteral("إيجار77"), {} }, // two cases
+        { QStringLiteral("zedمحمود"), {} }, // two groups
+        { QStringLiteral("أحمد") + separator + QStringLiteral("محمود"), { "clients:header", "clients:k1" } },
+        { separator, { "clients:header", "clients:k1" } },
+        { QStringLiteral("88"), { "cases:header", "cases:c2" } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(office.keys(c.query), c.keys) << c.query.toStdString();
+}
+
+// A watched list's next run as the database hands it over: the rows as they were shared, and
+// said to be kept from `before`.
+template <typename T> RowList<T> followed(const RowList<T>& before, const QList<T>& values)
+{
+    RowList<T> out;
+    std::vector<qsizetype> from;
+    for (const T& value : values) {
+        const auto same = std::find(before.begin(), before.end(), value);
+        from.push_back(same == before.end() ? -1 : same - before.begin());
+        if (same == before.end())
+            out.append(value);
+        else
+            out.append(same.shared());
+    }
+    std::shared_ptr<const RowChanges> changes;
+    if (before.version() != 0)
+        changes = std::make_shared<const RowChanges>(RowChanges { before.version(), *keptSpans(from) });
+    out.setVersion(detail::nextRowListVersion(), std::move(changes));
+    return out;
+}
+
+// The kept corpus through a series of lists equals the corpus made whole from each.
+TEST(GlobalSearch, TheKeptCorpusIsTheWholeOneAfterEveryChange)
+{
+    const auto makeCase = [](int i, const QString& subject) {
+        LegalCase c = LegalCase::create();
+        c.id = QStringLiteral("c%1").arg(i);
+        c.caseNumber = QString::number(100 + i);
+        c.subject = subject;
+        return c;
+    };
+    const auto makeClient = [](int i, const QString& name) {
+        Client c = Client::create(name);
+        c.id = QStringLiteral("k%1").arg(i);
+        return c;
+    };
+    QList<LegalCase> cases;
+    QList<Client> clients;
+    for (int i = 0; i < 6; ++i) {
+        cases.append(makeCase(i, QStringLiteral("موضوع %1").arg(i)));
+        clients.append(makeClient(i, QStringLiteral("موكل %1").arg(i)));
+    }
+    QList<ProcessServer> servers { ProcessServer::create(QStringLiteral("محضر")) };
+    QList<Task> tasks { Task::create(QStringLiteral("مهمة")) };
+    RowList<LegalCase> caseRows = followed(RowList<LegalCase>(), cases);
+    RowList<Client> clientRows = followed(RowList<Client>(), clients);
+    SearchCorpusKeeper keeper;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "first lists", [] {} },
+        { "nothing changed", [] {} },
+        { "a case's subject",
+            [&] {
+                cases[2].subject = QStringLiteral("جديد");
+                caseRows = followed(caseRows, cases);
+            } },
+        { "a client moved and another gone",
+            [&] {
+                clients.move(0, 4);
+                clients.removeAt(2);
+                clientRows = followed(clientRows, clients);
+            } },
+        { "a list read whole", [&] { clientRows = RowList<Client>(clients); } },
+        { "every case gone",
+            [&] {
+                cases.clear();
+                caseRows = followed(caseRows, cases);
+            } },
+        { "a task added", [&] { tasks.append(Task::create(QStringLiteral("مذكرة"))); } },
+        { "a case back",
+            [&] {
+                cases.append(makeCase(9, QStringLiteral("عائد")));
+                caseRows = followed(caseRows, cases);
+            } },
+        { "no process servers", [&] { servers.clear(); } },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const RowList<SearchRow> kept = keeper.update(caseRows, clientRows, servers, tasks);
+        const RowList<SearchRow> whole = searchCorpus(caseRows, clientRows, servers, tasks);
+        ASSERT_EQ(kept.size(), whole.size()) << step.name;
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(kept[i], whole[i]) << step.name << ", row " << i;
+            EXPECT_EQ(kept[i].joined, whole[i].joined) << step.name << ", row " << i;
+            EXPECT_EQ(kept[i].key(), whole[i].key()) << step.name << ", row " << i;
+        }
+        for (const QString& query : { QStringLiteral("جديد"), QStringLiteral("موكل"), QStringLiteral("مذكرة") })
+            EXPECT_EQ(searchResults(kept, query), searchResults(whole, query)) << step.name;
+    }
 }
 
 } // namespace
