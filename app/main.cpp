@@ -5,10 +5,13 @@
 #include "bervasto/module.h"
 #include "core/l10n/app_localizations.h"
 #include "core/platform/app_messenger.h"
+#include "core/ui/logo/logo_painter.h"
 #include "core/ui/module_setup.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLocale>
+#include <QPixmap>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -30,7 +33,13 @@ BERVASTO_MODULE_ENTRY
     QQuickStyle::setStyle(QStringLiteral("Material"));
     bervasto::setUpUiModule(*context.view()->engine());
     context.view()->setResizeMode(QQuickView::SizeRootObjectToView);
-    // The window keeps the host's title, "bervasto".
+    // The window keeps the host's title, "bervasto"; its icon is the logo, and the desktop file
+    // installed beside the program names it, so a menu and the task bar show the same.
+    QIcon icon;
+    for (const int size : { 16, 24, 32, 48, 64, 128, 256 })
+        icon.addPixmap(QPixmap::fromImage(bervasto::logoImage(size)));
+    QGuiApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("bervasto"));
 
     auto* application = new bervasto::Application(context);
     application->start();

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGlyphRun>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace bervasto::print {
@@ -361,6 +363,44 @@ int paintDocument(const PageDocument& document, QPainter& painter, QPagedPaintDe
     return pages;
 }
 
+namespace {
+
+// The document's XMP packet for PDF/A-1b: what Qt would write for that version (producer, title,
+// creator, dates, the PDF/A identification), with the document's language, Arabic, which Qt has
+// no setting for. Dated now, as Qt dates the information dictionary it writes beside it.
+QByteArray xmpMetadata(const QString& title, const QString& creator)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const int offset = now.offsetFromUtc();
+    const QString zone = offset == 0
+        ? QStringLiteral("Z")
+        : QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600, std::abs(offset) / 60 % 60);
+    const QString date = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + zone;
+    const QString producer = QStringLiteral("Qt " QT_VERSION_STR);
+    return QStringLiteral(
+        "<?xpacket begin='\uFEFF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n"
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        "<rdf:Description rdf:about='' xmlns:pdf='http://ns.adobe.com/pdf/1.3/'>"
+        "<pdf:Producer>%1</pdf:Producer></rdf:Description>\n"
+        "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+        "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%2</rdf:li></rdf:Alt></dc:title>"
+        "<dc:language><rdf:Bag><rdf:li>ar</rdf:li></rdf:Bag></dc:language>"
+        "<dc:format>application/pdf</dc:format></rdf:Description>\n"
+        "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+        "<xmp:CreatorTool>%3</xmp:CreatorTool><xmp:CreateDate>%4</xmp:CreateDate>"
+        "<xmp:ModifyDate>%4</xmp:ModifyDate><xmp:MetadataDate>%4</xmp:MetadataDate></rdf:Description>\n"
+        "<rdf:Description rdf:about='' xmlns:pdfaid='http://www.aiim.org/pdfa/ns/id/'>"
+        "<pdfaid:part>1</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance></rdf:Description>\n"
+        "</rdf:RDF>\n"
+        "</x:xmpmeta>\n"
+        "<?xpacket end='w'?>")
+        .arg(producer.toHtmlEscaped(), title.toHtmlEscaped(), creator.toHtmlEscaped(), date)
+        .toUtf8();
+}
+
+} // namespace
+
 QByteArray writePdf(const PageDocument& document)
 {
     checkFont(document.font);
@@ -368,8 +408,12 @@ QByteArray writePdf(const PageDocument& document)
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
+        // Archivable: PDF/A-1b, its language Arabic.
+        const QString creator = QStringLiteral("Bervasto");
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         writer.setTitle(document.title);
-        writer.setCreator(QStringLiteral("Bervasto"));
+        writer.setCreator(creator);
+        writer.setDocumentXmpMetadata(xmpMetadata(document.title, creator));
         writer.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter;

@@ -1,4 +1,5 @@
 #include "engine_internal.h"
+#include "window_fit.h"
 
 #include "bervasto/channels/method_channel.h"
 
@@ -212,6 +213,17 @@ void destroyView(BvEngine& engine)
     engine.view.reset();
 }
 
+// Fits the window with its frame into its screen's available area (see fitWindow). Before the
+// window manager has framed the window its margins read as none; the fit is made again then.
+void placeWindow(QWindow* window, const QRect& wanted)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect placed
+        = screen ? bervasto::engine::fitWindow(wanted, window->frameMargins(), screen->availableGeometry()) : wanted;
+    if (placed != window->geometry())
+        window->setGeometry(placed);
+}
+
 qreal ratioOf(QWindow* window)
 {
     QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -329,7 +341,7 @@ BvViewControllerRef bv_view_controller_create(int width, int height, BvEngineRef
     engine->ownedByController = true;
 
     auto* window = new QQuickView;
-    engine->view = std::make_unique<BvView>(BvView { window, engine });
+    engine->view = std::make_unique<BvView>(BvView { window, engine, {} });
     window->setResizeMode(QQuickView::SizeRootObjectToView);
     const qreal ratio = ratioOf(window);
     window->resize(qMax(1, qRound(width / ratio)), qMax(1, qRound(height / ratio)));
@@ -398,7 +410,8 @@ void bv_view_open_window(BvViewRef view, const char* title, int x, int y)
     QQuickView* window = view->window;
     window->setTitle(fromUtf8(title));
     const qreal ratio = ratioOf(window);
-    window->setPosition(qRound(x / ratio), qRound(y / ratio));
+    view->wanted = QRect(QPoint(qRound(x / ratio), qRound(y / ratio)), window->size());
+    placeWindow(window, view->wanted);
     // Mapped fully transparent where the window system can: the scene graph draws (and reports
     // frames) before the user sees it. Elsewhere it simply shows.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -410,6 +423,8 @@ void bv_view_reveal(BvViewRef view)
 {
     if (!view)
         return;
+    // Framed by now: the title bar's height is known.
+    placeWindow(view->window, view->wanted);
     if (view->window->opacity() < 1.0)
         view->window->setOpacity(1.0);
     view->window->showNormal();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QQuickView>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ struct BvPluginRegistrar {
 struct BvView {
     QQuickView* window = nullptr;
     BvEngine* engine = nullptr;
+    // The place and size the host asked for, in logical pixels, before fitting to the screen.
+    QRect wanted;
 };
 
 namespace bervasto::engine {

@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -39,12 +43,25 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(BERVASTO_TEST_MODULE), target.filePath(QStringLiteral("data/app.so"))));
     }
 
-    Outcome run(const QStringList& args, const QString& platform = QStringLiteral("offscreen"),
-        const QStringList& launcher = {})
+    // The offscreen platform with one 1920 by 1080 screen (its own default, 800 by 600, is smaller
+    // than the window).
+    QString offscreen()
+    {
+        const QString path = QDir(bundle.path()).filePath(QStringLiteral("screens.json"));
+        QFile config(path);
+        if (!config.exists() && config.open(QIODevice::WriteOnly))
+            config.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1080}]})");
+        return QStringLiteral("offscreen:configfile=") + path;
+    }
+
+    Outcome run(const QStringList& args, const QString& platform = {}, const QStringList& launcher = {},
+        const QStringList& environment = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform.isEmpty() ? offscreen() : platform);
+        for (const QString& setting : environment)
+            env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
         process.setProcessEnvironment(env);
         // Started from elsewhere: the host finds "data" beside itself, not in the working folder.
         process.setWorkingDirectory(QDir::rootPath());
@@ -148,5 +165,47 @@ TEST_F(HostTest, OnXTheFirstFrameIsDrawnBeforeTheWindowShows)
     EXPECT_THAT(r.out, HasSubstr("visible=true"));
     EXPECT_THAT(r.out, HasSubstr("revealed_opacity=1"));
 }
+
+QRect rectIn(const std::string& out, const std::string& name)
+{
+    const auto at = out.find(name + "=");
+    if (at == std::string::npos)
+        return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(out.c_str() + at + name.size() + 1, "%d,%d %dx%d", &x, &y, &w, &h) != 4)
+        return {};
+    return { x, y, w, h };
+}
+
+class HostPlacementTest : public HostTest, public ::testing::WithParamInterface<const char*> { };
+
+// On a 1920 by 1080 screen with a real window manager, at each scale: the window keeps its
+// 1280 by 720 at (10, 10) where that fits with its frame, and otherwise is fitted inside the
+// screen's available area with its title bar on the screen.
+TEST_P(HostPlacementTest, TheFramedWindowFitsTheScreen)
+{
+    const Outcome r = run({ QStringLiteral("place") }, QStringLiteral("xcb"),
+        { QStringLiteral(BERVASTO_WITH_OPENBOX), QStringLiteral("1920x1080") },
+        { QStringLiteral("QT_SCALE_FACTOR=") + QLatin1String(GetParam()) });
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const QRect frame = rectIn(r.out, "frame");
+    const QRect window = rectIn(r.out, "geometry");
+    const QRect area = rectIn(r.out, "available");
+    ASSERT_TRUE(frame.isValid() && window.isValid() && area.isValid()) << r.out;
+    ASSERT_GT(window.top(), frame.top()) << "no title bar: " << r.out;
+    EXPECT_TRUE(area.contains(frame)) << r.out;
+    const QMargins margins(window.left() - frame.left(), window.top() - frame.top(), frame.right() - window.right(),
+        frame.bottom() - window.bottom());
+    // As large as 1280 by 720 and the screen allow, no smaller (the window manager may round the
+    // frame by a pixel or two).
+    EXPECT_NEAR(window.width(), std::min(1280, area.width() - margins.left() - margins.right()), 2) << r.out;
+    EXPECT_NEAR(window.height(), std::min(720, area.height() - margins.top() - margins.bottom()), 2) << r.out;
+    if (window.size() == QSize(1280, 720) && area.width() >= 10 + 1280 + margins.right()) {
+        EXPECT_EQ(window.left(), 10) << r.out;
+        EXPECT_EQ(window.top(), std::max(10, area.top() + margins.top())) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, HostPlacementTest, ::testing::Values("1", "1.5", "2"));
 
 } // namespace

@@ -25,7 +25,8 @@ bervasto_gtest(host_tests WIDGETS_APP
   LIBS Qt6::Widgets QCoro6::Core)
 target_compile_definitions(host_tests PRIVATE
   BERVASTO_TEST_MODULE="$<TARGET_FILE:bervasto_test_module>"
-  BERVASTO_BUNDLE_DIR="${BERVASTO_BUNDLE_DIR}")
+  BERVASTO_BUNDLE_DIR="${BERVASTO_BUNDLE_DIR}"
+  BERVASTO_WITH_OPENBOX="${CMAKE_CURRENT_SOURCE_DIR}/engine/with_openbox.sh")
 add_dependencies(host_tests bervasto_test_module bervasto)
 
 # The program itself holds no system SQLite either.

@@ -155,6 +155,23 @@ void expectA4WithOneEmbeddedCairo(const QString& path)
     EXPECT_THAT(fonts.constFirst().toStdString(), ::testing::ContainsRegex("yes +(yes|no) +(yes|no) +[0-9]+ +[0-9]+"));
 }
 
+// PDF/A-1b in Arabic, as pdfinfo reads it: the version and the information dictionary, and the
+// XMP packet with the PDF/A identification, the language and the same title and creator.
+void expectPdfA1bInArabic(const QString& path, const QString& title)
+{
+    const std::string info = run(QStringLiteral("pdfinfo"), { path }).toStdString();
+    EXPECT_THAT(info, ::testing::ContainsRegex("PDF version: +1\\.4\n"));
+    if (!title.isEmpty()) {
+        EXPECT_THAT(info, ::testing::ContainsRegex("Title: +" + title.toStdString() + "\n"));
+    }
+    EXPECT_THAT(info, ::testing::ContainsRegex("Creator: +Bervasto\n"));
+    const std::string meta = run(QStringLiteral("pdfinfo"), { QStringLiteral("-meta"), path }).toStdString();
+    EXPECT_THAT(meta, HasSubstr("<pdfaid:part>1</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>"));
+    EXPECT_THAT(meta, HasSubstr("<dc:language><rdf:Bag><rdf:li>ar</rdf:li></rdf:Bag></dc:language>"));
+    EXPECT_THAT(meta, HasSubstr("<rdf:li xml:lang='x-default'>" + title.toHtmlEscaped().toStdString() + "</rdf:li>"));
+    EXPECT_THAT(meta, HasSubstr("<xmp:CreatorTool>Bervasto</xmp:CreatorTool>"));
+}
+
 // A page of the file as an image beside it, for a look.
 void keepPicture(const QString& path)
 {
@@ -225,6 +242,7 @@ TEST(PdfFiles, CaseFileFlowsOverPagesWithOneEmbeddedFontAndEveryLine)
     const QString path
         = keep(QStringLiteral("case-file.pdf"), buildCasePdf(sample.content(), cairoBytes(), kOutputTime));
     expectA4WithOneEmbeddedCairo(path);
+    expectPdfA1bInArabic(path, caseFileDocument(sample.content(), {}, kOutputTime).title);
     EXPECT_GT(pageCount(path), 1);
     const QString text = textOf(path);
     expectRowsIn(text, caseFileDocument(sample.content(), {}, kOutputTime));
@@ -251,6 +269,7 @@ TEST(PdfFiles, OfficeReportIsOnePageWithOrWithoutTheMoney)
         const QString path = keep(name, buildReportPdf(sampleSummary(), cairoBytes(), finance, kOutputTime));
         SCOPED_TRACE(name.toStdString());
         expectA4WithOneEmbeddedCairo(path);
+        expectPdfA1bInArabic(path, reportDocument(sampleSummary(), {}, finance, kOutputTime).title);
         EXPECT_EQ(pageCount(path), 1);
         const QString text = textOf(path);
         expectRowsIn(text, reportDocument(sampleSummary(), {}, finance, kOutputTime));

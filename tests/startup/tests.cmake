@@ -17,6 +17,9 @@ add_test(NAME startup_without_secret_service
 add_test(NAME startup_run_script
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/startup/run_script_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
     ${BERVASTO_DEPS_CACHE})
+# The installation into a prefix: bundle, command, desktop file and icons.
+add_test(NAME startup_install COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/startup/install_test.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(startup_install PROPERTIES TIMEOUT 300 FAIL_REGULAR_EXPRESSION "FAILED")
 # A crash of the running program (SIGSEGV) writes no core.
 add_test(NAME startup_crash_writes_no_core
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked

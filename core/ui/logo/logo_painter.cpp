@@ -96,4 +96,14 @@ void paintLogo(QPainter& painter, QSizeF size, LogoVariant)
     painter.restore();
 }
 
+QImage logoImage(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintLogo(painter, QSizeF(size, size));
+    painter.end();
+    return image;
+}
+
 } // namespace bervasto

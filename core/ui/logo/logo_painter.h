@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLineF>
 #include <QPainterPath>
 #include <QPointF>
@@ -45,5 +46,9 @@ inline constexpr std::array<unsigned, 3> kLogoGradient = { 0xFF3B7BD0u, 0xFF1B4D
 // Paints the logo over a canvas of the given size. The picture depends only on the size and the
 // variant, so it never needs a repaint of its own.
 void paintLogo(QPainter& painter, QSizeF size, LogoVariant variant = LogoVariant::scalesBold);
+
+// The logo as a square image of `size` pixels on a transparent ground: the window's and the
+// desktop's icon.
+QImage logoImage(int size);
 
 } // namespace bervasto

@@ -9,9 +9,11 @@
 #include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include <dlfcn.h>
@@ -162,6 +164,32 @@ BERVASTO_MODULE_ENTRY
                     Qt::QueuedConnection);
             },
             Qt::ConnectionType(Qt::SingleShotConnection | Qt::DirectConnection));
+    } else if (scenario == QLatin1String("place")) {
+        // Once the window is framed and has stopped moving: where it is, with its frame, and the
+        // screen's available area, all in logical pixels; then it closes.
+        auto* poll = new QTimer(view);
+        struct Seen {
+            int still = 0;
+            QRect frame;
+        };
+        auto seen = std::make_shared<Seen>();
+        QObject::connect(poll, &QTimer::timeout, view, [view, poll, seen]() {
+            const QRect frame = view->frameGeometry();
+            const bool settled = frame == seen->frame && !view->frameMargins().isNull() && view->opacity() == 1.0;
+            seen->still = settled ? seen->still + 1 : 0;
+            seen->frame = frame;
+            if (seen->still < 5)
+                return;
+            poll->stop();
+            const auto text = [](const QRect& r) {
+                return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            };
+            report(QStringLiteral("frame"), text(frame));
+            report(QStringLiteral("geometry"), text(view->geometry()));
+            report(QStringLiteral("available"), text(view->screen()->availableGeometry()));
+            view->close();
+        });
+        poll->start(50);
     } else if (scenario == QLatin1String("platform")) {
         callPlatform(context);
     } else if (scenario == QLatin1String("roundtrip")) {
