@@ -8,12 +8,22 @@
 #include "core/di/container.h"
 #include "core/providers/core_providers.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace bervasto::test {
+
+// Three round trips to the database, each issued when the one before has come back. The jobs run
+// in issue order, so by the end every job issued before the call has delivered its result, and so
+// has what such a write set off next (the re-run of a watched list, a job issued in its reply).
+inline QCoro::Task<void> settleDatabase(std::shared_ptr<AppDatabase> database)
+{
+    for (int i = 0; i < 3; ++i)
+        co_await database->directStatement(QStringLiteral("SELECT 1;"));
+}
 
 struct QuickRecords {
     explicit QuickRecords(const QString& name)

@@ -5,6 +5,7 @@
 #include "features/sync/presentation/devices_qml.h"
 #include "support/quick_engine.h"
 #include "support/quick_setup.h"
+#include "support/typing.h"
 #include "sync_stack.h"
 
 #include <QDir>
@@ -47,6 +48,8 @@ public:
         if (engine_)
             bervasto::di::setQmlContainer(*engine_, container());
     }
+    // Types `text` into the window with the focus, a key per character (Arabic too).
+    Q_INVOKABLE void type(const QString& text) const { bervasto::test::typeIntoFocusWindow(text); }
     Q_INVOKABLE QString peerShowsCode() { return peer().service()->showPairingCode(); }
     Q_INVOKABLE QString hereName() { return here().keyStore->values.value(bervasto::kSyncDeviceNameKey); }
     Q_INVOKABLE QString hereEnabled() { return here().keyStore->values.value(bervasto::kSyncEnabledKey); }

@@ -12,6 +12,7 @@
 #include "support/quick_features.h"
 #include "support/quick_setup.h"
 #include "support/stored_row.h"
+#include "support/typing.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -19,9 +20,14 @@
 #include <QFile>
 #include <QObject>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantMap>
 #include <QtQuickTest>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -31,6 +37,11 @@ namespace {
 class RecordsHarness : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
+    // The last settle() whose database round trips have all come back.
+    Q_PROPERTY(int settled READ settled NOTIFY settledChanged)
+    // The rows of the last readRows() once it has come back, each column by its name (NULL as
+    // null), in the order of their rowids; null while a read runs.
+    Q_PROPERTY(QVariant rows READ rows NOTIFY rowsChanged)
     // The failure of the last write through a controller that failed; empty while none did.
     Q_PROPERTY(QString writeError READ writeError NOTIFY writeErrorChanged)
 
@@ -46,7 +57,61 @@ public:
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
     QString writeError() const { return writeError_; }
 
+    int settled() const { return settled_; }
+    // Starts settleDatabase() on the current database; gives the number settled reaches when done.
+    Q_INVOKABLE int settle()
+    {
+        const int number = ++settles_;
+        settling_.push_back(runSettle(number));
+        return number;
+    }
+
     Q_INVOKABLE void freshDatabase() { records_.next(); }
+
+    QVariant rows() const { return rows_; }
+    // Reads every row of `table` (one of the twelve, by its SQL name) as stored, soft-deleted ones
+    // too, into `rows`.
+    Q_INVOKABLE void readRows(const QString& table)
+    {
+        static const QStringList known { QStringLiteral("clients"), QStringLiteral("cases"), QStringLiteral("sessions"),
+            QStringLiteral("tasks"), QStringLiteral("expenses"), QStringLiteral("process_servers"),
+            QStringLiteral("documents"), QStringLiteral("payments"), QStringLiteral("powers_of_attorney"),
+            QStringLiteral("police_reports"), QStringLiteral("company_documents"),
+            QStringLiteral("company_doc_attachments") };
+        if (!known.contains(table))
+            qFatal("no table is named %s", qPrintable(table));
+        rows_ = QVariant::fromValue(nullptr);
+        emit rowsChanged();
+        settling_.push_back(runRead(QStringLiteral("SELECT * FROM %1 ORDER BY rowid;").arg(table)));
+    }
+
+    // The popup showing in `item`'s window (opened or opening) whose QML type is named `typeName`
+    // (a DatePickerDialog a sheet holds without a name), found through the overlay that holds the
+    // popups' items; null when none shows.
+    Q_INVOKABLE QObject* openPopup(QQuickItem* item, const QString& typeName) const
+    {
+        if (!item || !item->window())
+            return nullptr;
+        std::vector<QQuickItem*> pending { item->window()->contentItem() };
+        while (!pending.empty()) {
+            QQuickItem* next = pending.back();
+            pending.pop_back();
+            if (QString::fromLatin1(next->metaObject()->className()) == u"QQuickOverlay") {
+                for (QQuickItem* popupItem : next->childItems()) {
+                    QObject* popup = popupItem->parent();
+                    if (popup && popup->property("visible").toBool() && isOfType(*popup, typeName))
+                        return popup;
+                }
+                continue;
+            }
+            const QList<QQuickItem*> children = next->childItems();
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
+        return nullptr;
+    }
+
+    // Types `text` into the window with the focus, a key per character (Arabic too).
+    Q_INVOKABLE void type(const QString& text) const { bervasto::test::typeIntoFocusWindow(text); }
 
     // Replaces a table behind the program's back with one of no usable columns and writes a row
     // to it, so the watched queries over it re-run and fail.
@@ -157,9 +222,45 @@ public:
     }
 
 signals:
+    void rowsChanged();
+    void settledChanged();
     void writeErrorChanged();
 
 private:
+    // Whether `object` is of the QML type `typeName` or one derived from it.
+    static bool isOfType(const QObject& object, const QString& typeName)
+    {
+        for (const QMetaObject* meta = object.metaObject(); meta; meta = meta->superClass()) {
+            const QString name = QString::fromLatin1(meta->className());
+            if (name == typeName || name.startsWith(typeName + QStringLiteral("_QML")))
+                return true;
+        }
+        return false;
+    }
+
+    QCoro::Task<void> runRead(QString sql)
+    {
+        const QList<bervasto::SqlRow> found = co_await records_.current().database->directSelect(sql);
+        QVariantList out;
+        for (const bervasto::SqlRow& row : found) {
+            QVariantMap map;
+            for (auto it = row.begin(); it != row.end(); ++it) {
+                const QVariant value = it.value().toVariant();
+                map.insert(it.key(), value.isValid() ? value : QVariant::fromValue(nullptr));
+            }
+            out.append(map);
+        }
+        rows_ = out;
+        emit rowsChanged();
+    }
+
+    QCoro::Task<void> runSettle(int number)
+    {
+        co_await bervasto::test::settleDatabase(records_.current().database);
+        settled_ = std::max(settled_, number);
+        emit settledChanged();
+    }
+
     QCoro::Task<void> awaitWrite(QCoro::Task<void> write)
     {
         try {
@@ -177,6 +278,10 @@ private:
     QString writeError_;
     std::vector<QCoro::Task<void>> drops_;
     std::vector<QCoro::Task<void>> writes_;
+    int settles_ = 0;
+    int settled_ = 0;
+    QVariant rows_;
+    std::vector<QCoro::Task<void>> settling_;
     bervasto::test::QuickRecordsSeries records_;
 };
 

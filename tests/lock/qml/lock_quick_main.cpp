@@ -47,6 +47,10 @@ private:
 
 } // namespace
 
+struct LockTestControl::Watch {
+    Subscription pinSet;
+};
+
 struct LockTestControl::Held {
     std::shared_ptr<bool> hold = std::make_shared<bool>(false);
 };
@@ -62,6 +66,9 @@ LockTestControl::~LockTestControl() = default;
 
 void LockTestControl::reset(bool pinSet, bool windowsHello)
 {
+    watch_.reset();
+    pinStates_.clear();
+    emit pinStatesChanged();
     auto world = std::make_unique<test::LockWorld>(windowsHello);
     // In place of the world's own store: the same values behind reads that can be held back.
     auto held = std::make_shared<Held>();
@@ -127,6 +134,25 @@ bool LockTestControl::isPicture(const QString& path) const
 {
     const QImage image(path);
     return !image.isNull() && image.width() > 0 && image.height() > 0;
+}
+
+void LockTestControl::watchPinSet()
+{
+    watch_ = std::make_unique<Watch>();
+    watch_->pinSet = worlds_.back()->container.listen(
+        applock::pinSetProvider,
+        [this](const di::AsyncValue<bool>& state) {
+            QString name;
+            if (state.hasError())
+                name = QStringLiteral("error");
+            else if (!state.hasValue() || state.loading)
+                name = QStringLiteral("loading");
+            else
+                name = *state.value ? QStringLiteral("set") : QStringLiteral("not set");
+            pinStates_.append(name);
+            emit pinStatesChanged();
+        },
+        /*fireImmediately=*/true);
 }
 
 bool LockTestControl::holdReads() const

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -25,6 +26,8 @@ class LockTestControl : public QObject {
     Q_PROPERTY(bool helloConfirms READ helloConfirms WRITE setHelloConfirms NOTIFY changed)
     Q_PROPERTY(int prompts READ prompts NOTIFY changed)
     Q_PROPERTY(QString outputDir READ outputDir CONSTANT)
+    // The PIN states ("loading", "error", "set", "not set") heard since watchPinSet().
+    Q_PROPERTY(QStringList pinStates READ pinStates NOTIFY pinStatesChanged)
 
 public:
     LockTestControl(QQmlEngine& engine, QString outputDir);
@@ -45,6 +48,9 @@ public:
     Q_INVOKABLE void type(const QString& text);
     // Whether `path` holds a picture that is not empty.
     Q_INVOKABLE bool isPicture(const QString& path) const;
+    // Listens to the current world's PIN state from now on, after the gate made before this call:
+    // once a state shows in pinStates, every listener made earlier has heard it too.
+    Q_INVOKABLE void watchPinSet();
 
     bool holdReads() const;
     void setHoldReads(bool hold);
@@ -54,9 +60,11 @@ public:
     void setHelloConfirms(bool confirms);
     int prompts() const;
     QString outputDir() const { return outputDir_; }
+    QStringList pinStates() const { return pinStates_; }
 
 signals:
     void changed();
+    void pinStatesChanged();
 
 private:
     QQmlEngine& engine_;
@@ -64,6 +72,9 @@ private:
     std::vector<std::unique_ptr<test::LockWorld>> worlds_;
     struct Held;
     std::vector<std::shared_ptr<Held>> held_;
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
+    QStringList pinStates_;
 };
 
 class LockQuickSetup : public QObject {

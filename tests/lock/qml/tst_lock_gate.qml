@@ -33,6 +33,11 @@ Item {
         }
     }
 
+    SignalSpy {
+        id: sheetHides
+        signalName: "aboutToHide"
+    }
+
     TestCase {
         name: "LockGate"
         when: windowShown
@@ -66,6 +71,14 @@ Item {
             }
             compare(String(image.pixel(4, 4)), surface)
             compare(String(image.pixel(4, win.height - 4)), surface)
+        }
+
+        // Two frames drawn: what the first one set off (a queued call) has run by the second.
+        function twoFrames(win) {
+            for (let i = 0; i < 2; ++i) {
+                win.update()
+                verify(waitForRendering(win.contentItem, 10000), "frame " + i + " is drawn")
+            }
         }
 
         function typeText(text) {
@@ -106,12 +119,14 @@ Item {
             lockTest.reset(true, false)
             lockTest.failReads = true
             const win = openWindow()
-            wait(200)
+            // Heard after the gate, so the gate has had the failure by then.
+            lockTest.watchPinSet()
+            tryVerify(() => lockTest.pinStates.indexOf("error") >= 0, 5000, "the failed read is heard")
             compare(win.gate.model.cover, AppLockGateModel.SplashCover)
             verify(win.gate.splash.visible)
             verifyCoveredEverywhere(win)
             lockTest.unlock()
-            wait(50)
+            tryCompare(win.gate.model, "unlocked", true, 5000)
             compare(win.gate.model.cover, AppLockGateModel.SplashCover)
         }
 
@@ -128,8 +143,10 @@ Item {
             lockTest.unlock()
             win.showMinimized()
             tryVerify(() => !lockTest.unlocked())
+            tryCompare(win.gate.model, "unlocked", false, 5000)
+            verify(!win.gate.covered)
             win.showNormal()
-            wait(50)
+            tryCompare(win.gate.model, "foreground", true, 5000)
             verify(!win.gate.covered)
         }
 
@@ -245,12 +262,15 @@ Item {
             verify(!win.pageButton.enabled, "the page is disabled")
             verify(!win.sheetField.enabled, "the sheet is disabled")
 
-            // Neither the scrim nor the page takes a click; no key or shortcut gets through.
+            // Neither the scrim nor the page takes a click; no key or shortcut gets through. Each
+            // is delivered before its call returns, and a sheet starts closing at once.
+            sheetHides.clear()
+            sheetHides.target = win.sheet
             mouseClick(win.contentItem, 20, 20)
             mouseClick(win.pageButton)
             keyClick(Qt.Key_Escape)
             keyClick(Qt.Key_N, Qt.ControlModifier)
-            wait(300)
+            compare(sheetHides.count, 0, "the sheet does not start closing")
             verify(!win.sheet.visible, "open, but hidden beneath the cover")
             compare(win.pageClicks, 0)
             compare(win.shortcutHits, 0)
@@ -379,11 +399,15 @@ Item {
             win.showMinimized()
             tryVerify(() => !lockTest.unlocked())
             tryVerify(() => win.gate.lockScreen !== null)
-            wait(100)
+            // The automatic prompt would come with the lock screen's first frame: two frames
+            // later its queued call has run.
+            twoFrames(win)
+            verify(!win.gate.lockScreen.model.prompted, "no prompt asked while minimised")
             compare(lockTest.prompts, 1, "no prompt while minimised")
             win.showNormal()
             tryCompare(lockTest, "prompts", 2)
-            wait(200)
+            // Both ways in (the showing and the first frame) have come by two frames after it.
+            twoFrames(win)
             compare(lockTest.prompts, 2, "once per showing")
 
             // The button asks again, and a confirmation unlocks with the idle count at 0.

@@ -82,6 +82,7 @@ Item {
         function test_the_same_digits_set_the_pin() {
             lockTest.reset(false, false)
             const win = openWindow()
+            lockTest.watchPinSet()
             const sheet = openSheet(win)
             fill(sheet, "1357", "1357")
             mouseClick(sheet.saveButton)
@@ -90,8 +91,9 @@ Item {
             verify(lockTest.unlocked())
             tryCompare(win.notes, "currentText", savedNote)
             compare(findChild(win.contentItem, "setPinSheet"), null)
-            // A first PIN unlocks, so no lock screen comes up until the next lock.
-            wait(100)
+            // A first PIN unlocks, so no lock screen comes up until the next lock: not once the
+            // gate has heard that a PIN is set.
+            tryVerify(() => lockTest.pinStates[lockTest.pinStates.length - 1] === "set", 5000, "the new PIN state is heard")
             verify(!win.gate.covered)
             lockTest.lock()
             tryVerify(() => win.gate.lockScreen !== null)

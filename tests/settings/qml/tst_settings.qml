@@ -16,6 +16,11 @@ Item {
         anchors.fill: parent
     }
 
+    // What the screen set off, counted from the moment a test points them at it.
+    SignalSpy { id: removals; signalName: "removingChanged" }
+    SignalSpy { id: backupWork; signalName: "busyChanged" }
+    SignalSpy { id: exports; signalName: "exportFinished" }
+
     TestCase {
         name: "Settings"
         when: windowShown
@@ -59,6 +64,19 @@ Item {
                                         n => n.text === text && n.clicked !== undefined && n.visible)
             verify(found.length === 1, "one button " + text)
             return found[0]
+        }
+
+        // Promise reactions run in the order they were queued: once one queued now has run, so
+        // has every one queued before it (what a closed dialog's answer set off).
+        function settlePromises() {
+            const done = { ran: false }
+            Promise.resolve().then(() => { done.ran = true })
+            tryVerify(() => done.ran, 5000, "the queued promise reactions run")
+        }
+
+        function count(spy, target) {
+            spy.clear()
+            spy.target = target
         }
 
         function shownNote() {
@@ -181,6 +199,8 @@ Item {
             tryVerify(() => lock.on)
             verify(row("changePinRow").visible)
             const dialog = screen.removePinDialog
+            // A removal starts at once: counted, none must start.
+            count(removals, screen.pinSetting)
             // "إلغاء", then Escape, then a tap outside: each leaves the PIN.
             mouseClick(lock.toggle)
             tryVerify(() => dialog.opened)
@@ -196,7 +216,8 @@ Item {
             tryVerify(() => dialog.opened)
             mouseClick(root, 5, 5)
             tryVerify(() => !dialog.visible)
-            wait(50)
+            settlePromises()
+            compare(removals.count, 0, "no removal started")
             verify(harness.pinStored())
             verify(lock.on)
             compare(shownNote(), "")
@@ -225,10 +246,11 @@ Item {
             harness.storeFails = true
             mouseClick(lock)
             tryVerify(() => screen.removePinDialog.opened)
-            screen.removePinDialog.accept()
+            mouseClick(dialogButton(screen.removePinDialog, "إيقاف"))
             tryVerify(() => !screen.pinSetting.removing)
             harness.storeFails = false
-            wait(50)
+            // The PIN state is read again after the failure; the switch shows what that read says.
+            tryVerify(() => !screen.pinSetting.loading, 5000, "the PIN state is read again")
             verify(lock.on)
             compare(shownNote(), "")
         }
@@ -377,20 +399,25 @@ Item {
         function test_export_stops_silently_without_a_password_or_a_place() {
             open()
             harness.saveAnswer = harness.path("never.db")
+            count(backupWork, screen.backup)
+            count(exports, screen.backup)
             // Cancelled, then empty: no save dialog, no note.
             mouseClick(row("exportRow"))
             answerPassword(null)
             mouseClick(row("exportRow"))
             answerPassword("")
-            wait(100)
+            settlePromises()
+            compare(backupWork.count, 0, "no export started")
             compare(harness.dialogs, [])
             // The save dialog cancelled: nothing saved or recorded.
             harness.saveAnswer = ""
             mouseClick(row("exportRow"))
             answerPassword("secret")
             tryCompare(harness, "dialogs", ["getSavePath|حفظ النسخة الاحتياطية|" + proposedName()])
-            tryVerify(() => !screen.backup.busy)
-            wait(100)
+            // The note goes with the end of the export: an empty one shows nothing.
+            tryCompare(exports, "count", 1, 5000)
+            compare(exports.signalArguments[0][0], "")
+            verify(!screen.backup.busy)
             compare(shownNote(), "")
             verify(!harness.hasStored("last_backup_at"))
             verify(!harness.exists(harness.path("never.db")))
@@ -507,16 +534,20 @@ Item {
             harness.makeBackup(file, "pw", ["77"])
             // No file chosen: no password asked.
             harness.openAnswer = ""
+            count(backupWork, screen.backup)
             mouseClick(row("importRow"))
             tryCompare(harness, "dialogs", ["openFile||"])
-            tryVerify(() => !screen.backup.busy)
-            wait(50)
+            // Busy while the file is chosen, then not: the choice has come back.
+            tryCompare(backupWork, "count", 2, 5000)
+            verify(!screen.backup.busy)
             compare(BackupPassword.current, null)
             // A file, then an empty password: nothing imported, nothing shown.
             harness.openAnswer = file
             mouseClick(row("importRow"))
             answerPassword("")
-            wait(100)
+            tryCompare(backupWork, "count", 4, 5000)
+            settlePromises()
+            compare(backupWork.count, 4, "no import started")
             compare(shownNote(), "")
             compare(harness.caseNumbers(), [])
         }

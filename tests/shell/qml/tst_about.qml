@@ -16,6 +16,7 @@ Item {
     }
 
     TestCase {
+        id: test
         name: "AboutAndReport"
         when: windowShown
 
@@ -93,7 +94,7 @@ Item {
 
         function test_leaving_the_page_after_copying_shows_no_note_elsewhere() {
             const report = open("/report-problem")
-            report.copyButton.clicked()
+            Tools.click(test, report.copyButton)
             Router.back()
             tryCompare(navigator, "busy", false)
             compare(Clipboard.text(), SupportInfo.email)

@@ -11,8 +11,12 @@ Item {
     height: 860
 
     Component { id: devicesScreen; DevicesScreen { anchors.fill: parent } }
+    // Each pairing ends with its note; each stored name shows in this device's headline.
+    SignalSpy { id: pairings; signalName: "noteShown" }
+    SignalSpy { id: headlines; signalName: "headlineChanged" }
 
     TestCase {
+        id: test
         name: "Devices"
         when: windowShown
 
@@ -55,6 +59,7 @@ Item {
             mouseClick(Tools.findVisible(screen, "syncOn"))
             verify(screen.syncOn)
             tryVerify(() => harness.hereEnabled() === "true", 5000)
+            Tools.countFrom(pairings, screen.notes)
 
             // The other device shows under the network with its name as plain, elided text.
             tryVerify(() => peerRow(screen).length === 1, 10000)
@@ -68,12 +73,15 @@ Item {
             tryVerify(() => entry.opened, 5000)
             const field = Tools.findOne(entry.contentItem, "codeField")
             verify(field)
+            tryVerify(() => field.input.activeFocus, 5000)
             keyClick(Qt.Key_A)
             keyClick(Qt.Key_1)
             compare(field.text, "1")
-            field.text = "12345"
-            entry.accept()
-            wait(300)
+            for (const key of "2345")
+                keyClick(key)
+            compare(field.text, "12345")
+            Tools.clickDialogButton(test, entry, "اقتران")
+            // No pairing starts: the right code's below is the only one that ends.
             compare(harness.herePairedCount(), 0)
             compare(screen.notes.currentText || "", "")
 
@@ -81,8 +89,8 @@ Item {
             const code = harness.peerShowsCode()
             mouseClick(Tools.findOne(peerRow(screen)[0], "pairPeer"))
             tryVerify(() => entry.opened, 5000)
-            field.text = code
-            entry.accept()
+            Tools.typeInto(test, field, code)
+            Tools.clickDialogButton(test, entry, "اقتران")
             tryCompare(screen.notes, "currentText", "تم الاقتران", 10000)
             compare(harness.herePairedCount(), 1)
             tryVerify(() => harness.peerPairedCount() === 1, 5000)
@@ -90,13 +98,15 @@ Item {
             tryVerify(() => tiles().length === 1 && tiles()[0].connected, 10000)
             compare(tiles()[0].supportingText, "جارٍ المزامنة معه")
             compare(peerRow(screen).length, 0, "a paired device shows only in the paired list")
+            compare(pairings.count, 1, "one pairing ended, the five digits started none")
+            compare(pairings.signalArguments[0][0], "تم الاقتران")
             shoot(screen, "devices-linked")
 
             // Forgetting asks first; afterwards the device is back on the network list.
             mouseClick(Tools.findOne(tiles()[0], "forgetDevice"))
             tryVerify(() => screen.forgetDialog.opened, 5000)
             verify(screen.forgetDialog.text.indexOf("سيتوقف التزامن مع \"مكتب") === 0)
-            screen.forgetDialog.accept()
+            Tools.clickDialogButton(test, screen.forgetDialog, "نسيان")
             tryVerify(() => tiles().length === 0, 5000)
             tryVerify(() => peerRow(screen).length === 1, 10000)
             tryVerify(() => !harness.peerConnected(), 10000)
@@ -110,8 +120,9 @@ Item {
             const code = harness.peerShowsCode()
             mouseClick(Tools.findOne(peerRow(screen)[0], "pairPeer"))
             tryVerify(() => screen.codeEntryDialog.opened, 5000)
-            Tools.findOne(screen.codeEntryDialog.contentItem, "codeField").text = code === "111111" ? "222222" : "111111"
-            screen.codeEntryDialog.accept()
+            Tools.typeInto(test, Tools.findOne(screen.codeEntryDialog.contentItem, "codeField"),
+                           code === "111111" ? "222222" : "111111")
+            Tools.clickDialogButton(test, screen.codeEntryDialog, "اقتران")
             tryCompare(screen.notes, "currentText", "فشل الاقتران — تحقق من الرمز", 10000)
             compare(harness.herePairedCount(), 0)
         }
@@ -179,17 +190,24 @@ Item {
             tryVerify(() => screen.renameDialog.opened, 5000)
             const nameField = Tools.findOne(screen.renameDialog.contentItem, "deviceNameField")
             compare(nameField.text, "الحاسوب")
-            nameField.text = "  مكتب المعادي  "
-            screen.renameDialog.accept()
+            Tools.typeInto(test, nameField, "  مكتب المعادي  ", harness)
+            compare(nameField.text, "  مكتب المعادي  ")
+            Tools.clickDialogButton(test, screen.renameDialog, "حفظ")
             tryVerify(() => harness.hereName() === "مكتب المعادي", 5000)
             tryCompare(Tools.findOne(screen, "thisDevice"), "headline", "مكتب المعادي", 5000)
-            tryVerify(() => !screen.renameDialog.visible, 5000)
+            // A blank name stores nothing: the next real name is the headline's only change.
+            Tools.countFrom(headlines, Tools.findOne(screen, "thisDevice"))
             mouseClick(Tools.findOne(screen, "renameDevice"))
             tryVerify(() => screen.renameDialog.opened, 5000)
-            nameField.text = "   "
-            screen.renameDialog.accept()
-            wait(200)
-            compare(harness.hereName(), "مكتب المعادي")
+            Tools.typeInto(test, nameField, "   ")
+            Tools.clickDialogButton(test, screen.renameDialog, "حفظ")
+            mouseClick(Tools.findOne(screen, "renameDevice"))
+            tryVerify(() => screen.renameDialog.opened, 5000)
+            Tools.typeInto(test, nameField, "Maadi")
+            Tools.clickDialogButton(test, screen.renameDialog, "حفظ")
+            tryCompare(Tools.findOne(screen, "thisDevice"), "headline", "Maadi", 5000)
+            compare(harness.hereName(), "Maadi")
+            compare(headlines.count, 1, "the blank name changed nothing")
         }
     }
 }

@@ -115,7 +115,7 @@ Item {
             // Three o'clock position on the minute dial is 15 minutes.
             mouseClick(dial, dial.width - 20, dial.height / 2)
             compare(timePicker.pendingMinute, 15)
-            timePicker.accept()
+            mouseClick(root.findByName(timePicker.contentItem, "acceptButton"))
             tryCompare(timePicker, "visible", false)
             compare(timePicker.hour, 12)
             compare(timePicker.minute, 15)

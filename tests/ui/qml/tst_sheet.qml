@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Bervasto.Ui
+import "../../support/qml/Tools.js" as Tools
 
 Item {
     id: root
@@ -29,6 +30,7 @@ Item {
     SignalSpy { id: accepted; target: dialog; signalName: "accepted" }
 
     TestCase {
+        id: test
         name: "SheetAndPopups"
         when: windowShown
 
@@ -122,7 +124,8 @@ Item {
             dialog.open()
             tryCompare(dialog, "opened", true)
             verify(dialog.mirrored)
-            dialog.accept()
+            const acceptButton = Tools.dialogButton(test, dialog, "حسنًا")
+            mouseClick(acceptButton)
             tryCompare(dialog, "visible", false)
             compare(accepted.count, 1)
 

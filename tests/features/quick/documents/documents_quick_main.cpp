@@ -24,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,8 @@ class DocumentsHarness : public QObject {
     Q_PROPERTY(QString screenshotDir READ screenshotDir CONSTANT)
     Q_PROPERTY(QStringList launched READ launched)
     Q_PROPERTY(qint64 clockMillis READ clockMillis CONSTANT)
+    // The last settle() whose database round trips have all come back.
+    Q_PROPERTY(int settled READ settled NOTIFY settledChanged)
 
 public:
     DocumentsHarness(QQmlEngine* engine, QObject* parent)
@@ -53,6 +56,15 @@ public:
     QString screenshotDir() const { return QStringLiteral(BERVASTO_SCREENSHOT_DIR); }
     QStringList launched() const { return sources_->launched; }
     qint64 clockMillis() const { return kClockMillis; }
+    int settled() const { return settled_; }
+
+    // Starts settleDatabase() on the current database; gives the number settled reaches when done.
+    Q_INVOKABLE int settle()
+    {
+        const int number = ++settles_;
+        writes_.push_back(runSettle(number));
+        return number;
+    }
 
     Q_INVOKABLE void freshDatabase()
     {
@@ -106,7 +118,17 @@ public:
         writes_.push_back(container().read(bervasto::documentsControllerProvider)->add(document, bytes));
     }
 
+signals:
+    void settledChanged();
+
 private:
+    QCoro::Task<void> runSettle(int number)
+    {
+        co_await bervasto::test::settleDatabase(records_.current().database);
+        settled_ = std::max(settled_, number);
+        emit settledChanged();
+    }
+
     bool offerBytes(const QString& name, const QByteArray& bytes)
     {
         const QString path = files_.filePath(name);
@@ -143,6 +165,8 @@ private:
     QTemporaryDir runtime_;
     std::shared_ptr<TestSources> sources_;
     std::vector<QCoro::Task<void>> writes_;
+    int settles_ = 0;
+    int settled_ = 0;
     bervasto::test::QuickRecordsSeries records_;
 };
 

@@ -18,6 +18,9 @@ Item {
     Component { id: reportsScreen; PoliceReportsScreen { anchors.fill: parent } }
     Component { id: serversScreen; ProcessServersScreen { anchors.fill: parent } }
     Item { id: host; anchors.fill: parent }
+    // A save starts at once: its button goes disabled while it runs.
+    SignalSpy { id: saveStarts; signalName: "enabledChanged" }
+    SignalSpy { id: saveFailures; signalName: "saveFailed" }
 
     TestCase {
         id: test
@@ -81,11 +84,13 @@ Item {
             compare(sheetPart("dueButton").text, "تحديد تاريخ الاستحقاق")
             compare(sheetPart("reminderField").currentText, "صباح يوم الاستحقاق")
 
-            // Spaces only: nothing happens, the sheet stays.
+            // Spaces only: no save starts, the sheet stays.
             sheetPart("titleField").text = "   "
+            Tools.countFrom(saveStarts, sheetPart("saveButton"))
             mouseClick(sheetPart("saveButton"))
-            wait(100)
+            compare(saveStarts.count, 0, "no save starts")
             verify(sheetPart("saveButton") !== null)
+            Tools.settleDatabase(test, harness)
             compare(screen.tasks.count, 0)
 
             sheetPart("titleField").text = "  تحضير مذكرة الدفاع  "
@@ -96,9 +101,7 @@ Item {
             // The picker gives the day at local midnight; the button shows it.
             const picker = Sheets.current.duePicker
             mouseClick(sheetPart("dueButton"))
-            tryVerify(() => picker.opened, 5000)
-            picker.selectDay(2026, 4, 7)
-            picker.accept()
+            Tools.pickDay(test, picker, 2026, 4, 7)
             tryVerify(() => sheetPart("dueButton").text.indexOf("الاستحقاق: ") === 0, 5000)
             verify(sheetPart("dueButton").text.indexOf("٧ مايو") > 0)
             shoot("task-sheet-new")
@@ -179,7 +182,8 @@ Item {
             keyClick(Qt.Key_Escape)
             Tools.answerDiscard(test, windowItem(), "تجاهل")
             sheetClosed()
-            wait(100)
+            // A write on the way would have reached the list by now.
+            Tools.settleDatabase(test, harness)
             compare(screen.tasks.get(0).title, "قراءة الحكم")
             compare(screen.tasks.get(0).isStarred, false)
             verify(!screen.notes.showing)
@@ -212,9 +216,11 @@ Item {
             TaskSheets.showTaskSheet(screen)
             openSheet("the sheet over a broken table")
             sheetPart("titleField").text = "لن تحفظ"
+            Tools.countFrom(saveFailures, Sheets.current.editor)
             mouseClick(sheetPart("saveButton"))
+            // The sheet hears of the failure in the same signal.
+            tryCompare(saveFailures, "count", 1, 5000)
             tryVerify(() => sheetPart("saveButton").enabled, 5000)
-            wait(200)
             verify(Sheets.current !== null)
             verify(Sheets.current.opened)
             compare(sheetPart("titleField").text, "لن تحفظ")
@@ -260,9 +266,7 @@ Item {
             Tools.pickByClick(test, sheetPart("statusField"), 2)
             const picker = Sheets.current.reportPicker
             mouseClick(sheetPart("reportDateButton"))
-            tryVerify(() => picker.opened, 5000)
-            picker.selectDay(2024, 4, 7)
-            picker.accept()
+            Tools.pickDay(test, picker, 2024, 4, 7)
             tryVerify(() => sheetPart("reportDateButton").text.indexOf("المحضر: ") === 0, 5000)
             shoot("police-report-sheet-edit")
             mouseClick(sheetPart("saveButton"))

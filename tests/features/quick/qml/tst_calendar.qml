@@ -79,8 +79,7 @@ Item {
             mouseClick(Tools.findOne(screen, "deleteEvent"))
             tryCompare(dialog, "opened", true, 5000)
             compare(dialog.title, "حذف الجلسة")
-            dialog.reject()
-            tryCompare(dialog, "visible", false, 5000)
+            Tools.clickDialogButton(test, dialog, dialog.rejectText)
             // A session written after the answer shows beside the first: the answer deleted nothing.
             harness.writeSession("", "case-2", today(23, 0), "")
             tryCompare(screen.dayEvents, "count", 2, 5000)
@@ -90,7 +89,7 @@ Item {
                 tryVerify(() => button().length === left + 1, 5000)
                 mouseClick(button()[0])
                 tryCompare(dialog, "opened", true, 5000)
-                dialog.accept()
+                Tools.clickDialogButton(test, dialog, dialog.acceptText)
                 tryCompare(screen.dayEvents, "count", left, 5000)
                 tryCompare(dialog, "visible", false, 5000)
             }

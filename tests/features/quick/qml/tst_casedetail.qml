@@ -17,6 +17,8 @@ Item {
     Component { id: editScreen; CaseEditScreen { anchors.fill: parent } }
     Component { id: casesList; CasesList {} }
     Item { id: host; anchors.fill: parent }
+    // A save starts at once: its button goes disabled while it runs.
+    SignalSpy { id: saveStarts; signalName: "enabledChanged" }
 
     TestCase {
         id: test
@@ -171,9 +173,12 @@ Item {
             let amount = openSheet(Tools.findOne(screen, "addExpenseButton"), "expenseAmountField")
             // Not an amount: nothing is stored and the sheet stays.
             amount.text = "inf"
+            Tools.countFrom(saveStarts, sheetPart("saveButton"))
             saveSheet()
-            wait(200)
+            compare(saveStarts.count, 0, "no save starts")
             verify(shown("expenseAmountField") !== undefined)
+            Tools.settleDatabase(test, harness)
+            compare(rows(screen, "expenseRow").length, 0)
             amount.text = "100"
             shoot(overlay(), "expense-sheet")
             saveSheet()
@@ -299,7 +304,7 @@ Item {
                 verify(Sheets.current.discardOpen, sheet.field)
                 const dialog = Tools.findAll(window.contentItem, n => n.title === "تجاهل التغييرات؟")[0]
                 tryVerify(() => dialog.visible)
-                Tools.findAll(dialog, n => n.text === "متابعة التعديل")[0].clicked()
+                Tools.answerDiscard(test, window.contentItem, "متابعة التعديل")
                 tryVerify(() => !Sheets.current.discardOpen)
                 tryVerify(() => !dialog.visible)
                 verify(window.visible)
@@ -353,7 +358,8 @@ Item {
             keyClick(Qt.Key_Escape)
             Tools.answerDiscard(test, content, "تجاهل")
             tryVerify(() => Sheets.current === null, 5000)
-            wait(100)
+            // A write on the way would have reached the list by now.
+            Tools.settleDatabase(test, harness)
             compare(rows(screen, data.row).length, 0)
         }
 

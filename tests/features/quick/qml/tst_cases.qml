@@ -134,22 +134,22 @@ Item {
             const chips = name => Tools.findAll(root.Window.window.contentItem, n => n.objectName === name)[0]
             tryVerify(() => chips("courtChip_3") !== undefined, 5000)
             verify(!chips("filterClear").visible)
-            chips("courtChip_3").clicked()
+            Tools.click(test, chips("courtChip_3"))
             tryCompare(count, "text", "١ دعوى", 5000)
             verify(chips("filterClear").visible)
-            chips("courtChip_4").clicked()
+            Tools.click(test, chips("courtChip_4"))
             tryCompare(count, "text", "١ دعوى", 5000)
             verify(!chips("courtChip_3").checked)
             verify(chips("courtChip_4").checked)
             tryVerify(() => cardTitles(screen)[0] === "دعوى")
             shoot(root.Window.window.contentItem, "cases-filter-sheet")
-            chips("courtChip_4").clicked()
+            Tools.click(test, chips("courtChip_4"))
             tryCompare(count, "text", "٤ دعوى", 5000)
             // The criminal chip finds the case of that older type.
-            chips("typeChip_18").clicked()
+            Tools.click(test, chips("typeChip_18"))
             tryCompare(count, "text", "١ دعوى", 5000)
             tryVerify(() => cardTitles(screen)[0] === "دعوى ٥١٢")
-            chips("filterClear").clicked()
+            Tools.click(test, chips("filterClear"))
             tryCompare(count, "text", "٤ دعوى", 5000)
             tryVerify(() => !chips("filterClear").visible)
             shoot(screen, "cases-list")
@@ -183,7 +183,7 @@ Item {
             verify(dialog)
             tryVerify(() => dialog.visible)
             shoot(root.Window.window.contentItem, "case-edit-discard")
-            Tools.findAll(dialog, n => n.text === "متابعة التعديل")[0].clicked()
+            Tools.answerDiscard(test, root.Window.window.contentItem, "متابعة التعديل")
             tryVerify(() => !editor.discardOpen)
             compare(Tools.findOne(editor, "opponentField").text, "x")
         }
@@ -207,7 +207,7 @@ Item {
             tryVerify(() => rows().length === 1)
             compare(rows()[0].headline, "دعوى ١٢٣ لسنة ٢٠١٩")
             shoot(root.Window.window.contentItem, "case-picker")
-            rows()[0].clicked()
+            Tools.click(test, rows()[0])
             tryVerify(() => result !== "unset", 5000)
             verify(result.length > 0)
 
@@ -321,7 +321,8 @@ Item {
             const screen = createTemporaryObject(listScreen, host)
             tryVerify(() => Tools.findAll(screen, n => n.objectName === "caseCard" && n.visible).length === 1, 5000)
             const card = Tools.findAll(screen, n => n.objectName === "caseCard" && n.visible)[0]
-            card.clicked()
+            Tools.click(test, card)
+            tryCompare(Router, "location", Locations.caseDetail(card.caseId), 5000)
             compare(Router.location, Locations.caseDetail(card.caseId))
             Router.go("/")
         }
@@ -373,7 +374,7 @@ Item {
             verify(editor.discardOpen)
             const dialog = Tools.findAll(window.contentItem, n => n.title === "تجاهل التغييرات؟")[0]
             tryVerify(() => dialog.visible)
-            Tools.findAll(dialog, n => n.text === "متابعة التعديل")[0].clicked()
+            Tools.answerDiscard(test, root.Window.window.contentItem, "متابعة التعديل")
             tryVerify(() => !editor.discardOpen)
             verify(window.visible)
         }
@@ -405,7 +406,7 @@ Item {
             compare(errors().length, 0)
             field().text = "١٠"
             tryVerify(() => rows().length === 1)
-            rows()[0].clicked()
+            Tools.click(test, rows()[0])
             tryVerify(() => result !== "unset", 5000)
             verify(result.length > 0)
         }

@@ -165,13 +165,10 @@ Item {
 
             // Deleting asks first; "إلغاء" keeps it.
             mouseClick(Tools.findOne(attachment, "attachmentDelete"))
-            tryVerify(() => block.deleteDialog.opened, 5000)
-            block.deleteDialog.reject()
-            tryVerify(() => !block.deleteDialog.visible, 5000)
+            Tools.clickDialogButton(test, block.deleteDialog, block.deleteDialog.rejectText)
             compare(visibleRows(sheet, "attachmentRow").length, 1)
             mouseClick(Tools.findOne(attachment, "attachmentDelete"))
-            tryVerify(() => block.deleteDialog.opened, 5000)
-            block.deleteDialog.accept()
+            Tools.clickDialogButton(test, block.deleteDialog, block.deleteDialog.acceptText)
             tryVerify(() => visibleRows(sheet, "attachmentRow").length === 0, 5000)
             sheet.close()
             tryVerify(() => !sheet.visible, 5000)
@@ -241,8 +238,7 @@ Item {
             tryVerify(() => dialog.opened, 5000)
             compare(dialog.title, "حذف الموكل")
             compare(dialog.text, "لا يمكن التراجع عن هذا الإجراء.")
-            dialog.reject()
-            tryVerify(() => !dialog.visible, 5000)
+            Tools.clickDialogButton(test, dialog, "إلغاء")
         }
 
         // What a drop-down shows is what a save stores, also for a new record in a sheet that was
@@ -337,7 +333,8 @@ Item {
             mouseClick(root, root.width / 2, 20)
             Tools.answerDiscard(test, content, "تجاهل")
             tryVerify(() => !sheet.visible, 5000)
-            wait(100)
+            // A write on the way would have reached the list by now.
+            Tools.settleDatabase(test, harness)
             compare(visibleRows(poas, "poaRow").length, 0)
             // Opened again for a new one, it starts empty and closes at once.
             clickSettled(Tools.findOne(poas, "addPoa"))

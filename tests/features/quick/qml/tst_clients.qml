@@ -163,7 +163,7 @@ Item {
             // Copying puts the phone as stored on the clipboard.
             const companyCard = () => cards(screen).filter(c => Tools.findOne(c, "clientInitial").text === "ش")[0]
             tryVerify(() => companyCard() !== undefined && Tools.findOne(companyCard(), "copyPhone") !== null, 5000)
-            Tools.findOne(companyCard(), "copyPhone").clicked()
+            Tools.click(test, () => companyCard() && Tools.findOne(companyCard(), "copyPhone"), "copyPhone")
             compare(Clipboard.text(), "0100 123")
             tryCompare(screen.notes, "currentText", "تم نسخ الرقم", 5000)
             screen.destroy()
@@ -249,7 +249,7 @@ Item {
             const overlay = root.Window.window.contentItem
             const dialog = Tools.findAll(overlay, n => n.title === "تجاهل التغييرات؟")[0]
             tryVerify(() => dialog.visible)
-            Tools.findAll(dialog, n => n.text === "متابعة التعديل")[0].clicked()
+            Tools.answerDiscard(test, overlay, "متابعة التعديل")
             tryVerify(() => !editor.discardOpen)
             compare(Tools.findOne(editor, "nameField").text, "ن")
         }

@@ -74,10 +74,10 @@ Item {
             tryVerify(() => lines(screen).length === 4, 5000)
             const result = headline => Tools.findAll(screen, n => n.objectName === "searchResult" && n.visible
                 && n.headline === headline)[0]
-            result("دعوى A٥٥").clicked()
-            compare(Router.location, Locations.caseDetail(caseId))
-            result("سامي 55").clicked()
-            compare(Router.location, Locations.clientDetail(clientId))
+            Tools.click(test, result("دعوى A٥٥"))
+            tryCompare(Router, "location", Locations.caseDetail(caseId), 5000)
+            Tools.click(test, result("سامي 55"))
+            tryCompare(Router, "location", Locations.clientDetail(clientId), 5000)
             Router.go("/")
         }
 

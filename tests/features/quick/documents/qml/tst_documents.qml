@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Bervasto.Ui
 import Bervasto.Documents
+import "../../../../support/qml/Tools.js" as Tools
 
 // The case documents section and the scan screen, each test on an empty database of its own.
 Item {
@@ -14,6 +15,7 @@ Item {
     Item { id: host; anchors.fill: parent }
     SignalSpy { id: noteSpy; signalName: "noteShown" }
     SignalSpy { id: cornersSpy; signalName: "cornersChanged" }
+    SignalSpy { id: actionsDone; signalName: "finished" }
 
     TestCase {
         id: test
@@ -27,6 +29,12 @@ Item {
         function init() {
             Theme.dark = false
             harness.freshDatabase()
+        }
+
+        // Every database answer asked for so far, and what it set off, has come.
+        function settle() {
+            const number = harness.settle()
+            tryVerify(() => harness.settled >= number, 20000, "the database answers")
         }
 
         function shoot(item, name) {
@@ -102,17 +110,22 @@ Item {
             harness.offerFile("big.pdf", 5242881)
             noteSpy.target = s.notes
             noteSpy.clear()
+            actionsDone.target = s.actions
+            actionsDone.clear()
             mouseClick(attachButton)
             noteSpy.wait(5000)
             compare(noteSpy.signalArguments[0][0], "الملف أكبر من الحد المسموح (٥ ميجابايت)")
-            wait(200)
+            tryCompare(actionsDone, "count", 1, 5000)
+            settle()
             compare(s.documents.count, 1)
 
             // A cancelled dialog changes nothing.
             harness.offerFile("", 0)
             mouseClick(find(s, "attachButton"))
-            wait(200)
+            tryCompare(actionsDone, "count", 2, 5000)
+            settle()
             compare(s.documents.count, 1)
+            compare(noteSpy.count, 1, "no note for a cancelled dialog")
             shoot(s, "case-documents")
         }
 
@@ -131,8 +144,7 @@ Item {
             tryVerify(() => s.documents.count === 1)
             // The question is open; the row is still there until it is confirmed.
             const question = s.deleteQuestion
-            tryVerify(() => question.opened, 5000)
-            question.accept()
+            Tools.clickDialogButton(test, question, question.acceptText)
             tryCompare(s.documents, "count", 0, 5000)
         }
 
