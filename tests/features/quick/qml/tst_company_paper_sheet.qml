@@ -62,12 +62,15 @@ Item {
             section = null
         }
 
-        // Clicks the item once the screen around it has stopped moving.
+        // Clicks the item once it is in the window and the screen around it has stopped moving
+        // (sections load in turn and push it about); scrolls it back into view as a user would.
         function clickSettled(item) {
             let last = null
             tryVerify(() => {
+                if (!inView(item))
+                    bringIntoView(item)
                 const at = item.mapToItem(null, 0, 0)
-                const same = last !== null && last.x === at.x && last.y === at.y
+                const same = last !== null && last.x === at.x && last.y === at.y && inView(item)
                 last = at
                 if (!same)
                     wait(100)
@@ -98,29 +101,24 @@ Item {
             compare(input.text, text)
         }
 
-        // Scrolls the screen until the item is in the window, as a user would before a tap.
+        function inView(item) {
+            const y = item.mapToItem(null, 0, 0).y
+            return y >= 0 && y + item.height <= root.height
+        }
         function bringIntoView(item) {
             let flick = item.parent
             while (flick && flick.contentY === undefined)
                 flick = flick.parent
             verify(flick, "the screen scrolls")
             const at = item.mapToItem(flick.contentItem, 0, 0)
-            const top = Math.max(0, Math.min(at.y - flick.height / 3, flick.contentHeight - flick.height))
-            flick.contentY = top
-            tryVerify(() => {
-                const y = item.mapToItem(null, 0, 0).y
-                return y >= 0 && y + item.height <= root.height
-            }, 5000, "the item is in the window")
+            flick.contentY = Math.max(0, Math.min(at.y - flick.height / 3, flick.contentHeight - flick.height))
         }
 
         function addPaper(kind) {
-            const add = Tools.findVisible(Tools.findOne(section, "kindCard_" + kind), "addPaper")
-            bringIntoView(add)
-            clickSettled(add)
+            clickSettled(Tools.findVisible(Tools.findOne(section, "kindCard_" + kind), "addPaper"))
             tryVerify(() => sheet().opened, 5000)
         }
         function openRow(row) {
-            bringIntoView(row)
             clickSettled(row)
             tryVerify(() => sheet().opened, 5000)
         }
@@ -148,13 +146,18 @@ Item {
             openRow(rows(register)[0])
             compare(field(numberField).text, "CR-100")
             type(numberField, "NOT-SAVED")
+            const reminder = Tools.findOne(sheet(), "docReminderField")
+            Tools.pickByKeys(test, reminder, 1)
+            compare(reminder.currentText, "بدون تذكير")
             keyClick(Qt.Key_Escape)
             Tools.answerDiscard(test, root.Window.window.contentItem, "تجاهل")
             tryVerify(() => !sheet().visible, 5000)
-            compare(storedOf(register, "CR-100").number, "CR-100", "nothing was stored")
+            const kept = storedOf(register, "CR-100")
+            compare([kept.number, kept.reminder_minutes_before], ["CR-100", null], "nothing was stored")
 
             openRow(rows(register)[0])
             compare(field(numberField).text, "CR-100", "the stored number, not the discarded one")
+            compare(Tools.findOne(sheet(), "docReminderField").currentText, "افتراضي (قبل شهر)")
             verify(!sheet().holdsEdits)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !sheet().visible, 5000)
