@@ -56,9 +56,11 @@ QCoro::Task<void> SetPinModel::runSave(QString pin)
         container->invalidate(applock::pinSetProvider);
         container->notifier(applock::unlockedProvider).unlock();
     } catch (...) {
-        // The sheet stays as it was, without a message.
-        if (self)
+        // The sheet stays open and says so; the earlier PIN, if any, still holds.
+        if (self) {
+            setErrorText(kSaveFailedText);
             setSaving(false);
+        }
         co_return;
     }
     if (!self)

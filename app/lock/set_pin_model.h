@@ -29,6 +29,7 @@ public:
     static inline const QString kTooShortText = QStringLiteral("الرقم السري ٤ أرقام على الأقل");
     static inline const QString kMismatchText = QStringLiteral("الرقمان غير متطابقين");
     static inline const QString kSavedNote = QStringLiteral("تم تعيين الرقم السري");
+    static inline const QString kSaveFailedText = QStringLiteral("تعذّر حفظ الرقم السري، حاول مرة أخرى");
 
     explicit SetPinModel(QObject* parent = nullptr);
     explicit SetPinModel(di::ProviderContainer& container, QObject* parent = nullptr);

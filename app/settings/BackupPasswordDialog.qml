@@ -43,6 +43,8 @@ AppDialog {
         Layout.fillWidth: true
         Layout.preferredWidth: 280
         label: "تأكيد كلمة المرور"
+        // Why "متابعة" stays disabled, once a confirmation has been typed.
+        errorText: dialog.confirming && text.length > 0 && text !== field.text ? "كلمتا المرور غير متطابقتين" : ""
         echoMode: TextInput.Password
         input.passwordCharacter: "•"
         onAccepted: {

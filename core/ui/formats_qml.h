@@ -27,6 +27,8 @@ public:
     Q_INVOKABLE QString money(double amount) const;
     // The amount as a number, or null when the text is no amount.
     Q_INVOKABLE QVariant parseAmount(const QString& text) const;
+    // Why an amount field refuses its text, or "".
+    Q_INVOKABLE QString amountHint(const QString& text) const { return amountInputHint(text); }
 
     // Dates take a JavaScript Date (local time); anything else gives "".
     Q_INVOKABLE QString mediumDate(const QVariant& dateTime) const;

@@ -64,6 +64,17 @@ std::optional<double> parseAmount(QStringView text)
     return value;
 }
 
+QString amountInputHint(QStringView text)
+{
+    if (text.trimmed().isEmpty() || parseAmount(text))
+        return {};
+    // Arabic-Indic and Eastern Arabic-Indic digits, which the keyboard gives in Arabic.
+    static const QRegularExpression arabicDigits(QStringLiteral("[\\x{0660}-\\x{0669}\\x{06F0}-\\x{06F9}]"));
+    if (arabicDigits.match(text.toString()).hasMatch())
+        return QStringLiteral("اكتب المبلغ بالأرقام 0 إلى 9، مثل 350");
+    return QStringLiteral("المبلغ غير صحيح، اكتب رقمًا مثل 350");
+}
+
 QString plainAmountText(double amount)
 {
     if (!std::isfinite(amount))

@@ -27,6 +27,8 @@ QString moneyText(double amount);
 // exponent, surrounding blanks ignored. Anything else (Arabic-Indic digits, "inf", "nan", a value
 // that overflows to infinity) is no amount.
 std::optional<double> parseAmount(QStringView text);
+// Why an amount field refuses what it holds, said beside it; "" while it is empty or an amount.
+QString amountInputHint(QStringView text);
 
 // A typed text as stored: trimmed, absent when nothing is left.
 inline std::optional<QString> trimmedOrAbsent(const QString& text)

@@ -64,7 +64,7 @@ TEST(SetPinSaveTest, ANewPinEndsALockout)
     EXPECT_EQ(w.store->values.value(AppLock::kAttemptsKey), QStringLiteral("0"));
 }
 
-TEST(SetPinSaveTest, AStoreFailureLeavesTheSheetAsItWas)
+TEST(SetPinSaveTest, AStoreFailureKeepsTheSheetOpenAndSaysSo)
 {
     LockWorld w;
     SetPinModel sheet(w.container);
@@ -73,7 +73,7 @@ TEST(SetPinSaveTest, AStoreFailureLeavesTheSheetAsItWas)
     sheet.save(QStringLiteral("1234"), QStringLiteral("1234"));
     ASSERT_TRUE(spinUntil([&] { return !sheet.saving(); }));
     EXPECT_EQ(saved.count(), 0);
-    EXPECT_EQ(sheet.errorText(), QString());
+    EXPECT_EQ(sheet.errorText(), SetPinModel::kSaveFailedText);
     EXPECT_FALSE(w.unlocked());
 }
 

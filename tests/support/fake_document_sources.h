@@ -15,11 +15,13 @@ public:
     QCoro::Task<bool> launch(QString path) const override
     {
         launched.append(path);
-        co_return true;
+        co_return opens;
     }
     std::optional<QString> file;
     std::optional<QString> image;
     mutable QStringList launched;
+    // What the opener answers: false when nothing on the system opens the file.
+    bool opens = true;
 };
 
 } // namespace bervasto::test

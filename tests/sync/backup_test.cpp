@@ -679,7 +679,7 @@ TEST_F(BackupFlowTest, AnExportOntoTheOpenDatabaseOrItsSideFilesIsRefusedAndWrit
     for (const QString& target : targets) {
         const FileState before[] = { stateOf(live), stateOf(wal) };
         const ino_t shmInode = stateOf(shm).inode;
-        EXPECT_EQ(await(exportBackup(*container, kPassword, answering(target))), kBackupNotSavedNote)
+        EXPECT_EQ(await(exportBackup(*container, kPassword, answering(target))), kBackupOwnDatabaseNote)
             << target.toStdString();
         EXPECT_EQ(stateOf(live), before[0]) << target.toStdString();
         EXPECT_EQ(stateOf(wal), before[1]) << target.toStdString();

@@ -101,6 +101,26 @@ TEST(ParseAmountTest, AcceptsOnlyFiniteDecimalNumbers)
         EXPECT_EQ(parseAmount(QString::fromUtf8(text)), expected) << text;
 }
 
+TEST(FormatsTest, AnAmountFieldSaysWhyItRefusesItsText)
+{
+    const QString digits = QStringLiteral("اكتب المبلغ بالأرقام 0 إلى 9، مثل 350");
+    const QString other = QStringLiteral("المبلغ غير صحيح، اكتب رقمًا مثل 350");
+    const std::vector<std::pair<const char*, QString>> cases {
+        { "", {} },
+        { "  ", {} },
+        { "350", {} },
+        { "350.5", {} },
+        { "٣٥٠", digits },
+        { "۳۵۰", digits },
+        { "3٥0", digits },
+        { "inf", other },
+        { "12 ج.م", other },
+        { "12,5", other },
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(amountInputHint(QString::fromUtf8(text)), expected) << text;
+}
+
 struct DateCase {
     QDate date;
     const char* medium;

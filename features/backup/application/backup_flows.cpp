@@ -46,8 +46,10 @@ QCoro::Task<std::optional<QString>> exportBackup(di::ProviderContainer& containe
         co_await building;
         const std::optional<QString> target = co_await chooseTarget(name);
         // Saving over the open database (or its log) would leave the office's data unopenable.
-        if (target && isDatabaseOrSideFile(*target, container.read(appDatabaseProvider)->path()))
-            throw BackupFileException(QStringLiteral("The target is the program's own database"));
+        if (target && isDatabaseOrSideFile(*target, container.read(appDatabaseProvider)->path())) {
+            co_await removeInBackground(folder);
+            co_return kBackupOwnDatabaseNote;
+        }
         if (target) {
             auto saving = inBackground([built, target = *target] { moveFileAtomically(built, target); });
             co_await saving;

@@ -18,6 +18,9 @@ class ProviderContainer;
 
 inline const QString kBackupSavedNote = QStringLiteral("تم حفظ النسخة الاحتياطية");
 inline const QString kBackupNotSavedNote = QStringLiteral("تعذّر حفظ النسخة");
+// A target that is the program's own database (or its log): refused, and not for a full disk.
+inline const QString kBackupOwnDatabaseNote
+    = QStringLiteral("لا يمكن حفظ النسخة فوق قاعدة بيانات البرنامج، اختر مكانًا آخر");
 inline const QString kBackupImportFailedNote = QStringLiteral("كلمة المرور غير صحيحة أو الملف تالف");
 // The title of the save dialog.
 inline const QString kBackupSaveDialogTitle = QStringLiteral("حفظ النسخة الاحتياطية");

@@ -76,6 +76,9 @@ AppCard {
         onTooLarge: Feedback.showNote(section.notes, "الملف أكبر من الحد المسموح (٥ ميجابايت)")
         onImagePicked: bytes => section._openScanScreen(bytes)
         onPickFailed: error => Feedback.showNote(section.notes, "تعذّر فتح الصورة: " + error)
+        onAttachFailed: Feedback.showNote(section.notes, "تعذّر إرفاق المستند")
+        onOpenFailed: Feedback.showNote(section.notes, "تعذّر فتح المستند")
+        onNoOpener: Feedback.showNote(section.notes, "لا يوجد برنامج على الجهاز يفتح هذا المستند")
     }
 
     Component {

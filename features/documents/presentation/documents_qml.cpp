@@ -130,7 +130,12 @@ QCoro::Task<void> CaseDocumentActions::attachFlow()
             emit finished();
             co_return;
         }
-        if (picked.outcome != LimitedFile::Outcome::read || picked.bytes.isEmpty()) {
+        if (picked.outcome != LimitedFile::Outcome::read) {
+            emit attachFailed();
+            emit finished();
+            co_return;
+        }
+        if (picked.bytes.isEmpty()) {
             emit finished();
             co_return;
         }
@@ -145,9 +150,11 @@ QCoro::Task<void> CaseDocumentActions::attachFlow()
             emit finished();
         }
     } catch (...) {
-        // Attaching reports nothing: the list stays as it was.
-        if (guard)
+        // The list stays as it was, and the note says so.
+        if (guard) {
+            emit attachFailed();
             emit finished();
+        }
     }
 }
 
@@ -199,13 +206,17 @@ QCoro::Task<void> CaseDocumentActions::openFlow(QString documentId, QString file
         const auto sources = container->read(documentSourcesProvider);
         auto opening = openPrivately(fileName, documentId, *bytes,
             [sources, guard](QString path) { return launchAndReport(sources, guard, std::move(path)); });
-        co_await std::move(opening);
-        if (guard)
+        const bool opened = co_await std::move(opening);
+        if (guard) {
+            if (!opened)
+                emit noOpener();
             emit finished();
+        }
     } catch (...) {
-        // Opening reports nothing.
-        if (guard)
+        if (guard) {
+            emit openFailed();
             emit finished();
+        }
     }
 }
 

@@ -71,6 +71,12 @@ signals:
     void caseIdChanged();
     void attached();
     void tooLarge();
+    // The picked file could not be read, or its document could not be stored (a full disk).
+    void attachFailed();
+    // The document could not be written out for opening.
+    void openFailed();
+    // Nothing on the system opens it (or its type is never handed on).
+    void noOpener();
     void imagePicked(const QByteArray& bytes);
     void pickFailed(const QString& error);
     void opened(const QString& path);

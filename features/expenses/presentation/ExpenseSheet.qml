@@ -28,6 +28,8 @@ EditorSheet {
     FilledTextField {
         id: amountField
         objectName: "expenseAmountField"
+        // Refused input says why beside the field (Arabic-Indic digits are no amount).
+        errorText: Formats.amountHint(text)
         Layout.fillWidth: true
         label: "المبلغ"
         inputMethodHints: Qt.ImhFormattedNumbersOnly

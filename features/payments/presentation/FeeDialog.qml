@@ -49,6 +49,8 @@ AppDialog {
     FilledTextField {
         id: amountField
         objectName: "feeAmountField"
+        // Refused input says why beside the field (Arabic-Indic digits are no amount).
+        errorText: Formats.amountHint(text)
         Layout.fillWidth: true
         label: "المبلغ (ج.م)"
         inputMethodHints: Qt.ImhFormattedNumbersOnly

@@ -31,6 +31,8 @@ EditorSheet {
     FilledTextField {
         id: amountField
         objectName: "paymentAmountField"
+        // Refused input says why beside the field (Arabic-Indic digits are no amount).
+        errorText: Formats.amountHint(text)
         Layout.fillWidth: true
         label: "المبلغ (ج.م)"
         inputMethodHints: Qt.ImhFormattedNumbersOnly

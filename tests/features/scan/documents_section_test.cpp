@@ -272,6 +272,38 @@ TEST_F(SectionTest, OpensThroughThePrivateFolderAndDeletes)
     EXPECT_EQ(sources->launched.size(), 1);
 }
 
+TEST_F(SectionTest, AnAttachmentThatCannotBeReadSaysSo)
+{
+    CaseDocumentActions actions(*container);
+    actions.setCaseId(kCase);
+    QSignalSpy attachFailed(&actions, &CaseDocumentActions::attachFailed);
+    // The picked file went away before it was read.
+    sources->file = files.filePath(QStringLiteral("gone.pdf"));
+    ASSERT_TRUE(runAction(actions, [&] { actions.attach(); }));
+    EXPECT_EQ(attachFailed.count(), 1);
+    EXPECT_TRUE(documents().isEmpty());
+    // A cancelled dialog is no failure.
+    sources->file.reset();
+    ASSERT_TRUE(runAction(actions, [&] { actions.attach(); }));
+    EXPECT_EQ(attachFailed.count(), 1);
+}
+
+TEST_F(SectionTest, ADocumentNothingOpensSaysSo)
+{
+    CaseDocumentActions actions(*container);
+    actions.setCaseId(kCase);
+    QSignalSpy openFailed(&actions, &CaseDocumentActions::openFailed);
+    QSignalSpy noOpener(&actions, &CaseDocumentActions::noOpener);
+    const Document document = Document::create(kCase, QStringLiteral("مذكرة.odt"), 4, clock->now(), std::nullopt);
+    test::await(container->read(documentsControllerProvider)->add(document, QByteArray("odt!")));
+
+    // Nothing on the system opens it.
+    sources->opens = false;
+    ASSERT_TRUE(runAction(actions, [&] { actions.open(document.id, document.fileName); }));
+    EXPECT_EQ(noOpener.count(), 1);
+    EXPECT_EQ(openFailed.count(), 0);
+}
+
 TEST_F(SectionTest, PickedImagesAndTheirFailures)
 {
     CaseDocumentActions actions(*container);

@@ -378,6 +378,29 @@ Item {
             compare(harness.backupCaseNumbers(target, "secret"), ["7"])
         }
 
+        function test_export_says_beside_the_confirmation_why_it_waits() {
+            open()
+            mouseClick(row("exportRow"))
+            tryVerify(() => BackupPassword.current !== null && BackupPassword.current.opened)
+            const dialog = BackupPassword.current
+            const go = dialogButton(dialog, "متابعة")
+            tryVerify(() => dialog.field.input.activeFocus)
+            typeKeys("secret")
+            // Nothing typed in the confirmation yet: no complaint.
+            compare(dialog.confirmField.errorText, "")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => dialog.confirmField.input.activeFocus)
+            typeKeys("secreT")
+            verify(!go.enabled)
+            compare(dialog.confirmField.errorText, "كلمتا المرور غير متطابقتين")
+            keyClick(Qt.Key_Backspace)
+            typeKeys("t")
+            verify(go.enabled)
+            compare(dialog.confirmField.errorText, "")
+            mouseClick(dialogButton(dialog, "إلغاء"))
+            tryCompare(BackupPassword, "current", null)
+        }
+
         function test_import_asks_for_the_password_once() {
             open()
             const file = harness.path("once.db")

@@ -167,6 +167,28 @@ Item {
             tryVerify(() => Tools.findOne(screen, "sessionsEmpty").visible, 5000)
         }
 
+        function test_3_amounts_in_arabic_digits_say_why_they_are_refused() {
+            const id = addCase({ caseNumber: "31" })
+            const screen = openDetail(id)
+            for (const sheet of [{ button: "addExpenseButton", field: "expenseAmountField", row: "expenseRow" },
+                                 { button: "addPaymentButton", field: "paymentAmountField", row: "paymentRow" }]) {
+                const amount = openSheet(Tools.findOne(screen, sheet.button), sheet.field)
+                // As an Arabic keyboard types it (the test's keys are Latin only).
+                amount.text = "٣٥٠"
+                compare(amount.errorText, "اكتب المبلغ بالأرقام 0 إلى 9، مثل 350", sheet.field)
+                verify(Tools.findAll(amount, n => n.text === amount.errorText && n.visible).length > 0, sheet.field)
+                saveSheet()
+                wait(200)
+                verify(shown(sheet.field) !== undefined, sheet.field)
+                compare(rows(screen, sheet.row).length, 0, sheet.field)
+                amount.text = "350"
+                compare(amount.errorText, "", sheet.field)
+                saveSheet()
+                tryVerify(() => rows(screen, sheet.row).length === 1, 5000)
+                tryVerify(() => shown(sheet.field) === undefined, 5000)
+            }
+        }
+
         function test_3_expenses_and_their_total() {
             const id = addCase({ caseNumber: "12" })
             const screen = openDetail(id)
