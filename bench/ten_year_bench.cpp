@@ -5,6 +5,9 @@
 //     file into a new one keyed with the password (`api_ratio`).
 //   BM_TenYearImport: an import of that backup into a fresh database next to the export of the
 //     same rows in the same round (`export_ratio`). Goals: peak_mb < 300, export_ratio <= 1.5.
+//   BM_TenYearConversion: the one-time conversion of a file made without pointer-map pages (the
+//     office's `legacy` layout) into one with them, next to SQLite's backup API copying the same
+//     file in the same round (`api_ratio`), with the conversion's peak memory.
 // BERVASTO_TEN_YEAR_FRACTION makes a smaller office for a quick look.
 #include "features/backup/application/backup_service.h"
 
@@ -15,6 +18,7 @@
 
 #include "core/db/app_database.h"
 #include "core/db/open_database.h"
+#include "core/db/schema.h"
 #include "core/db/sqlite.h"
 
 #include <benchmark/benchmark.h>
@@ -156,7 +160,8 @@ void BM_TenYearExport(benchmark::State& state)
         removeDatabase(floorTarget);
         const PeakWatch peak;
         BlockWatch watch;
-        const double s = timed(BackupService(live.database, QStringLiteral("bench")).exportTo(target, kPassword), watch);
+        const double s
+            = timed(BackupService(live.database, QStringLiteral("bench")).exportTo(target, kPassword), watch);
         state.SetIterationTime(s);
         state.counters["export_ms"] = s * 1000;
         state.counters["backup_api_ms"] = floor * 1000;
@@ -204,6 +209,39 @@ void BM_TenYearImport(benchmark::State& state)
     removeDatabase(backup);
 }
 
+void BM_TenYearConversion(benchmark::State& state)
+{
+    const bench::TenYearOffice legacy = bench::tenYearOffice(bench::tenYearFraction(), bench::OfficeLayout::legacy);
+    QTemporaryDir dir;
+    const QString work = dir.filePath(QStringLiteral("legacy.db"));
+    const QString floorTarget = dir.filePath(QStringLiteral("backup-api.db"));
+    for ([[maybe_unused]] auto _ : state) {
+        const double load = loadAverage();
+        const double floor = backupApiSeconds(legacy.path, legacy.key, floorTarget);
+        removeDatabase(floorTarget);
+        bench::copyOffice(legacy, work);
+        int steps = 0;
+        const PeakWatch peak;
+        const auto t0 = std::chrono::steady_clock::now();
+        SqliteConnection sqlite = SqliteConnection::open(work);
+        sqlite.key(legacy.key);
+        if (!schema::usePointerMap(sqlite, work, legacy.key, [&steps](schema::ConversionStep, double) { ++steps; }))
+            throw std::runtime_error("the conversion did not convert");
+        const double s = seconds(std::chrono::steady_clock::now() - t0);
+        sqlite.close();
+        state.SetIterationTime(s);
+        state.counters["convert_ms"] = s * 1000;
+        state.counters["backup_api_ms"] = floor * 1000;
+        state.counters["api_ratio"] = floor > 0 ? s / floor : 0;
+        state.counters["peak_mb"] = peak.aboveStartMb();
+        state.counters["start_mb"] = peak.startMb();
+        state.counters["progress_steps"] = steps;
+        state.counters["load1"] = load;
+        removeDatabase(work);
+    }
+}
+
+BENCHMARK(BM_TenYearConversion)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TenYearExport)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TenYearImport)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 

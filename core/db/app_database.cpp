@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -927,7 +928,7 @@ QCoro::Task<void> AppDatabase::copyInto(
         if (done < 0)
             break;
     }
-    std::function<void(JobContext&)> finish = [copy](JobContext&) {
+    std::function<void(JobContext&)> finish = [copy, file, key](JobContext&) {
         const int rc = sqlite3_backup_finish(copy->backup);
         copy->backup = nullptr;
         if (rc != SQLITE_OK)
@@ -938,9 +939,12 @@ QCoro::Task<void> AppDatabase::copyInto(
         const SqlResult vacuum = sqlite.query(QStringLiteral("PRAGMA auto_vacuum;"));
         sqlite.execScript(QStringLiteral("PRAGMA journal_mode = DELETE;"));
         // Nothing the live file had deleted travels in the backup: its freed pages go, and a file
-        // without pointer-map pages (its conversion failed) is rewritten whole.
+        // without pointer-map pages (its conversion failed) is rewritten whole, row by row.
         const bool pointerMap = vacuum.rowCount() == 1 && vacuum.row(0)[0] != SqlValue(0);
-        sqlite.execScript(pointerMap ? QStringLiteral("PRAGMA incremental_vacuum;") : QStringLiteral("VACUUM;"));
+        if (pointerMap)
+            sqlite.execScript(QStringLiteral("PRAGMA incremental_vacuum;"));
+        else if (!schema::usePointerMap(sqlite, QFileInfo(file).absoluteFilePath(), key))
+            throw DatabaseStateException(QStringLiteral("The backup could not be rewritten"));
         sqlite.close();
     };
     auto finishing = connection->run<void>(std::move(finish));

@@ -328,6 +328,9 @@ SqliteConnection& DatabaseConnection::openFile()
         if (schemaSetup_)
             schemaSetup_(sqlite);
         if (options_.writeAheadLog) {
+            // A file made before the lists relied on pointer-map pages: converted once, here on the
+            // worker before any list reads it (new files have them from the start).
+            schema::usePointerMap(sqlite, file.absoluteFilePath(), options_.key);
             sqlite.execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
             sqlite.execScript(QStringLiteral("PRAGMA synchronous = FULL;"));
             // Pages are decrypted as they enter the cache: keep a whole office's lists in it.
@@ -335,9 +338,6 @@ SqliteConnection& DatabaseConnection::openFile()
             // What a write deletes is overwritten, so a page-by-page copy (the backup) carries no
             // earlier value of a row and no bytes of a deleted document.
             sqlite.execScript(QStringLiteral("PRAGMA secure_delete = ON;"));
-            // A file made before the lists relied on pointer-map pages: converted once, here on the
-            // worker before any list reads it (new files have them from the start).
-            schema::usePointerMap(sqlite);
         }
         restrictToOwner(file.absoluteFilePath());
     } catch (...) {

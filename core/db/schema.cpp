@@ -2,6 +2,22 @@
 
 #include "core/db/database_errors.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace bervasto::schema {
 
 namespace {
@@ -195,18 +211,147 @@ void setUp(SqliteConnection& sqlite)
     sqlite.execScript(QStringLiteral("PRAGMA user_version = %1;").arg(kVersion));
 }
 
-bool usePointerMap(SqliteConnection& sqlite)
+namespace {
+
+// Rows per transaction of the copy, for its progress: the page cache spills to the new file, so
+// memory stays bounded whatever the rows hold.
+constexpr int kRowsPerCopy = 256;
+const QString kConvertSuffix = QStringLiteral("-convert");
+const QString kNewSchema = QStringLiteral("converted");
+
+void removeFile(const QString& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(path.toStdU16String()), ignored);
+}
+
+// The file's bytes on the disk (and, for a folder, its names).
+bool flushToDisk(const QString& path, bool folder)
+{
+#ifdef Q_OS_WIN
+    if (folder)
+        return true;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && _commit(file.handle()) == 0;
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0;
+    ::close(fd);
+    return flushed;
+#endif
+}
+
+// The new file: the same schema objects (in their order), the same version, pointer-map pages
+// from the start. Made on a connection of its own, then closed.
+void makeEmptyCopy(SqliteConnection& sqlite, const QString& target, const QByteArray& key)
+{
+    SqliteConnection copy = SqliteConnection::open(target);
+    copy.key(key);
+    copy.execScript(QStringLiteral("PRAGMA page_size = %1; PRAGMA auto_vacuum = INCREMENTAL; "
+                                   "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;")
+                        .arg(pragmaInt(sqlite, QStringLiteral("PRAGMA main.page_size;"))));
+    copy.execScript(QStringLiteral("BEGIN;"));
+    sqlite.forEachRow(QStringLiteral("SELECT sql FROM main.sqlite_schema WHERE sql IS NOT NULL "
+                                     "AND name NOT LIKE 'sqlite_%' ORDER BY rowid;"),
+        {}, [&copy](const SqlValue* values) { copy.execScript(values[0].text()); });
+    copy.execScript(QStringLiteral("PRAGMA user_version = %1;")
+                        .arg(pragmaInt(sqlite, QStringLiteral("PRAGMA main.user_version;"))));
+    copy.execScript(QStringLiteral("COMMIT;"));
+    copy.close();
+}
+
+// Every row of every table into the attached new file, rowids kept, a bounded number of rows per
+// transaction; then the counts compared.
+void copyRows(SqliteConnection& sqlite, const ConversionProgress& progress)
+{
+    const qint64 pages = std::max<qint64>(1, pragmaInt(sqlite, QStringLiteral("PRAGMA main.page_count;")));
+    const QString target = quoteIdentifier(kNewSchema);
+    for (const TableInfo* table : tables()) {
+        const QString name = quoteIdentifier(table->actualTableName());
+        QStringList columns;
+        for (const SqlValue& column :
+            sqlite
+                .query(QStringLiteral("SELECT name FROM pragma_table_info(?);"), { SqlValue(table->actualTableName()) })
+                .values)
+            columns.append(quoteIdentifier(column.text()));
+        if (columns.isEmpty())
+            continue;
+        const QString list = columns.join(QStringLiteral(", "));
+        const QString copy = QStringLiteral("INSERT INTO %1.%2 (rowid, %3) SELECT rowid, %3 FROM main.%2 "
+                                            "WHERE rowid > ? ORDER BY rowid LIMIT %4;")
+                                 .arg(target, name, list)
+                                 .arg(kRowsPerCopy);
+        const QString last = QStringLiteral("SELECT max(rowid) FROM %1.%2;").arg(target, name);
+        qint64 after = std::numeric_limits<qint64>::min();
+        for (;;) {
+            if (sqlite.execute(copy, { SqlValue(after) }) == 0)
+                break;
+            after = sqlite.query(last).row(0)[0].integer();
+            if (progress)
+                progress(ConversionStep::copied,
+                    std::min(1.0,
+                        double(pragmaInt(sqlite, QStringLiteral("PRAGMA %1.page_count;").arg(target)))
+                            / double(pages)));
+        }
+        const QString count = QStringLiteral("SELECT count(*) FROM %1.%2;");
+        if (sqlite.query(count.arg(QStringLiteral("main"), name)).row(0)[0]
+            != sqlite.query(count.arg(target, name)).row(0)[0])
+            throw DatabaseStateException(QStringLiteral("The converted file misses rows of %1").arg(name));
+    }
+}
+
+} // namespace
+
+bool usePointerMap(
+    SqliteConnection& sqlite, const QString& path, const QByteArray& key, const ConversionProgress& progress)
 {
     if (pragmaInt(sqlite, QStringLiteral("PRAGMA auto_vacuum;")) != 0)
         return false;
+    const QString target = path + kConvertSuffix;
+    bool attached = false;
     try {
-        // One transaction: killed part-way, the file is as it was.
-        sqlite.execScript(QStringLiteral("PRAGMA auto_vacuum = INCREMENTAL;"));
-        sqlite.execScript(QStringLiteral("VACUUM;"));
-    } catch (const DatabaseException&) {
-        // Busy, or no room for the copy: the file works as it is and the next opening tries again.
+        // The log folded into the file and gone: nothing of it may be played over the new file.
+        if (sqlite.query(QStringLiteral("PRAGMA main.journal_mode = DELETE;")).row(0)[0]
+            != SqlValue(QStringLiteral("delete")))
+            return false;
+        removeFile(target);
+        makeEmptyCopy(sqlite, target, key);
+        sqlite.execute(QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?;").arg(quoteIdentifier(kNewSchema)),
+            { SqlValue(target), SqlValue(key.isEmpty() ? QByteArray("") : key) });
+        attached = true;
+        sqlite.execScript(QStringLiteral("PRAGMA %1.journal_mode = OFF; PRAGMA %1.synchronous = OFF;")
+                              .arg(quoteIdentifier(kNewSchema)));
+        copyRows(sqlite, progress);
+        if (pragmaInt(sqlite, QStringLiteral("PRAGMA %1.auto_vacuum;").arg(quoteIdentifier(kNewSchema))) == 0)
+            throw DatabaseStateException(QStringLiteral("The converted file has no pointer map"));
+        sqlite.execute(QStringLiteral("DETACH DATABASE %1;").arg(quoteIdentifier(kNewSchema)));
+        attached = false;
+        if (!flushToDisk(target, false))
+            throw DatabaseStateException(QStringLiteral("The converted file cannot be flushed"));
+        if (progress)
+            progress(ConversionStep::checked, 1.0);
+    } catch (const AppException&) {
+        if (attached)
+            sqlite.execScript(QStringLiteral("DETACH DATABASE %1;").arg(quoteIdentifier(kNewSchema)));
+        removeFile(target);
         return false;
     }
+    sqlite.close();
+    std::error_code failed;
+    std::filesystem::rename(
+        std::filesystem::path(target.toStdU16String()), std::filesystem::path(path.toStdU16String()), failed);
+    if (!failed)
+        flushToDisk(QFileInfo(path).absolutePath(), true);
+    else
+        removeFile(target);
+    sqlite = SqliteConnection::open(path);
+    sqlite.key(key);
+    if (failed)
+        return false;
+    if (progress)
+        progress(ConversionStep::replaced, 1.0);
     return pragmaInt(sqlite, QStringLiteral("PRAGMA auto_vacuum;")) != 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace bervasto {
 
 namespace schema {
@@ -19,11 +21,22 @@ const QList<const TableInfo*>& tables();
 // above ours) is used as it is and keeps its version.
 void setUp(SqliteConnection& sqlite);
 
+// Where a conversion to pointer-map pages has got to: rows copied into the new file (with the
+// share of the pages written), the new file checked and on the disk, the new file in place.
+enum class ConversionStep { copied, checked, replaced };
+using ConversionProgress = std::function<void(ConversionStep step, double done)>;
+
 // Gives a file made without them pointer-map pages (auto_vacuum, incremental, never run): with
 // them SQLite steps over a row's overflow pages to its later columns without reading them, so a
-// list of documents decrypts no page of their bytes. Rewrites the whole file once (VACUUM, one
-// transaction); true when it did. A failure leaves the file as it was.
-bool usePointerMap(SqliteConnection& sqlite);
+// list of documents decrypts no page of their bytes. The rows are copied into a new file beside
+// it ("-convert"), keyed with the same key, table by table in transactions of a bounded number
+// of rows (memory does not grow with the file, and no decrypted page reaches the disk); the copy
+// is checked, flushed and renamed over the file, and the connection is opened again on it
+// (`sqlite` is replaced; its settings are the caller's to make again). True when it converted.
+// Killed at any point, the file is either the old one, whole, or the new one, whole; a failure
+// (busy, no room) leaves the old file and the next opening tries again.
+bool usePointerMap(
+    SqliteConnection& sqlite, const QString& path, const QByteArray& key, const ConversionProgress& progress = {});
 
 void create(SqliteConnection& sqlite);
 void upgrade(SqliteConnection& sqlite, int from);

@@ -6,6 +6,11 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace bervasto::test {
 namespace {
 
@@ -230,6 +235,92 @@ TEST_F(NewFileTest, KeepsPointerMapPagesAndAnOlderFileIsConvertedOnceKeepingEver
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_FALSE(f.readAll().contains("plain-marker-name")) << "still encrypted";
 }
+
+// Where a child process is killed during the conversion: the n-th report of that step.
+struct KillPoint {
+    const char* name;
+    schema::ConversionStep step;
+    int nth;
+};
+
+class ConversionKill : public DbTest, public ::testing::WithParamInterface<KillPoint> {
+protected:
+    // Every row of every table, with its rowid, in rowid order.
+    QList<SqlRow> everyRow(AppDatabase& db)
+    {
+        QList<SqlRow> rows;
+        for (const TableInfo* table : schema::tables())
+            rows.append(await(db.directSelect(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid;")
+                                                  .arg(quoteIdentifier(table->actualTableName())))));
+        return rows;
+    }
+};
+
+TEST_P(ConversionKill, LeavesAFileThatOpensWithEveryRow)
+{
+    const QString path = file();
+    QList<SqlRow> before;
+    {
+        auto db = open();
+        // More clients than one transaction of the copy takes (two), and documents over many pages.
+        await(db->transaction([](Transaction& tx) {
+            for (int i = 0; i < 300; ++i)
+                tx.into(ClientsTable()).insert(sampleClient(QStringLiteral("c%1").arg(i)));
+            for (int i = 0; i < 4; ++i)
+                tx.into(DocumentsTable())
+                    .insert(DocumentsCompanion::insert({ .id = QStringLiteral("d%1").arg(i),
+                        .updatedAt = stamp(10 + i),
+                        .deviceId = QStringLiteral("dev-a"),
+                        .caseId = QStringLiteral("k1"),
+                        .fileName = QStringLiteral("scan.pdf"),
+                        .sizeBytes = qint64(200'000),
+                        .bytes = QByteArray(200'000, char('a' + i)),
+                        .addedAt = QDateTime::fromSecsSinceEpoch(1'700'000'000) }));
+        }));
+        await(db->directStatement(QStringLiteral("DELETE FROM clients WHERE id = 'c7';")));
+        await(db->directStatement(QStringLiteral("PRAGMA auto_vacuum = NONE;")));
+        await(db->directStatement(QStringLiteral("VACUUM;")));
+        before = everyRow(*db);
+        await(db->close());
+    }
+    ASSERT_EQ(before.size(), 299 + 4);
+
+    const KillPoint point = GetParam();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int seen = 0;
+        try {
+            SqliteConnection sqlite = SqliteConnection::open(path);
+            sqlite.key(QByteArray("test-key"));
+            schema::usePointerMap(sqlite, path, QByteArray("test-key"), [&](schema::ConversionStep step, double) {
+                if (step == point.step && ++seen == point.nth)
+                    ::raise(SIGKILL);
+            });
+        } catch (...) {
+            _exit(2);
+        }
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the conversion never reached " << point.name << " (exit " << WEXITSTATUS(status) << ")";
+
+    auto db = open();
+    EXPECT_EQ(everyRow(*db), before);
+    EXPECT_EQ(await(db->directSelect(QStringLiteral("PRAGMA auto_vacuum;")))[0].first(), SqlValue(2));
+    EXPECT_EQ(
+        await(db->directSelect(QStringLiteral("PRAGMA quick_check;")))[0].first(), SqlValue(QStringLiteral("ok")));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-convert"))) << "no half-made copy is left beside it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, ConversionKill,
+    ::testing::Values(KillPoint { "firstRowsCopied", schema::ConversionStep::copied, 1 },
+        KillPoint { "documentsCopied", schema::ConversionStep::copied, 3 },
+        KillPoint { "copyCheckedAndFlushed", schema::ConversionStep::checked, 1 },
+        KillPoint { "copyInPlace", schema::ConversionStep::replaced, 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace bervasto::test

@@ -219,6 +219,28 @@ TEST_F(BackupTest, ImportMergesByStampAndRemovesNothing)
     EXPECT_TRUE(row(QStringLiteral("documents"), QStringLiteral("d2")));
 }
 
+// Lists refresh after an import as after a sync: into empty tables (rows copied as stored) and
+// over rows already here (each judged), in one announcement, as remote.
+TEST_F(BackupTest, AnImportAnnouncesTheTablesItWroteAsRemote)
+{
+    populate();
+    const QString backup = exported();
+    put(QStringLiteral("cases"), caseValues(QStringLiteral("k1"), QStringLiteral("5:0:a"), QStringLiteral("older")));
+    auto fresh = open(QStringLiteral("fresh.db"));
+    for (const auto& into : { fresh, db }) {
+        Recorder<TableUpdate> updates(into->tableUpdates());
+        EXPECT_GT(await(BackupService(into, QStringLiteral("other")).importFrom(backup, kPassword)), 0);
+        ASSERT_TRUE(updates.waitForCount(1));
+        const TableUpdate expected { into == fresh
+                ? QSet<QString> { QStringLiteral("clients"), QStringLiteral("cases"), QStringLiteral("documents") }
+                : QSet<QString> { QStringLiteral("cases") },
+            UpdateOrigin::remote, {} };
+        EXPECT_EQ(tablesOf(updates.last().value), expected);
+    }
+    EXPECT_EQ(row(QStringLiteral("cases"), QStringLiteral("k1"))->value(QStringLiteral("subject")),
+        SqlValue(QStringLiteral("one")));
+}
+
 TEST_F(BackupTest, APasswordIsTakenAsTypedQuotesAndBlanksIncluded)
 {
     populate();

@@ -245,15 +245,16 @@ void defineMergeFunctions(const Transaction& tx, const std::shared_ptr<FileMerge
 }
 
 // The set statement of one table: the file's rows over the columns both have, each inserted or,
-// where the id is here, written over the local row when newer.
-QString mergeStatement(const TableInfo& table, const QSet<QString>& inFile, FileMerge& merge)
+// where the id is here, written over the local row when newer; `where` is the test of the file's
+// rows that are taken.
+QString mergeStatement(const TableInfo& table, const QSet<QString>& inFile, FileMerge& merge, QString& where)
 {
     const QString name = quoteIdentifier(table.actualTableName());
     QStringList columns;
     QStringList picked;
     QStringList updates;
-    QString where = QStringLiteral("bervasto_received(b.%1, b.%2)")
-                        .arg(quoteIdentifier(kIdColumn), quoteIdentifier(kStampColumn));
+    where = QStringLiteral("bervasto_received(b.%1, b.%2)")
+                .arg(quoteIdentifier(kIdColumn), quoteIdentifier(kStampColumn));
     for (const ColumnInfo& column : table.schema().columns) {
         const QString sqlName = QString::fromLatin1(column.sqlName);
         if (!inFile.contains(sqlName))
@@ -394,14 +395,35 @@ QCoro::Task<MergeOutcome> DatabaseSyncStore::mergeFile(QString file, QByteArray 
         defineMergeFunctions(tx, merge);
         MergeOutcome outcome;
         for (const TableInfo* table : tables) {
-            QSet<QString> inFile;
-            for (const SqlRow& column :
-                tx.directSelect(QStringLiteral("PRAGMA %1.table_info(%2);")
-                                    .arg(quoteIdentifier(kMergedSchema), quoteIdentifier(table->actualTableName()))))
-                inFile.insert(column.value(QStringLiteral("name")).text());
+            const QString name = quoteIdentifier(table->actualTableName());
+            const auto columnsIn = [&tx, &name](const QString& schema) {
+                QStringList names;
+                for (const SqlRow& column :
+                    tx.directSelect(QStringLiteral("PRAGMA %1.table_info(%2);").arg(quoteIdentifier(schema), name)))
+                    names.append(column.value(QStringLiteral("name")).text());
+                return names;
+            };
+            const QStringList fileColumns = columnsIn(kMergedSchema);
+            const QSet<QString> inFile(fileColumns.begin(), fileColumns.end());
             if (!inFile.contains(kIdColumn) || !inFile.contains(kStampColumn))
                 continue;
-            tx.directStatement(mergeStatement(*table, inFile, *merge));
+            QString where;
+            const QString statement = mergeStatement(*table, inFile, *merge, where);
+            // Into an empty table of the same columns every row is new: when none is to be skipped,
+            // SQLite copies the stored rows as they are, without taking each apart.
+            const bool empty = tx.directSelect(QStringLiteral("SELECT 1 FROM main.%1 LIMIT 1;").arg(name)).isEmpty();
+            if (empty && fileColumns == columnsIn(QStringLiteral("main"))) {
+                const QList<SqlRow> skipped
+                    = tx.directSelect(QStringLiteral("SELECT count(*) FROM %1.%2 AS b WHERE NOT (%3);")
+                                          .arg(quoteIdentifier(kMergedSchema), name, where));
+                if (!skipped.isEmpty() && skipped.front().first() == SqlValue(0)) {
+                    tx.directStatement(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1;")
+                                           .arg(name, quoteIdentifier(kMergedSchema)));
+                    outcome.written += int(tx.changes());
+                    continue;
+                }
+            }
+            tx.directStatement(statement);
             outcome.written += int(tx.changes());
         }
         outcome.newest = merge->newest;
