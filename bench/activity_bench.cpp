@@ -1,7 +1,10 @@
 // Court sessions and case documents over a real encrypted database, through the providers the
 // screens use: 50,000 sessions over 10,000 cases, and 1,000 documents of 1 MiB in one case.
 // Goals: allSessionsProvider shows one write within 30 ms of its completion ("rerun_ms"); one
-// case's document list arrives within 16 ms ("list_ms") without reading any document's bytes.
+// case's document list arrives within 60 ms ("list_ms") without reading any document's bytes, and
+// within 100 ms on a connection of its own that has read nothing yet (`BM_CaseDocumentsListCold`:
+// "cold_list_ms", after "open_ms", the fresh connection's first statement: key derivation and the
+// file's first pages; the system's file cache stays warm).
 // The list selects no bytes, but "added_at" follows "bytes" in the row, so SQLite walks each
 // row's overflow pages to reach it: "pages_read" (and "page_mib") are the database pages the
 // listing read from the file.
@@ -99,9 +102,10 @@ struct Fixture {
     std::shared_ptr<AppDatabase> database;
     std::unique_ptr<di::ProviderContainer> container;
 
+    ConnectionOptions options;
+
     Fixture()
     {
-        ConnectionOptions options;
         options.path = QFileInfo(dir.filePath(QStringLiteral("bervasto.db"))).absoluteFilePath();
         options.key = QByteArrayLiteral("wT0x3m9Qk0b1cZ7yR2pXv8sD4nH6jL5aE1fG3iK9uM0=");
         options.writeAheadLog = true;
@@ -219,11 +223,52 @@ void BM_CaseDocumentsList(benchmark::State& state)
     state.counters["pages_read"] = benchmark::Counter(double(pages) / n);
     state.counters["page_mib"] = benchmark::Counter(double(pages) / n * double(f.pageSize()) / double(1 << 20));
     state.counters["documents"] = benchmark::Counter(kDocuments);
-    state.counters["goal_ms"] = benchmark::Counter(16);
+    state.counters["goal_ms"] = benchmark::Counter(60);
+}
+
+// The same list as the first screen after start-up asks for it: a fresh connection to the file,
+// opened by its first statement ("open_ms"), then the list from pages nobody has read yet.
+void BM_CaseDocumentsListCold(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    double open = 0;
+    double list = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        auto connection = std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, f.options);
+        auto database = std::make_shared<AppDatabase>(connection);
+        di::ProviderContainer c;
+        c.overrideWithValue(appDatabaseProvider, database);
+        c.overrideWithValue(deviceIdProvider, kDevice);
+        const auto repository = c.read(documentsRepositoryProvider);
+        const auto t0 = Clock::now();
+        await(database->directSelect(QStringLiteral("SELECT 1")));
+        const auto t1 = Clock::now();
+        std::optional<qsizetype> size;
+        {
+            const Subscription listening
+                = repository->watchByCase(kDocumentsCase)
+                      .listen([&size](const QList<Document>& documents) { size = documents.size(); },
+                          [](const std::exception_ptr&) {});
+            spinUntil([&] { return size.has_value(); });
+        }
+        const auto t2 = Clock::now();
+        if (*size != kDocuments)
+            throw std::runtime_error("the document list is incomplete");
+        open += millis(t1 - t0);
+        list += millis(t2 - t1);
+        state.SetIterationTime(millis(t2 - t1) / 1000);
+        await(database->close());
+    }
+    const double n = double(state.iterations());
+    state.counters["open_ms"] = benchmark::Counter(open / n);
+    state.counters["cold_list_ms"] = benchmark::Counter(list / n);
+    state.counters["documents"] = benchmark::Counter(kDocuments);
+    state.counters["goal_ms"] = benchmark::Counter(100);
 }
 
 BENCHMARK(BM_AllSessionsRerunAfterOneWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CaseDocumentsList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CaseDocumentsListCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace bervasto

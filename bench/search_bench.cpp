@@ -5,9 +5,15 @@
 // next to its floor in the same run: one substring search of every text of every record, which
 // any exact search has to make (`floor_ms`, `ratio`). `BM_SearchCorpusAfterOneWrite` is what a
 // write to one case costs the search: the kept corpus after one case changed, next to the corpus
-// made whole (`whole_ms`). Goal: under 16 ms a keystroke.
+// made whole (`whole_ms`). `BM_SearchModelKeystroke` is the keystroke as the screen's list model
+// takes it: the query set on a filtered list model over the corpus provider, from the text to the
+// model's rows changed (no view attached). Goal: under 16 ms a keystroke.
 
+#include "benchmark_main.h"
 #include "core/db/row_list.h"
+#include "core/di/container.h"
+#include "core/di/qml/provider_list_model.h"
+#include "core/di/qml/qml_adaptors.h"
 #include "features/cases/domain/legal_case.h"
 #include "features/clients/domain/client.h"
 #include "features/process_servers/domain/process_server.h"
@@ -156,6 +162,44 @@ void BM_SearchCorpusAfterOneWrite(benchmark::State& state)
     state.counters["ratio"] = kept / whole;
 }
 
+// The screen's model: its view picks a delegate by a row's kind, so a list that shares little with
+// the last resets it.
+class ResultsModel : public di::FilteredListModel {
+public:
+    using FilteredListModel::FilteredListModel;
+
+protected:
+    bool changesRowsInPlace() const override { return false; }
+};
+
+void BM_SearchModelKeystroke(benchmark::State& state)
+{
+    const Office& o = office(int(state.range(0)));
+    di::ProviderContainer container;
+    container.overrideWithValue(searchCorpusProvider, searchCorpus(o.cases, o.clients, o.servers, o.tasks));
+    ResultsModel model(di::makeListSource(container, searchCorpusProvider,
+        { { "kind", [](const SearchRow& r) { return r.header ? QStringLiteral("header") : groupName(r.group); } },
+            { "recordId", &SearchRow::id }, { "title", &SearchRow::title }, { "subtitle", &SearchRow::subtitle } },
+        &SearchRow::key, &searchRowMatches));
+    const QString texts[] = { QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("123"), QStringLiteral("1234"),
+        QStringLiteral("إيجار"), QStringLiteral("لا يوجد") };
+    qsizetype i = 0;
+    double total = 0;
+    qsizetype shown = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        model.setQuery(texts[i++ % std::size(texts)]);
+        const auto t1 = std::chrono::steady_clock::now();
+        shown += model.count();
+        total += seconds(t1 - t0);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    const double n = double(state.iterations());
+    state.counters["keystroke_ms"] = total * 1000 / n;
+    state.counters["shown_per_keystroke"] = double(shown) / n;
+    state.counters["goal_ms"] = 16;
+}
+
 void loadAverage(benchmark::State& state)
 {
     double load[1] = { 0 };
@@ -174,5 +218,15 @@ BENCHMARK(bervasto::BM_SearchCorpusAfterOneWrite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+BENCHMARK(bervasto::BM_SearchModelKeystroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(bervasto::loadAverage)->Iterations(1);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return bervasto::bench::runBenchmarks(argc, argv);
+}
