@@ -71,7 +71,7 @@ def clientdetail(p):
     p.fill("رقم الدعوى", CASE_NUMBER)
     p.choose("الموكل", COMPANY)
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what="the note after adding the case")
+    p.wait_control("تمت الإضافة", "notification", what="the note after adding the case")
 
     # The commercial register paper: number and expiry date (today, as the picker opens).
     open_company(p)

@@ -118,7 +118,7 @@ def pair(a, b):
     b.fill(field, code, replace=True)
     b.screenshot("03-code-entered")
     b.click("اقتران", "push button")
-    b.wait_control("تم الاقتران", "alert", what='the note "تم الاقتران"')
+    b.wait_control("تم الاقتران", "notification", what='the note "تم الاقتران"')
     linked(b, NAMES["a"], "B after pairing")
     b.screenshot("04-linked")
 

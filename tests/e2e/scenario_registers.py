@@ -61,7 +61,7 @@ def search_and_star(p):
     p.wait_control("دعوى جديدة", "label", what="the new case form")
     p.fill("رقم الدعوى", NUMBER)
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the case')
+    p.wait_control("تمت الإضافة", "notification", what='the note "تمت الإضافة" after adding the case')
 
     p.click("الرئيسية", "push button")
     p.click("ابحث في القضايا والموكلين", what="the home screen's search launcher")
@@ -88,7 +88,7 @@ def search_and_star(p):
     p.wait_control("موكل جديد", "label", what="the new client form")
     p.fill("الاسم", CLIENT)
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the client')
+    p.wait_control("تمت الإضافة", "notification", what='the note "تمت الإضافة" after adding the client')
     p.click(CLIENT, CARD, what="the new client's card")
     p.wait_control("تفاصيل الموكل", "label", what="the client detail screen")
     p.click("مميزة", "push button", what="the client's star")

@@ -132,7 +132,7 @@ def scan(p, source):
     p.wait_control("دعوى جديدة", "label", what="the new case form")
     p.fill("رقم الدعوى", NUMBER)
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding the case')
+    p.wait_control("تمت الإضافة", "notification", what='the note "تمت الإضافة" after adding the case')
     title = case_title(NUMBER)
     p.click(title, CARD, what="the case's card")
     p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen")
@@ -184,7 +184,7 @@ def scan(p, source):
     p.screenshot("05-pdf-attached")
     p.click_at(*p.scroll_into_view("إضافة", "push button", what="the documents section's attach button").center)
     pick_in_file_dialog(p, big)
-    p.wait_control(TOO_LARGE_NOTE, "alert", what="the note refusing the 6 MB file")
+    p.wait_control(TOO_LARGE_NOTE, "notification", what="the note refusing the 6 MB file")
     p.screenshot("06-too-large")
     check(p.find("big.pdf") is None, "the 6 MB file was listed")
 

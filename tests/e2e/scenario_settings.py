@@ -23,8 +23,8 @@ def add_case(p, number):
     p.wait_control("دعوى جديدة", "label", what="the new case form")
     p.fill("رقم الدعوى", number)
     p.click("حفظ", "push button")
-    p.wait_control("تمت الإضافة", "alert", what='the note "تمت الإضافة" after adding a case')
-    p.wait_gone("تمت الإضافة", "alert", what="the note to go")
+    p.wait_control("تمت الإضافة", "notification", what='the note "تمت الإضافة" after adding a case')
+    p.wait_gone("تمت الإضافة", "notification", what="the note to go")
 
 
 def open_settings(p):
@@ -160,7 +160,7 @@ def settings(p, make_program, reader):
     give_password(p, "04-export-password", confirm=True)
     proposed = "bervasto-backup-" + datetime.date.today().strftime("%Y-%m-%d") + ".db"
     answer_file_dialog(p, "حفظ النسخة الاحتياطية", target, proposed)
-    p.wait_control("تم حفظ النسخة الاحتياطية", "alert", what="the note after the export")
+    p.wait_control("تم حفظ النسخة الاحتياطية", "notification", what="the note after the export")
     p.screenshot("05-exported")
     check(os.path.isfile(target), f"no backup at {target}")
 
@@ -184,7 +184,7 @@ def settings(p, make_program, reader):
     answer_file_dialog(q, None, target)
     give_password(q, "06-import-password")
     note = "تم استيراد " + arabic(str(len(NUMBERS))) + " عنصر"
-    q.wait_control(note, "alert", what=f"the note {note!r}")
+    q.wait_control(note, "notification", what=f"the note {note!r}")
     q.screenshot("07-imported")
     q.click("رجوع", "push button")
     q.click("الدعاوى", "push button")
