@@ -49,7 +49,7 @@ ScreenPage {
                 horizontalAlignment: Text.AlignHCenter
                 text: "الإصدار " + Formats.toArabicDigits(screen.versionText)
                 font: Theme.bodyMedium
-                color: Theme.outline
+                color: Theme.onSurfaceVariant
             }
             AppCard {
                 Layout.fillWidth: true
@@ -71,7 +71,7 @@ ScreenPage {
                 horizontalAlignment: Text.AlignHCenter
                 text: "TORQUIL"
                 font: Theme.labelLarge
-                color: Theme.outline
+                color: Theme.onSurfaceVariant
             }
         }
     }

@@ -168,7 +168,7 @@ BottomSheet {
                 wrapMode: Text.Wrap
                 elide: Text.ElideNone
                 font: Theme.bodyMedium
-                color: Theme.outline
+                color: Theme.onSurfaceVariant
             }
             Item {
                 implicitHeight: 16

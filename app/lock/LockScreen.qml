@@ -54,6 +54,7 @@ Rectangle {
             id: pinField
             Layout.fillWidth: true
             label: "الرقم السري"
+            accessibleDescription: "أدخل الرقم السري للمتابعة"
             errorText: model.errorText
             textAlignment: TextInput.AlignHCenter
             onAccepted: screen.submit()

@@ -86,6 +86,16 @@ StackView {
     Keys.onEscapePressed: event => event.accepted = goBackByKey()
 
     focus: true
+    // The focus rests here when a page changes (the control that was pressed has gone with its
+    // page): named by the page's title, it is what a screen reader reads on each change.
+    Accessible.role: Accessible.Pane
+    Accessible.name: {
+        const page = currentItem
+        if (!page)
+            return ""
+        const tab = page.currentTab
+        return String((tab && tab.title) || page.title || "")
+    }
     Component.onCompleted: _rebuild(Router.stack())
 
     Connections {

@@ -12,6 +12,9 @@ import "EditorSupport.js" as Support
 // its `editor` (a record editor element), its two titles and its fields.
 Rectangle {
     id: page
+    // A page reads as its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: title
 
     // The record editor.
     property EditorState editor: null

@@ -12,6 +12,9 @@ import Bervasto.Navigation
 // `limiter`.
 Rectangle {
     id: page
+    // A page reads as its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: title
 
     property string title
     property ProviderListModel model: null
@@ -88,7 +91,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: page.showsList && page.countText.length > 0
                 text: page.countText
-                color: Theme.outline
+                color: Theme.onSurfaceVariant
             }
 
             EmptyState {

@@ -40,6 +40,6 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: status.empty
         text: status.emptyText
-        color: Theme.outline
+        color: Theme.onSurfaceVariant
     }
 }

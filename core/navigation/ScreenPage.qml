@@ -8,6 +8,9 @@ import "EditorSupport.js" as Support
 // the router can, else go to `backFallback`), the body below it, and the page's own notes.
 Rectangle {
     id: page
+    // A page reads as its title.
+    Accessible.role: Accessible.Pane
+    Accessible.name: title
 
     property string title
     property bool showBack: true

@@ -15,6 +15,15 @@ T.Pane {
     implicitWidth: Math.max(implicitBackgroundWidth, contentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight, contentHeight + topPadding + bottomPadding)
     hoverEnabled: clickable
+    // A card that opens its record reads as an item of its list; a screen sets another role where
+    // the card is something else (a button).
+    property int accessibleRole: clickable ? Accessible.ListItem : Accessible.Pane
+    // Set again once made and when accessibility starts: a control then gives itself its own role.
+    Accessible.role: accessibleRole
+    Component.onCompleted: Accessible.role = accessibleRole
+    onAccessibleRoleChanged: Accessible.role = accessibleRole
+    readonly property bool _readerActive: AccessibilityState.active
+    on_ReaderActiveChanged: Accessible.role = accessibleRole
     focusPolicy: clickable ? Qt.StrongFocus : Qt.NoFocus
     Keys.onReturnPressed: event => { event.accepted = clickable; if (clickable) clicked() }
     Keys.onEnterPressed: event => { event.accepted = clickable; if (clickable) clicked() }

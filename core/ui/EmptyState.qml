@@ -45,7 +45,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font: Theme.bodyLarge
-            color: empty._color
+            color: Theme.onSurfaceVariant
         }
         Item { width: 1; height: 16; visible: empty.hasAction }
         Loader {

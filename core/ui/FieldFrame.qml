@@ -146,7 +146,8 @@ Item {
         id: supporting
         visible: text.length > 0
         text: frame.hasError ? frame.errorText : frame.supportingText
-        Accessible.role: Accessible.StaticText
+        // A notification: a screen reader speaks an error as it appears.
+        Accessible.role: frame.hasError ? Accessible.Notification : Accessible.StaticText
         Accessible.name: text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft

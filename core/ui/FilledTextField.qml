@@ -19,6 +19,9 @@ FieldFrame {
     // Where the text sits in the line: the start (TextInput.AlignLeft, mirrored in right-to-left
     // layouts) unless set, for example TextInput.AlignHCenter.
     property int textAlignment: TextInput.AlignLeft
+    // What assistive technology reads after the field's name: the error or supporting text unless
+    // set (the lock screen's prompt).
+    property string accessibleDescription: hasError ? errorText : supportingText
 
     signal accepted()
     signal editingFinished()
@@ -34,6 +37,9 @@ FieldFrame {
     T.TextField {
         id: input
         property string hint: ""
+        // Read by assistive technology in a password mode, where Qt Quick names nothing.
+        property string accessibleLabel: field.label.length > 0 ? field.label : hint
+        property string accessibleHint: field.accessibleDescription
         width: parent.width
         implicitHeight: contentHeight
         padding: 0
@@ -56,7 +62,16 @@ FieldFrame {
         verticalAlignment: TextInput.AlignVCenter
         enabled: field.enabled
         selectByMouse: true
+        Accessible.role: Accessible.EditableText
         Accessible.name: field.label.length > 0 ? field.label : hint
+        Accessible.description: field.accessibleDescription
+        // Set again once made: the field gives itself its placeholder as description when
+        // accessibility starts.
+        Component.onCompleted: Accessible.description = accessibleHint
+        onAccessibleHintChanged: Accessible.description = accessibleHint
+        readonly property bool _readerActive: AccessibilityState.active
+        on_ReaderActiveChanged: Accessible.description = accessibleHint
+        Accessible.passwordEdit: echoMode === TextInput.Password || echoMode === TextInput.PasswordEchoOnEdit
         onAccepted: field.accepted()
         onEditingFinished: field.editingFinished()
         onTextEdited: field.textEdited()

@@ -31,6 +31,21 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
     Accessible.name: toolTip
+    // A button that stands for a choice (the star) reads as checkable, in its state. Set again once
+    // made: the button gives itself its own state when accessibility starts.
+    property bool accessibleCheckable: checkable
+    property bool accessibleChecked: checked
+    Component.onCompleted: {
+        Accessible.checkable = accessibleCheckable
+        Accessible.checked = accessibleChecked
+    }
+    onAccessibleCheckableChanged: Accessible.checkable = accessibleCheckable
+    onAccessibleCheckedChanged: Accessible.checked = accessibleChecked
+    readonly property bool _readerActive: AccessibilityState.active
+    on_ReaderActiveChanged: {
+        Accessible.checkable = accessibleCheckable
+        Accessible.checked = accessibleChecked
+    }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

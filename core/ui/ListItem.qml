@@ -31,8 +31,11 @@ T.ItemDelegate {
     // In a list, Tab goes from row to row in the list's order.
     Keys.onTabPressed: event => event.accepted = KeyNav.tabInList(item, true)
     Keys.onBacktabPressed: event => event.accepted = KeyNav.tabInList(item, false)
+    // Read as a list item: the headline, then the supporting and the trailing text (an amount).
+    Accessible.role: Accessible.ListItem
     Accessible.name: headline
-    Accessible.description: supportingText
+    Accessible.description: supportingText.length > 0 && trailingText.length > 0 ? supportingText + "، " + trailingText
+                                                                              : supportingText + trailingText
     leftPadding: 16
     rightPadding: 16
     topPadding: 8

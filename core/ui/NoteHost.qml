@@ -119,7 +119,8 @@ Item {
         readonly property real restX: (host.width - width) / 2
 
         visible: host._current !== null
-        Accessible.role: Accessible.AlertMessage
+        // A notification: screen readers speak it as it shows, without taking the focus.
+        Accessible.role: Accessible.Notification
         Accessible.name: host.currentText
         opacity: 0
         width: host.currentFloating ? Math.min(host.width - 32, 560) : host.width

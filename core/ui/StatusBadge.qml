@@ -58,6 +58,8 @@ Rectangle {
     }
 
     color: backgroundColor.a > 0 ? backgroundColor : Theme.withAlpha(statusColor, 0.14)
+    Accessible.role: Accessible.StaticText
+    Accessible.name: label
 
     Text {
         id: labelText

@@ -2,6 +2,7 @@
 
 #include "bervasto/base/errors.h"
 #include "core/di/qml/keep_qml_module.h"
+#include "core/ui/password_accessibility.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ void setUpUiModule(QQmlEngine& engine)
     // The module registers itself when first imported; taking the address keeps its registration
     // linked in from the static library.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    installPasswordFieldAccessibility();
 }
 
 namespace {

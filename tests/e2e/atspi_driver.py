@@ -570,7 +570,7 @@ class Program:
 
 
 class NoteWatch:
-    """Every note (a control of the role "alert") the program showed, in order, as the
+    """Every note (a control of the role "notification") the program showed, in order, as the
     accessibility bus told it: a note is up for a few seconds, and a walk of the whole tree on a
     loaded machine can take longer than that. A note's name is its text, set as it comes and
     emptied as it goes, so each note is one change of a name to its text. The events wait in the
@@ -596,7 +596,7 @@ class NoteWatch:
     def _is_note(self, entry):
         if entry[2] is None:
             try:
-                entry[2] = entry[0].getRoleName() == "alert" and entry[0].get_process_id() == self._pid()
+                entry[2] = entry[0].getRoleName() == "notification" and entry[0].get_process_id() == self._pid()
             except Exception:
                 entry[2] = False
         return entry[2]

@@ -23,7 +23,7 @@ mkdir -p "$shots"
 rm -f "$shots/$scenario"-*.png
 
 pin=
-if [ "$scenario" = lock ]; then
+if [ "$scenario" = lock ] || [ "$scenario" = a11y ] || [ "$scenario" = orca ]; then
     # A PIN set beforehand, stored as the program stores it: PBKDF2-HMAC-SHA256, 12000 rounds,
     # 16 random bytes of salt, both in Base64.
     pin=2468

@@ -4,7 +4,7 @@ sheet is asked about before a click outside drops it); the remaining amount show
 the case is edited; and everything is there again after a restart. Screenshots of the detail
 screen and of each sheet go to the shot folder as casedetail-NN-<screen>.png."""
 
-from scenarios import CARD, arabic, case_title, wait_cards
+from scenarios import CARD, arabic, case_title, check, wait_cards
 
 NUMBER, YEAR = "318", "2021"
 PURPOSE = "Pleading"  # typed through X: Latin text only
@@ -127,7 +127,10 @@ def casedetail(p):
     p.click("حفظ", "push button", what="the expense sheet's save button")
     p.wait_gone("مصروف جديد", "label", what="the expense sheet to close")
     shown(p, "أخرى", "list item", "the new expense's row")
-    shown(p, money(EXPENSE), "label", "the expenses' total")
+    # The amount is read with the row, and the total with its caption.
+    row = shown(p, "أخرى", "list item", "the new expense's row")
+    check(row.description.endswith(money(EXPENSE)), f"the expense's row reads {row.description!r}")
+    shown(p, "الإجمالي " + money(EXPENSE), "label", "the expenses' total")
 
     # A payment.
     press(p, "دفعة")
@@ -148,7 +151,7 @@ def casedetail(p):
     p.key("Return")
     p.wait_gone(role="dialog", what="the fee dialog to close after Enter")
     remaining = money(str(int(FEE) - int(PAYMENT)))
-    shown(p, remaining, "label", f"the remaining amount {remaining}")
+    shown(p, "المتبقي " + remaining, "label", f"the remaining amount {remaining}")
     p.click_at(*p.wait_control("دفعة", "push button", what="the add payment button").center)
     p.wait_control("دفعة جديدة", "label", what="the payment sheet after one click following Enter",
                    timeout=5)
@@ -174,6 +177,6 @@ def casedetail(p):
     p.wait_for(lambda: p.find(role="list item", contains="لم تُسجَّل"), "the session after the restart")
     shown(p, "أخرى", "list item", "the expense after the restart")
     shown(p, money(PAYMENT), "list item", "the payment after the restart")
-    shown(p, remaining, "label", "the remaining amount after the restart")
+    shown(p, "المتبقي " + remaining, "label", "the remaining amount after the restart")
     p.screenshot("09-restart-detail")
     p.close()

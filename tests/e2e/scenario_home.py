@@ -77,7 +77,7 @@ def run(p):
     p.screenshot("01-home-update")
 
     # A case through the quick action: the profile now has data and was never backed up.
-    p.click("دعوى جديدة", "panel", what="the quick action for a new case")
+    p.click("دعوى جديدة", "push button", what="the quick action for a new case")
     p.wait_control("دعوى جديدة", "label", what="the new case form")
     p.fill("رقم الدعوى", NUMBER)
     p.click("حفظ", "push button")
@@ -123,7 +123,7 @@ def run(p):
 
 
 def quick_action(p, label):
-    node = p.scroll_into_view(label, "panel")
+    node = p.scroll_into_view(label, "push button")
     p.click_at(*node.center)
 
 

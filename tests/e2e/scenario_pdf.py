@@ -123,7 +123,7 @@ def case_file(p):
     p.wait_gone("دفعة جديدة", "label", what="the payment sheet to close")
     shown(p, money(PAYMENT), "list item", "the new payment's row")
     remaining = str(int(FEE) - int(PAYMENT))
-    shown(p, money(remaining), "label", "the remaining amount on the case")
+    shown(p, "المتبقي " + money(remaining), "label", "the remaining amount on the case")
     p.screenshot("05-case-detail-paid")
 
     p.click("تصدير ملف الدعوى", "push button", what="the detail screen's case file action")

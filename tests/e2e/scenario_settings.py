@@ -24,7 +24,7 @@ def add_case(p, number):
     p.fill("رقم الدعوى", number)
     p.click("حفظ", "push button")
     p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding a case')
-    p.wait_gone("تمت الإضافة", "alert", what="the note to go")
+    p.wait_gone("تمت الإضافة", "notification", what="the note to go")
 
 
 def open_settings(p):

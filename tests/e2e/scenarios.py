@@ -46,12 +46,14 @@ def case_title(number, year=None):
     return "دعوى " + arabic(number) + (" لسنة " + arabic(year) if year else "")
 
 
-# A card is a pane, named by its title, its other lines as the description.
-CARD = "panel"
+# A card that opens its record is a list item, named by its title, its other lines as the
+# description; a card that only groups (a section) is a panel.
+CARD = ("list item", "panel")
+UNDER_REVIEW = "قيد النظر"
 
 
 def cards_showing(p):
-    return {n.name: n for n in p.find_all(role=CARD) if n.name.startswith("دعوى")}
+    return {n.name: n for n in p.find_all(role="list item") if n.name.startswith("دعوى")}
 
 
 def wait_cards(p, expected, what):
@@ -119,7 +121,7 @@ def records(p, source):
     p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the case')
     title = case_title(NUMBER, YEAR)
     card = wait_cards(p, [title], "the first case in the list")[title]
-    check(card.description == f"{COURT} • {CASE_TYPE} • {CLIENT}",
+    check(card.description == f"{UNDER_REVIEW} • {COURT} • {CASE_TYPE} • {CLIENT}",
           f"the case card reads {card.description!r}")
     p.screenshot("08-cases")
 
@@ -130,7 +132,7 @@ def records(p, source):
     p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the second case')
     other = case_title(OTHER_NUMBER)
     cards = wait_cards(p, [title, other], "both cases in the list")
-    check(cards[other].description == f"{DEFAULT_COURT} • {DEFAULT_TYPE}",
+    check(cards[other].description == f"{UNDER_REVIEW} • {DEFAULT_COURT} • {DEFAULT_TYPE}",
           f"the second case card reads {cards[other].description!r}")
 
     # Search: by case number, by a word of the subject, and a query that finds nothing.
@@ -171,7 +173,7 @@ def records(p, source):
     p.wait_control("الدعاوى", "push button", what="the main shell after the restart")
     p.click("الدعاوى", "push button")
     cards = wait_cards(p, [edited, other], "the cases after the restart")
-    check(cards[edited].description == f"{COURT} • {CASE_TYPE} • {CLIENT}",
+    check(cards[edited].description == f"{UNDER_REVIEW} • {COURT} • {CASE_TYPE} • {CLIENT}",
           f"after the restart the case card reads {cards[edited].description!r}")
     p.screenshot("18-restart-cases")
     p.click("القائمة", "push button")
@@ -312,7 +314,6 @@ def nothing_beneath_the_lock(p):
 
 
 def unlock(p, pin):
-    # The PIN field has no accessible name: Qt drops it from password fields.
     p.focus(role="password text")
     p.type_text(pin)
     p.key("Return")
@@ -324,7 +325,7 @@ def lock(p, pin):
     p.screenshot("01-locked")
 
     unlock(p, "1379")
-    p.wait_control("رقم سري خاطئ", "label", what='the error "رقم سري خاطئ" after a wrong PIN')
+    p.wait_control("رقم سري خاطئ", "notification", what='the error "رقم سري خاطئ" after a wrong PIN')
     only_the_lock_screen(p, "after a wrong PIN")
     p.screenshot("02-wrong-pin")
 
@@ -402,7 +403,7 @@ def lock_over_the_print_preview(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail", "clientdetail", "registers", "devices"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail", "clientdetail", "registers", "devices", "a11y", "orca"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -438,12 +439,19 @@ def main():
             __import__("scenario_clientdetail").clientdetail(p)
         elif args.scenario == "devices":
             __import__("scenario_devices").run(p, args)
+        elif args.scenario in ("a11y", "orca"):
+            __import__("scenario_a11y").run(p, args, with_orca=args.scenario == "orca")
         else:
             lock(p, args.pin)
     except Failure as e:
         print(f"FAILED: {e}")
         p.kill()
         return 1
+    except __import__("scenario_a11y").Skip as e:
+        # The machine lacks what the scenario needs (CTest's SKIP_RETURN_CODE).
+        print(f"SKIPPED: {e}")
+        p.kill()
+        return 77
     except Exception:
         print("FAILED: " + traceback.format_exc())
         p.kill()

@@ -19,7 +19,7 @@ AppCard {
     clickable: true
     implicitHeight: column.implicitHeight + 24
     Accessible.name: title
-    Accessible.description: courtLabel + " • " + caseTypeLabel + (clientName.length > 0 ? " • " + clientName : "")
+    Accessible.description: badge.label + " • " + courtLabel + " • " + caseTypeLabel + (clientName.length > 0 ? " • " + clientName : "")
     Accessible.onPressAction: if (enabled) clicked()
 
     Rectangle {
@@ -66,6 +66,8 @@ AppCard {
                     iconFilled: card.starred
                     iconColor: card.starred ? Theme.tertiary : Theme.onSurfaceVariant
                     toolTip: "مميزة"
+                    accessibleCheckable: true
+                    accessibleChecked: card.starred
                     onClicked: {
                         // A function given by the list that shows the card.
                         const action = card.starAction

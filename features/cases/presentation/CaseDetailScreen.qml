@@ -45,6 +45,8 @@ ScreenPage {
             iconFilled: caseDetail.starred
             iconColor: caseDetail.starred ? Theme.primary : Theme.onSurfaceVariant
             toolTip: "مميزة"
+            accessibleCheckable: true
+            accessibleChecked: caseDetail.starred
             onClicked: caseDetail.toggleStar()
         },
         IconButton {

@@ -60,12 +60,15 @@ ScreenPage {
             iconFilled: starred
             iconColor: starred ? Theme.primary : Theme.onSurfaceVariant
             toolTip: "مميزة"
+            accessibleCheckable: true
+            accessibleChecked: starred
             enabled: !clientDetail.writing
             onClicked: clientDetail.toggleStar()
         },
         IconButton {
             objectName: "editButton"
             iconName: "edit"
+            toolTip: "تعديل"
             onClicked: Router.push(Locations.clientEdit(screen.recordId))
         },
         IconButton {
@@ -218,7 +221,7 @@ ScreenPage {
                             Layout.fillWidth: true
                             headline: title
                             supportingText: subtitle
-                            supportingTextColor: Theme.outline
+                            supportingTextColor: Theme.onSurfaceVariant
                             onClicked: Router.push(Locations.caseDetail(caseId))
                             trailing: StatusBadge {
                                 status: caseRow.status
@@ -264,7 +267,7 @@ ScreenPage {
                         Layout.preferredWidth: 88
                         Layout.alignment: Qt.AlignTop
                         text: field.modelData.label
-                        color: Theme.outline
+                        color: Theme.onSurfaceVariant
                         wrapMode: Text.Wrap
                     }
                     AppText {

@@ -59,7 +59,7 @@ ColumnLayout {
             leadingIconColor: Theme.primary
             headline: fileName
             supportingText: subtitle
-            supportingTextColor: Theme.outline
+            supportingTextColor: Theme.onSurfaceVariant
             onClicked: attachmentActions.open(attachmentId, fileName)
             trailing: IconButton {
                 objectName: "attachmentDelete"

@@ -168,7 +168,7 @@ AppCard {
                 // One run left to right, whatever the name's first letter: "مسح-1797483153297.png".
                 headline: section.leftToRightRun(fileName)
                 supportingText: sizeText
-                supportingTextColor: Theme.outline
+                supportingTextColor: Theme.onSurfaceVariant
                 supportingTextFont: Theme.bodySmall
                 onClicked: actions.open(documentId, fileName)
                 trailing: IconButton {

@@ -55,7 +55,7 @@ AppCard {
                 Layout.fillWidth: true
                 headline: categoryLabel
                 supportingText: description
-                supportingTextColor: Theme.outline
+                supportingTextColor: Theme.onSurfaceVariant
                 supportingTextFont: Theme.bodySmall
                 supportingTextLines: 1
                 trailingText: amountText
@@ -76,11 +76,13 @@ AppCard {
                 Layout.fillWidth: true
                 text: "الإجمالي"
                 font: Theme.labelLarge
+                // Read with the amount.
+                Accessible.ignored: true
             }
             AppText {
                 objectName: "expensesTotal"
                 Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.name: "الإجمالي " + text
                 text: expensesModel.totalText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.titleMedium.pixelSize

@@ -27,6 +27,8 @@ ColumnLayout {
         Layout.rightMargin: 16
         text: section.title
         font: Theme.titleMedium
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
     AppText {
         objectName: "agendaEmpty"

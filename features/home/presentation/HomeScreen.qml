@@ -170,6 +170,7 @@ ScreenPage {
                 clickable: true
                 color: Theme.surfaceContainerHigh
                 padding: 12
+                accessibleRole: Accessible.Button
                 Accessible.name: "ابحث في القضايا والموكلين"
                 Accessible.onPressAction: clicked()
                 onClicked: Router.push("/search")
@@ -213,6 +214,8 @@ ScreenPage {
                 Layout.rightMargin: 16
                 text: "إجراءات سريعة"
                 font: Theme.titleMedium
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             GridLayout {
                 Layout.fillWidth: true
@@ -233,6 +236,7 @@ ScreenPage {
                         objectName: modelData.name
                         Layout.fillWidth: true
                         clickable: true
+                        accessibleRole: Accessible.Button
                         Accessible.name: modelData.label
                         Accessible.onPressAction: clicked()
                         onClicked: {
@@ -271,6 +275,8 @@ ScreenPage {
                 Layout.rightMargin: 16
                 text: "نظرة عامة"
                 font: Theme.titleMedium
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             AppCard {
                 objectName: "overviewCard"
@@ -311,6 +317,7 @@ ScreenPage {
                                 clickable: true
                                 color: "transparent"
                                 padding: 8
+                                accessibleRole: Accessible.Button
                                 Accessible.name: figure + " " + figureSlot.modelData.label
                                 Accessible.onPressAction: clicked()
                                 onClicked: Router.push(figureSlot.modelData.location)

@@ -53,12 +53,14 @@ AppCard {
             AppText {
                 Layout.fillWidth: true
                 text: "الأتعاب المتفق عليها"
-                color: Theme.outline
+                color: Theme.onSurfaceVariant
+                // Read with its amount.
+                Accessible.ignored: true
             }
             AppText {
                 objectName: "feeText"
                 Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.name: "الأتعاب المتفق عليها " + text
                 text: feeLines.feeText
                 font: Theme.bodyLarge
             }
@@ -74,12 +76,14 @@ AppCard {
             AppText {
                 Layout.fillWidth: true
                 text: "المحصّل"
-                color: Theme.outline
+                color: Theme.onSurfaceVariant
+                // Read with its amount.
+                Accessible.ignored: true
             }
             AppText {
                 objectName: "collectedText"
                 Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.name: "المحصّل " + text
                 text: feeLines.collectedText
                 font: Theme.titleSmall
             }
@@ -90,12 +94,14 @@ AppCard {
             AppText {
                 Layout.fillWidth: true
                 text: "المتبقي"
-                color: Theme.outline
+                color: Theme.onSurfaceVariant
+                // Read with its amount.
+                Accessible.ignored: true
             }
             AppText {
                 objectName: "remainingText"
                 Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.name: "المتبقي " + text
                 text: feeLines.remainingText
                 font: Theme.titleSmall
                 color: feeLines.remainingDue ? Theme.error : Theme.primary
@@ -121,7 +127,7 @@ AppCard {
                 Layout.fillWidth: true
                 headline: amountText
                 supportingText: detailText
-                supportingTextColor: Theme.outline
+                supportingTextColor: Theme.onSurfaceVariant
                 supportingTextFont: Theme.bodySmall
                 trailingIconName: "chevron_left"
                 onClicked: PaymentSheets.showPaymentSheet(section, section.caseId, paymentId)

@@ -61,7 +61,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 text: tile.label
                 font: Theme.labelMedium
-                color: Theme.outline
+                color: Theme.onSurfaceVariant
             }
         }
     }

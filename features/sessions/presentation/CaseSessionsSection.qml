@@ -56,7 +56,7 @@ AppCard {
                 headline: Formats.mediumDate(date) + " — " + Formats.timeOfDay(date)
                 supportingText: decisionLabel
                 supportingTextFont: Theme.bodySmall
-                supportingTextColor: decision === 0 ? Theme.outline : Theme.primary
+                supportingTextColor: decision === 0 ? Theme.onSurfaceVariant : Theme.primary
                 trailingIconName: "chevron_left"
                 onClicked: SessionSheets.showSessionSheet(section, section.caseId, sessionId)
             }

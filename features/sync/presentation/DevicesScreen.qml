@@ -302,6 +302,9 @@ ScreenPage {
         AppText {
             objectName: "codeWithdrawn"
             visible: codeDialog.withdrawn
+            // Spoken as it replaces the code.
+            Accessible.role: Accessible.Notification
+            Accessible.name: text
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

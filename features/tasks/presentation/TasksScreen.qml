@@ -87,7 +87,7 @@ ListPage {
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.bodyLarge.pixelSize
                         font.strikeout: row.done
-                        color: row.done ? Theme.outline : Theme.onSurface
+                        color: row.done ? Theme.onSurfaceVariant : Theme.onSurface
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
                     }
@@ -100,7 +100,7 @@ ListPage {
                             visible: row.dueText.length > 0
                             text: row.dueText
                             font: Theme.bodySmall
-                            color: Theme.outline
+                            color: Theme.onSurfaceVariant
                         }
                         Rectangle {
                             objectName: "priorityChip"

@@ -84,7 +84,7 @@ Item {
             const message = root.findByName(empty, "emptyStateMessage")
             compare(message.text, "لا توجد دعاوى")
             compare(message.font.pixelSize, 16)
-            compare(message.color, Theme.outline)
+            compare(message.color, Theme.onSurfaceVariant)
             const loader = root.findByName(empty, "emptyStateAction")
             verify(!loader.active)
             compare(loader.item, null)

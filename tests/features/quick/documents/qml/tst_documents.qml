@@ -164,7 +164,7 @@ Item {
             compare(shown.filter(c => c !== "\u200e").slice(1, -1).join(""), "مسح-1797483153297.png")
             const size = find(row, "listItemSupporting")
             compare(size.font.pixelSize, Theme.bodySmall.pixelSize)
-            compare(size.color, Theme.outline)
+            compare(size.color, Theme.onSurfaceVariant)
             shoot(s, "case-documents-scanned-name")
         }
 

@@ -1,0 +1,258 @@
+#include "core/ui/password_accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace bervasto {
+namespace {
+
+constexpr QChar kBullet = u'\u2022';
+
+// The kit's text fields, whose input names its label: asked for while the field is still being
+// made, before its echo mode is set, so the reading follows the mode as it is when read.
+bool isKitField(const QObject* object)
+{
+    return object->inherits("QQuickTextInput") && object->property("accessibleLabel").isValid();
+}
+
+bool hidesText(const QObject* object)
+{
+    // TextInput.Password and TextInput.PasswordEchoOnEdit.
+    const int echo = object->property("echoMode").toInt();
+    return echo == 2 || echo == 3;
+}
+
+class KitTextField final : public QAccessibleObject, public QAccessibleTextInterface {
+public:
+    explicit KitTextField(QQuickItem* item)
+        : QAccessibleObject(item)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+    }
+
+    QWindow* window() const override { return item()->window(); }
+
+    QAccessibleInterface* parent() const override
+    {
+        for (QQuickItem* above = item()->parentItem(); above; above = above->parentItem())
+            if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(above))
+                return iface;
+        return item()->window() ? QAccessible::queryAccessibleInterface(item()->window()) : nullptr;
+    }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QAccessible::Role role() const override { return QAccessible::EditableText; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.passwordEdit = hidesText(item());
+        state.editable = true;
+        state.focusable = true;
+        state.focused = item()->hasActiveFocus();
+        state.disabled = !item()->isEnabled();
+        state.invisible = !item()->isVisible() || item()->opacity() == 0;
+        state.readOnly = item()->property("readOnly").toBool();
+        return state;
+    }
+
+    QRect rect() const override
+    {
+        if (!item()->window())
+            return {};
+        const QPointF scene = item()->mapToScene(QPointF(0, 0));
+        return { item()->window()->mapToGlobal(scene.toPoint()), QSize(int(item()->width()), int(item()->height())) };
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        switch (kind) {
+        case QAccessible::Name: return item()->property("accessibleLabel").toString();
+        case QAccessible::Description: return item()->property("accessibleHint").toString();
+        case QAccessible::Value: return shown();
+        default: return {};
+        }
+    }
+
+    // The text interface: the text, or in a password mode as many bullets as it has characters;
+    // the caret and the selection.
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && selectionCount() == 1) {
+            *start = item()->property("selectionStart").toInt();
+            *end = item()->property("selectionEnd").toInt();
+        }
+    }
+    int selectionCount() const override
+    {
+        return item()->property("selectionStart").toInt() != item()->property("selectionEnd").toInt() ? 1 : 0;
+    }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return item()->property("cursorPosition").toInt(); }
+    void setCursorPosition(int position) override { item()->setProperty("cursorPosition", position); }
+    QString text(int start, int end) const override
+    {
+        const QString all = shown();
+        start = std::clamp(start, 0, int(all.size()));
+        end = std::clamp(end < 0 ? int(all.size()) : end, start, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return item()->property("length").toInt(); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
+    QString shown() const
+    {
+        return hidesText(item()) ? QString(item()->property("length").toInt(), kBullet)
+                                 : item()->property("text").toString();
+    }
+};
+
+// The toolkit's reading of a kit control whose role or checked state the kit sets itself: Qt
+// Quick's controls answer with their own role and state whatever QML sets. Everything else is
+// the toolkit's reading, asked of it.
+class KitControl final : public QAccessibleInterface {
+public:
+    KitControl(QObject* object, QAccessibleInterface* toolkit)
+        : object_(object)
+        , toolkit_(toolkit)
+    {
+    }
+    ~KitControl() override
+    {
+        if (QAccessibleInterface* inner = toolkit_.get())
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(inner));
+    }
+    KitControl(const KitControl&) = delete;
+    KitControl& operator=(const KitControl&) = delete;
+
+    bool isValid() const override { return object_ && toolkit_.get() && toolkit_.get()->isValid(); }
+    QObject* object() const override { return object_; }
+    QWindow* window() const override { return inner()->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        return inner()->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return inner()->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return inner()->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return inner()->parent(); }
+    QAccessibleInterface* child(int index) const override { return inner()->child(index); }
+    int childCount() const override { return inner()->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return inner()->indexOfChild(child); }
+    QString text(QAccessible::Text kind) const override { return inner()->text(kind); }
+    void setText(QAccessible::Text kind, const QString& text) override { inner()->setText(kind, text); }
+    QRect rect() const override { return inner()->rect(); }
+    QAccessible::Role role() const override
+    {
+        const QVariant role = object_->property("accessibleRole");
+        return role.isValid() ? QAccessible::Role(role.toInt()) : inner()->role();
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = inner()->state();
+        if (object_->property("accessibleCheckable").toBool()) {
+            state.checkable = true;
+            state.checked = object_->property("accessibleChecked").toBool();
+        }
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override { return inner()->interface_cast(type); }
+
+private:
+    QAccessibleInterface* inner() const { return toolkit_.get(); }
+
+    // The toolkit's interface, by its id: the cache may end it with its object.
+    struct Held {
+        QAccessible::Id id = 0;
+        QAccessibleInterface* get() const { return id ? QAccessible::accessibleInterface(id) : nullptr; }
+    };
+    struct Toolkit : Held {
+        explicit Toolkit(QAccessibleInterface* iface) { id = iface ? QAccessible::uniqueId(iface) : 0; }
+    };
+
+    QPointer<QObject> object_;
+    Toolkit toolkit_;
+};
+
+bool asking = false;
+
+QAccessibleInterface* kitControlFactory(const QString& className, QObject* object)
+{
+    // For the most derived class, ahead of Qt Quick, which is then asked for its own reading.
+    if (asking || !qobject_cast<QQuickItem*>(object) || className != QLatin1String(object->metaObject()->className())
+        || (!object->property("accessibleRole").isValid() && !object->property("accessibleCheckable").isValid()))
+        return nullptr;
+    asking = true;
+    QAccessibleInterface* toolkit = QAccessible::queryAccessibleInterface(object);
+    asking = false;
+    return toolkit ? new KitControl(object, toolkit) : nullptr;
+}
+
+QAccessibleInterface* passwordFieldFactory(const QString& className, QObject* object)
+{
+    // Answered for the most derived class, ahead of Qt Quick's reading of the item.
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item || className != QLatin1String(object->metaObject()->className()) || !isKitField(object))
+        return nullptr;
+    return new KitTextField(item);
+}
+
+} // namespace
+
+void installPasswordFieldAccessibility()
+{
+    QAccessible::installFactory(passwordFieldFactory);
+    QAccessible::installFactory(kitControlFactory);
+}
+
+AccessibilityState::AccessibilityState(QObject* parent)
+    : QObject(parent)
+    , active_(QAccessible::isActive())
+{
+    QAccessible::installActivationObserver(this);
+}
+
+AccessibilityState::~AccessibilityState()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+void AccessibilityState::accessibilityActiveChanged(bool active)
+{
+    // Queued: after every control has answered the same change.
+    QMetaObject::invokeMethod(
+        this,
+        [this, active]() {
+            if (active_ == active)
+                return;
+            active_ = active;
+            emit activeChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace bervasto
