@@ -36,6 +36,11 @@ def limit(seconds):
     return seconds * TIME_FACTOR
 
 
+# A call on the bus gives up after 0.8 s by default (15 s while an application starts): a busy
+# program answers later than that, and a control that did not answer reads as absent.
+pyatspi.setTimeout(int(limit(3) * 1000), int(limit(15) * 1000))
+
+
 class Failure(Exception):
     pass
 

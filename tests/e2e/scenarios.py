@@ -17,7 +17,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from atspi_driver import Failure, Program  # noqa: E402
+from atspi_driver import Failure, Program, limit  # noqa: E402
 
 ARABIC_DIGITS = str.maketrans("0123456789", "٠١٢٣٤٥٦٧٨٩")
 
@@ -285,7 +285,9 @@ def keys(p):
 
 # --- lock --------------------------------------------------------------------------------------
 
-POLL_MS = 500  # BERVASTO_IDLE_POLL_MS: the tenth idle poll locks, after about 5 s
+# BERVASTO_IDLE_POLL_MS: the tenth idle poll locks, after about 5 s on an idle machine; a loaded
+# one takes longer between two inputs of a step (a walk of the tree), and gets longer polls.
+POLL_MS = int(limit(500))
 LOCK_SCREEN_NAMES = {"فتح", "استخدام البصمة", "رقم سري خاطئ", "تم تجاوز عدد المحاولات، حاول لاحقًا"}
 # Everything the lock screen names, shown or not.
 LOCK_SCREEN_TEXTS = LOCK_SCREEN_NAMES | {"Bervasto", "أدخل الرقم السري للمتابعة", "الرقم السري"}

@@ -17,4 +17,4 @@ set_tests_properties(e2e_registers PROPERTIES ENVIRONMENT "BERVASTO_E2E_SCREEN=1
 add_test(NAME e2e_devices
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/discovery/with_avahi_netns.sh ${CMAKE_CURRENT_SOURCE_DIR}/e2e/devices_test.sh run
     ${PROJECT_SOURCE_DIR} ${BERVASTO_TEST_BUNDLE_DIR} $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots/e2e)
-set_tests_properties(e2e_devices PROPERTIES TIMEOUT 240 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")
+set_tests_properties(e2e_devices PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 FAIL_REGULAR_EXPRESSION "FAILED")
