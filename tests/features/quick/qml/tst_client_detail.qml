@@ -202,7 +202,9 @@ Item {
             Tools.findOne(sheet, "poaNumberField").text = "123"
             Tools.pickByClick(test, Tools.findOne(sheet, "poaTypeField"), 1)
             Tools.findOne(sheet, "poaOfficeField").text = "الشهر العقاري"
-            sheet.editor.setDate(new Date(1980, 0, 1))
+            Tools.click(test, Tools.findOne(sheet, "poaDateButton"))
+            tryVerify(() => harness.openPopup(root, "DatePickerDialog") !== null, 5000, "the date picker opens")
+            Tools.pickDay(test, harness.openPopup(root, "DatePickerDialog"), 1980, 0, 1)
             // A field written after the pick writes the whole form back: the date stays.
             Tools.findOne(sheet, "poaNotesField").text = "ملاحظة"
             verify(Tools.findOne(sheet, "poaDateButton").text.startsWith("التاريخ: "))
