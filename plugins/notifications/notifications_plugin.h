@@ -23,9 +23,9 @@ public:
     // Text for a service that reads the body as markup: the record's text stays plain.
     static QString escapeMarkup(const QString& text);
 
-private slots:
-    void onActionInvoked(uint serviceId, const QString& action);
-    void onNotificationClosed(uint serviceId, uint reason);
+    // The service's signals, connected by name.
+    Q_INVOKABLE void onActionInvoked(uint serviceId, const QString& action);
+    Q_INVOKABLE void onNotificationClosed(uint serviceId, uint reason);
 
 private:
     void handle(const channels::MethodCall& call, const channels::MethodReply& reply);
