@@ -146,8 +146,9 @@ Item {
         id: supporting
         visible: text.length > 0
         text: frame.hasError ? frame.errorText : frame.supportingText
-        // A notification: a screen reader speaks an error as it appears.
-        Accessible.role: frame.hasError ? Accessible.Notification : Accessible.StaticText
+        // A notification: a screen reader speaks an error as it appears. Always one: the reader
+        // keeps the role it first read.
+        Accessible.role: Accessible.Notification
         Accessible.name: text
         textFormat: Text.PlainText
         horizontalAlignment: Text.AlignLeft

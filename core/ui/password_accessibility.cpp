@@ -39,10 +39,12 @@ public:
         return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
     }
 
-    QWindow* window() const override { return item()->window(); }
+    QWindow* window() const override { return item() ? item()->window() : nullptr; }
 
     QAccessibleInterface* parent() const override
     {
+        if (!item())
+            return nullptr;
         for (QQuickItem* above = item()->parentItem(); above; above = above->parentItem())
             if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(above))
                 return iface;
@@ -59,6 +61,10 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state;
+        if (!item()) {
+            state.invalid = true;
+            return state;
+        }
         state.passwordEdit = hidesText(item());
         state.editable = true;
         state.focusable = true;
@@ -71,7 +77,7 @@ public:
 
     QRect rect() const override
     {
-        if (!item()->window())
+        if (!item() || !item()->window())
             return {};
         const QPointF scene = item()->mapToScene(QPointF(0, 0));
         return { item()->window()->mapToGlobal(scene.toPoint()), QSize(int(item()->width()), int(item()->height())) };
@@ -79,6 +85,8 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
+        if (!item())
+            return {};
         switch (kind) {
         case QAccessible::Name: return item()->property("accessibleLabel").toString();
         case QAccessible::Description: return item()->property("accessibleHint").toString();
@@ -92,20 +100,24 @@ public:
     void selection(int index, int* start, int* end) const override
     {
         *start = *end = 0;
-        if (index == 0 && selectionCount() == 1) {
+        if (item() && index == 0 && selectionCount() == 1) {
             *start = item()->property("selectionStart").toInt();
             *end = item()->property("selectionEnd").toInt();
         }
     }
     int selectionCount() const override
     {
-        return item()->property("selectionStart").toInt() != item()->property("selectionEnd").toInt() ? 1 : 0;
+        return item() && item()->property("selectionStart").toInt() != item()->property("selectionEnd").toInt() ? 1 : 0;
     }
     void addSelection(int, int) override { }
     void removeSelection(int) override { }
     void setSelection(int, int, int) override { }
-    int cursorPosition() const override { return item()->property("cursorPosition").toInt(); }
-    void setCursorPosition(int position) override { item()->setProperty("cursorPosition", position); }
+    int cursorPosition() const override { return item() ? item()->property("cursorPosition").toInt() : 0; }
+    void setCursorPosition(int position) override
+    {
+        if (item())
+            item()->setProperty("cursorPosition", position);
+    }
     QString text(int start, int end) const override
     {
         const QString all = shown();
@@ -113,7 +125,7 @@ public:
         end = std::clamp(end < 0 ? int(all.size()) : end, start, int(all.size()));
         return all.mid(start, end - start);
     }
-    int characterCount() const override { return item()->property("length").toInt(); }
+    int characterCount() const override { return item() ? item()->property("length").toInt() : 0; }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override { }
@@ -127,6 +139,8 @@ private:
     QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
     QString shown() const
     {
+        if (!item())
+            return {};
         return hidesText(item()) ? QString(item()->property("length").toInt(), kBullet)
                                  : item()->property("text").toString();
     }
@@ -152,27 +166,41 @@ public:
 
     bool isValid() const override { return object_ && toolkit_.get() && toolkit_.get()->isValid(); }
     QObject* object() const override { return object_; }
-    QWindow* window() const override { return inner()->window(); }
+    QWindow* window() const override { return inner() ? inner()->window() : nullptr; }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
     {
-        return inner()->relations(match);
+        return inner() ? inner()->relations(match) : QList<QPair<QAccessibleInterface*, QAccessible::Relation>>();
     }
-    QAccessibleInterface* focusChild() const override { return inner()->focusChild(); }
-    QAccessibleInterface* childAt(int x, int y) const override { return inner()->childAt(x, y); }
-    QAccessibleInterface* parent() const override { return inner()->parent(); }
-    QAccessibleInterface* child(int index) const override { return inner()->child(index); }
-    int childCount() const override { return inner()->childCount(); }
-    int indexOfChild(const QAccessibleInterface* child) const override { return inner()->indexOfChild(child); }
-    QString text(QAccessible::Text kind) const override { return inner()->text(kind); }
-    void setText(QAccessible::Text kind, const QString& text) override { inner()->setText(kind, text); }
-    QRect rect() const override { return inner()->rect(); }
+    QAccessibleInterface* focusChild() const override { return inner() ? inner()->focusChild() : nullptr; }
+    QAccessibleInterface* childAt(int x, int y) const override { return inner() ? inner()->childAt(x, y) : nullptr; }
+    QAccessibleInterface* parent() const override { return inner() ? inner()->parent() : nullptr; }
+    QAccessibleInterface* child(int index) const override { return inner() ? inner()->child(index) : nullptr; }
+    int childCount() const override { return inner() ? inner()->childCount() : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return inner() ? inner()->indexOfChild(child) : -1;
+    }
+    QString text(QAccessible::Text kind) const override { return inner() ? inner()->text(kind) : QString(); }
+    void setText(QAccessible::Text kind, const QString& text) override
+    {
+        if (inner())
+            inner()->setText(kind, text);
+    }
+    QRect rect() const override { return inner() ? inner()->rect() : QRect(); }
     QAccessible::Role role() const override
     {
+        if (!object_ || !inner())
+            return QAccessible::NoRole;
         const QVariant role = object_->property("accessibleRole");
         return role.isValid() ? QAccessible::Role(role.toInt()) : inner()->role();
     }
     QAccessible::State state() const override
     {
+        if (!object_ || !inner()) {
+            QAccessible::State gone;
+            gone.invalid = true;
+            return gone;
+        }
         QAccessible::State state = inner()->state();
         if (object_->property("accessibleCheckable").toBool()) {
             state.checkable = true;
@@ -180,7 +208,10 @@ public:
         }
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override { return inner()->interface_cast(type); }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return inner() ? inner()->interface_cast(type) : nullptr;
+    }
 
 private:
     QAccessibleInterface* inner() const { return toolkit_.get(); }
