@@ -11,6 +11,7 @@ BottomSheet {
     // The NoteHost that shows the note after saving.
     property Item messenger: null
     property alias model: model
+    property alias currentField: currentField
     property alias pinField: pinField
     property alias confirmField: confirmField
     property alias saveButton: saveButton
@@ -23,10 +24,26 @@ BottomSheet {
     minFraction: 0.2
     initialFraction: hostHeight > 0 ? Math.min(1, (content.implicitHeight + 36 + 24 + _keyboard) / hostHeight) : 0.5
 
-    function save() { model.save(pinField.text, confirmField.text) }
+    // The current PIN's field may show after the sheet has opened: the sheet grows to keep "حفظ"
+    // in view.
+    onInitialFractionChanged: {
+        if (visible && !dragging && fraction < initialFraction)
+            fraction = Math.min(maxFraction, initialFraction)
+    }
+
+    function save() { model.save(currentField.text, pinField.text, confirmField.text) }
+    function focusFirst() {
+        if (model.currentNeeded)
+            currentField.forceInputFocus()
+        else
+            pinField.forceInputFocus()
+    }
 
     SetPinModel {
         id: model
+        onClearCurrent: currentField.text = ""
+        // Known after the sheet may have opened: the current PIN comes first.
+        onCurrentNeededChanged: if (sheet.opened && currentNeeded && pinField.text.length === 0) currentField.forceInputFocus()
         onSaved: {
             sheet.close()
             if (sheet.messenger)
@@ -34,7 +51,7 @@ BottomSheet {
         }
     }
 
-    onOpened: pinField.forceInputFocus()
+    onOpened: focusFirst()
 
     ColumnLayout {
         id: content
@@ -48,6 +65,14 @@ BottomSheet {
         AppText {
             text: "الرقم السري"
             font: Theme.titleLarge
+        }
+        PinField {
+            id: currentField
+            Layout.fillWidth: true
+            visible: model.currentNeeded
+            label: "الرقم السري الحالي"
+            errorText: model.currentErrorText
+            onAccepted: pinField.forceInputFocus()
         }
         PinField {
             id: pinField

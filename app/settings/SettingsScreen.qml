@@ -27,6 +27,8 @@ ScreenPage {
     PinSetting {
         id: pinSetting
         onPinRemoved: Feedback.showNote(screen.notes, "تم إيقاف القفل")
+        onRemoveRefused: removePinDialog.currentField.text = ""
+        onRemoveEnded: removePinDialog.close()
     }
     SyncSetting { id: syncSetting }
     VersionSetting { id: versionSetting }
@@ -62,15 +64,34 @@ ScreenPage {
         backup.chooseImportFile()
     }
 
+    // The removal goes on only with the current PIN; the dialog stays open while it is wrong.
     AppDialog {
         id: removePinDialog
         objectName: "removePinDialog"
+        property alias currentField: currentPinField
         title: "إيقاف القفل"
         text: "سيتم حذف الرقم السري وإيقاف قفل التطبيق."
         rejectText: "إلغاء"
         acceptText: "إيقاف"
         acceptFilled: true
-        onAccepted: pinSetting.removePin()
+        acceptCloses: false
+        acceptEnabled: !pinSetting.removing
+        onAboutToShow: {
+            currentPinField.text = ""
+            pinSetting.readLockout()
+        }
+        onOpened: currentPinField.forceInputFocus()
+        onAcceptAsked: pinSetting.removePin(currentPinField.text)
+
+        PinField {
+            id: currentPinField
+            objectName: "removePinCurrentField"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 280
+            label: "الرقم السري الحالي"
+            errorText: pinSetting.currentErrorText
+            onAccepted: removePinDialog.askAccept()
+        }
     }
 
     component SectionHeading: AppText {

@@ -1,5 +1,6 @@
 #include "app/settings/settings_qml.h"
 
+#include "app/lock/current_pin.h"
 #include "app/settings/theme_mode.h"
 #include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
@@ -61,25 +62,57 @@ std::shared_ptr<di::HandleSource> ThemeModeHandle::makeSource(di::ProviderContai
     return di::makeHandleSource(container, themeModeProvider);
 }
 
-void PinSettingHandle::removePin()
+void PinSettingHandle::removePin(const QString& current)
 {
     if (removing_ || !container())
         return;
-    runRemove();
+    runRemove(current);
 }
 
-QCoro::Task<void> PinSettingHandle::runRemove()
+void PinSettingHandle::readLockout()
+{
+    if (container())
+        runReadLockout();
+}
+
+QCoro::Task<void> PinSettingHandle::runReadLockout()
+{
+    const QPointer<PinSettingHandle> self(this);
+    QString text;
+    try {
+        const std::shared_ptr<AppLock> lock = container()->read(applock::appLockProvider);
+        text = co_await lockui::currentPinLockoutText(*lock);
+    } catch (...) {
+        // The removal asks the lock again.
+    }
+    if (self)
+        setCurrentErrorText(text);
+}
+
+void PinSettingHandle::setCurrentErrorText(const QString& text)
+{
+    if (text == currentErrorText_)
+        return;
+    currentErrorText_ = text;
+    emit currentErrorTextChanged();
+}
+
+QCoro::Task<void> PinSettingHandle::runRemove(QString current)
 {
     const QPointer<PinSettingHandle> self(this);
     di::ProviderContainer* c = container();
     removing_ = true;
     emit removingChanged();
     bool removed = false;
+    QString refused;
     try {
         const std::shared_ptr<AppLock> lock = c->read(applock::appLockProvider);
-        co_await lock->removePin();
-        c->invalidate(applock::pinSetProvider);
-        removed = true;
+        refused = co_await lockui::checkCurrentPin(*lock, current);
+        if (refused.isEmpty()) {
+            co_await lock->removePin();
+            c->invalidate(applock::pinSetProvider);
+            removed = true;
+        }
     } catch (...) {
         // The store failed: the PIN state is read again, so the switch shows what is stored.
         c->invalidate(applock::pinSetProvider);
@@ -88,6 +121,12 @@ QCoro::Task<void> PinSettingHandle::runRemove()
         co_return;
     removing_ = false;
     emit removingChanged();
+    setCurrentErrorText(refused);
+    if (!refused.isEmpty()) {
+        emit removeRefused();
+        co_return;
+    }
+    emit removeEnded();
     if (removed)
         emit pinRemoved();
 }

@@ -33,29 +33,42 @@ protected:
 };
 
 // value: whether a PIN is stored (no value while it loads or when the read failed).
-// removePin() removes it, reads the state again and then emits pinRemoved; a failure is kept
-// quiet and the state stays as it was.
+// removePin(current) checks the current PIN as the lock screen does (a wrong one or a lockout sets
+// currentErrorText and emits removeRefused), removes the PIN, reads the state again and then emits
+// pinRemoved; a failure of the store is kept quiet and the state stays as it was. removeEnded comes
+// after every removal that was not refused.
+
 class PinSettingHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
     QML_NAMED_ELEMENT(PinSetting)
     Q_PROPERTY(bool pinSet READ pinSet NOTIFY valueChanged)
     Q_PROPERTY(bool removing READ removing NOTIFY removingChanged)
+    Q_PROPERTY(QString currentErrorText READ currentErrorText NOTIFY currentErrorTextChanged)
 
 public:
     bool pinSet() const { return value().toBool(); }
     bool removing() const { return removing_; }
-    Q_INVOKABLE void removePin();
+    QString currentErrorText() const { return currentErrorText_; }
+    Q_INVOKABLE void removePin(const QString& current);
+    // As the removal is asked for: the lockout text while locked out, else nothing.
+    Q_INVOKABLE void readLockout();
 
 signals:
     void pinRemoved();
+    void removeRefused();
+    void removeEnded();
     void removingChanged();
+    void currentErrorTextChanged();
 
 protected:
     std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 
 private:
-    QCoro::Task<void> runRemove();
+    QCoro::Task<void> runRemove(QString current);
+    QCoro::Task<void> runReadLockout();
+    void setCurrentErrorText(const QString& text);
     bool removing_ = false;
+    QString currentErrorText_;
 };
 
 // value: whether synchronisation is on (no value while it loads or when the read failed).

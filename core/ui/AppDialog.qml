@@ -21,9 +21,20 @@ T.Dialog {
     property bool acceptFilled: false
     property bool acceptTonal: false
     property bool holdsEdits: false
+    // False: the confirming button emits `acceptAsked()` and leaves the dialog open, for an owner
+    // that checks the input first and closes it itself.
+    property bool acceptCloses: true
     default property alias contentData: contentColumn.data
 
     signal leaveAsked()
+    signal acceptAsked()
+
+    function askAccept() {
+        if (acceptCloses)
+            accept()
+        else
+            acceptAsked()
+    }
 
     parent: T.Overlay.overlay
     modal: true
@@ -125,7 +136,7 @@ T.Dialog {
                 text: dialog.acceptText
                 enabled: dialog.acceptEnabled
                 destructive: dialog.destructive
-                onClicked: dialog.accept()
+                onClicked: dialog.askAccept()
             }
             AppButton {
                 objectName: "dialogAcceptFilled"
@@ -133,7 +144,7 @@ T.Dialog {
                 visible: dialog.acceptText.length > 0 && dialog.acceptFilled
                 text: dialog.acceptText
                 enabled: dialog.acceptEnabled
-                onClicked: dialog.accept()
+                onClicked: dialog.askAccept()
             }
         }
     }

@@ -22,6 +22,7 @@ Item {
     SignalSpy { id: exports; signalName: "exportFinished" }
 
     TestCase {
+        id: test
         name: "Settings"
         when: windowShown
 
@@ -185,7 +186,7 @@ Item {
             tryVerify(() => (pinSheet = sheet()) !== null && pinSheet.opened)
             pinSheet.pinField.text = "5791"
             pinSheet.confirmField.text = "5791"
-            mouseClick(pinSheet.saveButton)
+            Tools.click(test, pinSheet.saveButton)
             tryVerify(() => lock.on)
             verify(harness.pinStored())
             verify(row("changePinRow").visible)
@@ -231,8 +232,12 @@ Item {
             mouseClick(lock.toggle)
             const dialog = screen.removePinDialog
             tryVerify(() => dialog.opened)
+            compare(dialog.currentField.label, "الرقم السري الحالي")
+            tryVerify(() => dialog.currentField.input.activeFocus)
+            typeKeys("2468")
             mouseClick(dialogButton(dialog, "إيقاف"))
             tryVerify(() => !lock.on)
+            tryVerify(() => !dialog.visible)
             verify(!harness.pinStored())
             verify(!row("changePinRow").visible)
             tryCompare(screen.notes, "currentText", "تم إيقاف القفل")
@@ -243,9 +248,10 @@ Item {
             harness.setPin("2468")
             const lock = row("lockSwitch")
             tryVerify(() => lock.on)
-            harness.storeFails = true
             mouseClick(lock)
             tryVerify(() => screen.removePinDialog.opened)
+            Tools.typeInto(test, screen.removePinDialog.currentField, "2468")
+            harness.storeFails = true
             mouseClick(dialogButton(screen.removePinDialog, "إيقاف"))
             tryVerify(() => !screen.pinSetting.removing)
             harness.storeFails = false
@@ -253,6 +259,94 @@ Item {
             tryVerify(() => !screen.pinSetting.loading, 5000, "the PIN state is read again")
             verify(lock.on)
             compare(shownNote(), "")
+        }
+
+        // The removal asks for the current PIN: a wrong one keeps the PIN and the dialog, and
+        // counts like a wrong PIN on the lock screen; the fifth locks out, and then even the
+        // right one is refused.
+        function test_lock_off_asks_for_the_current_pin() {
+            open()
+            harness.setPin("2468")
+            const lock = row("lockSwitch")
+            tryVerify(() => lock.on)
+            const dialog = screen.removePinDialog
+            const field = dialog.currentField
+            mouseClick(lock.toggle)
+            tryVerify(() => dialog.opened)
+            Tools.typeInto(test, field, "1111")
+            mouseClick(dialogButton(dialog, "إيقاف"))
+            tryCompare(field, "errorText", "رقم سري خاطئ")
+            compare(field.text, "")
+            verify(dialog.opened)
+            verify(harness.pinStored())
+            compare(harness.stored("pin_attempts"), "1")
+            verify(lock.on)
+            compare(shownNote(), "")
+            // Enter in the field asks as the button does.
+            Tools.typeInto(test, field, "2468")
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !lock.on)
+            tryVerify(() => !dialog.visible)
+            verify(!harness.pinStored())
+            tryCompare(screen.notes, "currentText", "تم إيقاف القفل")
+        }
+
+        function test_lock_off_during_a_lockout_is_refused() {
+            open()
+            harness.setPin("2468")
+            const lock = row("lockSwitch")
+            tryVerify(() => lock.on)
+            const dialog = screen.removePinDialog
+            const field = dialog.currentField
+            mouseClick(lock.toggle)
+            tryVerify(() => dialog.opened)
+            for (let i = 1; i <= 5; ++i) {
+                Tools.typeInto(test, field, "1111")
+                mouseClick(dialogButton(dialog, "إيقاف"))
+                tryVerify(() => harness.stored("pin_attempts") === String(i))
+                tryCompare(field, "errorText", i < 5 ? "رقم سري خاطئ" : "تم تجاوز عدد المحاولات، حاول لاحقًا")
+            }
+            Tools.typeInto(test, field, "2468")
+            mouseClick(dialogButton(dialog, "إيقاف"))
+            tryVerify(() => !screen.pinSetting.removing && field.text === "")
+            compare(field.errorText, "تم تجاوز عدد المحاولات، حاول لاحقًا")
+            verify(harness.pinStored())
+            compare(harness.stored("pin_attempts"), "5")
+            // Asked again during the lockout, the dialog says so at once.
+            mouseClick(dialogButton(dialog, "إلغاء"))
+            tryVerify(() => !dialog.visible)
+            mouseClick(lock)
+            tryVerify(() => dialog.opened)
+            tryCompare(field, "errorText", "تم تجاوز عدد المحاولات، حاول لاحقًا")
+            mouseClick(dialogButton(dialog, "إلغاء"))
+            tryVerify(() => !dialog.visible)
+            verify(lock.on)
+        }
+
+        // Changing the PIN from its row asks for the current one first.
+        function test_change_pin_needs_the_current_pin() {
+            open()
+            harness.setPin("2468")
+            tryVerify(() => row("changePinRow").visible)
+            const before = harness.stored("pin_hash")
+            mouseClick(row("changePinRow"))
+            let pinSheet = null
+            tryVerify(() => (pinSheet = sheet()) !== null && pinSheet.opened)
+            tryVerify(() => pinSheet.currentField.visible && pinSheet.currentField.input.activeFocus)
+            Tools.typeInto(test, pinSheet.currentField, "9999")
+            Tools.typeInto(test, pinSheet.pinField, "1357")
+            Tools.typeInto(test, pinSheet.confirmField, "1357")
+            Tools.click(test, pinSheet.saveButton)
+            tryCompare(pinSheet.currentField, "errorText", "رقم سري خاطئ")
+            verify(pinSheet.opened)
+            compare(harness.stored("pin_hash"), before)
+            compare(harness.stored("pin_attempts"), "1")
+            Tools.typeInto(test, pinSheet.currentField, "2468")
+            Tools.click(test, pinSheet.saveButton)
+            tryVerify(() => sheet() === null)
+            verify(harness.stored("pin_hash") !== before)
+            compare(harness.stored("pin_attempts"), "0")
+            tryCompare(screen.notes, "currentText", "تم تعيين الرقم السري")
         }
 
         function test_change_pin_opens_the_sheet() {
