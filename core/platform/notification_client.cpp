@@ -41,12 +41,12 @@ Stream<QString> NotificationClient::clicks() const
     const Stream<QVariant> raw = clicks_.receiveStream();
     return Stream<QString>([raw](Stream<QString>::DataFn onData, Stream<QString>::ErrorFn onError) {
         return raw.listen(
-            [onData](const QVariant& event) {
+            [onData = std::move(onData)](const QVariant& event) {
                 const QVariant id = event.toMap().value(messageKey(notifications::id));
                 if (id.typeId() == QMetaType::QString)
                     onData(id.toString());
             },
-            onError);
+            std::move(onError));
     });
 }
 
