@@ -6,15 +6,13 @@
 #include "core/ui/module_setup.h"
 #include "lock/lock_world.h"
 #include "support/quick_setup.h"
+#include "support/typing.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
-#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QWindow>
 #include <QtQuickTest>
 
 namespace bervasto {
@@ -119,15 +117,7 @@ QString LockTestControl::attempts() const
 
 void LockTestControl::type(const QString& text)
 {
-    QWindow* window = QGuiApplication::focusWindow();
-    if (!window)
-        return;
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(window, &release);
-    }
+    test::typeIntoFocusWindow(text);
 }
 
 bool LockTestControl::isPicture(const QString& path) const
