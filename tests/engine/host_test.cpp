@@ -184,9 +184,14 @@ class HostPlacementTest : public HostTest, public ::testing::WithParamInterface<
 // screen's available area with its title bar on the screen.
 TEST_P(HostPlacementTest, TheFramedWindowFitsTheScreen)
 {
+    // Under the leak checker, the X libraries this run loads and unloads leave allocations that
+    // no longer name a module, so nothing could suppress them: the host's own leaks are checked
+    // by the runs above.
     const Outcome r = run({ QStringLiteral("place") }, QStringLiteral("xcb"),
         { QStringLiteral(BERVASTO_WITH_OPENBOX), QStringLiteral("1920x1080") },
-        { QStringLiteral("QT_SCALE_FACTOR=") + QLatin1String(GetParam()) });
+        { QStringLiteral("QT_SCALE_FACTOR=") + QLatin1String(GetParam()),
+            QStringLiteral("ASAN_OPTIONS=") + qEnvironmentVariable("ASAN_OPTIONS")
+                + QStringLiteral(":detect_leaks=0") });
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     const QRect frame = rectIn(r.out, "frame");
     const QRect window = rectIn(r.out, "geometry");
