@@ -29,6 +29,7 @@ ScreenPage {
         onPinRemoved: Feedback.showNote(screen.notes, "تم إيقاف القفل")
         onRemoveRefused: removePinDialog.currentField.text = ""
         onRemoveEnded: removePinDialog.close()
+        onRemoveFailed: Feedback.showNote(screen.notes, "تعذّر إيقاف الرقم السري، حاول مرة أخرى")
     }
     SyncSetting { id: syncSetting }
     VersionSetting { id: versionSetting }
@@ -64,7 +65,8 @@ ScreenPage {
         backup.chooseImportFile()
     }
 
-    // The removal goes on only with the current PIN; the dialog stays open while it is wrong.
+    // The removal goes on only with the current PIN; the dialog stays open while it is wrong, and
+    // closes on a failed store, whose note says so.
     AppDialog {
         id: removePinDialog
         objectName: "removePinDialog"

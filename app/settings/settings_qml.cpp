@@ -104,6 +104,7 @@ QCoro::Task<void> PinSettingHandle::runRemove(QString current)
     removing_ = true;
     emit removingChanged();
     bool removed = false;
+    bool failed = false;
     QString refused;
     try {
         const std::shared_ptr<AppLock> lock = c->read(applock::appLockProvider);
@@ -116,6 +117,7 @@ QCoro::Task<void> PinSettingHandle::runRemove(QString current)
     } catch (...) {
         // The store failed: the PIN state is read again, so the switch shows what is stored.
         c->invalidate(applock::pinSetProvider);
+        failed = true;
     }
     if (!self)
         co_return;
@@ -129,6 +131,8 @@ QCoro::Task<void> PinSettingHandle::runRemove(QString current)
     emit removeEnded();
     if (removed)
         emit pinRemoved();
+    else if (failed)
+        emit removeFailed();
 }
 
 std::shared_ptr<di::HandleSource> PinSettingHandle::makeSource(di::ProviderContainer& container)

@@ -35,8 +35,8 @@ protected:
 // value: whether a PIN is stored (no value while it loads or when the read failed).
 // removePin(current) checks the current PIN as the lock screen does (a wrong one or a lockout sets
 // currentErrorText and emits removeRefused), removes the PIN, reads the state again and then emits
-// pinRemoved; a failure of the store is kept quiet and the state stays as it was. removeEnded comes
-// after every removal that was not refused.
+// pinRemoved; when the store fails the state stays as it was and removeFailed follows. removeEnded
+// comes first after every removal that was not refused.
 
 class PinSettingHandle : public bervasto::di::QmlHandle {
     Q_OBJECT
@@ -57,6 +57,7 @@ signals:
     void pinRemoved();
     void removeRefused();
     void removeEnded();
+    void removeFailed();
     void removingChanged();
     void currentErrorTextChanged();
 

@@ -243,7 +243,7 @@ Item {
             tryCompare(screen.notes, "currentText", "تم إيقاف القفل")
         }
 
-        function test_a_failed_removal_leaves_the_switch_on_without_a_note() {
+        function test_a_failed_removal_leaves_the_switch_on_and_says_so() {
             open()
             harness.setPin("2468")
             const lock = row("lockSwitch")
@@ -258,7 +258,9 @@ Item {
             // The PIN state is read again after the failure; the switch shows what that read says.
             tryVerify(() => !screen.pinSetting.loading, 5000, "the PIN state is read again")
             verify(lock.on)
-            compare(shownNote(), "")
+            verify(harness.pinStored())
+            tryVerify(() => !screen.removePinDialog.visible)
+            tryCompare(screen.notes, "currentText", "تعذّر إيقاف الرقم السري، حاول مرة أخرى")
         }
 
         // The removal asks for the current PIN: a wrong one keeps the PIN and the dialog, and
