@@ -20,8 +20,10 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileIconProvider>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -164,6 +166,45 @@ TEST_F(PlatformTest, UrlLauncherOpensOnlyWhatItShould)
     }
     for (const QString& scheme : schemes)
         QDesktopServices::unsetUrlHandler(scheme);
+}
+
+// The opening path of the system itself, no handler in between: with no program on the PATH that
+// opens a file the launcher answers false (the documents section's "nothing opens it" note). On the
+// desktop's platform a stub opener on the PATH is handed the file, so the false is the PATH's.
+TEST_F(PlatformTest, UrlLauncherWithNoOpenerOnThePathAnswersFalse)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("مذكرة.odt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    const QString opened = dir.filePath(QStringLiteral("opened"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    {
+        QFile stub(bin + QStringLiteral("/xdg-open"));
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\necho \"$1\" >\"" + QFile::encodeName(opened) + "\"\n");
+        stub.close();
+        ASSERT_TRUE(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    plugins::UrlLauncherPlugin plugin(hub.platform(), nullptr);
+    const platform::UrlLauncherClient client(hub.module());
+    const QByteArray path = qgetenv("PATH");
+
+    qputenv("PATH", QByteArray(""));
+    const bool withNone = await(client.launch(QUrl::fromLocalFile(file)));
+    qputenv("PATH", path);
+    EXPECT_FALSE(withNone);
+    EXPECT_FALSE(QFile::exists(opened));
+
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        qputenv("PATH", QFile::encodeName(bin));
+        const bool withStub = await(client.launch(QUrl::fromLocalFile(file)));
+        qputenv("PATH", path);
+        EXPECT_TRUE(withStub);
+        EXPECT_TRUE(spinUntil([&] { return QFile::exists(opened); }));
+    }
 }
 
 TEST_F(PlatformTest, UrlLauncherNeedsAUrlText)

@@ -4,6 +4,13 @@ bervasto_gtest(platform_tests WIDGETS_APP
   LIBS bervasto_platform bervasto_accent_color_plugin_impl bervasto_file_selector_plugin_impl
        bervasto_time_zone_plugin_impl bervasto_url_launcher_plugin_impl bervasto_windows_hello_plugin_impl Qt6::Widgets)
 
+# The URL launcher's own opening path on a virtual display, where Qt opens files as on a desktop.
+add_test(NAME url_launcher_on_a_display
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/on_display.sh $<TARGET_FILE:platform_tests>
+    --gtest_filter=PlatformTest.UrlLauncherWithNoOpenerOnThePathAnswersFalse)
+set_tests_properties(url_launcher_on_a_display PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
+  FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]|\\] 0 tests")
+
 add_executable(keyring_probe platform/keyring_probe.cpp)
 target_link_libraries(keyring_probe PRIVATE bervasto_platform bervasto_secure_storage_plugin_impl)
 bervasto_warnings(keyring_probe)
