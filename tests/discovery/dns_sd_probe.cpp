@@ -20,12 +20,6 @@ using namespace bervasto;
 
 namespace {
 
-void print(const QStringList& fields)
-{
-    std::fputs((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
 QCoro::Task<void> run(QStringList args, int& code)
 {
     channels::ChannelHub hub;
@@ -38,28 +32,28 @@ QCoro::Task<void> run(QStringList args, int& code)
     QSet<QString> names;
     Subscription peers = discovery.peers().listen([&](const DiscoveredPeer& peer) {
         if (peer.deviceId == ownId)
-            print({ QStringLiteral("own"), peer.deviceId });
+            test::printFields({ QStringLiteral("own"), peer.deviceId });
         if (peer.deviceId == expected && !found) {
             found = true;
-            print({ QStringLiteral("peer"), peer.deviceId, peer.name, peer.address });
+            test::printFields({ QStringLiteral("peer"), peer.deviceId, peer.name, peer.address });
         }
     });
     Subscription services;
     qint64 browsing = -1;
     try {
         co_await discovery.start(ownId, args.at(2), quint16(args.at(3).toUInt()));
-        print({ QStringLiteral("started") });
+        test::printFields({ QStringLiteral("started") });
         // A second browsing of our own, to see the service names as announced.
         browsing = co_await client.startDiscovery(QString::fromLatin1(DnsSdDiscovery::serviceType));
         services = client.events(browsing).listen([&](const platform::DnsSdEvent& event) {
             if (event.status == platform::DnsSdEvent::Status::found && !names.contains(event.service.name)) {
                 names.insert(event.service.name);
-                print({ QStringLiteral("service"), event.service.name,
+                test::printFields({ QStringLiteral("service"), event.service.name,
                     QString::fromUtf8(event.service.txt.value("id")) });
             }
         });
     } catch (const AppException& e) {
-        print({ QStringLiteral("failed"), e.message() });
+        test::printFields({ QStringLiteral("failed"), e.message() });
         code = 2;
         co_return;
     }

@@ -13,6 +13,13 @@
 
 namespace bervasto::test {
 
+// One line of tab-separated fields on standard output, flushed at once for the test reading it.
+inline void printFields(const QStringList& fields)
+{
+    std::fputs((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
 inline int runProbe(
     int argc, char** argv, qsizetype argumentCount, const char* usage, QCoro::Task<void> (*run)(QStringList, int&))
 {

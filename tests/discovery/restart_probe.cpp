@@ -21,25 +21,19 @@ using namespace bervasto;
 
 namespace {
 
-void print(const QStringList& fields)
-{
-    std::fputs((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
 QCoro::Task<void> run(QStringList args, int& code)
 {
     channels::ChannelHub hub;
     plugins::DnsSdPlugin plugin(hub.platform(), nullptr);
     DnsSdDiscovery discovery { platform::DnsSdClient(hub.module()) };
     Subscription peers = discovery.peers().listen([](const DiscoveredPeer& peer) {
-        print({ QStringLiteral("peer"), peer.deviceId, peer.address });
+        test::printFields({ QStringLiteral("peer"), peer.deviceId, peer.address });
     });
     try {
         co_await discovery.start(args.at(1), args.at(2), quint16(args.at(3).toUInt()));
-        print({ QStringLiteral("started") });
+        test::printFields({ QStringLiteral("started") });
     } catch (const AppException& e) {
-        print({ QStringLiteral("failed"), e.message() });
+        test::printFields({ QStringLiteral("failed"), e.message() });
         code = 2;
         co_return;
     }
