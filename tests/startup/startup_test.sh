@@ -92,7 +92,9 @@ for _ in $(seq "$(scaled 200)"); do
     kill -0 $program 2>/dev/null || fail "the program ended early: $(cat "$HOME/first.txt")"
     sleep 0.1
 done
-[ -e "$db-wal" ] && up_and_drawn "$HOME/first.txt" || fail "the first program did not come up: $(cat "$HOME/first.txt")"
+if [ ! -e "$db-wal" ] || ! up_and_drawn "$HOME/first.txt"; then
+    fail "the first program did not come up: $(cat "$HOME/first.txt")"
+fi
 set +e
 second=$(timeout "$(scaled 20)" "$bundle/bervasto" 2>&1)
 rc=$?
