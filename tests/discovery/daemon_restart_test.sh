@@ -32,9 +32,15 @@ in_side() {
     shift
     ip netns exec "$ns" env DBUS_SYSTEM_BUS_ADDRESS="$bus" "$@"
 }
-# Polls a condition for up to 40 s.
+# scaled N: N on an idle machine, times BERVASTO_TEST_TIME_FACTOR (scripts/test sets it from the
+# cores and the load).
+scaled() {
+    awk -v n="$1" -v f="${BERVASTO_TEST_TIME_FACTOR:-1}" \
+        'BEGIN { if (f + 0 < 1) f = 1; t = n * f; printf "%d\n", t == int(t) ? t : int(t) + 1 }'
+}
+# Polls a condition for up to 40 s on an idle machine.
 wait_until() {
-    for _ in $(seq 200); do
+    for _ in $(seq "$(scaled 200)"); do
         "$@" && return 0
         sleep 0.2
     done
@@ -50,7 +56,7 @@ a_found_b_after() { [ "$(found_b)" -gt "$1" ]; }
 
 declare -A port=([a]=4711 [b]=4712)
 for side in a b; do
-    in_side "$side" "$probe" "device-$side" "مكتب $side" "${port[$side]}" "$work/stop" 150000 >"$work/out-$side" 2>&1 &
+    in_side "$side" "$probe" "device-$side" "مكتب $side" "${port[$side]}" "$work/stop" "$(scaled 150000)" >"$work/out-$side" 2>&1 &
     probes+=($!)
 done
 

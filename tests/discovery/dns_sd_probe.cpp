@@ -1,6 +1,7 @@
 // One device's discovery over the real plug-in and Avahi: advertises itself and prints every peer
 // it finds ("peer", id, name, address) and every service name it sees ("service", name, id), until
-// it has found the expected peer and seen two service names, or the time is up.
+// it has found the expected peer and seen two service names, or the time is up. It then leaves a
+// file named by its id in MARKS and stays on the network until the peer's file is there too.
 
 #include "bervasto/channels/channel_hub.h"
 #include "dns_sd/dns_sd_plugin.h"
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTimer>
 
@@ -64,17 +67,28 @@ QCoro::Task<void> run(QStringList args, int& code)
     // reach the slot as a null reference.
     while (deadline.isActive() && !(found && names.size() >= 2))
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-    // Stay on the network a while, so that the other side finds us too.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(found ? 3000 : 0));
+    // Stay on the network until the other side has found us too, or the time is up.
+    if (found) {
+        const QDir marks(args.at(6));
+        QFile mark(marks.filePath(ownId));
+        if (!mark.open(QIODevice::WriteOnly)) {
+            test::printFields({ QStringLiteral("failed"), QStringLiteral("no mark in ") + marks.path() });
+            code = 2;
+        }
+        mark.close();
+        while (deadline.isActive() && !marks.exists(expected))
+            co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    }
     services.cancel();
     co_await client.stopDiscovery(browsing);
     co_await discovery.stop();
-    code = found ? 0 : 1;
+    if (code != 2)
+        code = found ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bervasto::test::runProbe(argc, argv, 6, "usage: dns_sd_probe ID NAME PORT PEER_ID TIMEOUT_MS\n", run);
+    return bervasto::test::runProbe(argc, argv, 7, "usage: dns_sd_probe ID NAME PORT PEER_ID TIMEOUT_MS MARKS\n", run);
 }

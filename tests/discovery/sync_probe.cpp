@@ -2,7 +2,8 @@
 // test: a real database, the sync service with the program's discovery, and pairing by a code
 // handed over through a file. "show" offers a code (written to CODE_FILE) and waits to be paired;
 // "enter" waits for the code and types it for the peer it found. Then each side adds a case and
-// waits for the other's, and prints "converged".
+// waits for the other's, prints "converged", and stays until the other side has converged too
+// (each leaves a file beside CODE_FILE). Limits scale with BERVASTO_TEST_TIME_FACTOR.
 
 #include "bervasto/channels/channel_hub.h"
 #include "core/db/app_database.h"
@@ -14,6 +15,7 @@
 #include "features/sync/application/sync_service.h"
 #include "features/sync/data/database_sync_store.h"
 #include "support/memory_key_store.h"
+#include "support/run.h"
 
 #include "probe_main.h"
 
@@ -39,8 +41,9 @@ QCoro::Task<bool> waitFor(std::function<bool()> condition, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    const int limit = test::scaledMs(timeoutMs);
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
+        if (timer.elapsed() > limit)
             co_return false;
         co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     }
@@ -139,7 +142,7 @@ QCoro::Task<void> run(QStringList args, int& code)
     QElapsedTimer timer;
     timer.start();
     bool arrived = false;
-    while (!arrived && timer.elapsed() < 20000) {
+    while (!arrived && timer.elapsed() < test::scaledMs(20000)) {
         arrived = co_await hasCase(database, theirs);
         if (!arrived)
             co_await QCoro::sleepFor(std::chrono::milliseconds(100));
@@ -149,8 +152,13 @@ QCoro::Task<void> run(QStringList args, int& code)
         co_return;
     }
     print(QStringLiteral("converged"));
-    // Stay a while, so the other side gets ours too.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(3000));
+    // Stay until the other side has ours too.
+    QFile mark(codeFile + QStringLiteral(".converged-") + ownId);
+    mark.open(QIODevice::WriteOnly);
+    mark.close();
+    const QString theirMark = codeFile + QStringLiteral(".converged-") + peerId;
+    if (!co_await waitFor([&] { return QFile::exists(theirMark); }, 20000))
+        print(QStringLiteral("the other side did not converge"));
     co_await service->dispose();
     code = 0;
 }

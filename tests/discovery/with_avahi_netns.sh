@@ -16,6 +16,12 @@ skip() {
     echo "SKIPPED: $*"
     exit 77
 }
+# scaled N: N on an idle machine, times BERVASTO_TEST_TIME_FACTOR (scripts/test sets it from the
+# cores and the load), for the tries of a wait and the probes' time limits.
+scaled() {
+    awk -v n="$1" -v f="${BERVASTO_TEST_TIME_FACTOR:-1}" \
+        'BEGIN { if (f + 0 < 1) f = 1; t = n * f; printf "%d\n", t == int(t) ? t : int(t) + 1 }'
+}
 for tool in ip avahi-daemon dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
@@ -83,10 +89,15 @@ CONF
 done
 
 for side in a b; do
-    for _ in $(seq 100); do
+    for _ in $(seq "$(scaled 100)"); do
         [ -S "$work/bus-$side" ] && break
         sleep 0.05
     done
+    if [ ! -S "$work/bus-$side" ]; then
+        echo "the system bus of side $side did not come up:"
+        cat "$work/bus-$side.log"
+        exit 1
+    fi
     # The daemon's own run folder, private to its mount namespace (ip netns exec makes one).
     ip netns exec "$tag$side" env DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/bus-$side" sh -c \
         'mount -t tmpfs none /run && mkdir /run/avahi-daemon && exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f "$0"' \
@@ -96,7 +107,7 @@ done
 
 for side in a b; do
     up=
-    for _ in $(seq 200); do
+    for _ in $(seq "$(scaled 200)"); do
         if DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/bus-$side" dbus-send --system --print-reply \
             --dest=org.freedesktop.Avahi / org.freedesktop.Avahi.Server.GetState 2>/dev/null | grep -q "int32 2"; then
             up=1
@@ -139,9 +150,11 @@ if [ "$mode" = sync ]; then
 fi
 
 declare -A port=([a]=4711 [b]=4712) other=([a]=b [b]=a) probes=()
+mkdir "$work/marks"
 for side in a b; do
     ip netns exec "$tag$side" env DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/bus-$side" \
-        "$probe" "device-$side" "$name" "${port[$side]}" "device-${other[$side]}" 30000 >"$work/out-$side" 2>&1 &
+        "$probe" "device-$side" "$name" "${port[$side]}" "device-${other[$side]}" "$(scaled 30000)" "$work/marks" \
+        >"$work/out-$side" 2>&1 &
     probes[$side]=$!
 done
 

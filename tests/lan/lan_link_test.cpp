@@ -20,7 +20,14 @@ using namespace std::chrono_literals;
 using test::await;
 using test::spinUntil;
 
-const LinkTimings kQuick { 1500ms, 300ms };
+// `ms` on an idle machine, scaled for this one (see test::scaledMs).
+std::chrono::milliseconds scaled(int ms)
+{
+    return std::chrono::milliseconds(test::scaledMs(ms));
+}
+
+// Short handshake waits, scaled so that a loaded machine does not run out of them.
+const LinkTimings kQuick { scaled(1500), scaled(300) };
 
 QJsonObject typed(const char* type, std::initializer_list<std::pair<QString, QJsonValue>> members = {})
 {
@@ -126,7 +133,7 @@ TEST(FramedSocket, EachHeaderMeetsTheLimitInForceWhenItIsReached)
         // A small frame and a large one in one write, as a proof and a change set can come.
         peer.sendRaw(lan::encodeFrame(typed("proof"))
             + lan::encodeFrame(typed("changeset", { { QStringLiteral("data"), changeSet("a", 100 * 1024) } })));
-        const std::optional<FramedSocket::Event> first = await(framed->next(2s));
+        const std::optional<FramedSocket::Event> first = await(framed->next(scaled(2000)));
         ASSERT_TRUE(first.has_value());
         EXPECT_EQ(first->message, typed("proof"));
         if (raised)
@@ -185,7 +192,7 @@ TEST(FramedSocket, CloseGivesUpFlushingAPeerThatReadsNothing)
     timer.start();
     await(framed->close(300ms));
     EXPECT_GE(timer.elapsed(), 250);
-    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_LT(timer.elapsed(), test::scaledMs(1500));
     EXPECT_TRUE(framed->isClosed());
 }
 
@@ -669,7 +676,8 @@ TEST(LanSyncServer, AtMostEightHandshakesAtOnceTheRestClosedAtOnce)
     timer.start();
     auto extra = RawPeer::dial(a.endpoint->port(), loopbackHost(2 + LanSyncServer::kMaxHandshakes));
     EXPECT_TRUE(extra->waitForClose(500));
-    EXPECT_LT(timer.elapsed(), 500);
+    // At once, not by the handshake's wait, which is longer.
+    EXPECT_LT(timer.elapsed(), test::scaledMs(500));
     EXPECT_TRUE(extra->messages.isEmpty());
     EXPECT_EQ(a.endpoint->server().handshakesRunning(), LanSyncServer::kMaxHandshakes);
 

@@ -28,7 +28,24 @@ import time
 import uuid
 
 CODE = "482615"
+# The host's own wait for each handshake message: a program constant, never scaled.
 MESSAGE_WAIT = 10.0
+
+
+def _time_factor():
+    try:
+        return max(1.0, float(os.environ.get("BERVASTO_TEST_TIME_FACTOR", "1")))
+    except ValueError:
+        return 1.0
+
+
+TIME_FACTOR = _time_factor()
+
+
+def limit(seconds):
+    """A time limit for this machine: `seconds` on an idle one, times BERVASTO_TEST_TIME_FACTOR
+    (scripts/test sets it from the cores and the load)."""
+    return seconds * TIME_FACTOR
 
 
 def derive_secret(code, id_a, id_b):
@@ -66,7 +83,7 @@ class Conn:
     @classmethod
     def dial(cls, port, source="127.0.0.1"):
         """`source` is the loopback address we come from: each stands for another host."""
-        return cls(socket.create_connection(("127.0.0.1", port), timeout=5, source_address=(source, 0)))
+        return cls(socket.create_connection(("127.0.0.1", port), timeout=limit(5), source_address=(source, 0)))
 
     def send(self, message):
         body = json.dumps(message, separators=(",", ":"), ensure_ascii=False).encode("utf-8")
@@ -90,9 +107,10 @@ class Conn:
             self.buffer += chunk
         return True
 
-    def recv(self, timeout=MESSAGE_WAIT + 5):
-        """The next message; None when the connection ended; TimeoutError when nothing came."""
-        deadline = time.monotonic() + timeout
+    def recv(self, timeout=None):
+        """The next message; None when the connection ended; TimeoutError when nothing came within
+        `timeout` (by default the host's handshake wait and a margin for this machine)."""
+        deadline = time.monotonic() + (MESSAGE_WAIT + limit(5) if timeout is None else timeout)
         if not self._fill(4, deadline):
             return None
         (length,) = struct.unpack(">I", self.buffer[:4])
@@ -102,9 +120,10 @@ class Conn:
         return json.loads(body.decode("utf-8"))
 
     def expect_closed(self, within):
-        """Reads until the host closes; returns the messages that came first."""
+        """Reads until the host closes (within `within` seconds on an idle machine, scaled); returns
+        the messages that came first."""
         got = []
-        deadline = time.monotonic() + within
+        deadline = time.monotonic() + limit(within)
         while True:
             try:
                 message = self.recv(max(deadline - time.monotonic(), 0.01))
@@ -135,7 +154,7 @@ class Host:
         self.lines.put(None)
 
     def wait_for(self, prefix, timeout=30):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + limit(timeout)
         while True:
             try:
                 line = self.lines.get(timeout=max(deadline - time.monotonic(), 0.01))
@@ -158,7 +177,7 @@ class Host:
         self.proc.stdin.close()
         paired = json.loads(self.wait_for("paired "))
         pending = self.wait_for("pending ") == "yes"
-        self.proc.wait(timeout=10)
+        self.proc.wait(timeout=limit(10))
         return paired, pending
 
 
@@ -209,7 +228,7 @@ def good_dial(path):
 
 def answer_dial(listener, host, my_id, secret):
     """Takes the host's call, checks its proof and the link, and reads its first change set."""
-    listener.settimeout(10)
+    listener.settimeout(limit(10))
     sock, _ = listener.accept()
     conn = Conn(sock)
     _, auth, my_nonce = handshake(conn, host, my_id, secret)
@@ -268,10 +287,12 @@ def closed_without_answer(path, data):
     conn = Conn.dial(host.port)
     conn.send_raw(data)
     started = time.monotonic()
-    got = conn.expect_closed(5)
+    got = conn.expect_closed(MESSAGE_WAIT + 5)
     # The host's hello may be lost to the reset of a connection cut while we still send.
     check([m["type"] for m in got] in (["hello"], []), "the host answered: %r" % (got,))
-    check(time.monotonic() - started < 3, "the host took its time")
+    # Cut for the frame, not by the handshake's wait, which never ends early.
+    elapsed = time.monotonic() - started
+    check(elapsed < MESSAGE_WAIT - 0.5, "the host waited for its handshake's end: %.1f s" % elapsed)
     return host
 
 
@@ -301,7 +322,7 @@ def silence(path):
     got = conn.expect_closed(MESSAGE_WAIT + 5)
     elapsed = time.monotonic() - started
     check([m["type"] for m in got] == ["hello"], "unexpected messages: %r" % (got,))
-    check(MESSAGE_WAIT - 0.5 <= elapsed <= MESSAGE_WAIT + 3, "closed after %.1f s" % elapsed)
+    check(MESSAGE_WAIT - 0.5 <= elapsed <= MESSAGE_WAIT + limit(3), "closed after %.1f s" % elapsed)
     nothing_stored(host)
 
 
@@ -388,11 +409,7 @@ def collect_nothing(host, my_id):
     check(conn.recv()["type"] == "hello", "no hello")
     conn.send({"type": "auth", "nonce": new_nonce()})
     check(conn.recv()["type"] == "auth", "no auth")
-    try:
-        message = conn.recv(3)
-        raise Failure("the host sent %r before our proof" % (message,))
-    except TimeoutError:
-        pass
+    # A proof the host sent before ours would come in the stream before its answer to ours.
     conn.send({"type": "proof", "proof": base64.b64encode(b"\0" * 32).decode()})
     got = conn.expect_closed(5)
     check([m["type"] for m in got] == ["authFail"], "expected one authFail, got %r" % (got,))
@@ -400,7 +417,6 @@ def collect_nothing(host, my_id):
 
 def silent_flood(path):
     host = Host(path, "--listen", CODE)
-    time.sleep(0.3)
     before = host.rss_kib()
     conns = [Conn.dial(host.port) for _ in range(20)]
     started = time.monotonic()
@@ -420,7 +436,7 @@ def silent_flood(path):
     while any(t.is_alive() for t in threads):
         peak = max(peak, host.rss_kib())
         time.sleep(0.2)
-    check(all(c is not None and c <= MESSAGE_WAIT + 3 for c in closed_at), "not refused in time: %r" % closed_at)
+    check(all(c is not None and c <= MESSAGE_WAIT + limit(3) for c in closed_at), "not refused in time: %r" % closed_at)
     check(peak - before < 16 * 1024, "memory grew by %d KiB" % (peak - before))
     # The slots are free again: a proper peer still pairs.
     my_id = str(uuid.uuid4())
@@ -437,6 +453,7 @@ def silent_flood(path):
 def flood_from_one_host(path):
     # Twenty silent connections from one host hold two slots; a device elsewhere still pairs.
     host = Host(path, "--listen", CODE)
+    started = time.monotonic()
     conns = [Conn.dial(host.port, "127.0.0.2") for _ in range(20)]
     my_id = str(uuid.uuid4())
     secret = derive_secret(CODE, my_id, host.id)
@@ -445,14 +462,25 @@ def flood_from_one_host(path):
     check(conn.recv()["type"] == "proof", "no proof during the flood")
     check(host.wait_for("link ") == my_id, "no link during the flood")
     conn.close()
-    held = 0
-    for flood in conns:
-        got = []
+    # Each ends, watched all at once: one refused at once, one held until the handshake's wait
+    # ends it, which never comes early.
+    ends = [None] * len(conns)
+
+    def watch(i):
         try:
-            got = flood.expect_closed(1)
+            ends[i] = (conns[i].expect_closed(MESSAGE_WAIT + 5), time.monotonic() - started)
         except Failure:
-            held += 1
+            pass
+
+    threads = [threading.Thread(target=watch, args=(i,)) for i in range(len(conns))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    check(all(end is not None for end in ends), "silent connections of one host were kept open")
+    for got, _ in ends:
         check([m["type"] for m in got] in (["hello"], []), "the host answered: %r" % (got,))
+    held = sum(1 for _, closed in ends if closed >= MESSAGE_WAIT - 0.5)
     check(held == 2, "%d silent connections of one host were held" % held)
     for flood in conns:
         flood.close()

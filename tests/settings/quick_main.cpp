@@ -75,6 +75,10 @@ class SettingsHarness : public QObject {
     // Each dialog asked for, as "method|title|suggested name".
     Q_PROPERTY(QStringList dialogs READ dialogs NOTIFY dialogsChanged)
     Q_PROPERTY(bool storeFails READ storeFails WRITE setStoreFails)
+    // A key whose every write or removal fails ("" for none).
+    Q_PROPERTY(QString failChangeOf READ failChangeOf WRITE setFailChangeOf)
+    // Every call of the store finishes on a later event-loop turn, as a real keyring's does.
+    Q_PROPERTY(bool storeAsync READ storeAsync WRITE setStoreAsync)
 
 public:
     SettingsHarness(QQmlEngine* engine, QObject* parent)
@@ -110,6 +114,11 @@ public:
         else
             world().store->failure.reset();
     }
+
+    QString failChangeOf() const { return world().store->failChangeOf; }
+    void setFailChangeOf(const QString& key) { world().store->failChangeOf = key; }
+    bool storeAsync() const { return world().store->async; }
+    void setStoreAsync(bool async) { world().store->async = async; }
 
     // A new world for the elements made after it; "" as the version makes reading it fail.
     Q_INVOKABLE void reset(const QString& version)

@@ -6,6 +6,8 @@
 set -uo pipefail
 
 root=$1 build=$2 cache=$3
+# shellcheck source=session.sh
+. "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 work=$(mktemp -d)
 sid=
 cleanup() {
@@ -30,25 +32,27 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u QT_QPA_PLATFORM
 script=$!
 sid=$script
 
-# The program is up once it has made its pages.
-for _ in $(seq 600); do
+# The program is up once it has made its pages (the set-up and a build may come first).
+up=$(scaled 600)
+for _ in $(seq "$up"); do
     grep -q 'pages made' "$work/err" && break
     kill -0 "$script" 2>/dev/null || fail "scripts/run ended before the program was up"
     sleep 0.1
 done
-grep -q 'pages made' "$work/err" || fail "the program did not come up within 60 s"
+grep -q 'pages made' "$work/err" || fail "the program did not come up within $((up / 10)) s"
 program=$(pgrep -s "$sid" -x bervasto) || fail "no program process in the script's session"
 
 # The user closes the program.
 kill -TERM "$program"
-for _ in $(seq 100); do
+ending=$(scaled 100)
+for _ in $(seq "$ending"); do
     kill -0 "$script" 2>/dev/null || break
     sleep 0.1
 done
-kill -0 "$script" 2>/dev/null && fail "scripts/run still runs 10 s after the program ended"
+kill -0 "$script" 2>/dev/null && fail "scripts/run still runs $((ending / 10)) s after the program ended"
 
 # The display, the bus and the keyring it started end with it.
-for _ in $(seq 50); do
+for _ in $(seq "$(scaled 50)"); do
     pgrep -s "$sid" >/dev/null || break
     sleep 0.1
 done

@@ -20,28 +20,39 @@ if [ "$mode" = none ]; then
     exit 0
 fi
 
-# Runs the program until its database exists and has been opened, then ends it. After the
-# screenshot's name, variables of the program's environment may follow (NAME=value).
+# up_and_drawn FILE: the program whose standard error is FILE (run with BERVASTO_STARTUP_TRACE) has
+# made its pages and drawn them, or made them without a window on show.
+up_and_drawn() {
+    grep -Eq '^bervasto-startup [0-9]+ pages (drawn|made unexposed)$' "$1"
+}
+
+# Runs the program until its database exists and has been opened and its pages are drawn, then
+# ends it. After the screenshot's name, variables of the program's environment may follow
+# (NAME=value).
 run_once() {
-    env "${@:2}" "$bundle/bervasto" 2>"$HOME/stderr.txt" &
+    env BERVASTO_STARTUP_TRACE=1 "${@:2}" "$bundle/bervasto" 2>"$HOME/stderr.txt" &
     program=$!
-    for _ in $(seq 200); do
-        [ -s "$db" ] && [ -e "$db-wal" ] && break
+    for _ in $(seq "$(scaled 200)"); do
+        [ -s "$db" ] && [ -e "$db-wal" ] && up_and_drawn "$HOME/stderr.txt" && break
         kill -0 $program 2>/dev/null || fail "the program ended early: $(cat "$HOME/stderr.txt")"
         sleep 0.1
     done
     [ -s "$db" ] || fail "no database file at $db"
-    sleep 1.5
+    [ -e "$db-wal" ] || fail "the database at $db was not opened"
+    up_and_drawn "$HOME/stderr.txt" || fail "the program's pages were not drawn: $(cat "$HOME/stderr.txt")"
     if [ -n "${1:-}" ]; then
         # A loaded machine may not have shown the window yet (the screen is one colour), or may
         # still be drawing: the screen has settled when two grabs half a second apart are the same.
         "$grab" "$1" || fail "no screenshot"
-        for _ in $(seq 60); do
-            "$grab" --blank "$1" || break
+        local settled=
+        for _ in $(seq "$(scaled 60)"); do
+            "$grab" --blank "$1" || { settled=1; break; }
             sleep 0.5
             "$grab" "$1" || fail "no screenshot"
         done
-        for _ in $(seq 20); do
+        [ -n "$settled" ] || fail "the screen stayed one colour ($1)"
+        # A screen that keeps changing (a blinking cursor) is taken as it is after these tries.
+        for _ in $(seq "$(scaled 20)"); do
             sleep 0.5
             "$grab" "$1.next.png" || fail "no screenshot"
             if "$grab" --compare "$1" "$1.next.png" >/dev/null; then
@@ -74,15 +85,18 @@ differing=$("$grab" --compare "${shot%.png}-english.png" "${shot%.png}-again.png
     || fail "under LANG=en_US.UTF-8 $differing pixels differ from the Arabic screen (${shot%.png}-english.png)"
 # A second start while the program runs asks it to show its window and ends with 0 at once; the
 # running one goes on.
-"$bundle/bervasto" 2>"$HOME/first.txt" &
+BERVASTO_STARTUP_TRACE=1 "$bundle/bervasto" 2>"$HOME/first.txt" &
 program=$!
-for _ in $(seq 100); do
-    [ -s "$db" ] && [ -e "$db-wal" ] && break
+for _ in $(seq "$(scaled 200)"); do
+    [ -s "$db" ] && [ -e "$db-wal" ] && up_and_drawn "$HOME/first.txt" && break
+    kill -0 $program 2>/dev/null || fail "the program ended early: $(cat "$HOME/first.txt")"
     sleep 0.1
 done
-sleep 1
+if [ ! -e "$db-wal" ] || ! up_and_drawn "$HOME/first.txt"; then
+    fail "the first program did not come up: $(cat "$HOME/first.txt")"
+fi
 set +e
-second=$(timeout 20 "$bundle/bervasto" 2>&1)
+second=$(timeout "$(scaled 20)" "$bundle/bervasto" 2>&1)
 rc=$?
 set -e
 [ $rc -eq 0 ] || fail "a second start ended with $rc, expected 0: $second"
@@ -112,7 +126,7 @@ program_write db_key "$key"
 # (WM_DELETE_WINDOW) and waits for the program's end; its exit code is left in $rc.
 close_window() {
     local window=
-    for _ in $(seq 100); do
+    for _ in $(seq "$(scaled 100)"); do
         window=$(xdotool search --all --pid "$program" --name '^bervasto$' 2>/dev/null | head -n 1) \
             && [ -n "$window" ] && break
         sleep 0.1
@@ -120,7 +134,7 @@ close_window() {
     [ -n "$window" ] || fail "no window of the program to close"
     python3 "$(dirname "${BASH_SOURCE[0]}")/../e2e/x11_close.py" "$window" || fail "the window could not be closed"
     set +e
-    timeout 30 tail --pid="$program" -f /dev/null
+    timeout "$(scaled 30)" tail --pid="$program" -f /dev/null
     wait "$program"
     rc=$?
     set -e
@@ -149,7 +163,7 @@ echo keep >"$HOME/elsewhere/keep.db"
 ln -s "$HOME/elsewhere" "$temp/bervasto-backup-$tag-link"
 TMPDIR=$temp "$bundle/bervasto" 2>"$HOME/quiet.txt" >"$HOME/quiet-out.txt" &
 program=$!
-for _ in $(seq 200); do
+for _ in $(seq "$(scaled 200)"); do
     [ ! -e "$copies/$tag" ] && [ ! -e "$temp/bervasto-backup-$tag-a1B2c3" ] && break
     kill -0 $program 2>/dev/null || fail "the program ended early: $(cat "$HOME/quiet.txt")"
     sleep 0.1
@@ -175,11 +189,12 @@ close_window
 chmod 755 "$XDG_RUNTIME_DIR"
 "$bundle/bervasto" 2>"$HOME/wide.txt" >"$HOME/wide-out.txt" &
 program=$!
-for _ in $(seq 200); do
+for _ in $(seq "$(scaled 200)"); do
     [ -e "$db-wal" ] && break
     kill -0 $program 2>/dev/null || fail "the program ended early: $(cat "$HOME/wide.txt")"
     sleep 0.1
 done
+[ -e "$db-wal" ] || fail "the database at $db was not opened"
 close_window
 chmod 700 "$XDG_RUNTIME_DIR"
 [ $rc -eq 0 ] || fail "closing the window ended the program with $rc: $(cat "$HOME/wide.txt")"

@@ -13,8 +13,9 @@
 namespace bervasto::test {
 
 // A KeyStore held in memory. `failure` makes every call fail the way a keyring error does;
-// `failNext` only the next one; `failChangeAt` = n only the n-th write or removal from now; `async` makes every call
-// finish on a later event-loop turn, as a real keyring does.
+// `failNext` only the next one; `failChangeAt` = n only the n-th write or removal from now;
+// `failChangeOf` every write or removal of that key; `async` makes every call finish on a later
+// event-loop turn, as a real keyring does.
 class MemoryKeyStore final : public KeyStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
@@ -31,7 +32,7 @@ public:
         co_await pause();
         ++writes;
         maybeFail();
-        maybeFailChange();
+        maybeFailChange(key);
         values.insert(key, value);
     }
 
@@ -39,7 +40,7 @@ public:
     {
         co_await pause();
         maybeFail();
-        maybeFailChange();
+        maybeFailChange(key);
         values.remove(key);
     }
 
@@ -47,6 +48,7 @@ public:
     std::optional<QString> failure;
     bool failNext = false;
     int failChangeAt = 0;
+    QString failChangeOf;
     bool async = false;
     int reads = 0;
     int writes = 0;
@@ -62,9 +64,11 @@ private:
         }
     }
 
-    void maybeFailChange()
+    void maybeFailChange(const QString& key)
     {
         if (failChangeAt > 0 && --failChangeAt == 0)
+            throw AppException(QStringLiteral("key store unavailable"));
+        if (!failChangeOf.isEmpty() && key == failChangeOf)
             throw AppException(QStringLiteral("key store unavailable"));
     }
 

@@ -253,17 +253,9 @@ Item {
             tryVerify(() => win.gate.lockScreen !== null)
             waitForRendering(win.contentItem)
             verifyCoveredEverywhere(win)
-            // Hidden beneath the cover too, so no screen reader reads or operates them.
-            verify(!win.pageButton.visible, "the page is hidden")
-            verify(!win.sheetField.visible, "the sheet is hidden")
-            verify(!win.notes.noteItem.visible, "the note is hidden")
-            verify(win.gate.lockScreen.unlockButton.visible)
-            // And disabled: a screen reader's press action reaches no control beneath.
-            verify(!win.pageButton.enabled, "the page is disabled")
-            verify(!win.sheetField.enabled, "the sheet is disabled")
-
-            // Neither the scrim nor the page takes a click; no key or shortcut gets through. Each
-            // is delivered before its call returns, and a sheet starts closing at once.
+            // Neither the scrim nor the page takes a click; no key or shortcut gets through, even
+            // where something beneath were left on show. Each is delivered before its call
+            // returns, and a sheet starts closing at once.
             sheetHides.clear()
             sheetHides.target = win.sheet
             mouseClick(win.contentItem, 20, 20)
@@ -271,10 +263,19 @@ Item {
             keyClick(Qt.Key_Escape)
             keyClick(Qt.Key_N, Qt.ControlModifier)
             compare(sheetHides.count, 0, "the sheet does not start closing")
-            verify(!win.sheet.visible, "open, but hidden beneath the cover")
             compare(win.pageClicks, 0)
             compare(win.shortcutHits, 0)
             verify(win.notes.showing)
+
+            // Hidden beneath the cover too, so no screen reader reads or operates them.
+            verify(!win.pageButton.visible, "the page is hidden")
+            verify(!win.sheetField.visible, "the sheet is hidden")
+            verify(!win.sheet.visible, "open, but hidden beneath the cover")
+            verify(!win.notes.noteItem.visible, "the note is hidden")
+            verify(win.gate.lockScreen.unlockButton.visible)
+            // And disabled: a screen reader's press action reaches no control beneath.
+            verify(!win.pageButton.enabled, "the page is disabled")
+            verify(!win.sheetField.enabled, "the sheet is disabled")
 
             // Digits go to the PIN, not to the sheet's field that had the focus.
             typeText("2468")

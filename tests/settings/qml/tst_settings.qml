@@ -18,6 +18,8 @@ Item {
 
     // What the screen set off, counted from the moment a test points them at it.
     SignalSpy { id: removals; signalName: "removingChanged" }
+    SignalSpy { id: removeFailures; signalName: "removeFailed" }
+    SignalSpy { id: pinReads; signalName: "loadingChanged" }
     SignalSpy { id: backupWork; signalName: "busyChanged" }
     SignalSpy { id: exports; signalName: "exportFinished" }
 
@@ -47,6 +49,8 @@ Item {
 
         function cleanup() {
             harness.storeFails = false
+            harness.failChangeOf = ""
+            harness.storeAsync = false
             Router.go("/")
             tryCompare(navigator, "busy", false)
         }
@@ -243,22 +247,37 @@ Item {
             tryCompare(screen.notes, "currentText", "تم إيقاف القفل")
         }
 
-        function test_a_failed_removal_leaves_the_switch_on_and_says_so() {
+        // The store fails a change of the removal: the dialog closes, the note says so, and once
+        // the PIN state has been read again the switch shows what is stored: still on when the
+        // PIN's hash could not be removed, off when it had gone before the salt's removal failed.
+        function test_a_failed_removal_says_so_and_the_switch_shows_what_is_stored_data() {
+            return [
+                { tag: "the hash stays", failing: "pin_hash", stillSet: true },
+                { tag: "the hash has gone", failing: "pin_salt", stillSet: false }
+            ]
+        }
+
+        function test_a_failed_removal_says_so_and_the_switch_shows_what_is_stored(data) {
             open()
             harness.setPin("2468")
             const lock = row("lockSwitch")
             tryVerify(() => lock.on)
-            mouseClick(lock)
+            mouseClick(lock.toggle)
             tryVerify(() => screen.removePinDialog.opened)
             Tools.typeInto(test, screen.removePinDialog.currentField, "2468")
-            harness.storeFails = true
+            harness.failChangeOf = data.failing
+            harness.storeAsync = true
+            count(removeFailures, screen.pinSetting)
+            count(pinReads, screen.pinSetting)
             mouseClick(dialogButton(screen.removePinDialog, "إيقاف"))
-            tryVerify(() => !screen.pinSetting.removing)
-            harness.storeFails = false
-            // The PIN state is read again after the failure; the switch shows what that read says.
-            tryVerify(() => !screen.pinSetting.loading, 5000, "the PIN state is read again")
-            verify(lock.on)
-            verify(harness.pinStored())
+            tryCompare(removeFailures, "count", 1, 5000, "the removal fails")
+            verify(harness.hasStored(data.failing), data.failing + " is still stored")
+            // Read again: the state went to loading and back.
+            tryVerify(() => pinReads.count >= 2 && !screen.pinSetting.loading, 5000, "the PIN state is read again")
+            compare(harness.pinStored(), data.stillSet)
+            compare(lock.on, data.stillSet, "the switch's state")
+            compare(lock.toggle.checked, data.stillSet, "the switch as drawn")
+            compare(row("changePinRow").visible, data.stillSet)
             tryVerify(() => !screen.removePinDialog.visible)
             tryCompare(screen.notes, "currentText", "تعذّر إيقاف الرقم السري، حاول مرة أخرى")
         }

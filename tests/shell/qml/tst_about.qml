@@ -15,6 +15,8 @@ Item {
         anchors.fill: parent
     }
 
+    SignalSpy { id: hides; signalName: "noteHidden" }
+
     TestCase {
         id: test
         name: "AboutAndReport"
@@ -29,6 +31,13 @@ Item {
             Router.push(location)
             tryCompare(navigator, "busy", false)
             return navigator.currentItem
+        }
+
+        // The timer that ends the note on show (a note host holds one).
+        function noteTimer(notes) {
+            const found = Array.from(notes.resources).filter(o => o.interval !== undefined && o.triggered !== undefined)
+            compare(found.length, 1, "one timer in the note host")
+            return found[0]
         }
 
         function texts(item) {
@@ -84,12 +93,23 @@ Item {
             compare(shown, 1)
             tryCompare(notes, "currentText", "تم نسخ البريد")
 
-            // It stays for four seconds.
+            // It stays its four seconds: once it has come in, its timer runs for 4000 ms, and it
+            // goes when that timer fires. A note that has started going ignores any later reason,
+            // so the reason it gives says what ended it.
             tryCompare(notes, "leaving", false)
-            const start = Date.now()
-            tryCompare(notes, "showing", false, 7000)
-            const elapsed = Date.now() - start
-            verify(elapsed >= 3700, "left after " + elapsed + " ms")
+            const timer = noteTimer(notes)
+            tryVerify(() => timer.running, 5000, "the note's time runs once it has come in")
+            compare(timer.interval, 4000)
+            const fired = []
+            const onFired = () => fired.push(timer.interval)
+            timer.triggered.connect(onFired)
+            Tools.countFrom(hides, notes)
+            tryCompare(hides, "count", 1, 20000, "the note goes")
+            timer.triggered.disconnect(onFired)
+            compare(hides.signalArguments[0][0], "تم نسخ البريد")
+            compare(hides.signalArguments[0][1], "timeout", "it goes because its time is up")
+            compare(fired, [4000], "the time it had")
+            verify(!notes.showing)
         }
 
         function test_leaving_the_page_after_copying_shows_no_note_elsewhere() {

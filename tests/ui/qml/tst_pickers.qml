@@ -35,6 +35,7 @@ Item {
         }
 
         function cleanup() {
+            datePicker.firstDate = new Date(2000, 0, 1)
             datePicker.close()
             timePicker.close()
             tryCompare(datePicker, "visible", false)
@@ -91,10 +92,13 @@ Item {
             datePicker.openAt(new Date(2024, 4, 12))
             tryCompare(datePicker, "opened", true)
             const early = root.findByName(datePicker.contentItem, "day9")
+            mouseClick(early)
+            compare(datePicker.pendingDate.getDate(), 12, "a click on the day before the first picks nothing")
             verify(!early.enabled)
-            datePicker.selectDay(2024, 4, 9)
-            compare(datePicker.pendingDate.getDate(), 12)
-            datePicker.firstDate = new Date(2000, 0, 1)
+            // A click on a day is handled before mouseClick returns: the first day, beside it,
+            // is picked by one.
+            mouseClick(root.findByName(datePicker.contentItem, "day10"))
+            compare(datePicker.pendingDate.getDate(), 10)
         }
 
         function test_time_picker_periods_and_dial() {

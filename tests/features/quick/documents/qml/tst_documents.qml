@@ -118,6 +118,7 @@ Item {
             tryCompare(actionsDone, "count", 1, 5000)
             settle()
             compare(s.documents.count, 1)
+            compare(s.notes.queued, 0, "one note for a file too large")
 
             // A cancelled dialog changes nothing.
             harness.offerFile("", 0)
@@ -125,6 +126,8 @@ Item {
             tryCompare(actionsDone, "count", 2, 5000)
             settle()
             compare(s.documents.count, 1)
+            // While the too-large note is still on screen a further one waits behind it.
+            compare(s.notes.queued, 0, "no note waits for a cancelled dialog")
             compare(noteSpy.count, 1, "no note for a cancelled dialog")
             shoot(s, "case-documents")
         }
