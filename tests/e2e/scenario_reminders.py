@@ -1,0 +1,188 @@
+"""The reminders scenario: a session entered on a case with the reminder it is offered ("قبل يوم")
+reaches the desktop's notification server (tests/platform/notification_daemon.py, on the
+session's bus) at its moment, not before, with the session's summary and body; the server's
+"default" action, as a click on the notification gives it, opens the session's case.
+
+The program runs under libfaketime, so its wall clock reads a day of the test's choosing and the
+reminder falls due seconds after a start instead of a day later; nothing of the program is told.
+The first run enters the session on Saturday 13 March 2027 at 10:00 for Monday the 15th; the
+second starts on Sunday the 14th shortly before the time of day the session was entered at, when
+its reminder falls due. Screenshots go to the shot folder as reminders-NN-<screen>.png."""
+
+import datetime
+import glob
+import os
+import re
+import subprocess
+import time
+import zoneinfo
+
+import dbus
+
+from atspi_driver import TIME_FACTOR, Failure, limit
+from scenario_a11y import Skip
+from scenario_casedetail import press
+from scenarios import CARD, arabic, case_title, check, wait_cards
+
+ZONE = "Africa/Cairo"
+ENTERED = "2027-03-13 10:00:00"  # the first run's clock starts here, and runs on
+SESSION_DAY = 15
+NUMBER = "204"
+PURPOSE = "Hearing of witnesses"  # typed through X: Latin text only
+LEAD = "قبل يوم"
+SUMMARY = "جلسة قادمة"
+SESSION_ROW = arabic(str(SESSION_DAY)) + " مارس"  # the row's day
+
+SERVER_NAME = "org.freedesktop.Notifications"
+SERVER_PATH = "/org/freedesktop/Notifications"
+SERVER_TEST = "org.bervasto.Test"
+
+DIGITS = {a: str(i) for i, a in enumerate("٠١٢٣٤٥٦٧٨٩")}
+TIME_OF_DAY = re.compile(r"^([٠-٩]{1,2}):([٠-٩]{2})(?: (ص|م))?$")
+
+
+def western(text):
+    return "".join(DIGITS.get(c, c) for c in text)
+
+
+def libfaketime():
+    # The multi-threaded build: the program's database worker and render thread read the clock too.
+    found = sorted(glob.glob("/usr/lib/*/faketime/libfaketimeMT.so.1"))
+    if not found:
+        raise Skip("libfaketime is not installed (Debian's faketime; scripts/setup installs it)")
+    return found[0]
+
+
+def faked(p, faketime):
+    """The program's clock as libfaketime sets it by FAKETIME (its own start-up, not the test's):
+    "@DATE TIME" starts there and runs on; "+N" is the real clock and N seconds. The monotonic
+    clock that Qt's timers count on moves with it, at the real rate."""
+    p.env.update(LD_PRELOAD=libfaketime(), FAKETIME=faketime, TZ=ZONE)
+
+
+class NotificationServer:
+    """The test's notification server, on this session's bus."""
+
+    def __init__(self, source):
+        self.proc = subprocess.Popen(["/usr/bin/python3", "-B", "-u",
+                                      os.path.join(source, "tests", "platform", "notification_daemon.py")],
+                                     stdout=subprocess.PIPE, text=True)
+        if self.proc.stdout.readline().strip() != "ready":
+            raise Failure(f"the notification server did not start ({self.proc.wait()})")
+        self.server = dbus.SessionBus().get_object(SERVER_NAME, SERVER_PATH)
+
+    def shown(self):
+        """What it was asked to show, each with the time it came (by the real clock)."""
+        shown = self.server.Shown(dbus_interface=SERVER_TEST)
+        at = self.server.ShownAt(dbus_interface=SERVER_TEST)
+        return [(int(s[0]), str(s[1]), str(s[3]), str(s[4]), [str(a) for a in s[5]], float(t))
+                for s, t in zip(shown, at)]
+
+    def click(self, nid):
+        return bool(self.server.Click(dbus.UInt32(nid), "default", dbus_interface=SERVER_TEST))
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def enter_session(p):
+    """The first run: a case, and a session on the 15th with the reminder the sheet offers. Gives the
+    session's time of day (hour, minute), as the sheet showed it, and how long the start took."""
+    launched = time.monotonic()
+    p.start()
+    p.wait_control("الدعاوى", "push button", what="the main shell's navigation rail")
+    start_took = time.monotonic() - launched
+
+    p.click("الدعاوى", "push button")
+    p.click("إضافة دعوى", "push button")
+    p.wait_control("دعوى جديدة", "label", what="the new case form")
+    p.fill("رقم الدعوى", NUMBER)
+    p.click("حفظ", "push button")
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the case')
+    title = case_title(NUMBER)
+    wait_cards(p, [title], "the new case in the list")
+    p.click(title, CARD, what="the case's card")
+    p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen")
+    p.wait_control("لا توجد جلسات بعد", "label", what="the empty sessions section")
+
+    press(p, "إضافة جلسة")
+    p.wait_control("جلسة جديدة", "label", what="the new session sheet")
+    # The sheet starts at the present minute: the session's time of day.
+    at = p.wait_for(lambda: next((m for m in (TIME_OF_DAY.match(n.name) for n in p.find_all(role="push button"))
+                                  if m), None), "the session sheet's time of day")
+    hour, minute = int(western(at.group(1))), int(western(at.group(2)))
+    if at.group(3) is not None:
+        hour = hour % 12 + (12 if at.group(3) == "م" else 0)
+    entered = arabic(str(datetime.date.fromisoformat(ENTERED[:10]).day)) + " مارس"
+    day = p.wait_control(contains=entered, role="push button", what="the session sheet's day, the day it is entered")
+    p.click_at(*day.center)
+    p.wait_control("حسنًا", "push button", what="the date picker")
+    p.click(contains=SESSION_ROW, role="push button",
+            what=f"the day {SESSION_DAY} in the date picker")
+    p.click("حسنًا", "push button", what="the date picker's accept button")
+    p.wait_control(contains=SESSION_ROW, role="push button", what="the chosen day on the sheet")
+    p.wait_for(lambda: (lambda n: n is not None and n.description == LEAD)(p.find("التذكير", "combo box")),
+               f"the sheet to offer the reminder {LEAD!r}")
+    p.fill("الغرض / سبب التأجيل", PURPOSE)
+    p.screenshot("01-session-sheet")
+    p.click("حفظ", "push button", what="the session sheet's save button")
+    p.wait_gone("جلسة جديدة", "label", what="the session sheet to close")
+    p.wait_for(lambda: p.find(role="list item", contains=SESSION_ROW), "the new session's row")
+    p.screenshot("02-case-with-session")
+    p.close()
+    return hour, minute, start_took
+
+
+def reminders(p, args):
+    faked(p, "@" + ENTERED)
+    hour, minute, start_took = enter_session(p)
+    zone = zoneinfo.ZoneInfo(ZONE)
+    entered = datetime.datetime.fromisoformat(ENTERED).replace(tzinfo=zone)
+    session = datetime.datetime(2027, 3, SESSION_DAY, hour, minute, tzinfo=zone)
+    check(session.date() > entered.date(), "the session is not after the day it was entered")
+    # "قبل يوم": a day, as a duration, before the session.
+    due = int((session - datetime.timedelta(days=1)).timestamp())
+
+    server = NotificationServer(args.source)
+    try:
+        # The second run starts, by its clock, so long before the moment as a start took here,
+        # three times over and some: its reminder list is built before the moment, or the
+        # reminder would be left out as past. One offset for the whole run: the moment by the real
+        # clock is known to the second.
+        margin = int(limit(5) + 3 * start_took)
+        offset = due - margin - int(time.time())
+        real_due = due - offset
+        faked(p, f"{offset:+d}")
+        p.start()
+        p.wait_control("الدعاوى", "push button", what="the main shell on the day before the session")
+        check(time.time() < real_due,
+              f"the program took {margin + time.time() - real_due:.0f} s to start, past the moment it was "
+              f"started {margin} s before")
+        p.screenshot("03-home-before-the-moment")
+
+        came = p.wait_for(server.shown, "the reminder at the notification server",
+                          timeout=max(0.0, real_due - time.time()) / TIME_FACTOR + 15)
+        check(len(came) == 1, f"the server was asked to show {came}")
+        nid, app, summary, body, actions, at = came[0]
+        check(at >= real_due, f"the reminder came {real_due - at:.3f} s before its moment")
+        check((app, summary, body) == ("Bervasto", SUMMARY, PURPOSE),
+              f"the notification reads {(app, summary, body)}, not {('Bervasto', SUMMARY, PURPOSE)}")
+        check(actions[0::2] == ["default"], f"the notification's actions are {actions}")
+        print(f"the reminder came {at - real_due:.2f} s after its moment")
+        check(p.find("تفاصيل الدعوى", "label") is None, "a case detail screen is open before the click")
+
+        check(server.click(nid), "the server could not invoke the notification's default action")
+        p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen after the notification's click")
+        p.wait_control(case_title(NUMBER), "label", what=f"the title {case_title(NUMBER)!r} of the session's case")
+        p.wait_for(lambda: p.find(role="list item", contains=SESSION_ROW), "the session's row on its case")
+        p.screenshot("04-opened-from-the-reminder")
+        p.close()
+        check(len(server.shown()) == 1, f"the server was asked to show more: {server.shown()}")
+    finally:
+        server.stop()
+
+
+def run(p, args):
+    """The scenario as scenarios.py starts it."""
+    reminders(p, args)
