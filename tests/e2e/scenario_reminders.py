@@ -1,13 +1,15 @@
 """The reminders scenario: a session entered on a case with the reminder it is offered ("قبل يوم")
-reaches the desktop's notification server (tests/platform/notification_daemon.py, on the
-session's bus) at its moment, not before, with the session's summary and body; the server's
-"default" action, as a click on the notification gives it, opens the session's case.
+and a task with "صباح يوم الاستحقاق" reach the desktop's notification server
+(tests/platform/notification_daemon.py, on the session's bus) at their moments, not before, with
+their summaries and bodies; the server's "default" action, as a click on a notification gives it,
+opens the session's case, and the task's the tasks screen.
 
-The program runs under libfaketime, so its wall clock reads a day of the test's choosing and the
+The program runs under libfaketime, so its wall clock reads a day of the test's choosing and a
 reminder falls due seconds after a start instead of a day later; nothing of the program is told.
-The first run enters the session on Saturday 13 March 2027 at 10:00 for Monday the 15th; the
-second starts on Sunday the 14th shortly before the time of day the session was entered at, when
-its reminder falls due. Screenshots go to the shot folder as reminders-NN-<screen>.png."""
+The first run, on Saturday 13 March 2027 from 09:00, enters the session for Monday the 15th at the
+time the sheet starts at (the present minute) and the task due on Sunday the 14th; the second
+starts on the 14th shortly before 09:00, when the task's reminder falls due, and the session's
+with it or a minute or so later. Screenshots go to the shot folder as reminders-NN-<screen>.png."""
 
 import datetime
 import glob
@@ -25,13 +27,16 @@ from scenario_casedetail import press
 from scenarios import CARD, arabic, case_title, check, wait_cards
 
 ZONE = "Africa/Cairo"
-ENTERED = "2027-03-13 10:00:00"  # the first run's clock starts here, and runs on
+ENTERED = "2027-03-13 09:00:00"  # the first run's clock starts here, and runs on
 SESSION_DAY = 15
+TASK_DAY = 14
+TASK = "File the appeal memo"
+TASK_LEAD = "صباح يوم الاستحقاق"  # 09:00 of the day it falls due
 NUMBER = "204"
 PURPOSE = "Hearing of witnesses"  # typed through X: Latin text only
 LEAD = "قبل يوم"
 SUMMARY = "جلسة قادمة"
-SESSION_ROW = arabic(str(SESSION_DAY)) + " مارس"  # the row's day
+TASK_SUMMARY = "مهمة مستحقة"
 
 SERVER_NAME = "org.freedesktop.Notifications"
 SERVER_PATH = "/org/freedesktop/Notifications"
@@ -86,9 +91,39 @@ class NotificationServer:
         self.proc.wait()
 
 
+def march(day):
+    return arabic(str(day)) + " مارس"
+
+
+def pick_day(p, button, day):
+    """Opens the date picker of `button` (a control of the sheet) and takes `day` of March."""
+    p.click_at(*button.center)
+    p.wait_control("حسنًا", "push button", what="the date picker")
+    p.click(contains=march(day), role="push button", what=f"the day {day} in the date picker")
+    p.click("حسنًا", "push button", what="the date picker's accept button")
+    p.wait_gone("حسنًا", "push button", what="the date picker to close")
+    p.wait_control(contains=march(day), role="push button", what=f"the day {day} on the sheet")
+
+
+def enter_task(p):
+    p.click("المهام", "push button", what="the tasks tab")
+    p.wait_control("المهام", "label", what="the tasks screen")
+    p.click("إضافة مهمة", "push button")
+    p.wait_control("مهمة جديدة", "label", what="the new task sheet")
+    p.fill("العنوان", TASK)
+    p.wait_for(lambda: (lambda n: n is not None and n.description == TASK_LEAD)(p.find("التذكير", "combo box")),
+               f"the task sheet to offer the reminder {TASK_LEAD!r}")
+    pick_day(p, p.wait_control("تحديد تاريخ الاستحقاق", "push button"), TASK_DAY)
+    p.screenshot("03-task-sheet")
+    p.click("حفظ", "push button")
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the task')
+    p.wait_control(TASK, CARD, what="the new task's tile")
+
+
 def enter_session(p):
-    """The first run: a case, and a session on the 15th with the reminder the sheet offers. Gives the
-    session's time of day (hour, minute), as the sheet showed it, and how long the start took."""
+    """The first run: a case with a session on the 15th, and a task due on the 14th, each with the
+    reminder its sheet offers. Gives the session's time of day (hour, minute), as the sheet showed
+    it, and how long the start took."""
     launched = time.monotonic()
     p.start()
     p.wait_control("الدعاوى", "push button", what="the main shell's navigation rail")
@@ -114,22 +149,20 @@ def enter_session(p):
     hour, minute = int(western(at.group(1))), int(western(at.group(2)))
     if at.group(3) is not None:
         hour = hour % 12 + (12 if at.group(3) == "م" else 0)
-    entered = arabic(str(datetime.date.fromisoformat(ENTERED[:10]).day)) + " مارس"
-    day = p.wait_control(contains=entered, role="push button", what="the session sheet's day, the day it is entered")
-    p.click_at(*day.center)
-    p.wait_control("حسنًا", "push button", what="the date picker")
-    p.click(contains=SESSION_ROW, role="push button",
-            what=f"the day {SESSION_DAY} in the date picker")
-    p.click("حسنًا", "push button", what="the date picker's accept button")
-    p.wait_control(contains=SESSION_ROW, role="push button", what="the chosen day on the sheet")
+    day = p.wait_control(contains=march(datetime.date.fromisoformat(ENTERED[:10]).day), role="push button",
+                         what="the session sheet's day, the day it is entered")
+    pick_day(p, day, SESSION_DAY)
     p.wait_for(lambda: (lambda n: n is not None and n.description == LEAD)(p.find("التذكير", "combo box")),
                f"the sheet to offer the reminder {LEAD!r}")
     p.fill("الغرض / سبب التأجيل", PURPOSE)
     p.screenshot("01-session-sheet")
     p.click("حفظ", "push button", what="the session sheet's save button")
     p.wait_gone("جلسة جديدة", "label", what="the session sheet to close")
-    p.wait_for(lambda: p.find(role="list item", contains=SESSION_ROW), "the new session's row")
+    p.wait_for(lambda: p.find(role="list item", contains=march(SESSION_DAY)), "the new session's row")
     p.screenshot("02-case-with-session")
+    p.click("رجوع", "push button")
+    p.wait_control("الدعاوى", "label", what="the cases list")
+    enter_task(p)
     p.close()
     return hour, minute, start_took
 
@@ -141,44 +174,55 @@ def reminders(p, args):
     entered = datetime.datetime.fromisoformat(ENTERED).replace(tzinfo=zone)
     session = datetime.datetime(2027, 3, SESSION_DAY, hour, minute, tzinfo=zone)
     check(session.date() > entered.date(), "the session is not after the day it was entered")
-    # "قبل يوم": a day, as a duration, before the session.
-    due = int((session - datetime.timedelta(days=1)).timestamp())
+    # "قبل يوم": a day, as a duration, before the session; "صباح يوم الاستحقاق": 09:00 of the day.
+    moments = {SUMMARY: (PURPOSE, int((session - datetime.timedelta(days=1)).timestamp())),
+               TASK_SUMMARY: (TASK, int(datetime.datetime(2027, 3, TASK_DAY, 9, 0, tzinfo=zone).timestamp()))}
+    first = min(moment for _, moment in moments.values())
+    last = max(moment for _, moment in moments.values())
 
     server = NotificationServer(args.source)
     try:
-        # The second run starts, by its clock, so long before the moment as a start took here,
-        # three times over and some: its reminder list is built before the moment, or the
-        # reminder would be left out as past. One offset for the whole run: the moment by the real
-        # clock is known to the second.
+        # The second run starts, by its clock, so long before the first moment as a start took
+        # here, three times over and some: its reminder list is built before the moment, or the
+        # reminder would be left out as past. One offset for the whole run: each moment by the
+        # real clock is known to the second.
         margin = int(limit(5) + 3 * start_took)
-        offset = due - margin - int(time.time())
-        real_due = due - offset
+        offset = first - margin - int(time.time())
         faked(p, f"{offset:+d}")
         p.start()
         p.wait_control("الدعاوى", "push button", what="the main shell on the day before the session")
-        check(time.time() < real_due,
-              f"the program took {margin + time.time() - real_due:.0f} s to start, past the moment it was "
-              f"started {margin} s before")
-        p.screenshot("03-home-before-the-moment")
+        check(time.time() < first - offset,
+              f"the program took {margin + time.time() - (first - offset):.0f} s to start, past the first "
+              f"moment it was started {margin} s before")
+        p.screenshot("04-home-before-the-moment")
 
-        came = p.wait_for(server.shown, "the reminder at the notification server",
-                          timeout=max(0.0, real_due - time.time()) / TIME_FACTOR + 15)
-        check(len(came) == 1, f"the server was asked to show {came}")
-        nid, app, summary, body, actions, at = came[0]
-        check(at >= real_due, f"the reminder came {real_due - at:.3f} s before its moment")
-        check((app, summary, body) == ("Bervasto", SUMMARY, PURPOSE),
-              f"the notification reads {(app, summary, body)}, not {('Bervasto', SUMMARY, PURPOSE)}")
-        check(actions[0::2] == ["default"], f"the notification's actions are {actions}")
-        print(f"the reminder came {at - real_due:.2f} s after its moment")
+        came = p.wait_for(lambda: (lambda shown: shown if len(shown) >= 2 else None)(server.shown()),
+                          "both reminders at the notification server",
+                          timeout=max(0.0, last - offset - time.time()) / TIME_FACTOR + 15)
+        check(sorted(c[2] for c in came) == sorted(moments), f"the server was asked to show {came}")
+        ids = {}
+        for nid, app, summary, body, actions, at in came:
+            want, moment = moments[summary]
+            check((app, body) == ("Bervasto", want),
+                  f"the notification {summary!r} reads {(app, body)}, not {('Bervasto', want)}")
+            check(actions[0::2] == ["default"], f"the notification {summary!r} has the actions {actions}")
+            check(at >= moment - offset, f"{summary!r} came {moment - offset - at:.3f} s before its moment")
+            print(f"{summary!r} came {at - (moment - offset):.2f} s after its moment")
+            ids[summary] = nid
         check(p.find("تفاصيل الدعوى", "label") is None, "a case detail screen is open before the click")
 
-        check(server.click(nid), "the server could not invoke the notification's default action")
-        p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen after the notification's click")
+        check(server.click(ids[SUMMARY]), "the server could not invoke the session notification's action")
+        p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen after the session notification's click")
         p.wait_control(case_title(NUMBER), "label", what=f"the title {case_title(NUMBER)!r} of the session's case")
-        p.wait_for(lambda: p.find(role="list item", contains=SESSION_ROW), "the session's row on its case")
-        p.screenshot("04-opened-from-the-reminder")
+        p.wait_for(lambda: p.find(role="list item", contains=march(SESSION_DAY)), "the session's row on its case")
+        p.screenshot("05-case-opened-from-the-reminder")
+
+        check(server.click(ids[TASK_SUMMARY]), "the server could not invoke the task notification's action")
+        p.wait_control("المهام", "label", what="the tasks screen after the task notification's click")
+        p.wait_control(TASK, CARD, what="the task's tile on the tasks screen")
+        p.screenshot("06-tasks-opened-from-the-reminder")
         p.close()
-        check(len(server.shown()) == 1, f"the server was asked to show more: {server.shown()}")
+        check(len(server.shown()) == 2, f"the server was asked to show more: {server.shown()}")
     finally:
         server.stop()
 
