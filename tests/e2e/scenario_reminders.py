@@ -2,14 +2,15 @@
 and a task with "صباح يوم الاستحقاق" reach the desktop's notification server
 (tests/platform/notification_daemon.py, on the session's bus) at their moments, not before, with
 their summaries and bodies; the server's "default" action, as a click on a notification gives it,
-opens the session's case, and the task's the tasks screen.
+opens the session's case, the task's the tasks screen; and a company's commercial register that
+expires on the 21st, with "قبل أسبوع", reminds on the 14th and opens the company.
 
 The program runs under libfaketime, so its wall clock reads a day of the test's choosing and a
 reminder falls due seconds after a start instead of a day later; nothing of the program is told.
 The first run, on Saturday 13 March 2027 from 09:00, enters the session for Monday the 15th at the
-time the sheet starts at (the present minute) and the task due on Sunday the 14th; the second
-starts on the 14th shortly before 09:00, when the task's reminder falls due, and the session's
-with it or a minute or so later. Screenshots go to the shot folder as reminders-NN-<screen>.png."""
+time the sheet starts at (the present minute), the task due on Sunday the 14th and the register;
+the second starts on the 14th shortly before 09:00, when the task's and the register's reminders
+fall due, and the session's with them or a minute or so later. Screenshots go to the shot folder as reminders-NN-<screen>.png."""
 
 import datetime
 import glob
@@ -24,6 +25,7 @@ import dbus
 from atspi_driver import TIME_FACTOR, Failure, limit
 from scenario_a11y import Skip
 from scenario_casedetail import press
+from scenario_clientdetail import by_height
 from scenarios import CARD, arabic, case_title, check, wait_cards
 
 ZONE = "Africa/Cairo"
@@ -33,6 +35,11 @@ TASK_DAY = 14
 TASK = "File the appeal memo"
 TASK_LEAD = "صباح يوم الاستحقاق"  # 09:00 of the day it falls due
 NUMBER = "204"
+COMPANY = "Nour Trading"
+REGISTER_NUMBER = "98765"
+REGISTER_DAY = 21
+REGISTER_LEAD = "قبل أسبوع"  # a week before 09:00 of the day it expires
+REGISTER_SUMMARY = "تجديد السجل التجاري"
 PURPOSE = "Hearing of witnesses"  # typed through X: Latin text only
 LEAD = "قبل يوم"
 SUMMARY = "جلسة قادمة"
@@ -120,6 +127,30 @@ def enter_task(p):
     p.wait_control(TASK, CARD, what="the new task's tile")
 
 
+def enter_company_paper(p):
+    p.click("القائمة", "push button")
+    p.click("الشركات", what="the menu's companies link")
+    p.wait_control("الشركات", "label", what="the companies list")
+    p.wait_for(lambda: len(p.find_all("شركة جديدة", "push button")) == 2,
+               "the empty list's button and the add button")
+    p.click_at(*by_height(p.find_all("شركة جديدة", "push button"))[-1].center)
+    p.wait_control("موكل جديد", "label", what="the new client form")
+    p.fill("الاسم", COMPANY)
+    p.click("حفظ", "push button")
+    p.click(COMPANY, "list item", what="the company in the companies list")
+    p.wait_control("تفاصيل الموكل", "label", what="the client detail screen")
+    p.wait_control("السجل التجاري", CARD, what="the company papers section")
+    adds = by_height(p.wait_all("إضافة", "push button", what="the detail screen's add buttons"))
+    p.click_at(*adds[0].center)
+    p.wait_control("رقم السجل", "text", what="the commercial register sheet")
+    p.fill("رقم السجل", REGISTER_NUMBER)
+    pick_day(p, p.wait_control("تاريخ الانتهاء", "push button"), REGISTER_DAY)
+    p.choose("التذكير", REGISTER_LEAD)
+    p.screenshot("04-register-sheet")
+    p.click("حفظ", "push button")
+    p.wait_control(REGISTER_NUMBER, "list item", what="the commercial register's row")
+
+
 def enter_session(p):
     """The first run: a case with a session on the 15th, and a task due on the 14th, each with the
     reminder its sheet offers. Gives the session's time of day (hour, minute), as the sheet showed
@@ -163,6 +194,7 @@ def enter_session(p):
     p.click("رجوع", "push button")
     p.wait_control("الدعاوى", "label", what="the cases list")
     enter_task(p)
+    enter_company_paper(p)
     p.close()
     return hour, minute, start_took
 
@@ -176,7 +208,10 @@ def reminders(p, args):
     check(session.date() > entered.date(), "the session is not after the day it was entered")
     # "قبل يوم": a day, as a duration, before the session; "صباح يوم الاستحقاق": 09:00 of the day.
     moments = {SUMMARY: (PURPOSE, int((session - datetime.timedelta(days=1)).timestamp())),
-               TASK_SUMMARY: (TASK, int(datetime.datetime(2027, 3, TASK_DAY, 9, 0, tzinfo=zone).timestamp()))}
+               TASK_SUMMARY: (TASK, int(datetime.datetime(2027, 3, TASK_DAY, 9, 0, tzinfo=zone).timestamp())),
+               REGISTER_SUMMARY: (COMPANY + " — السجل التجاري",
+                                  int((datetime.datetime(2027, 3, REGISTER_DAY, 9, 0, tzinfo=zone)
+                                       - datetime.timedelta(weeks=1)).timestamp()))}
     first = min(moment for _, moment in moments.values())
     last = max(moment for _, moment in moments.values())
 
@@ -194,10 +229,10 @@ def reminders(p, args):
         check(time.time() < first - offset,
               f"the program took {margin + time.time() - (first - offset):.0f} s to start, past the first "
               f"moment it was started {margin} s before")
-        p.screenshot("04-home-before-the-moment")
+        p.screenshot("05-home-before-the-moment")
 
-        came = p.wait_for(lambda: (lambda shown: shown if len(shown) >= 2 else None)(server.shown()),
-                          "both reminders at the notification server",
+        came = p.wait_for(lambda: (lambda shown: shown if len(shown) >= len(moments) else None)(server.shown()),
+                          "the three reminders at the notification server",
                           timeout=max(0.0, last - offset - time.time()) / TIME_FACTOR + 15)
         check(sorted(c[2] for c in came) == sorted(moments), f"the server was asked to show {came}")
         ids = {}
@@ -215,14 +250,19 @@ def reminders(p, args):
         p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen after the session notification's click")
         p.wait_control(case_title(NUMBER), "label", what=f"the title {case_title(NUMBER)!r} of the session's case")
         p.wait_for(lambda: p.find(role="list item", contains=march(SESSION_DAY)), "the session's row on its case")
-        p.screenshot("05-case-opened-from-the-reminder")
+        p.screenshot("06-case-opened-from-the-reminder")
 
         check(server.click(ids[TASK_SUMMARY]), "the server could not invoke the task notification's action")
         p.wait_control("المهام", "label", what="the tasks screen after the task notification's click")
         p.wait_control(TASK, CARD, what="the task's tile on the tasks screen")
-        p.screenshot("06-tasks-opened-from-the-reminder")
+        p.screenshot("07-tasks-opened-from-the-reminder")
+
+        check(server.click(ids[REGISTER_SUMMARY]), "the server could not invoke the register notification's action")
+        p.wait_control("تفاصيل الموكل", "label", what="the client detail screen after the register notification's click")
+        p.wait_control(REGISTER_NUMBER, "list item", what="the company's commercial register on its screen")
+        p.screenshot("08-company-opened-from-the-reminder")
         p.close()
-        check(len(server.shown()) == 2, f"the server was asked to show more: {server.shown()}")
+        check(len(server.shown()) == len(moments), f"the server was asked to show more: {server.shown()}")
     finally:
         server.stop()
 
