@@ -14,6 +14,13 @@ Item {
     implicitWidth: 460
     implicitHeight: column.implicitHeight + 48
 
+    function dismiss() {
+        failure.Window.window.close()
+    }
+
+    // Escape closes it from anywhere in the window, as a dialog's would.
+    Keys.onEscapePressed: failure.dismiss()
+
     Rectangle {
         anchors.fill: parent
         color: "#fdfbff"
@@ -57,7 +64,11 @@ Item {
         Button {
             anchors.right: parent.right
             text: "إغلاق"
-            onClicked: failure.Window.window.close()
+            // The one thing to do here: it has the keyboard from the start, and Enter presses it.
+            focus: true
+            onClicked: failure.dismiss()
+            Keys.onReturnPressed: failure.dismiss()
+            Keys.onEnterPressed: failure.dismiss()
         }
     }
 }

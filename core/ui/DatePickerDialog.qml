@@ -155,6 +155,7 @@ T.Dialog {
                 leftPadding: 12
                 rightPadding: 12
                 onClicked: picker.yearMode = !picker.yearMode
+                Accessible.name: Formats.monthYear(Formats.dayStart(picker.shownYear, picker.shownMonth, 1))
                 contentItem: Row {
                     spacing: 4
                     Text {
@@ -243,6 +244,9 @@ T.Dialog {
                                                         && picker.today.getMonth() === picker.shownMonth
                                                         && picker.today.getDate() === day
                         objectName: inMonth ? "day" + day : ""
+                        // Named as the day it picks, so that it can be found and read out.
+                        Accessible.name: inMonth ? Formats.mediumDate(Formats.dayStart(picker.shownYear, picker.shownMonth, day)) : ""
+                        Accessible.ignored: !inMonth
                         width: 48
                         height: 44
                         // Cells outside the month keep their place in the grid, empty.
@@ -297,6 +301,7 @@ T.Dialog {
                     height: years.cellHeight
                     hoverEnabled: true
                     onClicked: picker.chooseYear(year)
+                    Accessible.name: Formats.arabicNumber(year)
                     contentItem: Item {}
                     background: Rectangle {
                         anchors.centerIn: parent

@@ -405,7 +405,7 @@ def lock_over_the_print_preview(p, pin):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail", "clientdetail", "registers", "devices", "a11y", "orca"])
+    parser.add_argument("scenario", choices=["records", "lock", "keys", "home", "settings", "activity", "pdf", "scan", "casedetail", "clientdetail", "registers", "devices", "a11y", "orca", "reminders"])
     parser.add_argument("--source", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--grab", required=True)
@@ -439,6 +439,8 @@ def main():
             casedetail(p)
         elif args.scenario == "clientdetail":
             __import__("scenario_clientdetail").clientdetail(p)
+        elif args.scenario == "reminders":
+            __import__("scenario_reminders").run(p, args)
         elif args.scenario == "devices":
             __import__("scenario_devices").run(p, args)
         elif args.scenario in ("a11y", "orca"):

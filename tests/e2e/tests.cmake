@@ -1,6 +1,6 @@
 # The program end to end as a user drives it: a virtual display, a private keyring and the
 # accessibility bus; screenshots of every screen in <build>/screenshots/e2e.
-foreach(scenario records lock keys home settings activity pdf scan casedetail clientdetail registers a11y orca)
+foreach(scenario records lock keys home settings activity pdf scan casedetail clientdetail registers a11y orca reminders)
   add_test(NAME e2e_${scenario}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/platform/with_keyring.sh unlocked
       ${CMAKE_CURRENT_SOURCE_DIR}/e2e/e2e_test.sh ${scenario} ${PROJECT_SOURCE_DIR} ${BERVASTO_TEST_BUNDLE_DIR}
@@ -9,6 +9,8 @@ foreach(scenario records lock keys home settings activity pdf scan casedetail cl
 endforeach()
 # Orca in the session: a machine that cannot start it skips, saying why.
 set_tests_properties(e2e_orca PROPERTIES SKIP_RETURN_CODE 77)
+# The reminders scenario sets the program's clock with libfaketime: a machine without it skips.
+set_tests_properties(e2e_reminders PROPERTIES SKIP_RETURN_CODE 77)
 # The registers scenario also looks at its screens in a 1920x1080 window.
 set_tests_properties(e2e_registers PROPERTIES ENVIRONMENT "BERVASTO_E2E_SCREEN=1940x1100")
 

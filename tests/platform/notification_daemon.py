@@ -2,11 +2,12 @@
 """A notification server on the session bus, written from the Desktop Notifications
 Specification (org.freedesktop.Notifications, version 1.2), for the tests: it keeps what it was
 asked to show, and a test "clicks" a notification through its own interface, org.bervasto.Test
-(Shown, Click), which sends ActionInvoked and NotificationClosed as a server does.
+(Shown, ShownAt, Click), which sends ActionInvoked and NotificationClosed as a server does.
 
     notification_daemon.py [--markup]   --markup: the server says it reads bodies as markup
 """
 import sys
+import time
 
 import dbus
 import dbus.service
@@ -26,6 +27,7 @@ class Server(dbus.service.Object):
         self.last_id = 0
         self.open = {}  # id -> actions
         self.shown = []  # (id, app name, replaces id, summary, body, actions, timeout), in order
+        self.shown_at = []  # the wall-clock time each came, in seconds since 1970
 
     @dbus.service.method(NAME, in_signature="", out_signature="as")
     def GetCapabilities(self):
@@ -49,6 +51,7 @@ class Server(dbus.service.Object):
             nid = self.last_id
         self.open[nid] = list(actions)
         self.shown.append((nid, app_name, int(replaces_id), summary, body, list(actions), int(expire_timeout)))
+        self.shown_at.append(time.time())
         return dbus.UInt32(nid)
 
     @dbus.service.method(NAME, in_signature="u", out_signature="")
@@ -68,6 +71,11 @@ class Server(dbus.service.Object):
     @dbus.service.method(TEST, in_signature="", out_signature="a(usussasi)")
     def Shown(self):
         return [dbus.Struct(s, signature="usussasi") for s in self.shown]
+
+    @dbus.service.method(TEST, in_signature="", out_signature="ad")
+    def ShownAt(self):
+        """When each of Shown came, by this server's own clock."""
+        return dbus.Array(self.shown_at, signature="d")
 
     @dbus.service.method(TEST, in_signature="us", out_signature="b")
     def Click(self, nid, action_key):

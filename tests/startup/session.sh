@@ -86,11 +86,14 @@ program_write() {
     [ "$out" = ok ] || fail "probe could not write $1: $out"
 }
 
-# refused_start WHAT PATTERN [SHOT]: the program ($bundle/bervasto) refuses to start: it shows a
-# window saying why (saved to SHOT when given, the screen as it is), ends with 1 once that window is
-# closed, and writes a start-up line matching PATTERN, which is left in $err. Needs $grab for SHOT.
+# refused_start WHAT PATTERN [SHOT [HOW]]: the program ($bundle/bervasto) refuses to start: it shows
+# a window saying why (saved to SHOT when given and not empty, the screen as it is), ends with 1 once
+# that window is closed, and writes a start-up line matching PATTERN, which is left in $err. Needs
+# $grab for SHOT. HOW closes the window: "wm" (the default) as a window manager's close button
+# does; "Return" or "Escape", a key pressed in it; "click", a click on its "إغلاق" (found on the
+# accessibility bus, which the caller starts).
 refused_start() {
-    local what=$1 pattern=$2 shot=${3:-} rc window= pid candidate
+    local what=$1 pattern=$2 shot=${3:-} how=${4:-wm} rc window= pid candidate at
     "$bundle/bervasto" 2>"$HOME/refused.txt" >/dev/null &
     pid=$!
     for _ in $(seq 300); do
@@ -120,9 +123,29 @@ refused_start() {
         "$grab" --blank "$shot" && fail "$what: the window shows nothing ($shot)"
     fi
     kill -0 "$pid" 2>/dev/null || fail "$what: the program ended before its window was closed"
-    python3 "$(dirname "${BASH_SOURCE[0]}")/../e2e/x11_close.py" "$window" || fail "$what: the window could not be closed"
+    case "$how" in
+        wm)
+            python3 "$(dirname "${BASH_SOURCE[0]}")/../e2e/x11_close.py" "$window" || fail "$what: the window could not be closed"
+            ;;
+        Return|Escape)
+            # The focus a window manager gives a new window, then the key, through real X input.
+            xdotool windowfocus --sync "$window" || fail "$what: the window could not take the focus"
+            xdotool key "$how"
+            ;;
+        click)
+            at=$(/usr/bin/python3 -B "$(dirname "${BASH_SOURCE[0]}")/control_center.py" "$pid" "push button" "إغلاق") \
+                || fail "$what: no button \"إغلاق\" on the accessibility bus"
+            # shellcheck disable=SC2086
+            xdotool mousemove --sync $at click 1
+            ;;
+        *) fail "refused_start: no way to close called $how" ;;
+    esac
     set +e
-    timeout 30 tail --pid="$pid" -f /dev/null
+    if ! timeout "$(scaled 30)" tail --pid="$pid" -f /dev/null; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        fail "$what: the window was still open $(scaled 30) s after closing it ($how)"
+    fi
     wait "$pid"
     rc=$?
     set -e

@@ -31,6 +31,8 @@ add_test(NAME startup_failure_window
     $<TARGET_FILE:keyring_probe> $<TARGET_FILE:screen_grab> ${PROJECT_BINARY_DIR}/screenshots)
 set_tests_properties(startup_first_and_second_run startup_without_secret_service startup_run_script
   startup_crash_writes_no_core startup_failure_window PROPERTIES TIMEOUT 120 FAIL_REGULAR_EXPRESSION "FAILED")
+# Five starts: the window is closed in each of the ways a user closes it.
+set_tests_properties(startup_failure_window PROPERTIES TIMEOUT 300)
 # The database and the update check wait for the frame that shows the pages, seen by the
 # start-up benchmark's probe.
 if(TARGET startup_probe)

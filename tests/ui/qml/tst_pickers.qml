@@ -80,6 +80,9 @@ Item {
             compare(root.findByName(datePicker.contentItem, "monthLabel").text, "مايو ٢٠٢٤")
             const day = root.findByName(datePicker.contentItem, "day26")
             verify(day)
+            // What a screen reader reads, and what finds the day on the accessibility bus.
+            compare(day.Accessible.name, "الأحد، ٢٦ مايو")
+            compare(root.findByName(datePicker.contentItem, "monthButton").Accessible.name, "مايو ٢٠٢٤")
             mouseClick(day)
             compare(datePicker.pendingDate.getDate(), 26)
             mouseClick(root.findByName(datePicker.contentItem, "acceptButton"))
