@@ -96,7 +96,7 @@ refused_start() {
     local what=$1 pattern=$2 shot=${3:-} how=${4:-wm} rc window= pid candidate at
     "$bundle/bervasto" 2>"$HOME/refused.txt" >/dev/null &
     pid=$!
-    for _ in $(seq 300); do
+    for _ in $(seq "$(scaled 300)"); do
         # xdotool matches names without case: the main window is "bervasto".
         for candidate in $(xdotool search --all --onlyvisible --pid "$pid" --name '^Bervasto$' 2>/dev/null); do
             [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = Bervasto ] && window=$candidate
@@ -111,7 +111,7 @@ refused_start() {
     fi
     if [ -n "$shot" ]; then
         # Drawn once two grabs half a second apart are the same and not one colour.
-        for _ in $(seq 40); do
+        for _ in $(seq "$(scaled 40)"); do
             "$grab" "$shot" || fail "$what: no screenshot"
             sleep 0.5
             "$grab" "$shot.next.png" || fail "$what: no screenshot"
