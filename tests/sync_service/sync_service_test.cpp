@@ -255,9 +255,13 @@ TEST(ChangeSetParts, LargeExportsSplitIntoSetsUnderTheLimitThatReadBackToTheSame
 
 TEST(Debounce, TenLocalWritesGiveOneSignalAfterTheLastAndRemoteWritesNone)
 {
+    // The quiet time grows with the machine's load, so that ten writes a tenth of a second apart
+    // stay within it however long each write takes; every wait for "nothing more" outlasts it.
+    const int window = scaledMs(800);
     QTemporaryDir dir;
     const auto database = openAppDatabaseAt(dir.filePath(QStringLiteral("d.db")), QStringLiteral("k"));
-    const Stream<LocalChange> debounced = debounceLocalWrites(database->tableUpdates(), std::chrono::milliseconds(800));
+    const Stream<LocalChange> debounced
+        = debounceLocalWrites(database->tableUpdates(), std::chrono::milliseconds(window));
     QList<qint64> fired;
     QElapsedTimer clock;
     clock.start();
@@ -277,13 +281,13 @@ TEST(Debounce, TenLocalWritesGiveOneSignalAfterTheLastAndRemoteWritesNone)
     });
     for (int i = 0; i < 10; ++i) {
         await(database->into(database->clients()).insertOnConflictUpdate(sampleClient(QStringLiteral("c%1").arg(i))));
-        spinUntil([] { return false; }, 100);
+        settle(100);
     }
     ASSERT_TRUE(spinUntil([&] { return !fired.isEmpty(); }, 3000));
     spinUntil([] { return false; }, 1000);
     ASSERT_EQ(fired.size(), 1);
     // After the last write, not the first one (that was a second earlier).
-    EXPECT_GE(fired.front() - lastWrite, 700);
+    EXPECT_GE(fired.front() - lastWrite, window - 100);
 
     // Listened to again after a cancel: a timer of its own, and a cancelled one fires nothing.
     await(database->into(database->clients()).insertOnConflictUpdate(sampleClient(QStringLiteral("x"))));
