@@ -47,6 +47,7 @@ Rectangle {
             Accessible.name: "جارٍ تحديث ملف البيانات"
         }
         AppText {
+            objectName: "conversionPercent"
             width: parent.width
             text: Formats.arabicNumber(Math.floor(Math.max(0, splash.progress) * 100)) + "٪"
             horizontalAlignment: Text.AlignHCenter
