@@ -45,5 +45,7 @@ Item {
     // One cover over the whole window, above every page, sheet, dialog and note.
     AppLockGate {
         holding: !root.startup.ready
+        converting: root.startup.converting
+        conversionDone: root.startup.conversionDone
     }
 }

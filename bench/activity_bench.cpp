@@ -5,9 +5,12 @@
 // within 100 ms on a connection of its own that has read nothing yet (`BM_CaseDocumentsListCold`:
 // "cold_list_ms", after "open_ms", the fresh connection's first statement: key derivation and the
 // file's first pages; the system's file cache stays warm).
-// The list selects no bytes, but "added_at" follows "bytes" in the row, so SQLite walks each
-// row's overflow pages to reach it: "pages_read" (and "page_mib") are the database pages the
-// listing read from the file.
+// Beside each, in the same round and taking turns with it, its peer: the list of another case
+// with as many documents of 3 bytes ("small_list_ms", "small_cold_list_ms"), which a case of
+// large scans should match. "pages_read" (and "page_mib") are the database pages the listing
+// read from the file (or its log); the list comes from an index of its columns, so neither the
+// rows nor their bytes are read. "cpu_ms" is the processor time of the whole process (the
+// worker's included) during one listing. Figures are medians of the rounds.
 #include "benchmark_main.h"
 #include "core/db/app_database.h"
 #include "core/db/database_connection.h"
@@ -15,6 +18,7 @@
 #include "core/providers/core_providers.h"
 #include "features/documents/application/documents_controller.h"
 #include "features/documents/application/documents_providers.h"
+#include "features/documents/data/documents_repository.h"
 #include "features/sessions/application/sessions_controller.h"
 #include "features/sessions/application/sessions_providers.h"
 #include "list_wait.h"
@@ -29,11 +33,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace bervasto {
 namespace {
@@ -44,6 +51,8 @@ constexpr int kDocuments = 1000;
 constexpr qsizetype kDocumentBytes = 1 << 20;
 const QString kDevice = QStringLiteral("bench-device");
 const QString kDocumentsCase = QStringLiteral("case-documents");
+const QString kNotesCase = QStringLiteral("case-notes");
+constexpr int kFillLimitMs = 600'000;
 const QDateTime kStart = QDateTime(QDate(2020, 1, 4), QTime(9, 0), Qt::LocalTime);
 
 using Clock = std::chrono::steady_clock;
@@ -81,17 +90,27 @@ SessionsCompanion benchSession(int i)
         .reminderMinutesBefore = qint64(1440) });
 }
 
-DocumentsCompanion benchDocument(int i)
+// A scan of 1 MiB in the documents case, or (small) a note of 3 bytes in the notes case.
+DocumentsCompanion benchDocument(int i, bool small = false)
 {
-    return DocumentsCompanion::insert({ .id = QStringLiteral("document-%1").arg(i),
-        .updatedAt = QStringLiteral("%1:0:bench").arg(1000 + i),
-        .deviceId = kDevice,
-        .caseId = kDocumentsCase,
-        .fileName = QStringLiteral("مسح-%1.png").arg(1'700'000'000'000 + i),
-        .mimeType = QStringLiteral("image/png"),
-        .sizeBytes = kDocumentBytes,
-        .bytes = QByteArray(kDocumentBytes, char('a' + i % 26)),
-        .addedAt = kStart.addSecs(qint64(i) * 60) });
+    const qsizetype size = small ? 3 : kDocumentBytes;
+    return DocumentsCompanion::insert(
+        { .id = (small ? QStringLiteral("note-%1") : QStringLiteral("document-%1")).arg(i),
+            .updatedAt = QStringLiteral("%1:0:bench").arg(1000 + i),
+            .deviceId = kDevice,
+            .caseId = small ? kNotesCase : kDocumentsCase,
+            .fileName = QStringLiteral("مسح-%1.png").arg(1'700'000'000'000 + i),
+            .mimeType = QStringLiteral("image/png"),
+            .sizeBytes = size,
+            .bytes = QByteArray(size, char('a' + i % 26)),
+            .addedAt = kStart.addSecs(qint64(i) * 60) });
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The database, filled once, over a connection the benchmark can ask for its page reads, and a
@@ -111,17 +130,22 @@ struct Fixture {
         options.writeAheadLog = true;
         connection = std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, options);
         database = std::make_shared<AppDatabase>(connection);
+        // Filling takes long on a loaded machine: the limit is ten minutes, not the test's 20 s.
         await(database->transaction([](Transaction& tx) {
             const SessionsTable sessions;
             for (int i = 0; i < kSessions; ++i)
                 tx.into(sessions).insertOnConflictUpdate(benchSession(i));
-        }));
+        }),
+            kFillLimitMs);
         for (int first = 0; first < kDocuments; first += 100) {
             await(database->transaction([first](Transaction& tx) {
                 const DocumentsTable documents;
-                for (int i = first; i < first + 100; ++i)
+                for (int i = first; i < first + 100; ++i) {
                     tx.into(documents).insertOnConflictUpdate(benchDocument(i));
-            }));
+                    tx.into(documents).insertOnConflictUpdate(benchDocument(i, true));
+                }
+            }),
+                kFillLimitMs);
         }
         container = std::make_unique<di::ProviderContainer>();
         container->overrideWithValue(appDatabaseProvider, database);
@@ -194,32 +218,65 @@ void BM_AllSessionsRerunAfterOneWrite(benchmark::State& state)
     state.counters["goal_ms"] = benchmark::Counter(30);
 }
 
-// The documents section opening: a case's document list from its first read to its value.
+// The processor time of the whole process (every thread: the worker's too), in milliseconds.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// One case's document list from its first read to its value, through the repository the
+// documents section watches; `cpu` gets the processor time it took (what a loaded machine's
+// clock hides).
+double listOnce(const DocumentsRepository& repository, const QString& caseId, std::vector<double>* cpu = nullptr)
+{
+    const double cpu0 = processCpuMs();
+    const auto t0 = Clock::now();
+    std::optional<qsizetype> size;
+    {
+        const Subscription listening = repository.watchByCase(caseId).listen(
+            [&size](const QList<Document>& documents) { size = documents.size(); }, [](const std::exception_ptr&) {});
+        spinUntil([&] { return size.has_value(); });
+    }
+    const auto t1 = Clock::now();
+    if (cpu)
+        cpu->push_back(processCpuMs() - cpu0);
+    if (*size != kDocuments)
+        throw std::runtime_error("the document list is incomplete");
+    return millis(t1 - t0);
+}
+
+// The documents section opening: a case's document list from its first read to its value, and
+// its peer, the case of small documents, taking turns at going first.
 void BM_CaseDocumentsList(benchmark::State& state)
 {
     Fixture& f = fixture();
     di::ProviderContainer& c = *f.container;
     const auto repository = c.read(documentsRepositoryProvider);
     f.takePagesRead();
-    double total = 0;
+    std::vector<double> large;
+    std::vector<double> small;
+    std::vector<double> largeCpu;
+    std::vector<double> smallCpu;
     qint64 pages = 0;
     for ([[maybe_unused]] auto _ : state) {
-        const auto t0 = Clock::now();
-        std::optional<qsizetype> size;
-        const Subscription listening
-            = repository->watchByCase(kDocumentsCase)
-                  .listen([&size](const QList<Document>& documents) { size = documents.size(); },
-                      [](const std::exception_ptr&) {});
-        spinUntil([&] { return size.has_value(); });
-        const auto t1 = Clock::now();
-        if (*size != kDocuments)
-            throw std::runtime_error("the document list is incomplete");
-        total += millis(t1 - t0);
+        const bool smallFirst = large.size() % 2 == 1;
+        if (smallFirst)
+            small.push_back(listOnce(*repository, kNotesCase, &smallCpu));
+        f.takePagesRead();
+        large.push_back(listOnce(*repository, kDocumentsCase, &largeCpu));
         pages += f.takePagesRead();
-        state.SetIterationTime(millis(t1 - t0) / 1000);
+        if (!smallFirst)
+            small.push_back(listOnce(*repository, kNotesCase, &smallCpu));
+        state.SetIterationTime(large.back() / 1000);
     }
     const double n = double(state.iterations());
-    state.counters["list_ms"] = benchmark::Counter(total / n);
+    state.counters["list_ms"] = benchmark::Counter(median(large));
+    state.counters["small_list_ms"] = benchmark::Counter(median(small));
+    state.counters["ratio"] = benchmark::Counter(median(large) / median(small));
+    state.counters["cpu_ms"] = benchmark::Counter(median(largeCpu));
+    state.counters["small_cpu_ms"] = benchmark::Counter(median(smallCpu));
     state.counters["pages_read"] = benchmark::Counter(double(pages) / n);
     state.counters["page_mib"] = benchmark::Counter(double(pages) / n * double(f.pageSize()) / double(1 << 20));
     state.counters["documents"] = benchmark::Counter(kDocuments);
@@ -227,13 +284,17 @@ void BM_CaseDocumentsList(benchmark::State& state)
 }
 
 // The same list as the first screen after start-up asks for it: a fresh connection to the file,
-// opened by its first statement ("open_ms"), then the list from pages nobody has read yet.
+// opened by its first statement ("open_ms"), then the list from pages nobody has read yet; its
+// peer the same for the case of small documents, on a fresh connection of its own.
 void BM_CaseDocumentsListCold(benchmark::State& state)
 {
     Fixture& f = fixture();
-    double open = 0;
-    double list = 0;
-    for ([[maybe_unused]] auto _ : state) {
+    std::vector<double> open;
+    std::vector<double> large;
+    std::vector<double> small;
+    std::vector<double> largeCpu;
+    std::vector<double> smallCpu;
+    const auto coldList = [&f, &open](const QString& caseId, std::vector<double>* cpu) {
         auto connection = std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, f.options);
         auto database = std::make_shared<AppDatabase>(connection);
         di::ProviderContainer c;
@@ -242,26 +303,26 @@ void BM_CaseDocumentsListCold(benchmark::State& state)
         const auto repository = c.read(documentsRepositoryProvider);
         const auto t0 = Clock::now();
         await(database->directSelect(QStringLiteral("SELECT 1")));
-        const auto t1 = Clock::now();
-        std::optional<qsizetype> size;
-        {
-            const Subscription listening
-                = repository->watchByCase(kDocumentsCase)
-                      .listen([&size](const QList<Document>& documents) { size = documents.size(); },
-                          [](const std::exception_ptr&) {});
-            spinUntil([&] { return size.has_value(); });
-        }
-        const auto t2 = Clock::now();
-        if (*size != kDocuments)
-            throw std::runtime_error("the document list is incomplete");
-        open += millis(t1 - t0);
-        list += millis(t2 - t1);
-        state.SetIterationTime(millis(t2 - t1) / 1000);
+        open.push_back(millis(Clock::now() - t0));
+        const double ms = listOnce(*repository, caseId, cpu);
         await(database->close());
+        return ms;
+    };
+    for ([[maybe_unused]] auto _ : state) {
+        const bool smallFirst = large.size() % 2 == 1;
+        if (smallFirst)
+            small.push_back(coldList(kNotesCase, &smallCpu));
+        large.push_back(coldList(kDocumentsCase, &largeCpu));
+        if (!smallFirst)
+            small.push_back(coldList(kNotesCase, &smallCpu));
+        state.SetIterationTime(large.back() / 1000);
     }
-    const double n = double(state.iterations());
-    state.counters["open_ms"] = benchmark::Counter(open / n);
-    state.counters["cold_list_ms"] = benchmark::Counter(list / n);
+    state.counters["open_ms"] = benchmark::Counter(median(open));
+    state.counters["cold_list_ms"] = benchmark::Counter(median(large));
+    state.counters["small_cold_list_ms"] = benchmark::Counter(median(small));
+    state.counters["ratio"] = benchmark::Counter(median(large) / median(small));
+    state.counters["cpu_ms"] = benchmark::Counter(median(largeCpu));
+    state.counters["small_cpu_ms"] = benchmark::Counter(median(smallCpu));
     state.counters["documents"] = benchmark::Counter(kDocuments);
     state.counters["goal_ms"] = benchmark::Counter(100);
 }

@@ -1,5 +1,6 @@
 // The printed documents, built on the UI thread each time the print dialog asks for them: the case
-// file with 60 and 600 sessions (about two and twenty pages) and the one-page office report, from
+// file with 60, 600 and 5,000 sessions (about two, twenty and 170 pages) beside the same case with
+// none (its floor: the font, the header and the one page), and the one-page office report, from
 // the rows to the finished PDF bytes with the font embedded. Goals: a case file of 60 sessions
 // under 50 ms, the office report under 20 ms.
 #include "features/cases/domain/legal_case.h"
@@ -39,8 +40,9 @@ void caseFile(benchmark::State& state)
     for ([[maybe_unused]] auto _ : state)
         size = buildCasePdf({ legalCase, QStringLiteral("سعاد"), sessions, {}, {}, {} }, bytes, now).size();
     state.counters["pdf_kib"] = double(size) / 1024;
+    state.counters["sessions"] = double(state.range(0));
 }
-BENCHMARK(caseFile)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(caseFile)->Arg(0)->Arg(60)->Arg(600)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void officeReport(benchmark::State& state)
 {

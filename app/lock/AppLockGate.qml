@@ -18,8 +18,13 @@ Item {
     property alias pollInterval: model.pollInterval
     // While true the splash stays up even where nothing else would cover (the pages are not made yet).
     property bool holding: false
+    // While true the splash covers the window whatever else would (the lock screen too), showing
+    // the share done of the database file's one-time conversion: the pages have nothing to show
+    // until it ends.
+    property bool converting: false
+    property real conversionDone: 0
     readonly property alias model: model
-    readonly property bool covered: model.cover !== AppLockGateModel.NoCover || holding
+    readonly property bool covered: model.cover !== AppLockGateModel.NoCover || holding || converting
     readonly property alias coverItem: cover
     readonly property LockSplash splash: splashLoader.item as LockSplash
     readonly property LockScreen lockScreen: lockLoader.item as LockScreen
@@ -151,15 +156,21 @@ Item {
         Loader {
             id: splashLoader
             anchors.fill: parent
-            active: model.cover === AppLockGateModel.SplashCover
+            active: model.cover === AppLockGateModel.SplashCover || gate.converting
                 || (gate.holding && model.cover === AppLockGateModel.NoCover)
             sourceComponent: LockSplash {}
+        }
+        Binding {
+            target: gate.splash
+            when: gate.splash !== null
+            property: "progress"
+            value: gate.converting ? gate.conversionDone : -1
         }
 
         Loader {
             id: lockLoader
             anchors.fill: parent
-            active: model.cover === AppLockGateModel.LockCover
+            active: model.cover === AppLockGateModel.LockCover && !gate.converting
             sourceComponent: LockScreen {}
             onLoaded: gate._focusCover()
         }

@@ -32,6 +32,7 @@
 #include "features/sync/application/sync_providers.h"
 #include "features/updates/application/update_providers.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QStandardPaths>
@@ -43,6 +44,7 @@
 #include <QQmlError>
 #include <QQuickView>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <utility>
@@ -110,7 +112,7 @@ QCoro::Task<void> Application::run()
     // are made, wait until the pages' first frame is drawn: its key derivation and the first
     // reads would otherwise take a core from that frame, which shows no record yet anyway.
     statementGate_ = std::make_shared<StatementGate>();
-    QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore(), statementGate_);
+    QCoro::Task<Bootstrap> booting = bootstrap(makeSecureKeyStore(), statementGate_, conversionReport());
     pinState_ = container_.listen(
         applock::pinSetProvider,
         [this](const di::AsyncValue<bool>& state) {
@@ -261,6 +263,33 @@ void Application::openDatabaseAfterPagesFrame(QQuickView& view)
             releaseUpdateCheck();
         }
     });
+}
+
+ConversionReport Application::conversionReport()
+{
+    conversionRelay_ = std::make_shared<ConversionRelay>();
+    connect(conversionRelay_.get(), &ConversionRelay::reported, this, &Application::setConversion);
+    // Called on the worker: each report reaches this thread through the relay, while it lives.
+    return [relay = std::weak_ptr<ConversionRelay>(conversionRelay_)](bool running, double done) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [relay, running, done] {
+                if (const std::shared_ptr<ConversionRelay> alive = relay.lock())
+                    emit alive->reported(running, done);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void Application::setConversion(bool running, double done)
+{
+    // The share only grows while it runs: a late report of an earlier step is no step back.
+    const double shown = running ? std::clamp(converting_ ? std::max(done, conversionDone_) : done, 0.0, 1.0) : 1.0;
+    if (running == converting_ && shown == conversionDone_)
+        return;
+    converting_ = running;
+    conversionDone_ = shown;
+    emit conversionChanged();
 }
 
 void Application::failStartup(const StartupFailure& failure)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/database_connection.h"
 #include "core/di/container.h"
 #include "core/navigation/app_router.h"
 #include "core/platform/accent_color_client.h"
@@ -24,12 +25,23 @@ namespace engine {
 class ModuleContext;
 }
 
+// Carries the database worker's reports of the conversion to the thread it lives on.
+class ConversionRelay : public QObject {
+    Q_OBJECT
+signals:
+    void reported(bool running, double done);
+};
+
 // The running program: the root provider scope, the router and the root view. One per run,
 // parented to the engine's scope.
 class Application : public QObject {
     Q_OBJECT
     // True once start-up has the database and the device id: the pages are made then.
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged)
+    // True while the first opening after the upgrade converts the database file (a large one
+    // takes minutes), with the share done from 0 to 1: the splash covers the pages meanwhile.
+    Q_PROPERTY(bool converting READ converting NOTIFY conversionChanged)
+    Q_PROPERTY(double conversionDone READ conversionDone NOTIFY conversionChanged)
 
 public:
     explicit Application(engine::ModuleContext& context);
@@ -41,9 +53,12 @@ public:
     di::ProviderContainer& container() { return container_; }
     AppRouter& router() { return router_; }
     bool ready() const { return ready_; }
+    bool converting() const { return converting_; }
+    double conversionDone() const { return conversionDone_; }
 
 signals:
     void readyChanged();
+    void conversionChanged();
     // The PIN state has reached the lock gate (it decides what covers the pages at first).
     void pinStateKnown();
 
@@ -53,6 +68,9 @@ private:
     void compileFirstPagesInBackground(QQmlEngine& engine);
     void openDatabaseAfterPagesFrame(QQuickView& view);
     void releaseUpdateCheck();
+    // What the database's worker tells of the conversion, brought to this thread.
+    ConversionReport conversionReport();
+    void setConversion(bool running, double done);
     // Shows why start-up failed; the program ends with 1 once that window is closed.
     void failStartup(const StartupFailure& failure);
     // Reminders through the desktop's notifications; opening one shows its record.
@@ -78,6 +96,10 @@ private:
     // Holds the database's statements until the pages' first frame has been drawn.
     std::shared_ptr<StatementGate> statementGate_;
     bool updateCheckHeld_ = false;
+    bool converting_ = false;
+    double conversionDone_ = 0;
+    // Stands for this object on the worker's side: a report that arrives after it has gone is dropped.
+    std::shared_ptr<ConversionRelay> conversionRelay_;
 };
 
 } // namespace bervasto

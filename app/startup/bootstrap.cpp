@@ -29,23 +29,25 @@ QCoro::Task<QString> deviceIdFrom(KeyStore& store, QCoro::Task<std::optional<QSt
 
 } // namespace
 
-QCoro::Task<Bootstrap> bootstrap(std::shared_ptr<KeyStore> store, std::shared_ptr<StatementGate> gate)
+QCoro::Task<Bootstrap> bootstrap(
+    std::shared_ptr<KeyStore> store, std::shared_ptr<StatementGate> gate, ConversionReport conversionReport)
 {
     const QString path = documentsDatabasePath();
-    QCoro::Task<Bootstrap> booting = bootstrapAt(std::move(store), path, std::move(gate));
+    QCoro::Task<Bootstrap> booting = bootstrapAt(std::move(store), path, std::move(gate), std::move(conversionReport));
     Bootstrap boot = co_await booting;
     co_return boot;
 }
 
-QCoro::Task<Bootstrap> bootstrapAt(
-    std::shared_ptr<KeyStore> store, QString databasePath, std::shared_ptr<StatementGate> gate)
+QCoro::Task<Bootstrap> bootstrapAt(std::shared_ptr<KeyStore> store, QString databasePath,
+    std::shared_ptr<StatementGate> gate, ConversionReport conversionReport)
 {
     // Both reads go out at once (each is a round trip to the keyring); what is written on a first
     // run is written in the same order as ever: the key before the database, the id after it.
     QCoro::Task<std::optional<QString>> idRead = readHolding(store, kDeviceIdKey);
     const QString key = co_await getOrCreateDatabaseKey(*store, databasePath);
-    std::shared_ptr<AppDatabase> database
-        = gate ? openAppDatabaseBehind(gate, databasePath, key) : openAppDatabaseAt(databasePath, key);
+    std::shared_ptr<AppDatabase> database = gate
+        ? openAppDatabaseBehind(gate, databasePath, key, std::move(conversionReport))
+        : openAppDatabaseAt(databasePath, key);
     const QString deviceId = co_await deviceIdFrom(*store, std::move(idRead));
     co_return Bootstrap { std::move(database), deviceId };
 }

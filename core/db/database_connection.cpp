@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QThread>
 
@@ -330,7 +331,12 @@ SqliteConnection& DatabaseConnection::openFile()
         if (options_.writeAheadLog) {
             // A file made before the lists relied on pointer-map pages: converted once, here on the
             // worker before any list reads it (new files have them from the start).
-            schema::usePointerMap(sqlite, file.absoluteFilePath(), options_.key);
+            convertToPointerMap(sqlite, file.absoluteFilePath());
+            try {
+                schema::addListIndexes(sqlite);
+            } catch (const DatabaseException&) {
+                // Only the lists' speed rests on it (a full disk, say): the next opening tries again.
+            }
             sqlite.execScript(QStringLiteral("PRAGMA journal_mode = WAL;"));
             sqlite.execScript(QStringLiteral("PRAGMA synchronous = FULL;"));
             // Pages are decrypted as they enter the cache: keep a whole office's lists in it.
@@ -348,6 +354,28 @@ SqliteConnection& DatabaseConnection::openFile()
         sqlite.refuseWrites(refusal_);
     sqlite_ = std::move(sqlite);
     return sqlite_;
+}
+
+void DatabaseConnection::convertToPointerMap(SqliteConnection& sqlite, const QString& path)
+{
+    const ConversionReport& report = options_.conversionReport;
+    if (!report) {
+        schema::usePointerMap(sqlite, path, options_.key);
+        return;
+    }
+    bool started = false;
+    // The end is told whichever way the conversion ends, a throw included.
+    const auto ended = qScopeGuard([&report, &started] {
+        if (started)
+            report(false, 1.0);
+    });
+    schema::usePointerMap(sqlite, path, options_.key, [&report, &started](schema::ConversionStep step, double done) {
+        started = true;
+        report(true,
+            step == schema::ConversionStep::copied        ? done
+                : step == schema::ConversionStep::started ? 0.0
+                                                          : 1.0);
+    });
 }
 
 void DatabaseConnection::refuseWrites(const QString& reason)

@@ -37,6 +37,11 @@ struct JobContext {
     RecordedWrites remoteWrites;
 };
 
+// Told on the connection's thread while its opening converts the file to pointer-map pages
+// (schema::usePointerMap): `running` with the share done, from 0 up to 1, then once with
+// `running` false when it has ended, converted or not. A file that needs none tells nothing.
+using ConversionReport = std::function<void(bool running, double done)>;
+
 struct ConnectionOptions {
     QString path;
     // The pass phrase, as bytes; it reaches SQLite through sqlite3_key_v2 only.
@@ -51,6 +56,8 @@ struct ConnectionOptions {
     // The device's own database: failures the user can act on are thrown as
     // UnreadableDatabaseException, and one of its folder (full, read-only) is not remembered.
     bool describeFailures = false;
+    // The device's own database: where its one-time conversion has got to.
+    ConversionReport conversionReport;
 };
 
 namespace detail {
@@ -105,6 +112,8 @@ private:
 
     SqliteConnection& ensureOpen();
     SqliteConnection& openFile();
+    // A file made before the lists relied on pointer-map pages is converted, telling the report.
+    void convertToPointerMap(SqliteConnection& sqlite, const QString& path);
     std::exception_ptr described(std::exception_ptr failure, bool opening) const;
     // Closes the file on the connection's thread and gives what it held back to the system.
     void closeFile();

@@ -36,7 +36,8 @@ QCoro::Task<std::shared_ptr<AppDatabase>> openAppDatabase(QString key)
 
 namespace {
 
-std::shared_ptr<DatabaseConnection> mainConnection(const QString& path, const QString& key, const QString& cipherQuery)
+std::shared_ptr<DatabaseConnection> mainConnection(
+    const QString& path, const QString& key, const QString& cipherQuery, ConversionReport conversionReport = {})
 {
     ConnectionOptions options;
     options.path = QFileInfo(path).absoluteFilePath();
@@ -45,6 +46,7 @@ std::shared_ptr<DatabaseConnection> mainConnection(const QString& path, const QS
     options.cipherQuery = cipherQuery;
     options.writeAheadLog = true;
     options.describeFailures = true;
+    options.conversionReport = std::move(conversionReport);
     return std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, std::move(options));
 }
 
@@ -71,10 +73,11 @@ void StatementGate::release()
         promise_.set_value();
 }
 
-std::shared_ptr<AppDatabase> openAppDatabaseBehind(
-    const std::shared_ptr<StatementGate>& gate, const QString& path, const QString& key)
+std::shared_ptr<AppDatabase> openAppDatabaseBehind(const std::shared_ptr<StatementGate>& gate, const QString& path,
+    const QString& key, ConversionReport conversionReport)
 {
-    std::shared_ptr<DatabaseConnection> connection = mainConnection(path, key, kCipherQuery);
+    std::shared_ptr<DatabaseConnection> connection
+        = mainConnection(path, key, kCipherQuery, std::move(conversionReport));
     // The worker's first task, before any statement: it waits for the gate, opening nothing.
     connection->post([opened = gate->opened()] { opened.wait(); });
     // A database that ends opens its gate first: its worker runs what was issued and then ends,

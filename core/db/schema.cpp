@@ -211,6 +211,19 @@ void setUp(SqliteConnection& sqlite)
     sqlite.execScript(QStringLiteral("PRAGMA user_version = %1;").arg(kVersion));
 }
 
+void addListIndexes(SqliteConnection& sqlite)
+{
+    const DocumentsTable& d = kDocuments;
+    // Equal on the case and the flag, then newest first (ties by rowid, as a sorted scan gives
+    // them), then the rest of the record: the listing never visits the table.
+    const QStringList columns { quoteIdentifier(d.caseId.sqlName()), quoteIdentifier(d.isDeleted.sqlName()),
+        quoteIdentifier(d.addedAt.sqlName()) + QStringLiteral(" DESC"), quoteIdentifier(d.id.sqlName()),
+        quoteIdentifier(d.fileName.sqlName()), quoteIdentifier(d.mimeType.sqlName()),
+        quoteIdentifier(d.sizeBytes.sqlName()), quoteIdentifier(d.isStarred.sqlName()) };
+    sqlite.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"documents_by_case\" ON %1 (%2);")
+                          .arg(quoteIdentifier(d.actualTableName()), columns.join(QStringLiteral(", "))));
+}
+
 namespace {
 
 // Rows per transaction of the copy, for its progress: the page cache spills to the new file, so
@@ -310,6 +323,8 @@ bool usePointerMap(
     if (pragmaInt(sqlite, QStringLiteral("PRAGMA auto_vacuum;")) != 0)
         return false;
     const QString target = path + kConvertSuffix;
+    if (progress)
+        progress(ConversionStep::started, 0.0);
     bool attached = false;
     try {
         // The log folded into the file and gone: nothing of it may be played over the new file.

@@ -21,9 +21,10 @@ const QList<const TableInfo*>& tables();
 // above ours) is used as it is and keeps its version.
 void setUp(SqliteConnection& sqlite);
 
-// Where a conversion to pointer-map pages has got to: rows copied into the new file (with the
-// share of the pages written), the new file checked and on the disk, the new file in place.
-enum class ConversionStep { copied, checked, replaced };
+// Where a conversion to pointer-map pages has got to: begun (the file needs one), rows copied
+// into the new file (with the share of the pages written), the new file checked and on the disk,
+// the new file in place.
+enum class ConversionStep { started, copied, checked, replaced };
 using ConversionProgress = std::function<void(ConversionStep step, double done)>;
 
 // Gives a file made without them pointer-map pages (auto_vacuum, incremental, never run): with
@@ -37,6 +38,12 @@ using ConversionProgress = std::function<void(ConversionStep step, double done)>
 // (busy, no room) leaves the old file and the next opening tries again.
 bool usePointerMap(
     SqliteConnection& sqlite, const QString& path, const QByteArray& key, const ConversionProgress& progress = {});
+
+// The indexes the lists read from, made where missing (an older file, or one from a backup or a
+// peer's program): a case's documents come from an index holding their record's columns, so a
+// listing reads neither the rows nor their bytes, nor every other case's rows. Best left until
+// the file has pointer-map pages: building it reads each document's row to its last column.
+void addListIndexes(SqliteConnection& sqlite);
 
 void create(SqliteConnection& sqlite);
 void upgrade(SqliteConnection& sqlite, int from);

@@ -33,8 +33,8 @@ private:
 };
 
 // The device's database as openAppDatabaseAt opens it, its statements held behind the gate; the
-// database's end releases the gate.
-std::shared_ptr<AppDatabase> openAppDatabaseBehind(
-    const std::shared_ptr<StatementGate>& gate, const QString& path, const QString& key);
+// database's end releases the gate. The report hears of a one-time conversion at its opening.
+std::shared_ptr<AppDatabase> openAppDatabaseBehind(const std::shared_ptr<StatementGate>& gate, const QString& path,
+    const QString& key, ConversionReport conversionReport = {});
 
 } // namespace bervasto

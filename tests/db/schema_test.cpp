@@ -136,7 +136,7 @@ TEST(SchemaTest, AliasesCarryTheirNameIntoEveryColumn)
 
 class NewFileTest : public DbTest { };
 
-TEST_F(NewFileTest, HoldsTheTwelveTablesAtVersionTwelveAndNothingElse)
+TEST_F(NewFileTest, HoldsTheTwelveTablesAtVersionTwelveAndTheDocumentsListIndex)
 {
     auto db = open();
     EXPECT_FALSE(QFile::exists(file())) << "the file is made at the first statement";
@@ -156,8 +156,15 @@ TEST_F(NewFileTest, HoldsTheTwelveTablesAtVersionTwelveAndNothingElse)
             // SQLite keeps the statement without IF NOT EXISTS.
             EXPECT_EQ(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + row.value("sql").text().mid(13) + u';',
                 create(kExpected[index].name, kExpected[index].columns));
+        } else if (row.value("name").text() == u"documents_by_case") {
+            // The documents list's own, over the record's columns.
+            EXPECT_EQ(row.value("type").text(), QStringLiteral("index"));
+            EXPECT_EQ(row.value("sql").text(),
+                QStringLiteral("CREATE INDEX \"documents_by_case\" ON \"documents\" (\"case_id\", \"is_deleted\", "
+                               "\"added_at\" DESC, \"id\", \"file_name\", \"mime_type\", \"size_bytes\", "
+                               "\"is_starred\")"));
         } else {
-            // Only the automatic index of the text primary key.
+            // Else only the automatic indexes of the text primary keys.
             EXPECT_EQ(row.value("type").text(), QStringLiteral("index"));
             EXPECT_TRUE(row.value("sql").isNull());
         }

@@ -191,7 +191,6 @@ protected:
     {
         FeatureTest::SetUp();
         // A database of its own, over a connection the test can reach to trace it.
-        ConnectionOptions options;
         options.path = QFileInfo(file(QStringLiteral("traced.db"))).absoluteFilePath();
         options.key = QByteArrayLiteral("trace-key");
         options.writeAheadLog = true;
@@ -218,6 +217,7 @@ protected:
     }
 
     StatementTrace trace;
+    ConnectionOptions options;
     std::shared_ptr<DatabaseConnection> connection;
     std::shared_ptr<DocumentsRepository> repo;
 };
@@ -248,6 +248,64 @@ TEST_F(DocumentStatementsTest, NoListQuerySelectsTheBytes)
     ASSERT_EQ(reading.size(), 1);
     EXPECT_TRUE(reading[0].contains(QStringLiteral("\"bytes\"")));
     EXPECT_FALSE(reading[0].contains(QStringLiteral("\"file_name\"")));
+}
+
+// The pages a connection has read from the file (or its log) since the last call.
+qint64 takePagesRead(DatabaseConnection& connection)
+{
+    return test::await(connection.run<qint64>([](JobContext& context) {
+        int current = 0;
+        int highwater = 0;
+        sqlite3_db_status(context.sqlite.handle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highwater, 1);
+        return qint64(current);
+    }));
+}
+
+// The first listing after start-up, on a connection that has read nothing but its opening: a
+// case's documents come without reading their rows (where each row's last column lies behind
+// its bytes) or the other cases' rows, so a case of large scans lists as fast as one of notes.
+TEST_F(DocumentStatementsTest, AColdListOfACaseReadsNoneOfTheDocumentsRows)
+{
+    constexpr int kEach = 300;
+    const QByteArray scan(qsizetype(8) * 1024, 'x');
+    test::await(database->transaction([&scan](Transaction& tx) {
+        for (int i = 0; i < 2 * kEach; ++i)
+            tx.into(DocumentsTable())
+                .insert(DocumentsCompanion::insert({ .id = QStringLiteral("d%1").arg(i),
+                    .updatedAt = QStringLiteral("%1:0:dev").arg(1000 + i),
+                    .deviceId = QStringLiteral("dev"),
+                    // The two cases' rows interleave, as documents added over the years do.
+                    .caseId = i % 2 ? QStringLiteral("c2") : QStringLiteral("c1"),
+                    .fileName = QStringLiteral("scan-%1.png").arg(i),
+                    .mimeType = QStringLiteral("image/png"),
+                    .sizeBytes = qint64(scan.size()),
+                    .bytes = scan,
+                    .addedAt = localTime(2024, 1, 1).addSecs(qint64(i) * 60) }));
+    }));
+    test::await(repo->deleteById(QStringLiteral("d10")));
+
+    auto fresh = std::make_shared<DatabaseConnection>(DatabaseConnection::Thread::worker, options);
+    auto freshDatabase = std::make_shared<AppDatabase>(fresh);
+    const DocumentsRepository freshRepo(freshDatabase, hlc, test::kDevice);
+    test::await(freshDatabase->directSelect(QStringLiteral("SELECT 1")));
+    takePagesRead(*fresh);
+
+    const QList<Document> listed = test::firstValue(freshRepo.watchByCase(QStringLiteral("c1")));
+    const qint64 pages = takePagesRead(*fresh);
+
+    ASSERT_EQ(listed.size(), kEach - 1);
+    EXPECT_EQ(listed.first().id, QStringLiteral("d%1").arg(2 * kEach - 2));
+    EXPECT_EQ(listed.last().id, QStringLiteral("d0"));
+    for (qsizetype i = 1; i < listed.size(); ++i)
+        ASSERT_GT(listed[i - 1].addedAt, listed[i].addedAt) << "newest first";
+    EXPECT_EQ(listed.first().fileName, QStringLiteral("scan-%1.png").arg(2 * kEach - 2));
+    EXPECT_EQ(listed.first().sizeBytes, scan.size());
+    EXPECT_EQ(listed.first().mimeType, QStringLiteral("image/png"));
+    EXPECT_EQ(listed.first().caseId, QStringLiteral("c1"));
+    // Eight rows of these fit a page of the table; an entry of the list's columns is a tenth of
+    // one: reading the rows takes every page of both cases.
+    EXPECT_LT(pages, kEach / 10) << "the listing read the table's pages";
+    test::await(freshDatabase->close());
 }
 
 } // namespace

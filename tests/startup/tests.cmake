@@ -45,6 +45,18 @@ set_tests_properties(startup_run_script PROPERTIES SKIP_RETURN_CODE 77)
 endif()
 file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/screenshots)
 
+# The first start on a database file of the old layout, through the program's own start-up in an
+# offscreen window: the splash shows the conversion's progress, then the pages come.
+add_executable(startup_conversion_tests startup/conversion_splash_test.cpp)
+target_include_directories(startup_conversion_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+target_link_libraries(startup_conversion_tests PRIVATE bervasto_app bervasto_updates Qt6::Quick Qt6::QuickControls2
+  GTest::gtest GTest::gtest_main)
+target_compile_definitions(startup_conversion_tests PRIVATE BERVASTO_ASSETS_DIR="${BERVASTO_ASSETS_DIR}")
+bervasto_warnings(startup_conversion_tests)
+bervasto_test(NAME startup_conversion_splash COMMAND startup_conversion_tests)
+set_tests_properties(startup_conversion_splash PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+set_property(GLOBAL APPEND PROPERTY BERVASTO_TEST_BINARIES $<TARGET_FILE:startup_conversion_tests>)
+
 # The host's first step: no core file from a crash.
 bervasto_gtest(core_dump_tests OWN_APP SOURCES startup/core_dump_test.cpp)
 

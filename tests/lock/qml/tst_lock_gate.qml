@@ -130,6 +130,46 @@ Item {
             compare(win.gate.model.cover, AppLockGateModel.SplashCover)
         }
 
+        // The database file's one-time conversion: the splash with its progress covers whatever
+        // covered before, the lock screen too, and gives the window back to it when it ends.
+        function test_a_conversion_covers_the_window_with_its_progress_until_it_ends_data() {
+            return [ { tag: "locked", pinSet: true }, { tag: "no PIN", pinSet: false } ]
+        }
+        function test_a_conversion_covers_the_window_with_its_progress_until_it_ends(data) {
+            lockTest.reset(data.pinSet, false)
+            const win = openWindow()
+            tryCompare(win.gate.model, "cover", data.pinSet ? AppLockGateModel.LockCover : AppLockGateModel.NoCover)
+            win.gate.conversionDone = 0
+            win.gate.converting = true
+            verify(win.gate.covered)
+            verify(win.gate.lockScreen === null, "the lock screen gives way to the splash")
+            verify(win.gate.splash !== null && win.gate.splash.visible)
+            const shown = findChild(win.gate.splash, "conversionProgress")
+            verify(shown && shown.visible, "the splash shows the progress")
+            const bar = findChild(win.gate.splash, "conversionBar")
+            const percent = findChild(win.gate.splash, "conversionPercent")
+            compare(bar.value, 0)
+            compare(percent.text, "٠٪")
+            win.gate.conversionDone = 0.426
+            compare(bar.value, 0.426)
+            compare(percent.text, "٤٢٪")
+            waitForRendering(win.contentItem)
+            verifyCoveredEverywhere(win)
+            mouseClick(win.pageButton)
+            compare(win.pageClicks, 0)
+
+            win.gate.conversionDone = 1
+            win.gate.converting = false
+            if (data.pinSet) {
+                tryVerify(() => win.gate.lockScreen !== null)
+                verify(win.gate.splash === null)
+                unlockByTyping(win)
+            } else {
+                tryVerify(() => !win.gate.covered)
+                verify(win.gate.splash === null)
+            }
+        }
+
         function test_without_a_pin_nothing_covers() {
             lockTest.reset(false, false)
             const win = openWindow()
