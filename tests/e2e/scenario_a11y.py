@@ -4,9 +4,10 @@
         as what it is (no pressable panel, no unnamed button or field); the PIN field carries its
         label and prompt; a wrong PIN and the notes are notifications; the amounts are read with
         their captions; the window carries the logo as its icon.
-  orca  the same walk, up to the case, with Orca running in the session (speech-dispatcher on a null audio
-        device, its log read back): on the lock screen it speaks the PIN field's label and
-        prompt and the wrong-PIN message. What it speaks on each screen is kept as
+  orca  the same walk with Orca running in the session (speech-dispatcher on a null audio device,
+        its log read back): on the lock screen it speaks the PIN field's label and prompt and
+        the wrong-PIN message; the program outlives going back from every screen while Orca
+        reads it. What it speaks on each screen is kept as
         orca-speech.txt in the shot folder. A machine where Orca cannot start skips (77)."""
 
 import os
@@ -273,12 +274,6 @@ def walk(p, args, orca, heard):
     audit(p, "case detail", [("الإجمالي " + money(EXPENSE), "label"), ("المحصّل " + money("0"), "label")])
     heard("case detail")
     p.screenshot("04-case-detail")
-
-    if orca:
-        # With Orca reading, going back from the client's screen ends the program (SIGSEGV inside
-        # the toolkit, with or without the kit's own readings): the walk under Orca ends here.
-        p.close()
-        return
 
     # The client's screen.
     p.click("رجوع", "push button")
