@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -233,19 +234,29 @@ private:
 bool asking = false;
 
 // Qt Quick 6.4 reports an item's visibility from inside its destructor, as the item leaves its
-// parent, when only its QQuickItem part is left; with a screen reader listening, the AT-SPI bridge
-// then asks the half-destroyed item for its role, and that reading overwrites the item's first
-// fields, so the destructor goes on through a null pointer. Every item of the program is a QML
-// type, more derived than QQuickItem, and Qt's own plain items (a Flickable's content) report
-// nothing: an item whose type is QQuickItem alone is one being destroyed.
+// parent and its children leave it, when only its QQuickItem part is left. With a screen reader
+// listening, the AT-SPI bridge then asks the half-destroyed item for its role, and that reading
+// overwrites the item's first fields, so the destructor goes on through a null pointer; and the
+// children, still whole, are announced as coming to show (an empty note as the lock screen goes).
+// Every item of a screen is a QML type, more derived than QQuickItem; Qt's own plain items (a
+// Flickable's content) come from no QML context.
 bool destroyedPartWay(const QObject* object)
 {
-    return object && qobject_cast<const QQuickItem*>(object) && typeid(*object) == typeid(QQuickItem);
+    return qobject_cast<const QQuickItem*>(object) && typeid(*object) == typeid(QQuickItem)
+        && QQmlEngine::contextForObject(object);
+}
+
+bool inDestroyedTree(const QObject* object)
+{
+    for (; object; object = object->parent())
+        if (destroyedPartWay(object))
+            return true;
+    return false;
 }
 
 void dropDestroyedItems(QAccessibleEvent* event)
 {
-    if (destroyedPartWay(event->object()))
+    if (inDestroyedTree(event->object()))
         return;
     // Qt has applied a table's change before any handler and the AT-SPI bridge ignores it:
     // delivered again, it would be applied twice.

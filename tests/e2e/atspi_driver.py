@@ -635,8 +635,20 @@ class NoteWatch:
         return [entry[1] for entry in self._names[since:] if self._is_note(entry)]
 
     def shown_empty(self):
-        """How many notes came to show without a text: a reader says "notification" and nothing."""
-        return sum(1 for entry in self._shown if not entry[1] and self._is_note(entry))
+        """The notes that came to show without a text (a reader says "notification" and nothing),
+        each as the names of the controls it lies in."""
+        found = []
+        for source, text, _ in (entry for entry in self._shown if not entry[1] and self._is_note(entry)):
+            chain, node = [], source
+            try:
+                while node is not None and len(chain) < 8:
+                    node = node.parent
+                    if node is not None and node.name:
+                        chain.append(plain(node.name))
+            except Exception:
+                chain.append("(gone)")
+            found.append(" < ".join(chain) or "(no named parent)")
+        return found
 
 
 _DIRECTION_MARKS = dict.fromkeys(map(ord, "\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"))

@@ -150,6 +150,7 @@ class Orca:
         with open(transcript, "a", encoding="utf-8") as f:
             f.write(f"== {screen}\n" + "".join(f"  {plain(s).strip()}\n" for s in said if s.strip()))
         self.mark()
+        return said
 
     def stop(self):
         self.ended()
@@ -179,7 +180,10 @@ def run(p, args, with_orca=False):
         if orca:
             for text in texts:
                 orca.wait_spoken(text, f"on the {screen} screen")
-            orca.record(transcript, screen)
+            said = orca.record(transcript, screen)
+            # A note read with no words: a control announced as it went, or a note without text.
+            empty = [s for s in said if plain(s).strip().rstrip(".") == "notification"]
+            check(not empty, f"on the {screen} screen Orca announced an empty notification: {said!r}")
 
     try:
         walk(p, args, orca, heard)
@@ -216,6 +220,9 @@ def walk(p, args, orca, heard):
     audit(p, "home", [("ابحث في القضايا والموكلين", "push button"), ("دعوى جديدة", "push button"),
                       ("موكل جديد", "push button"), ("اليوم", "heading"), ("إجراءات سريعة", "heading")])
     heard("home")
+    p.notes.take()
+    empty = p.notes.shown_empty()
+    check(not empty, f"notes showed without a text, which a reader announces as an empty notification: {empty}")
     p.screenshot("02-home")
 
     # A client, then a case of that client, through the forms.
