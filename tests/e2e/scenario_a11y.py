@@ -1,7 +1,8 @@
 """The program as a screen reader meets it.
   a11y  every showing control of the lock screen, the home screen, the cases list, a case with an
         expense and its fee, a client, the settings and the devices screen has a name and reads
-        as what it is (no pressable panel, no unnamed button or field); the PIN field carries its
+        as what it is (no pressable panel, no unnamed button or field; a screen's title a
+        heading); the PIN field carries its
         label and prompt; a wrong PIN and the notes are notifications; the amounts are read with
         their captions; the window carries the logo as its icon.
   orca  the same walk with Orca running in the session (speech-dispatcher on a null audio device,
@@ -230,7 +231,7 @@ def walk(p, args, orca, heard):
     p.click("الموكلون", what="the menu's clients link")
     p.click("إضافة موكل", "push button")
     p.wait_control("موكل جديد", "label", what="the new client form")
-    audit(p, "new client", [("الاسم", "text"), ("حفظ", "push button")])
+    audit(p, "new client", [("موكل جديد", "heading"), ("الاسم", "text"), ("حفظ", "push button")])
     heard("new client form", "موكل جديد")
     p.fill("الاسم", CLIENT)
     p.click("حفظ", "push button")
@@ -249,7 +250,8 @@ def walk(p, args, orca, heard):
     title = case_title(NUMBER)
     card = p.wait_control(title, "list item", what="the case's card as a list item")
     check(plain(card.description).startswith(UNDER_REVIEW + " • "), f"the case card reads {card.description!r}")
-    audit(p, "cases", [("ابحث في الدعاوى", "text"), ("تصفية", "push button"), ("إضافة دعوى", "push button")])
+    audit(p, "cases", [("الدعاوى", "heading"), ("ابحث في الدعاوى", "text"), ("تصفية", "push button"),
+                       ("إضافة دعوى", "push button")])
     heard("cases")
     p.screenshot("03-cases")
 
@@ -278,7 +280,8 @@ def walk(p, args, orca, heard):
     p.wait_gone(role="dialog", what="the fee dialog to close")
     p.reveal("الأتعاب المتفق عليها " + money(FEE), "label", what="the agreed fee with its caption")
     p.reveal("المتبقي " + money(FEE), "label", what="the remaining amount with its caption")
-    audit(p, "case detail", [("الإجمالي " + money(EXPENSE), "label"), ("المحصّل " + money("0"), "label")])
+    audit(p, "case detail", [("تفاصيل الدعوى", "heading"), ("الإجمالي " + money(EXPENSE), "label"),
+                             ("المحصّل " + money("0"), "label")])
     heard("case detail")
     p.screenshot("04-case-detail")
 
@@ -288,7 +291,7 @@ def walk(p, args, orca, heard):
     p.click("الموكلون", what="the menu's clients link")
     p.click(CLIENT, "list item", what="the client's card")
     p.wait_control("تفاصيل الموكل", "label", what="the client detail screen")
-    audit(p, "client detail", [(title, "list item")])
+    audit(p, "client detail", [("تفاصيل الموكل", "heading"), (title, "list item")])
     heard("client detail")
     p.screenshot("05-client-detail")
 
@@ -299,7 +302,7 @@ def walk(p, args, orca, heard):
     p.wait_control("القائمة", "label", what="the menu tab")
     p.click("الإعدادات", what="the menu's settings link")
     p.wait_control("الإعدادات", "label", what="the settings screen")
-    audit(p, "settings")
+    audit(p, "settings", [("الإعدادات", "heading")])
     heard("settings")
     p.screenshot("06-settings")
     p.scroll_into_view("الأجهزة")
