@@ -11,6 +11,7 @@
         reads it. What it speaks on each screen is kept as
         orca-speech.txt in the shot folder. A machine where Orca cannot start skips (77)."""
 
+import json
 import os
 import re
 import shutil
@@ -70,6 +71,18 @@ def audit(p, screen, expected=()):
     print(f"{screen}: {len(nodes)} controls, all named and in their roles", flush=True)
 
 
+def list_place(node):
+    """The list a row lies in, by its name, the row's index in it and how many rows it holds, as a
+    screen reader reads its position: from the row's index among its parent's children."""
+    try:
+        parent = node.acc.parent
+        if parent is None or parent.getRoleName() != "list":
+            return (parent.getRoleName() if parent is not None else None, None, None)
+        return (plain(parent.name or ""), node.acc.getIndexInParent(), parent.childCount)
+    except Exception as e:
+        return ("unreadable", str(e), None)
+
+
 def window_icon(p):
     """The _NET_WM_ICON of the program's window: its sizes, as xprop lists them."""
     windows = subprocess.run(["xdotool", "search", "--all", "--pid", str(p.proc.pid), "--name", "^bervasto$"],
@@ -104,6 +117,13 @@ class Orca:
             f.write(f'LogLevel 5\nLogDir "{self.log_dir}"\nDefaultModule espeak-ng\n'
                     'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
                     'AudioOutputMethod "alsa"\nAudioALSADevice "null"\nDefaultLanguage "ar"\n')
+        # Orca says an item's place in its list only when asked to ("Speak position in list").
+        prefs = os.path.join(self.home, ".local", "share", "orca")
+        os.makedirs(prefs)
+        with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
+            json.dump({"general": {"enablePositionSpeaking": True},
+                       "profiles": {"default": {"profile": ["Default", "default"], "enablePositionSpeaking": True}},
+                       "pronunciations": {}, "keybindings": {}}, f)
         self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), XDG_RUNTIME_DIR=runtime,
                         GSETTINGS_BACKEND="memory")
@@ -250,6 +270,20 @@ def walk(p, args, orca, heard):
     title = case_title(NUMBER)
     card = p.wait_control(title, "list item", what="the case's card as a list item")
     check(plain(card.description).startswith(UNDER_REVIEW + " • "), f"the case card reads {card.description!r}")
+    place = list_place(card)
+    check(place == ("الدعاوى", 0, 1), f"the case card's place in its list is {place!r}, not the first of one in the cases list")
+    if orca:
+        # From the search field, Tab reaches the card; Orca reads it with its place.
+        p.focus("ابحث في الدعاوى")
+        for _ in range(6):
+            p.key("Tab")
+            try:
+                p.wait_for(lambda: (lambda n: n is not None and n.focused)(p.find(title, "list item")),
+                           "the case card to take the focus", 3)
+                break
+            except Failure:
+                continue
+        heard("a case card with the keyboard focus", "1 of 1")
     audit(p, "cases", [("الدعاوى", "heading"), ("ابحث في الدعاوى", "text"), ("تصفية", "push button"),
                        ("إضافة دعوى", "push button")])
     heard("cases")
