@@ -326,7 +326,7 @@ def walk(p, args, orca, heard):
     p.click(CLIENT, "list item", what="the client's card")
     p.wait_control("تفاصيل الموكل", "label", what="the client detail screen")
     audit(p, "client detail", [("تفاصيل الموكل", "heading"), (title, "list item")])
-    heard("client detail")
+    heard("client detail", "تفاصيل الموكل")
     p.screenshot("05-client-detail")
 
     # Settings, then the devices screen.
@@ -337,12 +337,12 @@ def walk(p, args, orca, heard):
     p.click("الإعدادات", what="the menu's settings link")
     p.wait_control("الإعدادات", "label", what="the settings screen")
     audit(p, "settings", [("الإعدادات", "heading")])
-    heard("settings")
+    heard("settings", "الإعدادات")
     p.screenshot("06-settings")
     p.scroll_into_view("الأجهزة")
     p.click("الأجهزة", what="the settings' devices row")
     p.wait_control("تشغيل المزامنة", "push button", what="the devices screen")
     audit(p, "devices", [("تشغيل المزامنة", "push button")])
-    heard("devices")
+    heard("devices", "الأجهزة")
     p.screenshot("07-devices")
     p.close()
