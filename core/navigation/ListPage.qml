@@ -126,6 +126,10 @@ Rectangle {
                 bottomMargin: 88
                 model: page.model
                 delegate: page.delegate
+                // A screen reader counts an item's place among its list's children ("1 of 20"):
+                // the rows are the list's own, nothing else beside them.
+                Accessible.role: Accessible.List
+                Accessible.name: page.title
 
                 StaggerLimiter {
                     id: rowLimiter

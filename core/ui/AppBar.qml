@@ -108,7 +108,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: bar.showBack || leadingSlot.visible ? 4 : 0
             text: bar.title
-            Accessible.role: Accessible.StaticText
+            // The screen's title: a reader's heading keys land on it first.
+            Accessible.role: Accessible.Heading
             Accessible.name: text
             textFormat: Text.PlainText
             horizontalAlignment: Theme.appBarCenterTitle ? Text.AlignHCenter : Text.AlignLeft

@@ -3,10 +3,12 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace bervasto {
 namespace {
@@ -231,10 +233,47 @@ private:
 
 bool asking = false;
 
+// Qt Quick 6.4 reports an item's visibility from inside its destructor, as the item leaves its
+// parent and its children leave it, when only its QQuickItem part is left. With a screen reader
+// listening, the AT-SPI bridge then asks the half-destroyed item for its role, and that reading
+// overwrites the item's first fields, so the destructor goes on through a null pointer; and the
+// children, still whole, are announced as coming to show (an empty note as the lock screen goes).
+// Every item of a screen is a QML type, more derived than QQuickItem; Qt's own plain items (a
+// Flickable's content) come from no QML context.
+bool destroyedPartWay(const QObject* object)
+{
+    return qobject_cast<const QQuickItem*>(object) && typeid(*object) == typeid(QQuickItem)
+        && QQmlEngine::contextForObject(object);
+}
+
+bool inDestroyedTree(const QObject* object)
+{
+    for (; object; object = object->parent())
+        if (destroyedPartWay(object))
+            return true;
+    return false;
+}
+
+void dropDestroyedItems(QAccessibleEvent* event)
+{
+    if (inDestroyedTree(event->object()))
+        return;
+    // Qt has applied a table's change before any handler and the AT-SPI bridge ignores it:
+    // delivered again, it would be applied twice.
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
+    // The toolkit delivers itself only while no handler is installed; whichever handler called
+    // this one (the lock's) is put back afterwards.
+    QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(current);
+}
+
 QAccessibleInterface* kitControlFactory(const QString& className, QObject* object)
 {
     // For the most derived class, ahead of Qt Quick, which is then asked for its own reading.
-    if (asking || !qobject_cast<QQuickItem*>(object) || className != QLatin1String(object->metaObject()->className())
+    if (asking || !qobject_cast<QQuickItem*>(object) || destroyedPartWay(object)
+        || className != QLatin1String(object->metaObject()->className())
         || (!object->property("accessibleRole").isValid() && !object->property("accessibleCheckable").isValid()))
         return nullptr;
     asking = true;
@@ -247,7 +286,8 @@ QAccessibleInterface* passwordFieldFactory(const QString& className, QObject* ob
 {
     // Answered for the most derived class, ahead of Qt Quick's reading of the item.
     auto* item = qobject_cast<QQuickItem*>(object);
-    if (!item || className != QLatin1String(object->metaObject()->className()) || !isKitField(object))
+    if (!item || destroyedPartWay(object) || className != QLatin1String(object->metaObject()->className())
+        || !isKitField(object))
         return nullptr;
     return new KitTextField(item);
 }
@@ -258,6 +298,13 @@ void installPasswordFieldAccessibility()
 {
     QAccessible::installFactory(passwordFieldFactory);
     QAccessible::installFactory(kitControlFactory);
+#if defined(Q_OS_LINUX)
+    static const bool filtering = [] {
+        QAccessible::installUpdateHandler(dropDestroyedItems);
+        return true;
+    }();
+    Q_UNUSED(filtering);
+#endif
 }
 
 AccessibilityState::AccessibilityState(QObject* parent)

@@ -585,8 +585,10 @@ class NoteWatch:
         """`pid` gives the process whose notes count (another program may share the bus)."""
         self._pid = pid
         self._names = []  # [source, text, is a note of the program (None: not asked yet)]
+        self._shown = []  # the same, for each control that came to show, with its name then
         self._context = GLib.MainContext.default()
         pyatspi.Registry.registerEventListener(self._event, "object:property-change:accessible-name")
+        pyatspi.Registry.registerEventListener(self._showing, "object:state-changed:showing")
 
     def _event(self, event):
         # Qt sends the control, not its new name, with the event: the name is read as the event is
@@ -597,6 +599,14 @@ class NoteWatch:
             return
         if text:
             self._names.append([event.source, plain(text), None])
+
+    def _showing(self, event):
+        # A screen reader speaks a notification as it comes to show, with the name it has then.
+        if event.detail1:
+            try:
+                self._shown.append([event.source, plain(event.source.name or ""), None])
+            except Exception:
+                pass
 
     def _is_note(self, entry):
         if entry[2] is None:
@@ -609,10 +619,10 @@ class NoteWatch:
     def take(self):
         """Reads the events that have come in, and asks at once which were notes: a page that
         goes takes its notes with it."""
-        known = len(self._names)
+        known, shown = len(self._names), len(self._shown)
         while self._context.pending():
             self._context.iteration(False)
-        for entry in self._names[known:]:
+        for entry in self._names[known:] + self._shown[shown:]:
             self._is_note(entry)
 
     def count(self):
@@ -624,6 +634,22 @@ class NoteWatch:
     def texts(self, since=0):
         return [entry[1] for entry in self._names[since:] if self._is_note(entry)]
 
+    def shown_empty(self):
+        """The notes that came to show without a text (a reader says "notification" and nothing),
+        each as the names of the controls it lies in."""
+        found = []
+        for source, text, _ in (entry for entry in self._shown if not entry[1] and self._is_note(entry)):
+            chain, node = [], source
+            try:
+                while node is not None and len(chain) < 8:
+                    node = node.parent
+                    if node is not None and node.name:
+                        chain.append(plain(node.name))
+            except Exception:
+                chain.append("(gone)")
+            found.append(" < ".join(chain) or "(no named parent)")
+        return found
+
 
 _DIRECTION_MARKS = dict.fromkeys(map(ord, "\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"))
 
@@ -634,7 +660,10 @@ def plain(text):
 
 
 def _roles(role):
-    return (role,) if isinstance(role, str) else tuple(role)
+    roles = (role,) if isinstance(role, str) else tuple(role)
+    # A heading is a label read as a title: a text looked for by its words is found in either role;
+    # where the role matters the scenario asks for "heading".
+    return roles + ("heading",) if "label" in roles else roles
 
 
 def _describe(name, role, contains):

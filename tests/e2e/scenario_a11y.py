@@ -1,14 +1,17 @@
 """The program as a screen reader meets it.
   a11y  every showing control of the lock screen, the home screen, the cases list, a case with an
         expense and its fee, a client, the settings and the devices screen has a name and reads
-        as what it is (no pressable panel, no unnamed button or field); the PIN field carries its
+        as what it is (no pressable panel, no unnamed button or field; a screen's title a
+        heading); the PIN field carries its
         label and prompt; a wrong PIN and the notes are notifications; the amounts are read with
         their captions; the window carries the logo as its icon.
-  orca  the same walk, up to the case, with Orca running in the session (speech-dispatcher on a null audio
-        device, its log read back): on the lock screen it speaks the PIN field's label and
-        prompt and the wrong-PIN message. What it speaks on each screen is kept as
+  orca  the same walk with Orca running in the session (speech-dispatcher on a null audio device,
+        its log read back): on the lock screen it speaks the PIN field's label and prompt and
+        the wrong-PIN message; the program outlives going back from every screen while Orca
+        reads it. What it speaks on each screen is kept as
         orca-speech.txt in the shot folder. A machine where Orca cannot start skips (77)."""
 
+import json
 import os
 import re
 import shutil
@@ -68,6 +71,18 @@ def audit(p, screen, expected=()):
     print(f"{screen}: {len(nodes)} controls, all named and in their roles", flush=True)
 
 
+def list_place(node):
+    """The list a row lies in, by its name, the row's index in it and how many rows it holds, as a
+    screen reader reads its position: from the row's index among its parent's children."""
+    try:
+        parent = node.acc.parent
+        if parent is None or parent.getRoleName() != "list":
+            return (parent.getRoleName() if parent is not None else None, None, None)
+        return (plain(parent.name or ""), node.acc.getIndexInParent(), parent.childCount)
+    except Exception as e:
+        return ("unreadable", str(e), None)
+
+
 def window_icon(p):
     """The _NET_WM_ICON of the program's window: its sizes, as xprop lists them."""
     windows = subprocess.run(["xdotool", "search", "--all", "--pid", str(p.proc.pid), "--name", "^bervasto$"],
@@ -102,6 +117,13 @@ class Orca:
             f.write(f'LogLevel 5\nLogDir "{self.log_dir}"\nDefaultModule espeak-ng\n'
                     'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
                     'AudioOutputMethod "alsa"\nAudioALSADevice "null"\nDefaultLanguage "ar"\n')
+        # Orca says an item's place in its list only when asked to ("Speak position in list").
+        prefs = os.path.join(self.home, ".local", "share", "orca")
+        os.makedirs(prefs)
+        with open(os.path.join(prefs, "user-settings.conf"), "w") as f:
+            json.dump({"general": {"enablePositionSpeaking": True},
+                       "profiles": {"default": {"profile": ["Default", "default"], "enablePositionSpeaking": True}},
+                       "pronunciations": {}, "keybindings": {}}, f)
         self.env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         XDG_DATA_HOME=os.path.join(self.home, ".local", "share"), XDG_RUNTIME_DIR=runtime,
                         GSETTINGS_BACKEND="memory")
@@ -149,6 +171,7 @@ class Orca:
         with open(transcript, "a", encoding="utf-8") as f:
             f.write(f"== {screen}\n" + "".join(f"  {plain(s).strip()}\n" for s in said if s.strip()))
         self.mark()
+        return said
 
     def stop(self):
         self.ended()
@@ -178,7 +201,10 @@ def run(p, args, with_orca=False):
         if orca:
             for text in texts:
                 orca.wait_spoken(text, f"on the {screen} screen")
-            orca.record(transcript, screen)
+            said = orca.record(transcript, screen)
+            # A note read with no words: a control announced as it went, or a note without text.
+            empty = [s for s in said if plain(s).strip().rstrip(".") == "notification"]
+            check(not empty, f"on the {screen} screen Orca announced an empty notification: {said!r}")
 
     try:
         walk(p, args, orca, heard)
@@ -215,6 +241,9 @@ def walk(p, args, orca, heard):
     audit(p, "home", [("ابحث في القضايا والموكلين", "push button"), ("دعوى جديدة", "push button"),
                       ("موكل جديد", "push button"), ("اليوم", "heading"), ("إجراءات سريعة", "heading")])
     heard("home")
+    p.notes.take()
+    empty = p.notes.shown_empty()
+    check(not empty, f"notes showed without a text, which a reader announces as an empty notification: {empty}")
     p.screenshot("02-home")
 
     # A client, then a case of that client, through the forms.
@@ -222,7 +251,7 @@ def walk(p, args, orca, heard):
     p.click("الموكلون", what="the menu's clients link")
     p.click("إضافة موكل", "push button")
     p.wait_control("موكل جديد", "label", what="the new client form")
-    audit(p, "new client", [("الاسم", "text"), ("حفظ", "push button")])
+    audit(p, "new client", [("موكل جديد", "heading"), ("الاسم", "text"), ("حفظ", "push button")])
     heard("new client form", "موكل جديد")
     p.fill("الاسم", CLIENT)
     p.click("حفظ", "push button")
@@ -241,7 +270,22 @@ def walk(p, args, orca, heard):
     title = case_title(NUMBER)
     card = p.wait_control(title, "list item", what="the case's card as a list item")
     check(plain(card.description).startswith(UNDER_REVIEW + " • "), f"the case card reads {card.description!r}")
-    audit(p, "cases", [("ابحث في الدعاوى", "text"), ("تصفية", "push button"), ("إضافة دعوى", "push button")])
+    place = list_place(card)
+    check(place == ("الدعاوى", 0, 1), f"the case card's place in its list is {place!r}, not the first of one in the cases list")
+    if orca:
+        # From the search field, Tab reaches the card; Orca reads it with its place.
+        p.focus("ابحث في الدعاوى")
+        for _ in range(6):
+            p.key("Tab")
+            try:
+                p.wait_for(lambda: (lambda n: n is not None and n.focused)(p.find(title, "list item")),
+                           "the case card to take the focus", 3)
+                break
+            except Failure:
+                continue
+        heard("a case card with the keyboard focus", "1 of 1")
+    audit(p, "cases", [("الدعاوى", "heading"), ("ابحث في الدعاوى", "text"), ("تصفية", "push button"),
+                       ("إضافة دعوى", "push button")])
     heard("cases")
     p.screenshot("03-cases")
 
@@ -270,15 +314,10 @@ def walk(p, args, orca, heard):
     p.wait_gone(role="dialog", what="the fee dialog to close")
     p.reveal("الأتعاب المتفق عليها " + money(FEE), "label", what="the agreed fee with its caption")
     p.reveal("المتبقي " + money(FEE), "label", what="the remaining amount with its caption")
-    audit(p, "case detail", [("الإجمالي " + money(EXPENSE), "label"), ("المحصّل " + money("0"), "label")])
+    audit(p, "case detail", [("تفاصيل الدعوى", "heading"), ("الإجمالي " + money(EXPENSE), "label"),
+                             ("المحصّل " + money("0"), "label")])
     heard("case detail")
     p.screenshot("04-case-detail")
-
-    if orca:
-        # With Orca reading, going back from the client's screen ends the program (SIGSEGV inside
-        # the toolkit, with or without the kit's own readings): the walk under Orca ends here.
-        p.close()
-        return
 
     # The client's screen.
     p.click("رجوع", "push button")
@@ -286,8 +325,8 @@ def walk(p, args, orca, heard):
     p.click("الموكلون", what="the menu's clients link")
     p.click(CLIENT, "list item", what="the client's card")
     p.wait_control("تفاصيل الموكل", "label", what="the client detail screen")
-    audit(p, "client detail", [(title, "list item")])
-    heard("client detail")
+    audit(p, "client detail", [("تفاصيل الموكل", "heading"), (title, "list item")])
+    heard("client detail", "تفاصيل الموكل")
     p.screenshot("05-client-detail")
 
     # Settings, then the devices screen.
@@ -297,13 +336,13 @@ def walk(p, args, orca, heard):
     p.wait_control("القائمة", "label", what="the menu tab")
     p.click("الإعدادات", what="the menu's settings link")
     p.wait_control("الإعدادات", "label", what="the settings screen")
-    audit(p, "settings")
-    heard("settings")
+    audit(p, "settings", [("الإعدادات", "heading")])
+    heard("settings", "الإعدادات")
     p.screenshot("06-settings")
     p.scroll_into_view("الأجهزة")
     p.click("الأجهزة", what="the settings' devices row")
     p.wait_control("تشغيل المزامنة", "push button", what="the devices screen")
     audit(p, "devices", [("تشغيل المزامنة", "push button")])
-    heard("devices")
+    heard("devices", "الأجهزة")
     p.screenshot("07-devices")
     p.close()

@@ -170,6 +170,13 @@ void expectPdfA1bInArabic(const QString& path, const QString& title)
     EXPECT_THAT(meta, HasSubstr("<dc:language><rdf:Bag><rdf:li>ar</rdf:li></rdf:Bag></dc:language>"));
     EXPECT_THAT(meta, HasSubstr("<rdf:li xml:lang='x-default'>" + title.toHtmlEscaped().toStdString() + "</rdf:li>"));
     EXPECT_THAT(meta, HasSubstr("<xmp:CreatorTool>Bervasto</xmp:CreatorTool>"));
+    // A plain PDF 1.4 reads the same to pdfinfo; PDF/A-1b adds the colour output intent, which
+    // stands in the document's catalog as written, uncompressed.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const std::string bytes = file.readAll().toStdString();
+    for (const char* mark : { "/OutputIntents [", "/S/GTS_PDFA1" })
+        EXPECT_NE(bytes.find(mark), std::string::npos) << path.toStdString() << " has no " << mark;
 }
 
 // A page of the file as an image beside it, for a look.
