@@ -21,7 +21,7 @@ import time
 
 import pyatspi
 
-from atspi_driver import Failure, plain
+from atspi_driver import Failure, limit, plain
 from scenarios import UNDER_REVIEW, arabic, case_title, check
 
 PIN_LABEL, PIN_PROMPT, WRONG_PIN = "الرقم السري", "أدخل الرقم السري للمتابعة", "رقم سري خاطئ"
@@ -132,13 +132,13 @@ class Orca:
                                      env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
         self.read_from = 0
         # Orca greets once it runs and speech works; without that the machine cannot run it.
-        end = time.monotonic() + 60
+        end = time.monotonic() + limit(60)
         while not self.spoken_since(0):
             if self.proc.poll() is not None:
                 raise Skip(f"orca ended at start ({self.proc.returncode})")
             if time.monotonic() > end:
                 self.stop()
-                raise Skip("orca said nothing through speech-dispatcher within 60 s of starting")
+                raise Skip(f"orca said nothing through speech-dispatcher within {limit(60):g} s of starting")
             time.sleep(0.2)
 
     def spoken_since(self, start):
@@ -156,13 +156,13 @@ class Orca:
         self.read_from = len(self.spoken_since(0))
 
     def wait_spoken(self, text, what, timeout=30):
-        end = time.monotonic() + timeout
+        end = time.monotonic() + limit(timeout)
         while True:
             said = self.spoken_since(self.read_from)
             if any(text in plain(s) for s in said):
                 return said
             if time.monotonic() > end:
-                raise Failure(f"Orca did not speak {what} ({text!r}) within {timeout} s; it said {said!r}")
+                raise Failure(f"Orca did not speak {what} ({text!r}) within {limit(timeout):g} s; it said {said!r}")
             time.sleep(0.2)
 
     def record(self, transcript, screen):
