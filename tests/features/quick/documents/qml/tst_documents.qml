@@ -104,7 +104,7 @@ Item {
             verify(!empty.visible)
             // A new row sits at the layout's origin, over the buttons, until the layout places it.
             const attachButton = find(s, "attachButton")
-            tryVerify(() => findAll(s, "documentRow").every(r => r.y >= attachButton.height), 5000)
+            tryVerify(() => findAll(s, "documentRow").every(r => r.mapToItem(s, 0, 0).y >= attachButton.mapToItem(s, 0, attachButton.height).y), 5000)
 
             // A file over the limit is refused with the note before it is read.
             harness.offerFile("big.pdf", 5242881)
