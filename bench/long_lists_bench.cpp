@@ -9,7 +9,8 @@
 //     without any.
 // The first opening reads the lists from the database (`first_open_ms`, `first_floor_ms`); the
 // lists are kept, as the program keeps them, so the openings after it measure the screen alone
-// (`open_ms`, the reported time, and `floor_ms`: medians). `rows_made` counts the session rows (or
+// (`open_ms`, the reported time, and `floor_ms`: medians; `cpu_ms` and `floor_cpu_ms` are the UI
+// thread's CPU time for them, `cpu_ratio` their quotient). `rows_made` counts the session rows (or
 // calendar tiles) the screen made; `load1` is the load average when the benchmark began. Goals: a
 // case of 400 sessions and 300 documents within 100 ms, 5,000 sessions within 250 ms.
 // BERVASTO_TEN_YEAR_FRACTION makes a smaller office for a quick look.
@@ -42,6 +43,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -63,6 +65,15 @@ const QDate kQuietDay(2031, 3, 16);
 double ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// CPU time of the calling thread (the UI thread): a loaded machine moves it far less than the
+// time on the clock.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 double loadAverage()
@@ -248,6 +259,7 @@ bool listHas(QObject* screen, const QString& part, const char* list, int count)
 
 struct Opening {
     double ms = 0;
+    double cpuMs = 0;
     int rowsMade = 0;
 };
 
@@ -258,6 +270,7 @@ using Open = std::function<Opening(World&, bool floor)>;
 Opening openCase(World& w, const QString& caseId, int sessions, int documents)
 {
     const auto t0 = Clock::now();
+    const double cpu0 = threadCpuMs();
     QObject* screen = w.open(QStringLiteral("qrc:/Bervasto/Cases/CaseDetailScreen.qml"), { { "recordId", caseId } });
     spinUntil([&] {
         return listHas(screen, QStringLiteral("caseSessionsSection"), "sessions", sessions)
@@ -266,13 +279,14 @@ Opening openCase(World& w, const QString& caseId, int sessions, int documents)
             && listHas(screen, QStringLiteral("casePaymentsSection"), "payments", 0);
     });
     w.drawFrame();
-    return { ms(Clock::now() - t0), countNamed(screen, QStringLiteral("sessionRow")) };
+    return { ms(Clock::now() - t0), threadCpuMs() - cpu0, countNamed(screen, QStringLiteral("sessionRow")) };
 }
 
 // The calendar on `day`, to its first frame with the day's `events` listed.
 Opening openCalendar(World& w, QDate day, int events)
 {
     const auto t0 = Clock::now();
+    const double cpu0 = threadCpuMs();
     QObject* screen = w.open(QStringLiteral("qrc:/Bervasto/Calendar/CalendarScreen.qml"),
         { { "selectedDay", QVariant::fromValue(day.startOfDay().addSecs(qint64(12) * 3600)) } });
     QObject* events_ = screen->property("dayEvents").value<QObject*>();
@@ -281,7 +295,7 @@ Opening openCalendar(World& w, QDate day, int events)
             && events_->property("count").toInt() == events;
     });
     w.drawFrame();
-    return { ms(Clock::now() - t0), countNamed(screen, QStringLiteral("calendarSession")) };
+    return { ms(Clock::now() - t0), threadCpuMs() - cpu0, countNamed(screen, QStringLiteral("calendarSession")) };
 }
 
 // Rounds of the screen and its floor taking turns; the first round reads from the database.
@@ -292,6 +306,8 @@ void run(benchmark::State& state, const Open& open, double goalMs)
         World& w = world();
         std::vector<double> ours;
         std::vector<double> floors;
+        std::vector<double> cpu;
+        std::vector<double> floorCpu;
         Opening first;
         Opening firstFloor;
         int rowsMade = 0;
@@ -311,12 +327,17 @@ void run(benchmark::State& state, const Open& open, double goalMs)
             }
             ours.push_back(opened.ms);
             floors.push_back(floor.ms);
+            cpu.push_back(opened.cpuMs);
+            floorCpu.push_back(floor.cpuMs);
         }
         const double our = median(ours);
         const double floor = median(floors);
         state.counters["open_ms"] = our;
         state.counters["floor_ms"] = floor;
         state.counters["ratio"] = floor > 0 ? our / floor : 0;
+        state.counters["cpu_ms"] = median(cpu);
+        state.counters["floor_cpu_ms"] = median(floorCpu);
+        state.counters["cpu_ratio"] = median(floorCpu) > 0 ? median(cpu) / median(floorCpu) : 0;
         state.counters["first_open_ms"] = first.ms;
         state.counters["first_floor_ms"] = firstFloor.ms;
         state.counters["rows_made"] = rowsMade;
