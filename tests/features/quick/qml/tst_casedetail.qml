@@ -454,6 +454,11 @@ Item {
             const inPage = Math.ceil(page.height / rowHeight) + 2
             verify(sessionRowsMade(screen) <= inPage, sessionRowsMade(screen) + " rows made for " + inPage + " in view")
             verify(page.contentHeight > 400 * rowHeight, "the page holds every row: " + page.contentHeight)
+            // The wheel over a row scrolls the page, as over any other part of it.
+            const row = rows(screen, "sessionRow").find(r => inView(page, r))
+            verify(row, "a row shows")
+            mouseWheel(row, row.width / 2, row.height / 2, 0, -120)
+            tryVerify(() => page.contentY > 0, 5000, "the page scrolls under the wheel")
 
             // Down a view at a time, as the scroll bar's track takes it: the rows in view are made
             // or taken back from those that left it, which wait hidden for the next step.
