@@ -505,6 +505,21 @@ Item {
             }
             verify(page.contentY > 0, "the page scrolled")
             verify(rows(screen, "sessionRow").length <= Math.ceil(page.height / start.height) + 2)
+
+            // Shift+Tab from the highest row in view goes back up, the page following.
+            const highest = rows(screen, "sessionRow").filter(r => inView(page, r))
+                .sort((a, b) => a.mapToItem(page, 0, 0).y - b.mapToItem(page, 0, 0).y)[0]
+            highest.forceActiveFocus(Qt.BacktabFocusReason)
+            const scrolled = page.contentY
+            for (let i = 0; i < 5; ++i) {
+                const before = Tools.findAll(section, n => n.objectName === "sessionRow" && n.activeFocus)[0]
+                const date = before.date
+                keyClick(Qt.Key_Backtab)
+                const focused = () => Tools.findAll(section, n => n.objectName === "sessionRow" && n.activeFocus)[0]
+                tryVerify(() => focused() !== undefined && focused().date > date, 5000, "Shift+Tab " + i + " moves up the list")
+                tryVerify(() => inView(page, focused()), 5000, "the row of Shift+Tab " + i + " shows")
+            }
+            verify(page.contentY < scrolled, "the page scrolled back up")
         }
 
         // A store that fails leaves the sheet open with what was typed and says so over it.
