@@ -20,6 +20,9 @@ Item {
     property Flickable page: null
 
     property bool _placing: false
+    // Where the view was last put: the part of the list (from its top) and the view's contentY.
+    property real _top: -1
+    property real _contentY: 0
     property var _watched: []
 
     // As a Repeater in a layout: no rows, no place and no spacing.
@@ -42,8 +45,22 @@ Item {
         // Shrink first, move, then grow: never a moment over more rows than either part.
         view.height = Math.min(view.height, height)
         view.y = top
-        view.contentY = view.originY + top
+        // The view's origin and height are estimates from the rows made so far, and change as rows
+        // of other heights come into view; at either end of the list its first or last row is made
+        // and they are exact. In between, the view moves by as much as the page did, so that a
+        // new estimate moves no row on screen (following the origin there would change the rows in
+        // view, and with them the estimate, for ever).
+        if (top <= 0)
+            view.contentY = view.originY
+        else if (top + height >= total || _top < 0)
+            view.contentY = view.originY + top
+        else if (top !== _top)
+            view.contentY = _contentY + top - _top
+        else
+            view.contentY = _contentY
         view.height = height
+        _top = top
+        _contentY = view.contentY
         _placing = false
     }
 
@@ -52,11 +69,12 @@ Item {
     function _followView() {
         if (_placing)
             return
-        const moved = view.contentY - view.originY - view.y
+        const moved = view.contentY - _contentY
         if (page && moved !== 0 && view.activeFocus) {
             const least = page.originY - page.topMargin
             const most = Math.max(least, page.originY + page.contentHeight + page.bottomMargin - page.height)
             page.contentY = Math.max(least, Math.min(most, page.contentY + moved))
+            _contentY = view.contentY
         }
         _place()
     }

@@ -522,6 +522,36 @@ Item {
             verify(page.contentY < scrolled, "the page scrolled back up")
         }
 
+        // Expenses with and without a description are rows of two heights. Scrolled down to the
+        // total, the rows in view follow each other without a gap or an overlap, and the last one
+        // ends where the list does, above the total.
+        function test_14_rows_of_two_heights_keep_their_places() {
+            const id = addCase({ caseNumber: "150" })
+            for (let i = 0; i < 150; ++i)
+                harness.writeExpense(id, 10 + i, i % 3 ? "" : "رسوم " + i)
+            Tools.settleDatabase(test, harness)
+            const screen = openDetail(id)
+            const section = Tools.findOne(screen, "caseExpensesSection")
+            const page = Tools.findOne(screen, "detailBody")
+            tryCompare(section.expenses, "count", 150, 10000)
+            const total = Tools.findOne(screen, "expensesTotal")
+            tryCompare(total, "text", "١٢٦٧٥ ج.م", 5000)
+            const list = Tools.findOne(section, "pageListView").parent
+            const pageY = item => item.mapToItem(page.contentItem, 0, 0).y
+            const shown = () => rows(screen, "expenseRow").filter(r => inView(page, r)).sort((a, b) => pageY(a) - pageY(b))
+            for (let step = 0; step < 200 && !inView(page, total); ++step) {
+                page.contentY = Math.min(page.contentHeight - page.height, page.contentY + page.height * 0.9)
+                waitForRendering(page)
+                const inOrder = shown()
+                for (let i = 1; i < inOrder.length; ++i)
+                    fuzzyCompare(pageY(inOrder[i]), pageY(inOrder[i - 1]) + inOrder[i - 1].height + 4, 1)
+            }
+            verify(inView(page, total), "the total shows")
+            const lastRow = shown().pop()
+            fuzzyCompare(pageY(lastRow) + lastRow.height, pageY(list) + list.height, 1)
+            verify(pageY(list) + list.height < pageY(total), "the list ends above the total")
+        }
+
         // A store that fails leaves the sheet open with what was typed and says so over it.
         function test_11_a_failed_save_keeps_the_sheet_and_says_so() {
             const screen = openDetail(addCase({ caseNumber: "33" }))
