@@ -107,6 +107,10 @@ ScreenPage {
                 clip: true
                 spacing: 8
                 model: dayEvents
+                // A day of thousands of sessions makes only the tiles in view, and reuses them.
+                reuseItems: true
+                // No current tile: the view would keep it made wherever the list is scrolled.
+                currentIndex: -1
                 bottomMargin: 88
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
@@ -121,6 +125,9 @@ ScreenPage {
                     required property date time
                     objectName: kind === "session" ? "calendarSession" : "calendarTask"
                     width: ListView.view.width
+                    // A tile kept for reuse is out of sight and out of a screen reader's reach.
+                    ListView.onPooled: visible = false
+                    ListView.onReused: visible = true
                     padding: 0
                     ListItem {
                         anchors.left: parent.left

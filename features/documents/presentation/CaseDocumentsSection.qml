@@ -132,6 +132,8 @@ AppCard {
                 Layout.fillWidth: true
                 font: Theme.titleMedium
                 text: "المستندات"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             IconButton {
                 objectName: "scanButton"
@@ -153,16 +155,23 @@ AppCard {
             emptyText: "لا توجد مستندات بعد"
             waiting: documentsList.loading && !documentsList.hasValue && !documentsList.hasError
         }
-        Repeater {
+        // Rows are made only for the part of the list in the page's view.
+        PageList {
+            Layout.fillWidth: true
+            spacing: 8
+            accessibleName: "المستندات"
             model: documentsList.hasError ? null : documentsList
-            ListItem {
+            delegate: ListItem {
                 id: row
                 required property string documentId
                 required property string fileName
                 required property string sizeText
                 required property string iconName
                 objectName: "documentRow"
-                Layout.fillWidth: true
+                width: ListView.view.width
+                // A row kept for reuse is out of sight and out of a screen reader's reach.
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
                 leadingIconName: iconName
                 leadingIconColor: Theme.primary
                 // One run left to right, whatever the name's first letter: "مسح-1797483153297.png".

@@ -30,6 +30,8 @@ AppCard {
                 Layout.fillWidth: true
                 text: "المصاريف"
                 font: Theme.titleMedium
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             TextButton {
                 objectName: "addExpenseButton"
@@ -44,7 +46,11 @@ AppCard {
             namePrefix: "expenses"
             emptyText: "لا توجد مصاريف بعد"
         }
-        Repeater {
+        // Rows are made only for the part of the list in the page's view.
+        PageList {
+            Layout.fillWidth: true
+            spacing: 4
+            accessibleName: "المصاريف"
             model: expensesModel.hasError ? null : expensesModel
             delegate: ListItem {
                 required property string expenseId
@@ -52,7 +58,10 @@ AppCard {
                 required property string categoryLabel
                 required property string description
                 objectName: "expenseRow"
-                Layout.fillWidth: true
+                width: ListView.view.width
+                // A row kept for reuse is out of sight and out of a screen reader's reach.
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
                 headline: categoryLabel
                 supportingText: description
                 supportingTextColor: Theme.onSurfaceVariant

@@ -40,6 +40,8 @@ AppCard {
                 Layout.fillWidth: true
                 text: "الأتعاب والمدفوعات"
                 font: Theme.titleMedium
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             TextButton {
                 objectName: "addPaymentButton"
@@ -117,14 +119,21 @@ AppCard {
             namePrefix: "payments"
             emptyText: "لا توجد مدفوعات بعد"
         }
-        Repeater {
+        // Rows are made only for the part of the list in the page's view.
+        PageList {
+            Layout.fillWidth: true
+            spacing: 4
+            accessibleName: "الأتعاب والمدفوعات"
             model: paymentsModel.hasError ? null : paymentsModel
             delegate: ListItem {
                 required property string paymentId
                 required property string amountText
                 required property string detailText
                 objectName: "paymentRow"
-                Layout.fillWidth: true
+                width: ListView.view.width
+                // A row kept for reuse is out of sight and out of a screen reader's reach.
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
                 headline: amountText
                 supportingText: detailText
                 supportingTextColor: Theme.onSurfaceVariant

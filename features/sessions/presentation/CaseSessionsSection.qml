@@ -30,6 +30,8 @@ AppCard {
                 Layout.fillWidth: true
                 text: "الجلسات"
                 font: Theme.titleMedium
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
             }
             TextButton {
                 objectName: "addSessionButton"
@@ -44,7 +46,11 @@ AppCard {
             namePrefix: "sessions"
             emptyText: "لا توجد جلسات بعد"
         }
-        Repeater {
+        // Rows are made only for the part of the list in the page's view.
+        PageList {
+            Layout.fillWidth: true
+            spacing: 4
+            accessibleName: "الجلسات"
             model: sessionsModel.hasError ? null : sessionsModel
             delegate: ListItem {
                 required property string sessionId
@@ -52,7 +58,10 @@ AppCard {
                 required property int decision
                 required property string decisionLabel
                 objectName: "sessionRow"
-                Layout.fillWidth: true
+                width: ListView.view.width
+                // A row kept for reuse is out of sight and out of a screen reader's reach.
+                ListView.onPooled: visible = false
+                ListView.onReused: visible = true
                 headline: Formats.mediumDate(date) + " — " + Formats.timeOfDay(date)
                 supportingText: decisionLabel
                 supportingTextFont: Theme.bodySmall

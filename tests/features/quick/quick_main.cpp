@@ -2,6 +2,9 @@
 #include "features/cases/application/cases_providers.h"
 #include "features/clients/application/clients_controller.h"
 #include "features/clients/application/clients_providers.h"
+#include "features/expenses/application/expenses_controller.h"
+#include "features/expenses/application/expenses_providers.h"
+#include "features/expenses/domain/expense.h"
 #include "features/payments/application/payments_providers.h"
 #include "features/payments/domain/payment.h"
 #include "features/sessions/application/sessions_controller.h"
@@ -132,6 +135,17 @@ public:
         session.purpose = purpose;
         writes_.push_back(awaitWrite(container().read(bervasto::sessionsControllerProvider)->add(session)));
         return session.id;
+    }
+
+    // Stores a new expense of the case through the expenses' controller, with its description
+    // (none when empty). Gives its id.
+    Q_INVOKABLE QString writeExpense(const QString& caseId, double amount, const QString& description)
+    {
+        auto expense = bervasto::Expense::create(caseId, amount);
+        if (!description.isEmpty())
+            expense.description = description;
+        writes_.push_back(awaitWrite(container().read(bervasto::expensesControllerProvider)->add(expense)));
+        return expense.id;
     }
 
     // The same for a task through the tasks' controller.

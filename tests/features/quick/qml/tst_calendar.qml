@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Bervasto.Ui
 import Bervasto.Calendar
+import Bervasto.Navigation
 import "../../../support/qml/Tools.js" as Tools
 
 // The calendar screen over a real database; each test starts on an empty one.
@@ -151,6 +152,43 @@ Item {
             const x = card.mapToItem(screen, 0, 0).x
             fuzzyCompare(x, (screen.width - card.width) / 2, 1)
             compare(Tools.findOne(screen, "calendarDayList").width, card.width)
+        }
+
+        // A day of 400 sessions makes tiles only for the part of the list in view, also while it
+        // scrolls to the last one; that tile, reached by scrolling, opens its own case.
+        function test_a_long_day_makes_only_the_tiles_in_view() {
+            for (let i = 0; i < 400; ++i)
+                harness.writeSession("", "case-" + i, today(0, i), "")
+            Tools.settleDatabase(test, harness)
+            const screen = createTemporaryObject(calendarScreen, root)
+            tryCompare(screen.dayEvents, "count", 400, 10000)
+            const list = Tools.findOne(screen, "calendarDayList")
+            const tiles = () => Tools.findAll(list, n => n.objectName === "calendarSession" && n.visible)
+            const made = () => Tools.findAll(list, n => n.objectName === "calendarSession").length
+            tryVerify(() => tiles().length > 0, 5000)
+            // Those in view and in the view's buffer beyond either edge, and one cut at each end.
+            const inView = Math.ceil((list.height + 2 * list.cacheBuffer) / (tiles()[0].height + list.spacing)) + 2
+            verify(made() <= inView, made() + " tiles made for " + inView + " in view")
+
+            // Latest first: the day's first session (at 00:00, of case-0) is the list's last tile.
+            const shows = tile => {
+                const top = tile.mapToItem(list, 0, 0).y
+                return top >= 0 && top + tile.height <= list.height
+            }
+            let last = null
+            for (let step = 0; step < 1000 && !last; ++step) {
+                list.contentY = Math.min(list.contentY + list.height * 0.9, list.originY + list.contentHeight + list.bottomMargin - list.height)
+                waitForRendering(list)
+                verify(tiles().length <= inView, tiles().length + " tiles shown at " + list.contentY)
+                verify(made() <= 2 * inView, made() + " tiles made at " + list.contentY)
+                last = tiles().find(t => t.caseId === "case-0" && shows(t)) || null
+                if (!last && list.atYEnd)
+                    break
+            }
+            verify(last, "the day's first session shows at the list's end")
+            mouseClick(last)
+            tryCompare(Router, "location", Locations.caseDetail("case-0"), 5000)
+            Router.go("/")
         }
 
         function test_months_stay_within_bounds() {

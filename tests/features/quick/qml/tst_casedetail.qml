@@ -418,6 +418,140 @@ Item {
             tryCompare(Tools.findOne(screen, "feeText"), "text", "٥٠٠ ج.م", 5000)
         }
 
+        // Writes `count` sessions of the case a day apart, from 1 January 2020 at 09:00; gives their
+        // ids, the earliest first (the section lists it last).
+        function writeSessions(caseId, count) {
+            const ids = []
+            for (let i = 0; i < count; ++i)
+                ids.push(harness.writeSession("", caseId, new Date(2020, 0, 1 + i, 9, 0), "جلسة " + i))
+            Tools.settleDatabase(test, harness)
+            return ids
+        }
+
+        function sessionRowsMade(screen) {
+            return Tools.findAll(Tools.findOne(screen, "caseSessionsSection"), n => n.objectName === "sessionRow").length
+        }
+
+        // Whether `item` shows whole inside the page's view.
+        function inView(page, item) {
+            const top = item.mapToItem(page, 0, 0).y
+            return item.visible && top >= 0 && top + item.height <= page.height
+        }
+
+        // A case of 400 sessions makes rows only for the part of the page in view, also while the
+        // page scrolls down to the last one (the page still as tall as all of them); that row,
+        // reached by scrolling, opens its own session.
+        function test_12_a_long_list_makes_only_the_rows_in_view() {
+            const id = addCase({ caseNumber: "400" })
+            const ids = writeSessions(id, 400)
+            const screen = openDetail(id)
+            const section = Tools.findOne(screen, "caseSessionsSection")
+            const page = Tools.findOne(screen, "detailBody")
+            tryCompare(section.sessions, "count", 400, 10000)
+            tryVerify(() => rows(screen, "sessionRow").length > 0, 5000)
+            const rowHeight = rows(screen, "sessionRow")[0].height
+            // The rows that fit in the view, and one cut at each edge.
+            const inPage = Math.ceil(page.height / rowHeight) + 2
+            verify(sessionRowsMade(screen) <= inPage, sessionRowsMade(screen) + " rows made for " + inPage + " in view")
+            verify(page.contentHeight > 400 * rowHeight, "the page holds every row: " + page.contentHeight)
+            // The wheel over a row scrolls the page, as over any other part of it.
+            const row = rows(screen, "sessionRow").find(r => inView(page, r))
+            verify(row, "a row shows")
+            mouseWheel(row, row.width / 2, row.height / 2, 0, -120)
+            tryVerify(() => page.contentY > 0, 5000, "the page scrolls under the wheel")
+
+            // Down a view at a time, as the scroll bar's track takes it: the rows in view are made
+            // or taken back from those that left it, which wait hidden for the next step.
+            let last = null
+            for (let step = 0; step < 1000 && !last; ++step) {
+                page.contentY = Math.min(page.contentHeight - page.height, page.contentY + page.height * 0.9)
+                waitForRendering(page)
+                const shown = rows(screen, "sessionRow").length
+                verify(shown <= inPage, shown + " rows shown at " + page.contentY)
+                verify(sessionRowsMade(screen) <= 2 * inPage, sessionRowsMade(screen) + " rows made at " + page.contentY)
+                last = rows(screen, "sessionRow").find(r => r.sessionId === ids[0] && inView(page, r)) || null
+                if (!last && page.atYEnd)
+                    break
+            }
+            verify(last, "the earliest session shows at the list's end")
+            compare(last.headline.indexOf(Formats.mediumDate(new Date(2020, 0, 1, 9, 0))), 0)
+            openSheet(last, "sessionPurposeField")
+            compare(shown("sessionPurposeField").text, "جلسة 0")
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => Sheets.current === null, 5000)
+        }
+
+        // Tab from the last row in view goes to the next row, which the page scrolls into view.
+        function test_13_tab_through_a_long_list_scrolls_the_page() {
+            const id = addCase({ caseNumber: "120" })
+            writeSessions(id, 120)
+            const screen = openDetail(id)
+            const page = Tools.findOne(screen, "detailBody")
+            const section = Tools.findOne(screen, "caseSessionsSection")
+            tryCompare(section.sessions, "count", 120, 10000)
+            tryVerify(() => rows(screen, "sessionRow").some(r => inView(page, r)), 5000)
+            const lowest = () => rows(screen, "sessionRow").filter(r => inView(page, r))
+                .sort((a, b) => b.mapToItem(page, 0, 0).y - a.mapToItem(page, 0, 0).y)[0]
+            const start = lowest()
+            start.forceActiveFocus(Qt.TabFocusReason)
+            for (let i = 0; i < 20; ++i) {
+                const before = Tools.findAll(section, n => n.objectName === "sessionRow" && n.activeFocus)[0]
+                verify(before, "a row has the focus before Tab " + i)
+                const date = before.date
+                keyClick(Qt.Key_Tab)
+                const focused = () => Tools.findAll(section, n => n.objectName === "sessionRow" && n.activeFocus)[0]
+                tryVerify(() => focused() !== undefined && focused().date < date, 5000, "Tab " + i + " moves down the list")
+                tryVerify(() => inView(page, focused()), 5000, "the row of Tab " + i + " shows")
+            }
+            verify(page.contentY > 0, "the page scrolled")
+            verify(rows(screen, "sessionRow").length <= Math.ceil(page.height / start.height) + 2)
+
+            // Shift+Tab from the highest row in view goes back up, the page following.
+            const highest = rows(screen, "sessionRow").filter(r => inView(page, r))
+                .sort((a, b) => a.mapToItem(page, 0, 0).y - b.mapToItem(page, 0, 0).y)[0]
+            highest.forceActiveFocus(Qt.BacktabFocusReason)
+            const scrolled = page.contentY
+            for (let i = 0; i < 5; ++i) {
+                const before = Tools.findAll(section, n => n.objectName === "sessionRow" && n.activeFocus)[0]
+                const date = before.date
+                keyClick(Qt.Key_Backtab)
+                const focused = () => Tools.findAll(section, n => n.objectName === "sessionRow" && n.activeFocus)[0]
+                tryVerify(() => focused() !== undefined && focused().date > date, 5000, "Shift+Tab " + i + " moves up the list")
+                tryVerify(() => inView(page, focused()), 5000, "the row of Shift+Tab " + i + " shows")
+            }
+            verify(page.contentY < scrolled, "the page scrolled back up")
+        }
+
+        // Expenses with and without a description are rows of two heights. Scrolled down to the
+        // total, the rows in view follow each other without a gap or an overlap, and the last one
+        // ends where the list does, above the total.
+        function test_14_rows_of_two_heights_keep_their_places() {
+            const id = addCase({ caseNumber: "150" })
+            for (let i = 0; i < 150; ++i)
+                harness.writeExpense(id, 10 + i, i % 3 ? "" : "رسوم " + i)
+            Tools.settleDatabase(test, harness)
+            const screen = openDetail(id)
+            const section = Tools.findOne(screen, "caseExpensesSection")
+            const page = Tools.findOne(screen, "detailBody")
+            tryCompare(section.expenses, "count", 150, 10000)
+            const total = Tools.findOne(screen, "expensesTotal")
+            tryCompare(total, "text", "١٢٦٧٥ ج.م", 5000)
+            const list = Tools.findOne(section, "pageListView").parent
+            const pageY = item => item.mapToItem(page.contentItem, 0, 0).y
+            const shown = () => rows(screen, "expenseRow").filter(r => inView(page, r)).sort((a, b) => pageY(a) - pageY(b))
+            for (let step = 0; step < 200 && !inView(page, total); ++step) {
+                page.contentY = Math.min(page.contentHeight - page.height, page.contentY + page.height * 0.9)
+                waitForRendering(page)
+                const inOrder = shown()
+                for (let i = 1; i < inOrder.length; ++i)
+                    fuzzyCompare(pageY(inOrder[i]), pageY(inOrder[i - 1]) + inOrder[i - 1].height + 4, 1)
+            }
+            verify(inView(page, total), "the total shows")
+            const lastRow = shown().pop()
+            fuzzyCompare(pageY(lastRow) + lastRow.height, pageY(list) + list.height, 1)
+            verify(pageY(list) + list.height < pageY(total), "the list ends above the total")
+        }
+
         // A store that fails leaves the sheet open with what was typed and says so over it.
         function test_11_a_failed_save_keeps_the_sheet_and_says_so() {
             const screen = openDetail(addCase({ caseNumber: "33" }))

@@ -12,6 +12,18 @@ Item {
 
     Component { id: sectionComponent; CaseDocumentsSection { width: root.width } }
     Component { id: scanComponent; ScanDocumentScreen {} }
+    // The section in a page that scrolls, as the case detail screen holds it.
+    Component {
+        id: pageComponent
+        Flickable {
+            property alias section: pageSection
+            width: root.width
+            height: 480
+            clip: true
+            contentHeight: pageSection.implicitHeight
+            CaseDocumentsSection { id: pageSection; width: parent.width; caseId: "case-1" }
+        }
+    }
     Item { id: host; anchors.fill: parent }
     SignalSpy { id: noteSpy; signalName: "noteShown" }
     SignalSpy { id: cornersSpy; signalName: "cornersChanged" }
@@ -104,7 +116,7 @@ Item {
             verify(!empty.visible)
             // A new row sits at the layout's origin, over the buttons, until the layout places it.
             const attachButton = find(s, "attachButton")
-            tryVerify(() => findAll(s, "documentRow").every(r => r.y >= attachButton.height), 5000)
+            tryVerify(() => findAll(s, "documentRow").every(r => r.mapToItem(s, 0, 0).y >= attachButton.mapToItem(s, 0, attachButton.height).y), 5000)
 
             // A file over the limit is refused with the note before it is read.
             harness.offerFile("big.pdf", 5242881)
@@ -169,6 +181,36 @@ Item {
             compare(size.font.pixelSize, Theme.bodySmall.pixelSize)
             compare(size.color, Theme.onSurfaceVariant)
             shoot(s, "case-documents-scanned-name")
+        }
+
+        // In a page that scrolls, 60 documents make rows only for the part in view; the last one,
+        // reached by scrolling the page, opens its own file.
+        function test_many_documents_in_a_page_make_only_the_rows_in_view() {
+            for (let i = 0; i < 60; ++i)
+                harness.storeDocument("case-1", "doc-" + i + ".pdf", "%PDF-1.4 " + i)
+            const page = createTemporaryObject(pageComponent, host)
+            const s = page.section
+            tryCompare(s.documents, "count", 60, 10000)
+            const shown = () => findAll(s, "documentRow").filter(r => r.visible)
+            tryVerify(() => shown().length > 0, 5000)
+            const inView = Math.ceil(page.height / shown()[0].height) + 2
+            verify(findAll(s, "documentRow").length <= inView, findAll(s, "documentRow").length + " rows made")
+            verify(page.contentHeight > 60 * shown()[0].height, "the page holds every row")
+            // Newest first: the first stored is the last row.
+            const last = () => shown().find(r => r.fileName === "doc-0.pdf"
+                                             && r.mapToItem(page, 0, 0).y >= 0
+                                             && r.mapToItem(page, 0, 0).y + r.height <= page.height)
+            for (let step = 0; step < 200 && !last(); ++step) {
+                page.contentY = Math.min(page.contentHeight - page.height, page.contentY + page.height * 0.9)
+                waitForRendering(page)
+                verify(shown().length <= inView, shown().length + " rows shown at " + page.contentY)
+                if (page.atYEnd && !last())
+                    break
+            }
+            verify(last(), "the first document shows at the list's end")
+            mouseClick(last())
+            tryVerify(() => harness.launched.length === 1, 5000)
+            verify(harness.launched[0].endsWith("/doc-0.pdf"), harness.launched[0])
         }
 
         function test_scan_button_opens_the_scan_screen_from_the_gallery() {
