@@ -6,8 +6,9 @@
 // any exact search has to make (`floor_ms`, `ratio`). `BM_SearchCorpusAfterOneWrite` is what a
 // write to one case costs the search: the kept corpus after one case changed, next to the corpus
 // made whole (`whole_ms`). `BM_SearchModelKeystroke` is the keystroke as the screen's list model
-// takes it: the query set on a filtered list model over the corpus provider, from the text to the
-// model's rows changed (no view attached). Goal: under 16 ms a keystroke.
+// takes it (no view attached): the rows found off the UI thread, and the UI thread's part of it
+// (`ui_ms`); `BM_SearchModelKeystrokeOnTheUiThread` the same model matching on the UI thread, as
+// before. `/2` is ten times `/0`: 360,000 records. Goal: under 16 ms a keystroke on the UI thread.
 
 #include "benchmark_main.h"
 #include "core/db/row_list.h"
@@ -18,12 +19,20 @@
 #include "features/clients/domain/client.h"
 #include "features/process_servers/domain/process_server.h"
 #include "features/search/application/global_search.h"
+#include "features/search/application/search_matcher.h"
+#include "features/search/presentation/search_results_source.h"
 #include "features/tasks/domain/task.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
 
 namespace bervasto {
 namespace {
@@ -67,9 +76,14 @@ Office makeOffice(int clientCount, int caseCount, int taskCount, int serverCount
 
 const Office& office(int size)
 {
-    static const Office offices[]
-        = { makeOffice(10'000, 20'000, 5'000, 1'000), makeOffice(5'000, 20'000, 30'000, 200) };
-    return offices[size];
+    // Made at first use: the largest holds 360,000 records.
+    static std::unique_ptr<const Office> offices[3];
+    static const int sizes[3][4]
+        = { { 10'000, 20'000, 5'000, 1'000 }, { 5'000, 20'000, 30'000, 200 }, { 100'000, 200'000, 50'000, 10'000 } };
+    if (!offices[size])
+        offices[size] = std::make_unique<const Office>(
+            makeOffice(sizes[size][0], sizes[size][1], sizes[size][2], sizes[size][3]));
+    return *offices[size];
 }
 
 double seconds(std::chrono::steady_clock::duration d)
@@ -172,7 +186,11 @@ protected:
     bool changesRowsInPlace() const override { return false; }
 };
 
-void BM_SearchModelKeystroke(benchmark::State& state)
+const QString kTyped[] = { QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("123"), QStringLiteral("1234"),
+    QStringLiteral("إيجار"), QStringLiteral("لا يوجد") };
+
+// The same model matching on the UI thread, as it did before: the keystroke is the query set.
+void BM_SearchModelKeystrokeOnTheUiThread(benchmark::State& state)
 {
     const Office& o = office(int(state.range(0)));
     di::ProviderContainer container;
@@ -181,14 +199,12 @@ void BM_SearchModelKeystroke(benchmark::State& state)
         { { "kind", [](const SearchRow& r) { return r.header ? QStringLiteral("header") : groupName(r.group); } },
             { "recordId", &SearchRow::id }, { "title", &SearchRow::title }, { "subtitle", &SearchRow::subtitle } },
         &SearchRow::key, &searchRowMatches));
-    const QString texts[] = { QStringLiteral("1"), QStringLiteral("12"), QStringLiteral("123"), QStringLiteral("1234"),
-        QStringLiteral("إيجار"), QStringLiteral("لا يوجد") };
     qsizetype i = 0;
     double total = 0;
     qsizetype shown = 0;
     for ([[maybe_unused]] auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        model.setQuery(texts[i++ % std::size(texts)]);
+        model.setQuery(kTyped[i++ % std::size(kTyped)]);
         const auto t1 = std::chrono::steady_clock::now();
         shown += model.count();
         total += seconds(t1 - t0);
@@ -196,6 +212,72 @@ void BM_SearchModelKeystroke(benchmark::State& state)
     }
     const double n = double(state.iterations());
     state.counters["keystroke_ms"] = total * 1000 / n;
+    state.counters["shown_per_keystroke"] = double(shown) / n;
+    state.counters["goal_ms"] = 16;
+}
+
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The screen's model as it is: the query set on it (`set_ms`), the rows found on the search's
+// worker and posted back, then taken into the model (`apply_ms`); `ui_ms` is the UI thread's part
+// of a keystroke (the two; the goal), `rows_in_ms` the time from the text to its rows in the
+// model, next to the floor (every text searched once) in the same run.
+void BM_SearchModelKeystroke(benchmark::State& state)
+{
+    const Office& o = office(int(state.range(0)));
+    const RowList<SearchRow> corpus = searchCorpus(o.cases, o.clients, o.servers, o.tasks);
+    di::ProviderContainer container;
+    container.overrideWithValue(searchCorpusProvider, corpus);
+    const std::shared_ptr<SearchMatcher> matcher = SearchMatcher::make(container);
+    // Listeners run in the order they came: this one before the model's.
+    double applyStarted = 0;
+    const Subscription first = matcher->addListener([&] { applyStarted = threadSeconds(); });
+    double applied = 0;
+    QString matched;
+    matcher->setOnMatched([&](const QString& text) {
+        applied = threadSeconds();
+        matched = text;
+    });
+    ResultsModel model(makeSearchResultsSource(matcher));
+    qsizetype i = 0;
+    double set = 0;
+    double apply = 0;
+    double rowsIn = 0;
+    double floor = 0;
+    qsizetype shown = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        const QString& text = kTyped[i++ % std::size(kTyped)];
+        matched.clear();
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = threadSeconds();
+        model.setQuery(text);
+        const double c1 = threadSeconds();
+        while (matched != text) {
+            if (std::chrono::steady_clock::now() - t0 > std::chrono::minutes(1))
+                throw std::runtime_error("the search's rows never came");
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(floorMatches(corpus, text));
+        const auto t2 = std::chrono::steady_clock::now();
+        shown += model.count();
+        set += c1 - c0;
+        apply += applied - applyStarted;
+        rowsIn += seconds(t1 - t0);
+        floor += seconds(t2 - t1);
+        state.SetIterationTime((c1 - c0) + (applied - applyStarted));
+    }
+    const double n = double(state.iterations());
+    state.counters["set_ms"] = set * 1000 / n;
+    state.counters["apply_ms"] = apply * 1000 / n;
+    state.counters["ui_ms"] = (set + apply) * 1000 / n;
+    state.counters["rows_in_ms"] = rowsIn * 1000 / n;
+    state.counters["floor_ms"] = floor * 1000 / n;
     state.counters["shown_per_keystroke"] = double(shown) / n;
     state.counters["goal_ms"] = 16;
 }
@@ -211,16 +293,30 @@ void loadAverage(benchmark::State& state)
 } // namespace
 } // namespace bervasto
 
-BENCHMARK(bervasto::BM_SearchKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(bervasto::BM_SearchKeystroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(bervasto::BM_SearchCorpusAfterOneWrite)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
+BENCHMARK(bervasto::BM_SearchModelKeystrokeOnTheUiThread)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(bervasto::BM_SearchModelKeystroke)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -122,7 +122,12 @@ void ProviderListModel::update()
     // without a value the model is empty.
     try {
         source_->takeIncoming();
-        syncRows();
+        // The same list again (a filter's query changed while its rows are still to come, a
+        // status change): stepping through it would find nothing, at a cost linear in its rows.
+        if (source_->incomingIsCurrent())
+            source_->adoptIncoming();
+        else
+            syncRows();
     } catch (...) {
         if (source_->editing()) {
             // Stopped halfway: show the new list whole rather than a mix.

@@ -32,6 +32,8 @@ public:
     virtual void setBlankMatchesNothing(bool) { }
     virtual int currentCount() const = 0;
     virtual int incomingCount() const = 0;
+    // The incoming rows are the very list shown (it was shared, so nothing in it changed).
+    virtual bool incomingIsCurrent() const { return false; }
     // Rows are matched by key when the model has one, else by position.
     virtual bool keyed() const = 0;
     virtual QString currentKey(int row) const = 0;

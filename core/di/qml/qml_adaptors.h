@@ -307,6 +307,13 @@ public:
     }
     int currentCount() const override { return int(editing_ ? edit_.size() : std::size(shown_)); }
     int incomingCount() const override { return int(std::size(incoming_)); }
+    bool incomingIsCurrent() const override
+    {
+        if constexpr (requires { incoming_.isSharedWith(shown_); })
+            return !editing_ && !std::empty(shown_) && incoming_.isSharedWith(shown_);
+        else
+            return false;
+    }
     bool keyed() const override { return static_cast<bool>(key_); }
     QString currentKey(int row) const override { return key_(currentRow(row)); }
     QString incomingKey(int row) const override { return key_(incomingRow(row)); }

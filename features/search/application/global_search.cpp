@@ -241,6 +241,27 @@ QList<SearchRow> searchResults(const RowList<SearchRow>& corpus, const QString& 
     return out;
 }
 
+std::optional<RowList<SearchRow>> matchingRows(
+    const RowList<SearchRow>& corpus, const QString& trimmed, const std::function<bool()>& stop)
+{
+    // Often enough that a run overtaken by a newer keystroke ends within a fraction of a frame.
+    constexpr qsizetype kRowsBetweenChecks = 4096;
+    RowList<SearchRow> out;
+    if (trimmed.isEmpty())
+        return out;
+    qsizetype untilCheck = kRowsBetweenChecks;
+    for (auto it = corpus.begin(); it != corpus.end(); ++it) {
+        if (--untilCheck == 0) {
+            if (stop && stop())
+                return std::nullopt;
+            untilCheck = kRowsBetweenChecks;
+        }
+        if (searchRowMatches(*it, trimmed))
+            out.append(it.shared());
+    }
+    return out;
+}
+
 const di::Provider<std::shared_ptr<SearchCorpusKeeper>> searchCorpusKeeperProvider { "searchCorpusKeeperProvider",
     [](di::Ref) { return std::make_shared<SearchCorpusKeeper>(); } };
 

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace bervasto {
 
@@ -83,6 +85,11 @@ bool searchRowMatches(const SearchRow& row, const QString& trimmed);
 
 // The results for a search text as typed: its rows that match, in order.
 QList<SearchRow> searchResults(const RowList<SearchRow>& corpus, const QString& query);
+
+// The same for a trimmed text, the rows shared with the corpus; nullopt once `stop` (asked every
+// few thousand rows) says the result is no longer wanted.
+std::optional<RowList<SearchRow>> matchingRows(
+    const RowList<SearchRow>& corpus, const QString& trimmed, const std::function<bool()>& stop = {});
 
 // The corpus over the live lists; a list that is loading or failed counts as empty.
 extern const di::Provider<RowList<SearchRow>> searchCorpusProvider;

@@ -12,6 +12,7 @@ import Bervasto.ProcessServers
 
 // The office-wide search: a field in place of the title, and the matching cases, clients, process
 // servers and tasks in their groups, matched in C++ as the user types. Leaving forgets the text.
+// The prompt and the empty view follow the text the rows were found for, so they change with them.
 ScreenPage {
     id: screen
 
@@ -80,7 +81,7 @@ ScreenPage {
     EmptyState {
         objectName: "searchPrompt"
         anchors.fill: parent
-        visible: searchResults.trimmedQuery.length === 0
+        visible: searchResults.matchedQuery.length === 0
         message: "اكتب للبحث في الموكلين والدعاوى والمحضرين والمهام"
         iconName: "search"
     }
@@ -88,7 +89,7 @@ ScreenPage {
     EmptyState {
         objectName: "searchNoResults"
         anchors.fill: parent
-        visible: searchResults.trimmedQuery.length > 0 && searchResults.count === 0
+        visible: searchResults.matchedQuery.length > 0 && searchResults.count === 0
         message: "لا نتائج"
         iconName: "search_off"
     }
@@ -100,7 +101,7 @@ ScreenPage {
         // One centred column of the readable width on a wide window.
         anchors.leftMargin: Math.max(0, (parent.width - Theme.readableWidth) / 2)
         anchors.rightMargin: anchors.leftMargin
-        visible: searchResults.trimmedQuery.length > 0 && searchResults.count > 0
+        visible: searchResults.matchedQuery.length > 0 && searchResults.count > 0
         clip: true
         model: searchResults
         boundsBehavior: Flickable.StopAtBounds

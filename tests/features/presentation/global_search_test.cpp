@@ -2,12 +2,18 @@
 #include "features/clients/domain/client.h"
 #include "features/process_servers/domain/process_server.h"
 #include "features/search/application/global_search.h"
+#include "features/search/application/search_matcher.h"
 #include "features/tasks/domain/task.h"
+
+#include "support/run.h"
 
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
+
 #include <algorithm>
 #include <functional>
+#include <ostream>
 
 namespace bervasto {
 namespace {
@@ -244,6 +250,72 @@ TEST(GlobalSearch, TheKeptCorpusIsTheWholeOneAfterEveryChange)
             EXPECT_EQ(searchResults(kept, query), searchResults(whole, query)) << step.name;
     }
 }
+
+struct OvertakingCase {
+    const char* name;
+    QString overtakenBy; // typed while the run for "1" is held on the worker
+    QString last; // typed after it, when it is blank
+};
+
+void PrintTo(const OvertakingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SearchMatcherTest : public ::testing::TestWithParam<OvertakingCase> { };
+
+// The run for an earlier text finishes on the worker after a later text was typed: its rows never
+// replace the later text's, and the rows shown are always those of the text shown as matched.
+TEST_P(SearchMatcherTest, ALaterTextsRowsAreNeverReplacedByAnEarlierOnes)
+{
+    const OvertakingCase& c = GetParam();
+    const Office office;
+    const RowList<SearchRow> corpus = searchCorpus(office.cases, office.clients, office.servers, office.tasks);
+    di::ProviderContainer container;
+    container.overrideWithValue(searchCorpusProvider, corpus);
+    QSemaphore held;
+    QSemaphore release;
+    const auto matcher = SearchMatcher::make(container, [&](const QString& text) {
+        if (text == QStringLiteral("1")) {
+            held.release();
+            release.tryAcquire(1, test::scaledMs(20000));
+        }
+    });
+    const auto keysOf = [](const auto& rows) {
+        QStringList keys;
+        for (const SearchRow& row : rows)
+            keys.append(row.key());
+        return keys;
+    };
+    QStringList shownFor;
+    const Subscription listening = matcher->addListener([&] {
+        shownFor.append(matcher->matchedQuery());
+        EXPECT_EQ(keysOf(matcher->get()), keysOf(searchResults(corpus, matcher->matchedQuery())))
+            << "the rows shown for " << matcher->matchedQuery().toStdString();
+    });
+
+    matcher->setQuery(QStringLiteral("1"));
+    ASSERT_TRUE(held.tryAcquire(1, test::scaledMs(20000))) << "the run for \"1\" never reached the worker";
+    matcher->setQuery(c.overtakenBy);
+    if (c.overtakenBy.isEmpty()) {
+        EXPECT_EQ(matcher->matchedQuery(), QString()) << "a blank text shows nothing at once";
+        EXPECT_TRUE(matcher->get().isEmpty());
+    }
+    release.release();
+    const QString last = c.overtakenBy.isEmpty() ? c.last : c.overtakenBy;
+    matcher->setQuery(last);
+    // The worker runs one text after the other: once the last text's rows are in, whatever the
+    // held run posted has arrived before them.
+    ASSERT_TRUE(test::spinUntil([&] { return matcher->matchedQuery() == last; }));
+    EXPECT_EQ(shownFor, QStringList { last });
+    EXPECT_EQ(keysOf(matcher->get()), keysOf(searchResults(corpus, last)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, SearchMatcherTest,
+    ::testing::Values(OvertakingCase { "byALongerText", QStringLiteral("12"), {} },
+        OvertakingCase { "byAnotherText", QStringLiteral("زد"), {} },
+        OvertakingCase { "byABlankTextThenAnother", QString(), QStringLiteral("123") }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace bervasto
