@@ -1,7 +1,7 @@
 #include "app/lock/lock_module.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_scope.h"
+#include "core/ui/keep_qml_module.h"
 
 #include <QPointer>
 #include <QQmlEngine>

@@ -2,7 +2,6 @@
 
 #include "app/lock/current_pin.h"
 #include "app/settings/theme_mode.h"
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
@@ -10,6 +9,7 @@
 #include "core/providers/core_providers.h"
 #include "core/providers/lock_providers.h"
 #include "core/security/app_lock.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/backup/application/backup_flows.h"
 #include "features/sync/application/sync_providers.h"

@@ -1,8 +1,8 @@
 #include "app/shell/shell_module_setup.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/navigation/router_qml.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 
 #include <QQmlEngine>
 

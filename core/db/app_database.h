@@ -42,7 +42,7 @@ private:
 };
 } // namespace detail
 
-// The application's database: the twelve tables under schema version 12, over one connection.
+// The application's database: the twelve tables under schema::kVersion, over one connection.
 //
 //   const CasesTable& cases = db->cases();
 //   QList<CaseRow> live = co_await db->select(cases).where(cases.isDeleted.equals(false))
@@ -54,8 +54,6 @@ private:
 // calling thread. Make it, and listen to its streams, on one thread (the UI thread).
 class AppDatabase {
 public:
-    static constexpr int schemaVersion = 12;
-
     explicit AppDatabase(std::shared_ptr<DatabaseConnection> connection);
     ~AppDatabase();
     AppDatabase(const AppDatabase&) = delete;

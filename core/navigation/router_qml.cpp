@@ -1,5 +1,5 @@
 #include "core/navigation/router_qml.h"
-#include "core/di/qml/keep_qml_module.h"
+#include "core/ui/keep_qml_module.h"
 
 #include <QPointer>
 #include <QQmlEngine>

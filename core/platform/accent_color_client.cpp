@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace accent_color = plugins::protocol::accent_color;
+namespace accent_color = protocol::accent_color;
 
 AccentColorClient::AccentColorClient()
     : AccentColorClient(appMessenger())

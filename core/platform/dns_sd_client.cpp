@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace dns_sd = plugins::protocol::dns_sd;
+namespace dns_sd = protocol::dns_sd;
 
 namespace {
 

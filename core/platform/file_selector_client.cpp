@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace file_selector = plugins::protocol::file_selector;
+namespace file_selector = protocol::file_selector;
 
 namespace {
 

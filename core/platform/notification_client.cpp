@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace notifications = plugins::protocol::notifications;
+namespace notifications = protocol::notifications;
 
 NotificationClient::NotificationClient()
     : NotificationClient(appMessenger())

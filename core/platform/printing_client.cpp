@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace printing = plugins::protocol::printing;
+namespace printing = protocol::printing;
 
 PrintingClient::PrintingClient()
     : PrintingClient(appMessenger())

@@ -5,7 +5,7 @@
 
 namespace bervasto {
 
-namespace secure_storage = plugins::protocol::secure_storage;
+namespace secure_storage = protocol::secure_storage;
 
 SecureKeyStore::SecureKeyStore()
     : SecureKeyStore(platform::appMessenger())

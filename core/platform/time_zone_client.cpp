@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace time_zone = plugins::protocol::time_zone;
+namespace time_zone = protocol::time_zone;
 
 TimeZoneClient::TimeZoneClient()
     : TimeZoneClient(appMessenger())

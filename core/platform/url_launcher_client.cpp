@@ -5,7 +5,7 @@
 
 namespace bervasto::platform {
 
-namespace url_launcher = plugins::protocol::url_launcher;
+namespace url_launcher = protocol::url_launcher;
 
 UrlLauncherClient::UrlLauncherClient()
     : UrlLauncherClient(appMessenger())

@@ -7,7 +7,7 @@
 
 namespace bervasto::platform {
 
-namespace windows_hello = plugins::protocol::windows_hello;
+namespace windows_hello = protocol::windows_hello;
 
 WindowsHelloClient::WindowsHelloClient()
     : WindowsHelloClient(appMessenger())

@@ -1,7 +1,7 @@
 #include "core/ui/module_setup.h"
 
 #include "bervasto/base/errors.h"
-#include "core/di/qml/keep_qml_module.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/ui/password_accessibility.h"
 
 #include <QDir>

@@ -1,6 +1,5 @@
 # The sync manager, the sync service and its providers (no Qt Quick).
 add_library(bervasto_sync_service STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/application/broadcast.h
   ${CMAKE_CURRENT_LIST_DIR}/application/sync_manager.h ${CMAKE_CURRENT_LIST_DIR}/application/sync_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/application/sync_service.h ${CMAKE_CURRENT_LIST_DIR}/application/sync_service.cpp
   ${CMAKE_CURRENT_LIST_DIR}/application/sync_settings.h

@@ -253,7 +253,7 @@ TEST_P(EveryOldVersionTest, UpgradesToTheCurrentShapeKeepingEveryRow)
         await(db->into(db->clients()).insert(client2));
     }
 
-    EXPECT_EQ(userVersion(path), 12);
+    EXPECT_EQ(userVersion(path), schema::kVersion);
     SqliteConnection db = raw(path);
     EXPECT_EQ(schemaOf(db), migratedSchema(version));
     const SqlResult typeOfYear = db.query(QStringLiteral("SELECT typeof(year) FROM cases WHERE id = 'k1';"));
@@ -270,7 +270,7 @@ TEST_P(EveryOldVersionTest, UpgradesToTheCurrentShapeKeepingEveryRow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, EveryOldVersionTest, ::testing::Range(1, 12),
+INSTANTIATE_TEST_SUITE_P(Versions, EveryOldVersionTest, ::testing::Range(1, schema::kVersion),
     [](const auto& info) { return "v" + std::to_string(info.param); });
 
 // The statements a version-1 file is brought up with, in the order of the steps, and the column
@@ -369,7 +369,7 @@ TEST_P(InterruptedUpgradeTest, CompletesOnTheNextOpen)
         EXPECT_EQ(failureOf(db->select(db->clients()).get()), QString());
         EXPECT_EQ(await(db->select(db->cases()).get()).size(), 2);
     }
-    EXPECT_EQ(userVersion(path), 12);
+    EXPECT_EQ(userVersion(path), schema::kVersion);
     SqliteConnection db = raw(path);
     EXPECT_EQ(schemaOf(db), migratedSchema(c.version));
 }
@@ -414,7 +414,7 @@ TEST_F(MigrationTest, FailedUpgradeIsRememberedUntilRestartAndLeavesTheFileAsItW
     auto db = openAppDatabaseAt(path, kKey);
     EXPECT_EQ(await(db->select(db->cases()).get()).size(), 2);
     db.reset();
-    EXPECT_EQ(userVersion(path), 12);
+    EXPECT_EQ(userVersion(path), schema::kVersion);
 }
 
 TEST_F(MigrationTest, RebuildKeepsSavedIndexesTriggersAndViews)
@@ -446,17 +446,18 @@ TEST_F(MigrationTest, RebuildKeepsSavedIndexesTriggersAndViews)
 TEST_F(MigrationTest, FileFromALaterVersionKeepsItsVersion)
 {
     const QString path = file(QStringLiteral("later.db"));
-    buildFile(path, 12);
+    buildFile(path, schema::kVersion);
     {
         SqliteConnection db = raw(path);
-        db.execScript(QStringLiteral("PRAGMA user_version = 13; CREATE TABLE later_table (x);"));
+        db.execScript(
+            QStringLiteral("PRAGMA user_version = %1; CREATE TABLE later_table (x);").arg(schema::kVersion + 1));
     }
     {
         auto db = openAppDatabaseAt(path, kKey);
         EXPECT_EQ(await(db->select(db->cases()).get()).size(), 2);
         await(db->into(db->clients()).insert(sampleClient(QStringLiteral("new"))));
     }
-    EXPECT_EQ(userVersion(path), 13);
+    EXPECT_EQ(userVersion(path), schema::kVersion + 1);
     SqliteConnection db = raw(path);
     EXPECT_EQ(db.query(QStringLiteral("SELECT count(*) FROM later_table;")).row(0)[0], SqlValue(0));
 }
@@ -464,7 +465,7 @@ TEST_F(MigrationTest, FileFromALaterVersionKeepsItsVersion)
 TEST_F(MigrationTest, CurrentFileRunsNoStep)
 {
     const QString path = file(QStringLiteral("current.db"));
-    buildFile(path, 12);
+    buildFile(path, schema::kVersion);
     {
         // A step that ran would fail here: the rebuild cannot copy a cases table without year.
         SqliteConnection db = raw(path);
@@ -473,7 +474,7 @@ TEST_F(MigrationTest, CurrentFileRunsNoStep)
     auto db = openAppDatabaseAt(path, kKey);
     EXPECT_EQ(failureOf(db->directSelect(QStringLiteral("SELECT count(*) FROM cases;"))), QString());
     db.reset();
-    EXPECT_EQ(userVersion(path), 12);
+    EXPECT_EQ(userVersion(path), schema::kVersion);
 }
 
 } // namespace

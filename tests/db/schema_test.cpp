@@ -145,7 +145,7 @@ TEST_F(NewFileTest, HoldsTheTwelveTablesAtVersionTwelveAndTheDocumentsListIndex)
 
     auto rows = await(db->directSelect(QStringLiteral("PRAGMA user_version;")));
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].first(), SqlValue(12));
+    EXPECT_EQ(rows[0].first(), SqlValue(schema::kVersion));
 
     rows = await(db->directSelect(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY rowid;")));
     QStringList tables;
@@ -191,7 +191,6 @@ TEST_F(NewFileTest, AllTablesIsTheTwelveInOrderWithColumnNames)
     EXPECT_EQ(db->payments().columnNames(),
         (QStringList {
             "id", "updated_at", "device_id", "is_deleted", "is_starred", "case_id", "amount", "date", "note" }));
-    EXPECT_EQ(AppDatabase::schemaVersion, 12);
 }
 
 TEST_F(NewFileTest, FileIsEncryptedAndUsesTheWriteAheadLog)

@@ -18,7 +18,7 @@
 
 using namespace bervasto;
 using namespace bervasto::channels;
-namespace proto = bervasto::plugins::protocol::dns_sd;
+namespace proto = bervasto::protocol::dns_sd;
 
 namespace {
 
@@ -313,7 +313,7 @@ TEST(DnsSdPluginTest, RefusesMalformedCalls)
             test::await(channel.call(key(c.method), c.arguments));
             ADD_FAILURE() << "accepted";
         } catch (const PlatformException& e) {
-            EXPECT_EQ(e.code(), key(plugins::protocol::badArguments));
+            EXPECT_EQ(e.code(), key(protocol::badArguments));
         }
     }
     // Unknown handles are nothing to withdraw.

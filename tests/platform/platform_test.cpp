@@ -69,7 +69,7 @@ TEST_F(PlatformTest, AccentColourAnswersAreChecked)
     for (const Case& c :
         { Case { qint64(0xff336699), QColor::fromRgba(0xff336699), false }, Case { QVariant(), std::nullopt, false },
             Case { QStringLiteral("blue"), std::nullopt, true }, Case { qint64(-1), std::nullopt, true } }) {
-        MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::accent_color::channel))
+        MethodChannel(hub.platform(), QString::fromLatin1(protocol::accent_color::channel))
             .setMethodCallHandler([&c](const MethodCall&, const MethodReply& reply) { reply.success(c.answer); });
         if (c.fails) {
             EXPECT_THROW(await(platform::AccentColorClient(hub.module()).accentColor()), CodecException);
@@ -103,7 +103,7 @@ TEST_F(PlatformTest, WindowsHelloOutcomesAndTheReasonCrossTheChannel)
         const QVariant& answer = entry.first;
         const C expected = entry.second;
         QString reason;
-        MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::windows_hello::channel))
+        MethodChannel(hub.platform(), QString::fromLatin1(protocol::windows_hello::channel))
             .setMethodCallHandler([&](const MethodCall& call, const MethodReply& reply) {
                 reason = call.arguments.toMap().value(QStringLiteral("reason")).toString();
                 reply.success(answer);
@@ -211,7 +211,7 @@ TEST_F(PlatformTest, UrlLauncherNeedsAUrlText)
 {
     plugins::UrlLauncherPlugin plugin(hub.platform(), nullptr);
     try {
-        await(MethodChannel(hub.module(), QString::fromLatin1(plugins::protocol::url_launcher::channel))
+        await(MethodChannel(hub.module(), QString::fromLatin1(protocol::url_launcher::channel))
                   .call(QStringLiteral("launch"), QVariantMap { { QStringLiteral("url"), 5 } }));
         FAIL();
     } catch (const PlatformException& e) {
@@ -366,7 +366,7 @@ class SecureKeyStoreTest : public PlatformTest {
 protected:
     void answer(const std::function<void(const MethodCall&, const MethodReply&)>& handler)
     {
-        MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::secure_storage::channel))
+        MethodChannel(hub.platform(), QString::fromLatin1(protocol::secure_storage::channel))
             .setMethodCallHandler([this, handler](const MethodCall& call, const MethodReply& reply) {
                 calls.append(call);
                 handler(call, reply);

@@ -143,8 +143,8 @@ protected:
 
     QVariant call(const QString& method, const QVariant& arguments = {})
     {
-        return await(MethodChannel(hub.module(), QString::fromLatin1(plugins::protocol::windows_hello::channel))
-                         .call(method, arguments));
+        return await(
+            MethodChannel(hub.module(), QString::fromLatin1(protocol::windows_hello::channel)).call(method, arguments));
     }
 
     QString errorCode(const QString& method, const QVariant& arguments = {})
@@ -372,7 +372,7 @@ TEST_F(WindowsHelloTest, APromptStillOpenWhenThePluginGoesAwayEndsTheCallAndItsL
     script->mode = VerifierScript::Mode::Hold;
     auto plugin = makePlugin();
     std::optional<QString> code;
-    const MethodChannel channel(hub.module(), QString::fromLatin1(plugins::protocol::windows_hello::channel));
+    const MethodChannel channel(hub.module(), QString::fromLatin1(protocol::windows_hello::channel));
     auto confirm = [&]() -> QCoro::Task<void> {
         try {
             QCoro::Task<QVariant> answer = channel.call(QStringLiteral("authenticate"), reasonArgument(kReason));

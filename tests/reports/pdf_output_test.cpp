@@ -526,7 +526,7 @@ TEST_F(PrintPreview, ADocumentWithoutAUsableFontIsRefusedWithoutADialog)
         test::await(client.print(reportDocument(sampleSummary(), QByteArray("garbage"), true, kOutputTime)));
         FAIL() << "a garbage font was accepted";
     } catch (const channels::PlatformException& e) {
-        EXPECT_EQ(e.code(), QString::fromLatin1(plugins::protocol::printing::badDocument));
+        EXPECT_EQ(e.code(), QString::fromLatin1(protocol::printing::badDocument));
     }
     EXPECT_EQ(plugin.dialog(), nullptr);
 }

@@ -39,7 +39,7 @@
 namespace {
 
 using namespace bervasto;
-namespace proto = plugins::protocol::file_selector;
+namespace proto = protocol::file_selector;
 
 // One test's world: the database, the key store behind both the lock and the settings, a fixed
 // clock and the version the program reports.

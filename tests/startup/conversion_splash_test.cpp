@@ -37,7 +37,7 @@
 namespace bervasto {
 namespace {
 
-namespace secure_storage = plugins::protocol::secure_storage;
+namespace secure_storage = protocol::secure_storage;
 
 const QString kKey = QStringLiteral("c29tZS1kYXRhYmFzZS1rZXktb2YtdGhlLXRlc3Q=");
 constexpr int kDocuments = 1200;

@@ -158,8 +158,7 @@ TEST_F(BackupTest, AnEmptyDatabaseGivesABackupWithTheSchemaAndNoRows)
     EXPECT_TRUE(rowsOfBackup(backup, kPassword).isEmpty());
     SqliteConnection raw = SqliteConnection::open(backup);
     raw.key(kPassword.toUtf8());
-    EXPECT_EQ(
-        raw.query(QStringLiteral("PRAGMA user_version;")).row(0)[0], SqlValue(qint64(AppDatabase::schemaVersion)));
+    EXPECT_EQ(raw.query(QStringLiteral("PRAGMA user_version;")).row(0)[0], SqlValue(qint64(schema::kVersion)));
     EXPECT_EQ(raw.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table';")).rowCount(), 12);
 }
 

@@ -36,10 +36,10 @@ TEST_P(AccentThemesTest, ThemesFollowTheAnswer)
 {
     channels::ChannelHub hub;
     int calls = 0;
-    channels::MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::accent_color::channel))
+    channels::MethodChannel(hub.platform(), QString::fromLatin1(protocol::accent_color::channel))
         .setMethodCallHandler([&](const MethodCall& call, const MethodReply& reply) {
             ++calls;
-            EXPECT_EQ(call.method, QString::fromLatin1(plugins::protocol::accent_color::getAccentColor));
+            EXPECT_EQ(call.method, QString::fromLatin1(protocol::accent_color::getAccentColor));
             GetParam().answer(reply);
         });
     UiTheme theme;
@@ -85,7 +85,7 @@ TEST(AccentThemesTest, AThemeGoneBeforeTheAnswerIsLeftAlone)
 {
     channels::ChannelHub hub;
     std::optional<MethodReply> held;
-    channels::MethodChannel(hub.platform(), QString::fromLatin1(plugins::protocol::accent_color::channel))
+    channels::MethodChannel(hub.platform(), QString::fromLatin1(protocol::accent_color::channel))
         .setMethodCallHandler([&](const MethodCall&, const MethodReply& reply) { held = reply; });
     alignas(UiTheme) std::array<unsigned char, sizeof(UiTheme)> storage {};
     auto* theme = new (storage.data()) UiTheme;

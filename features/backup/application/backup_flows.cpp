@@ -4,7 +4,7 @@
 #include "features/backup/application/backup_service.h"
 #include "features/backup/data/backup_files.h"
 #include "features/backup/domain/backup_schedule.h"
-#include "features/sync/application/background.h"
+#include "features/common/application/background.h"
 
 #include "features/common/application/run_files.h"
 

@@ -1,7 +1,7 @@
 #include "features/backup/application/backup_service.h"
 
 #include "features/backup/data/backup_files.h"
-#include "features/sync/application/background.h"
+#include "features/common/application/background.h"
 #include "features/sync/application/sync_engine.h"
 #include "features/sync/data/database_sync_store.h"
 

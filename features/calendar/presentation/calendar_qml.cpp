@@ -1,8 +1,8 @@
 #include "features/calendar/presentation/calendar_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "features/calendar/application/calendar_days.h"
 #include "features/common/application/fire_and_forget.h"
 #include "features/sessions/application/sessions_controller.h"

@@ -1,8 +1,8 @@
 #include "features/cases/presentation/cases_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "features/cases/application/cases_providers.h"
 #include "features/cases/presentation/case_list.h"
 #include "features/clients/application/clients_providers.h"

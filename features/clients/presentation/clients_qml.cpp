@@ -1,8 +1,8 @@
 #include "features/clients/presentation/clients_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/cases/application/cases_providers.h"
 #include "features/cases/domain/legal_case.h"

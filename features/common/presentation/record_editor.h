@@ -22,8 +22,8 @@
 #include "core/db/enums.h"
 #include "core/di/async_value.h"
 #include "core/di/container.h"
-#include "core/navigation/choice.h"
 #include "core/navigation/editor_state.h"
+#include "core/ui/choice.h"
 #include "core/util/formats.h"
 
 #include <QCoro/QCoroTask>
@@ -380,7 +380,7 @@ private:
     std::optional<QCoro::Task<void>> removingTask_;
 };
 
-// readRecord for an editor whose feature has a repository with byId.
+// RecordEditing::read for an editor whose feature has a repository with byId.
 template <typename Record, typename Repository>
 QCoro::Task<std::optional<Record>> readForEditing(
     di::ProviderContainer& container, const di::Provider<std::shared_ptr<Repository>>& repository, QString id)
@@ -391,7 +391,7 @@ QCoro::Task<std::optional<Record>> readForEditing(
     co_return found;
 }
 
-// writeRecord for an editor whose feature has a controller with add.
+// RecordEditing::write for an editor whose feature has a controller with add.
 template <typename Record, typename Controller>
 QCoro::Task<void> addFromEditor(
     di::ProviderContainer& container, const di::Provider<std::shared_ptr<Controller>>& controller, Record record)
@@ -447,7 +447,7 @@ template <typename Controller> auto restoringThrough(const di::Provider<std::sha
     };
 }
 
-// writeRecord for an editor whose feature has a controller with add and a byId lookup family: the
+// RecordEditing::write for an editor whose feature has a controller with add and a byId lookup family: the
 // lookup is dropped after the write so the next screen that opens reads the stored record.
 template <typename Record, typename Controller, typename ByIdFamily>
 QCoro::Task<void> storeFromEditor(di::ProviderContainer& container,

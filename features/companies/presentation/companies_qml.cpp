@@ -1,11 +1,11 @@
 #include "features/companies/presentation/companies_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
 #include "core/platform/file_selector_client.h"
 #include "core/providers/core_providers.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/clock.h"
 #include "core/util/formats.h"
 #include "features/clients/domain/client.h"

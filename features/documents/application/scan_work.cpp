@@ -1,9 +1,9 @@
 #include "features/documents/application/scan_work.h"
 
 #include "bervasto/base/errors.h"
+#include "features/common/application/background.h"
 #include "features/common/domain/document_too_large_exception.h"
 #include "features/documents/application/document_files.h"
-#include "features/sync/application/background.h"
 
 namespace bervasto {
 

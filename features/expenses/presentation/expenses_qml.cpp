@@ -1,8 +1,8 @@
 #include "features/expenses/presentation/expenses_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/common/presentation/amount_sum.h"
 #include "features/expenses/application/expenses_providers.h"

@@ -1,11 +1,11 @@
 #include "features/home/presentation/home_qml.h"
 
 #include "core/db/app_database.h"
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
 #include "core/platform/url_launcher_client.h"
 #include "core/providers/core_providers.h"
+#include "core/ui/keep_qml_module.h"
 #include "features/home/application/home_providers.h"
 #include "features/tasks/application/tasks_controller.h"
 #include "features/tasks/application/tasks_providers.h"

@@ -1,10 +1,10 @@
 #include "features/payments/presentation/payments_qml.h"
 
 #include "core/di/errors.h"
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"

@@ -1,8 +1,8 @@
 #include "features/police_reports/presentation/police_reports_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/police_reports/application/police_reports_providers.h"
 #include "features/police_reports/presentation/police_report_list.h"

@@ -1,8 +1,8 @@
 #include "features/powers_of_attorney/presentation/poas_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/common/presentation/record_editor.h"
 #include "features/powers_of_attorney/application/powers_of_attorney_controller.h"

@@ -1,8 +1,8 @@
 #include "features/process_servers/presentation/process_servers_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/process_servers/application/process_servers_providers.h"
 #include "features/process_servers/presentation/process_server_list.h"

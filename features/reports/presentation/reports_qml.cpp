@@ -2,12 +2,12 @@
 
 #include "core/db/enums.h"
 #include "core/di/container.h"
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
 #include "core/platform/printing_client.h"
 #include "core/providers/core_providers.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/ui/module_setup.h"
 #include "core/util/formats.h"
 #include "features/cases/application/cases_providers.h"

@@ -1,7 +1,8 @@
 #include "features/search/presentation/search_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
+#include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "features/search/application/global_search.h"
 #include "features/search/application/search_matcher.h"
 #include "features/search/presentation/search_results_source.h"

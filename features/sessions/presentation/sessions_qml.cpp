@@ -1,8 +1,8 @@
 #include "features/sessions/presentation/sessions_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "features/sessions/application/sessions_providers.h"
 #include "features/sessions/domain/session.h"
 

@@ -1,9 +1,9 @@
 #include "features/starred/presentation/starred_qml.h"
 
 #include "core/db/enums.h"
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/cases/application/cases_controller.h"
 #include "features/cases/application/cases_providers.h"

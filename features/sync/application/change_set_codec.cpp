@@ -1,6 +1,6 @@
 #include "features/sync/application/change_set_codec.h"
 
-#include "features/sync/application/background.h"
+#include "features/common/application/background.h"
 
 namespace bervasto {
 

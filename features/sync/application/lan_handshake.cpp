@@ -2,7 +2,7 @@
 
 #include "core/security/app_lock.h"
 #include "core/util/background_release.h"
-#include "features/sync/application/background.h"
+#include "features/common/application/background.h"
 #include "features/sync/application/sync_auth_exception.h"
 #include "features/sync/domain/change_set_text.h"
 

@@ -1,10 +1,10 @@
 #include "features/sync/presentation/devices_qml.h"
 
 #include "core/di/container.h"
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_scope.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "features/sync/application/devices_view.h"
 #include "features/sync/application/sync_providers.h"
 #include "features/sync/application/sync_service.h"

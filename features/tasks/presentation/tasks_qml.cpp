@@ -1,8 +1,8 @@
 #include "features/tasks/presentation/tasks_qml.h"
 
-#include "core/di/qml/keep_qml_module.h"
 #include "core/di/qml/qml_adaptors.h"
 #include "core/navigation/screen_registry.h"
+#include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/tasks/application/tasks_providers.h"
 #include "features/tasks/domain/task.h"

@@ -3,7 +3,7 @@
 // The channels of the platform plug-ins: names, methods and argument keys, shared by each plug-in
 // and the module's client of it.
 
-namespace bervasto::plugins::protocol {
+namespace bervasto::protocol {
 
 namespace accent_color {
 inline constexpr char channel[] = "bervasto/accent_color";
@@ -143,4 +143,4 @@ inline constexpr char failed[] = "failed";
 // Errors of every plug-in: the arguments do not have the form of the method.
 inline constexpr char badArguments[] = "bad_arguments";
 
-} // namespace bervasto::plugins::protocol
+} // namespace bervasto::protocol
