@@ -5,6 +5,7 @@ import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Lock
 import Bervasto.Settings
+import Bervasto.StoredSettings
 
 // The settings at "/settings": the theme mode, the app lock, synchronisation, backup, help and the
 // version, one section after the other. Everything shown comes from the providers behind the
@@ -31,7 +32,7 @@ ScreenPage {
         onRemoveEnded: removePinDialog.close()
         onRemoveFailed: Feedback.showNote(screen.notes, "تعذّر إيقاف الرقم السري، حاول مرة أخرى")
     }
-    SyncSetting { id: syncSetting }
+    StoredSetting { id: syncSetting; key: "sync_enabled" }
     VersionSetting { id: versionSetting }
     BackupActions {
         id: backup
@@ -239,7 +240,7 @@ ScreenPage {
                 leadingIconName: "sync"
                 headline: "المزامنة بين الأجهزة"
                 supportingText: "مزامنة تلقائية على نفس شبكة الواي فاي"
-                on: syncSetting.hasValue && !syncSetting.hasError && syncSetting.enabled
+                on: syncSetting.hasValue && !syncSetting.hasError && syncSetting.value === true
                 onClicked: syncSetting.set(!on)
             }
             ListItem {

@@ -12,14 +12,13 @@
 #include "core/ui/keep_qml_module.h"
 #include "core/util/formats.h"
 #include "features/backup/application/backup_flows.h"
-#include "features/sync/application/sync_providers.h"
-#include "features/sync/application/sync_settings.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QQmlEngine>
 
 BERVASTO_KEEP_QML_MODULE(Bervasto_Settings);
+BERVASTO_KEEP_QML_MODULE(Bervasto_StoredSettings);
 
 namespace bervasto {
 
@@ -40,21 +39,11 @@ QCoro::Task<std::optional<QString>> askSavePath(QString proposedName)
     co_return co_await files.getSavePath(options);
 }
 
-// Runs a task whose failure must go nowhere (a store that fails while a switch is set).
-QCoro::Task<void> quietly(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 void ThemeModeHandle::set(int index)
 {
-    if (di::ProviderContainer* c = container())
-        c->notifier(themeModeProvider).setIndex(index);
+    notify(themeModeProvider, &ThemeModeController::setIndex, index);
 }
 
 std::shared_ptr<di::HandleSource> ThemeModeHandle::makeSource(di::ProviderContainer& container)
@@ -138,17 +127,6 @@ QCoro::Task<void> PinSettingHandle::runRemove(QString current)
 std::shared_ptr<di::HandleSource> PinSettingHandle::makeSource(di::ProviderContainer& container)
 {
     return di::makeHandleSource(container, applock::pinSetProvider);
-}
-
-void SyncSettingHandle::set(bool on)
-{
-    if (di::ProviderContainer* c = container())
-        quietly(c->notifier(syncEnabledProvider).set(on));
-}
-
-std::shared_ptr<di::HandleSource> SyncSettingHandle::makeSource(di::ProviderContainer& container)
-{
-    return di::makeHandleSource(container, syncEnabledProvider);
 }
 
 std::shared_ptr<di::HandleSource> VersionHandle::makeSource(di::ProviderContainer& container)

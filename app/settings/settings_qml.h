@@ -1,7 +1,8 @@
 #pragma once
 
 // The QML elements of Bervasto.Settings: the settings screen's view of the theme mode, the PIN
-// state, the sync switch, the version, and the backup export and import.
+// state, the version, and the backup export and import. The stored settings (the sync switch) are
+// StoredSetting elements of Bervasto.StoredSettings.
 
 #include "core/di/qml/qml_elements.h"
 
@@ -70,21 +71,6 @@ private:
     void setCurrentErrorText(const QString& text);
     bool removing_ = false;
     QString currentErrorText_;
-};
-
-// value: whether synchronisation is on (no value while it loads or when the read failed).
-class SyncSettingHandle : public bervasto::di::QmlHandle {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(SyncSetting)
-    Q_PROPERTY(bool enabled READ enabled NOTIFY valueChanged)
-
-public:
-    bool enabled() const { return value().toBool(); }
-    // Takes the value at once and stores it; a failure of the store changes nothing more.
-    Q_INVOKABLE void set(bool on);
-
-protected:
-    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
 };
 
 // value: "الإصدار " and the version in Arabic-Indic digits ("الإصدار ١.٠.٠"); none while the version

@@ -6,9 +6,11 @@
 #include "core/di/qml/qml_adaptors.h"
 #include "core/di/qml/qml_elements.h"
 #include "core/di/qml/qml_scope.h"
+#include "support/run.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -98,6 +100,36 @@ protected:
     }
 };
 
+// A count that QML adds to; its stored form fails after the state changed, as a keyring can.
+class Tally : public di::Notifier<int> {
+public:
+    int build(di::Ref) override { return 0; }
+    void add(int n) { setState(state() + n); }
+    QCoro::Task<void> addAndFailToStore(int n)
+    {
+        add(n);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        storeTried = true;
+        throw di::ProviderException(QStringLiteral("store refused"));
+    }
+    bool storeTried = false;
+};
+const di::NotifierProvider<Tally> tallyProvider { "tallyProvider" };
+
+class TallyHandle : public di::QmlHandle {
+    Q_OBJECT
+
+public:
+    void add(int n) { notify(tallyProvider, &Tally::add, n); }
+    void addAndStore(int n) { notify(tallyProvider, &Tally::addAndFailToStore, n); }
+
+protected:
+    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override
+    {
+        return di::makeHandleSource(container, tallyProvider);
+    }
+};
+
 class QmlElementsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -106,6 +138,7 @@ protected:
         qmlRegisterType<GroupEntries>("Test.Elements", 1, 0, "GroupEntries");
         qmlRegisterType<SearchedEntries>("Test.Elements", 1, 0, "SearchedEntries");
         qmlRegisterType<Greeting>("Test.Elements", 1, 0, "Greeting");
+        qmlRegisterType<TallyHandle>("Test.Elements", 1, 0, "Tally");
     }
 
     // Begins making the element of `body`; the caller completes it.
@@ -187,6 +220,27 @@ TEST_F(QmlElementsTest, AHandleAttachesAndKnowsItsContainer)
     EXPECT_TRUE(greeting->hasContainer());
     EXPECT_TRUE(greeting->property("hasValue").toBool());
     EXPECT_EQ(greeting->property("value").toString(), QStringLiteral("hello"));
+}
+
+// notify() reaches the notifier only once the handle is attached; a task's failure stays inside.
+TEST_F(QmlElementsTest, AHandleNotifiesOnlyWhenAttachedAndDropsAFailedTask)
+{
+    TallyHandle* tally = make<TallyHandle>("Tally {}");
+    ASSERT_NE(tally, nullptr);
+    tally->add(5);
+    tally->addAndStore(7);
+    tally->attachTo(container_);
+    EXPECT_EQ(container_.read(tallyProvider), 0);
+    EXPECT_FALSE(container_.notifier(tallyProvider).storeTried);
+
+    tally->add(2);
+    EXPECT_EQ(container_.read(tallyProvider), 2);
+    tally->addAndStore(3);
+    EXPECT_EQ(container_.read(tallyProvider), 5); // at once, before the store
+    EXPECT_TRUE(test::spinUntil([this] { return container_.notifier(tallyProvider).storeTried; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(container_.read(tallyProvider), 5);
+    EXPECT_EQ(tally->property("value").toInt(), 5);
 }
 
 TEST_F(QmlElementsTest, WithoutAContainerEachElementSaysWhy)

@@ -3,6 +3,7 @@
 
 #include "bervasto/channels/channel_hub.h"
 #include "core/platform/secure_key_store.h"
+#include "core/providers/stored_setting_controller.h"
 #include "core/security/app_lock.h"
 #include "features/sync/data/paired_devices_store.h"
 #include "secure_storage/secure_storage_plugin.h"
@@ -70,6 +71,40 @@ protected:
 
 class KeyringUnlocked : public KeyringTest {
     const char* session() const override { return "unlocked"; }
+
+protected:
+    static std::unique_ptr<di::ProviderContainer> settingsOver(KeyStore& keys)
+    {
+        auto container = std::make_unique<di::ProviderContainer>();
+        container->overrideWithValue(keyStoreProvider, std::shared_ptr<KeyStore>(&keys, [](KeyStore*) {}));
+        return container;
+    }
+
+    template <typename P>
+    static auto settled(di::ProviderContainer& container, const P& provider)
+        -> QCoro::Task<typename std::remove_cvref_t<P>::Notifier::State>
+    {
+        co_return co_await container.readFuture(provider);
+    }
+
+    // Sets a stored setting through its provider, checks the text another process reads, and reads
+    // it back through a new container over a new plug-in, as at the next start.
+    template <typename P, typename T>
+    void roundTrip(
+        const P& provider, const QString& key, const T& before, const T& set, const QString& stored, const T& after)
+    {
+        {
+            const auto first = settingsOver(store);
+            EXPECT_EQ(await(settled(*first, provider)), before) << key.toStdString();
+            await(first->notifier(provider).set(set));
+        }
+        EXPECT_EQ(probe({ QStringLiteral("read"), key }), QStringLiteral("value=") + stored);
+        channels::ChannelHub otherHub;
+        const plugins::SecureStoragePlugin otherPlugin(otherHub.platform(), nullptr, QStringLiteral("bervasto-test"));
+        SecureKeyStore reopened { otherHub.module() };
+        const auto second = settingsOver(reopened);
+        EXPECT_EQ(await(settled(*second, provider)), after) << key.toStdString();
+    }
 };
 
 TEST_F(KeyringUnlocked, MissingReadsAsAbsentAndWritesReadBackUntilDeleted)
@@ -119,6 +154,15 @@ TEST_F(KeyringUnlocked, ValuesSurviveARestartOfTheProcess)
         QStringLiteral("value=2b7e1516-28ae-4d2a-a6d2-000000000001"));
     EXPECT_EQ(probe({ QStringLiteral("delete"), QStringLiteral("device_id") }), QStringLiteral("ok"));
     EXPECT_EQ(probe({ QStringLiteral("read"), QStringLiteral("device_id") }), QStringLiteral("absent"));
+}
+
+// Each type of the stored settings' rows keeps its value in the keyring as the text it always had.
+TEST_F(KeyringUnlocked, StoredSettingsOfEachTypeRoundTripThroughTheKeyring)
+{
+    roundTrip(syncEnabledProvider, QStringLiteral("sync_enabled"), false, true, QStringLiteral("true"), true);
+    roundTrip(syncEnabledProvider, QStringLiteral("sync_enabled"), true, false, QStringLiteral("false"), false);
+    roundTrip(deviceNameProvider, QStringLiteral("sync_device_name"), QStringLiteral("الحاسوب"),
+        QStringLiteral("  مكتب الاستئناف "), QStringLiteral("مكتب الاستئناف"), QStringLiteral("مكتب الاستئناف"));
 }
 
 // The keyring works on a thread of its own: calls that are out together each get their own answer.

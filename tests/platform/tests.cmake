@@ -19,7 +19,7 @@ bervasto_warnings(keyring_probe)
 add_executable(keyring_tests platform/keyring_test.cpp)
 target_include_directories(keyring_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(keyring_tests PRIVATE bervasto_platform bervasto_secure_storage_plugin_impl Qt6::Widgets Qt6::DBus
-  bervasto_sync_lan_data bervasto_qt_widgets_gtest_main GTest::gmock GTest::gtest)
+  bervasto_sync_lan_data bervasto_core_providers bervasto_qt_widgets_gtest_main GTest::gmock GTest::gtest)
 target_compile_definitions(keyring_tests PRIVATE BERVASTO_KEYRING_PROBE="$<TARGET_FILE:keyring_probe>")
 add_dependencies(keyring_tests keyring_probe)
 bervasto_warnings(keyring_tests)

@@ -75,6 +75,14 @@ void QmlHandle::attachSource(ProviderContainer& container)
     container_ = &container;
 }
 
+QCoro::Task<void> QmlHandle::dropFailure(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
 } // namespace bervasto::di
 
 #include "moc_qml_elements.cpp"

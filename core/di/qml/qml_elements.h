@@ -20,7 +20,9 @@
 
 #include <QQmlParserStatus>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace bervasto::di {
 
@@ -106,12 +108,31 @@ protected:
     // The container the handle is attached to; null before.
     ProviderContainer* container() const { return container_; }
 
+    // Calls `op` with `args` on the notifier of `provider`; before the handle is attached the call
+    // does nothing. An operation that returns a task runs on, its failure dropped: what QML sees is
+    // the state the operation set.
+    template <typename P, typename Op, typename... Args> void notify(const P& provider, Op op, Args&&... args) const
+    {
+        ProviderContainer* c = container();
+        if (!c)
+            return;
+        auto& notifier = c->notifier(provider);
+        using Result = std::invoke_result_t<Op, decltype(notifier), Args...>;
+        if constexpr (std::is_void_v<Result>) {
+            std::invoke(op, notifier, std::forward<Args>(args)...);
+        } else {
+            static_assert(std::is_same_v<Result, QCoro::Task<void>>, "an operation returns nothing or a task");
+            dropFailure(std::invoke(op, notifier, std::forward<Args>(args)...));
+        }
+    }
+
 private:
     QObject* element() override { return this; }
     bool sourceAttached() const override { return attached(); }
     void attachSource(ProviderContainer& container) override;
     void detachSource() override { detach(); }
     void failSource(const std::exception_ptr& failure) override { reportFailure(failure); }
+    static QCoro::Task<void> dropFailure(QCoro::Task<void> task);
 
     ProviderContainer* container_ = nullptr;
 };

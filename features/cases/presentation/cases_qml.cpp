@@ -62,8 +62,7 @@ std::unique_ptr<di::ListSource> CasesListModel::makeSource(di::ProviderContainer
 
 void CasesSearchHandle::set(const QString& text)
 {
-    if (di::ProviderContainer* c = container())
-        c->notifier(casesSearchProvider).set(text);
+    notify(casesSearchProvider, &CasesSearch::set, text);
 }
 
 std::shared_ptr<di::HandleSource> CasesSearchHandle::makeSource(di::ProviderContainer& container)
@@ -93,20 +92,17 @@ QVariantList CasesFilterHandle::caseTypeOptions() const
 
 void CasesFilterHandle::clear()
 {
-    if (di::ProviderContainer* c = container())
-        c->notifier(casesFilterProvider).clear();
+    notify(casesFilterProvider, &CasesFilterController::clear);
 }
 
 void CasesFilterHandle::setCourt(int court)
 {
-    if (di::ProviderContainer* c = container())
-        c->notifier(casesFilterProvider).setCourt(court);
+    notify(casesFilterProvider, &CasesFilterController::setCourt, court);
 }
 
 void CasesFilterHandle::setCaseType(int caseType)
 {
-    if (di::ProviderContainer* c = container())
-        c->notifier(casesFilterProvider).setCaseType(caseType);
+    notify(casesFilterProvider, &CasesFilterController::setCaseType, caseType);
 }
 
 std::shared_ptr<di::HandleSource> CasesFilterHandle::makeSource(di::ProviderContainer& container)

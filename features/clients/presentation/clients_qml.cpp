@@ -49,8 +49,7 @@ std::unique_ptr<di::ListSource> ClientsListModel::makeSource(di::ProviderContain
 
 void ClientsSearchHandle::set(const QString& text)
 {
-    if (di::ProviderContainer* c = container())
-        c->notifier(clientsSearchProvider).set(text);
+    notify(clientsSearchProvider, &ClientsSearch::set, text);
 }
 
 std::shared_ptr<di::HandleSource> ClientsSearchHandle::makeSource(di::ProviderContainer& container)

@@ -124,8 +124,7 @@ std::shared_ptr<di::HandleSource> HomeSummaryHandle::makeSource(di::ProviderCont
 
 void BackupBannerHandle::dismiss()
 {
-    if (di::ProviderContainer* c = container())
-        c->notifier(backupBannerDismissedProvider).dismiss();
+    notify(backupBannerDismissedProvider, &BannerDismiss::dismiss);
 }
 
 std::shared_ptr<di::HandleSource> BackupBannerHandle::makeSource(di::ProviderContainer& container)
@@ -135,8 +134,7 @@ std::shared_ptr<di::HandleSource> BackupBannerHandle::makeSource(di::ProviderCon
 
 void UpdateBannerHandle::dismiss()
 {
-    if (di::ProviderContainer* c = container())
-        c->notifier(updateBannerDismissedProvider).dismiss();
+    notify(updateBannerDismissedProvider, &BannerDismiss::dismiss);
 }
 
 void UpdateBannerHandle::download()

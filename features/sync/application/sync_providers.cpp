@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kPushDebounce { 800 };
 
-QCoro::Task<std::optional<QString>> readKey(std::shared_ptr<KeyStore> store, QString key)
-{
-    co_return co_await store->read(std::move(key));
-}
-
 // Started or stopped without anyone waiting; a failure leaves the service as it is.
 QCoro::Task<void> run(std::shared_ptr<SyncService> service, bool start)
 {
@@ -75,43 +70,6 @@ Stream<T> startingWith(const std::shared_ptr<SyncService>& service, T (SyncServi
 }
 
 } // namespace
-
-QCoro::Task<bool> SyncEnabledController::build(di::Ref ref)
-{
-    const auto store = ref.watch(keyStoreProvider);
-    const std::optional<QString> stored = co_await readKey(store, kSyncEnabledKey);
-    co_return stored == QStringLiteral("true");
-}
-
-QCoro::Task<void> SyncEnabledController::set(bool on)
-{
-    setState(on);
-    const auto store = ref().read(keyStoreProvider);
-    const QString text = on ? QStringLiteral("true") : QStringLiteral("false");
-    co_await store->write(kSyncEnabledKey, text);
-}
-
-QCoro::Task<QString> DeviceNameController::build(di::Ref ref)
-{
-    const auto store = ref.watch(keyStoreProvider);
-    const std::optional<QString> stored = co_await readKey(store, kSyncDeviceNameKey);
-    if (stored && !stored->trimmed().isEmpty())
-        co_return *stored;
-    co_return kDefaultDeviceName;
-}
-
-QCoro::Task<void> DeviceNameController::set(QString name)
-{
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        co_return;
-    setState(trimmed);
-    const auto store = ref().read(keyStoreProvider);
-    co_await store->write(kSyncDeviceNameKey, trimmed);
-}
-
-const di::AsyncNotifierProvider<SyncEnabledController> syncEnabledProvider { "syncEnabledProvider" };
-const di::AsyncNotifierProvider<DeviceNameController> deviceNameProvider { "deviceNameProvider" };
 
 const di::Provider<SyncDiscoveryFactory> syncDiscoveryFactoryProvider { "syncDiscoveryFactoryProvider",
     [](di::Ref) -> SyncDiscoveryFactory {

@@ -4,6 +4,7 @@
 // publishes, and the runner that starts and stops the service with the "sync_enabled" setting.
 
 #include "core/di/provider.h"
+#include "core/providers/stored_settings.h"
 
 #include <QList>
 #include <QString>
@@ -15,21 +16,19 @@ namespace bervasto {
 
 class SyncService;
 class SyncDiscovery;
-class SyncEnabledController;
-class DeviceNameController;
 struct DiscoveredPeer;
 struct PairedDevice;
 struct SyncPeerStatus;
 
-inline const QString kSyncEnabledKey = QStringLiteral("sync_enabled");
-inline const QString kSyncDeviceNameKey = QStringLiteral("sync_device_name");
-inline const QString kDefaultDeviceName = QStringLiteral("الحاسوب");
+// The two settings are rows of core/providers/stored_settings.h, which gives their providers
+// (syncEnabledProvider, deviceNameProvider).
+inline const QString& kSyncEnabledKey = syncEnabledSetting.key;
+inline const QString& kSyncDeviceNameKey = deviceNameSetting.key;
+inline const QString& kDefaultDeviceName = deviceNameSetting.fallback;
 
 // Makes the discovery each new service uses: DNS-SD over the platform's channel.
 using SyncDiscoveryFactory = std::function<std::shared_ptr<SyncDiscovery>()>;
 
-extern const di::AsyncNotifierProvider<SyncEnabledController> syncEnabledProvider;
-extern const di::AsyncNotifierProvider<DeviceNameController> deviceNameProvider;
 extern const di::Provider<SyncDiscoveryFactory> syncDiscoveryFactoryProvider;
 extern const di::Provider<std::shared_ptr<SyncService>> syncServiceProvider;
 extern const di::Provider<void> syncRunnerProvider;

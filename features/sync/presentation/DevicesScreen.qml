@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Bervasto.Ui
 import Bervasto.Navigation
 import Bervasto.Sync
+import Bervasto.StoredSettings
 
 // The devices screen at "/devices": this device's name, the pairing code, the paired devices with
 // whether each is connected, the unpaired devices on the network, and forgetting a device. While
@@ -20,8 +21,8 @@ ScreenPage {
     readonly property alias codeEntryDialog: codeEntry
     readonly property alias forgetDialog: forgetDialog
 
-    SyncEnabled { id: syncEnabled }
-    DeviceName { id: deviceName }
+    StoredSetting { id: syncEnabled; key: "sync_enabled" }
+    StoredSetting { id: deviceName; key: "sync_device_name" }
     PairedDevicesList { id: paired }
     NetworkPeersList { id: networkPeers }
     DevicesActions {

@@ -8,25 +8,16 @@
 #include "features/sync/application/devices_view.h"
 #include "features/sync/application/sync_providers.h"
 #include "features/sync/application/sync_service.h"
-#include "features/sync/application/sync_settings.h"
 
 #include <QPointer>
 #include <QQmlEngine>
 
 BERVASTO_KEEP_QML_MODULE(Bervasto_Sync);
+BERVASTO_KEEP_QML_MODULE(Bervasto_StoredSettings);
 
 namespace bervasto {
 
 namespace {
-
-// Runs an operation whose failure the screen does not show.
-QCoro::Task<void> quietly(QCoro::Task<void> task)
-{
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}
 
 std::shared_ptr<SyncService> serviceOf(const QObject* element)
 {
@@ -69,28 +60,6 @@ QCoro::Task<void> forgetDevice(QPointer<DevicesActions> self, std::shared_ptr<Sy
 }
 
 } // namespace
-
-void SyncEnabledHandle::set(bool on)
-{
-    if (di::ProviderContainer* c = container())
-        quietly(c->notifier(syncEnabledProvider).set(on));
-}
-
-std::shared_ptr<di::HandleSource> SyncEnabledHandle::makeSource(di::ProviderContainer& container)
-{
-    return di::makeHandleSource(container, syncEnabledProvider);
-}
-
-void DeviceNameHandle::set(const QString& name)
-{
-    if (di::ProviderContainer* c = container())
-        quietly(c->notifier(deviceNameProvider).set(name));
-}
-
-std::shared_ptr<di::HandleSource> DeviceNameHandle::makeSource(di::ProviderContainer& container)
-{
-    return di::makeHandleSource(container, deviceNameProvider);
-}
 
 std::unique_ptr<di::ListSource> PairedDevicesListModel::makeSource(di::ProviderContainer& container)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The QML elements of Bervasto.Sync: the setting, this device's name, the two lists of the devices
-// screen and the screen's actions. Each finds the provider container through the engine's scope.
+// The QML elements of Bervasto.Sync: the two lists of the devices screen and the screen's actions
+// (its two settings are StoredSetting elements of Bervasto.StoredSettings). Each finds the
+// provider container through the engine's scope.
 
 #include "bervasto/base/stream.h"
 #include "core/di/qml/qml_elements.h"
@@ -12,32 +13,6 @@
 class QQmlEngine;
 
 namespace bervasto {
-
-// Whether synchronisation is on; no value while it loads or when reading it failed.
-class SyncEnabledHandle : public bervasto::di::QmlHandle {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(SyncEnabled)
-
-public:
-    // The state changes at once; a failed write is dropped.
-    Q_INVOKABLE void set(bool on);
-
-protected:
-    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
-};
-
-// This device's name.
-class DeviceNameHandle : public bervasto::di::QmlHandle {
-    Q_OBJECT
-    QML_NAMED_ELEMENT(DeviceName)
-
-public:
-    // Trimmed; a blank name changes nothing.
-    Q_INVOKABLE void set(const QString& name);
-
-protected:
-    std::shared_ptr<di::HandleSource> makeSource(di::ProviderContainer& container) override;
-};
 
 // The paired devices in stored order: rows deviceId, name, title, connected.
 class PairedDevicesListModel : public bervasto::di::QmlListModel {
