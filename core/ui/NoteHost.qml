@@ -21,6 +21,9 @@ Item {
 
     property var _current: null
     property var _queue: []
+    // What a screen reader hears: set before the note shows (emptied first, so the same text twice
+    // is two changes) and kept after it goes, for a reader that asks only once the note has left.
+    property string _spokenText: ""
 
     signal noteShown(string text)
     signal noteHidden(string text, string reason)
@@ -69,6 +72,8 @@ Item {
             return
         const next = _queue[0]
         _queue = _queue.slice(1)
+        _spokenText = ""
+        _spokenText = next.text
         _current = next
         note.leaving = false
         note.x = note.restX
@@ -121,7 +126,7 @@ Item {
         visible: host._current !== null
         // A notification: screen readers speak it as it shows, without taking the focus.
         Accessible.role: Accessible.Notification
-        Accessible.name: host.currentText
+        Accessible.name: host._spokenText
         opacity: 0
         width: host.currentFloating ? Math.min(host.width - 32, 560) : host.width
         height: Math.max(48, row.implicitHeight + 8)

@@ -577,8 +577,8 @@ class Program:
 class NoteWatch:
     """Every note (a control of the role "notification") the program showed, in order, as the
     accessibility bus told it: a note is up for a few seconds, and a walk of the whole tree on a
-    loaded machine can take longer than that. A note's name is its text, set as it comes and
-    emptied as it goes, so each note is one change of a name to its text. The events wait in the
+    loaded machine can take longer than that. A note's name is its text, emptied and set as it
+    comes (and kept once it goes), so each note is one change of a name to its text. The events wait in the
     bus's queue until `take` reads them."""
 
     def __init__(self, pid):

@@ -42,14 +42,44 @@ Item {
 
             tryCompare(host, "currentText", "تمت الإضافة", 1000)
             compare(host.currentActionText, "")
-            const start = Date.now()
-            tryCompare(host, "showing", false, 4000)
-            const elapsed = Date.now() - start
-            verify(elapsed >= 1900, "left after " + elapsed + " ms")
-            verify(elapsed < 3500, "left after " + elapsed + " ms")
+            // Its two seconds: once it has come in its timer runs for 2000 ms, and it goes when that
+            // timer fires (a note that has started going keeps the reason it went for).
+            const timer = noteTimer()
+            tryVerify(() => timer.running, 5000, "the saved note's time runs once it has come in")
+            const fired = []
+            const onFired = () => fired.push(timer.interval)
+            timer.triggered.connect(onFired)
+            tryCompare(host, "showing", false, 20000)
+            timer.triggered.disconnect(onFired)
+            compare(fired, [2000], "the time it had")
             compare(undone, 0)
             compare(hidden.signalArguments[0][1], "cleared")
             compare(hidden.signalArguments[1][1], "timeout")
+        }
+
+        // The timer that ends the note on show (a note host holds one).
+        function noteTimer() {
+            const found = Array.from(host.resources).filter(o => o.interval !== undefined && o.triggered !== undefined)
+            compare(found.length, 1, "one timer in the note host")
+            return found[0]
+        }
+
+        // A screen reader that asks only once the note has gone still hears its text, and the same
+        // text twice is announced twice.
+        function test_a_note_keeps_its_spoken_text_after_it_goes() {
+            const names = []
+            const onName = () => names.push(host.noteItem.Accessible.name)
+            host.noteItem.Accessible.nameChanged.connect(onName)
+            Feedback.showSavedSnack(host, false)
+            tryCompare(host, "currentText", "تم الحفظ")
+            compare(host.noteItem.Accessible.name, "تم الحفظ")
+            host.hideCurrent("swipe")
+            tryCompare(host, "showing", false, 5000)
+            compare(host.noteItem.Accessible.name, "تم الحفظ", "kept once the note has gone")
+            Feedback.showSavedSnack(host, false)
+            tryCompare(host, "currentText", "تم الحفظ")
+            host.noteItem.Accessible.nameChanged.disconnect(onName)
+            compare(names.filter(n => n === "تم الحفظ").length, 2, "each note is a change to its text")
         }
 
         function test_saved_note_texts_data() {
