@@ -1,7 +1,7 @@
 // Synchronisation over loopback: N cases and D documents of 5 MiB from one device to a fresh peer,
 // from the link's hand-over to the last row stored on the peer: 10,000 cases with 20 documents
 // (100 MB), then 100,000 and 1,000,000 cases alone. Next to it, the yardstick: the same rows
-// written raw into a fresh database (in transactions of one export message's rows each), plus the
+// written raw into a fresh database (in transactions of 64 MiB of their text each), plus the
 // export's bytes moved over a loopback socket. peak_mb is the growth of the process's peak
 // resident memory during the exchange (both devices are in this process), peak_total_mb that
 // peak itself, data_mb the data's size; ui_block_ms the longest the UI thread's event loop went
@@ -142,7 +142,7 @@ double loopbackSeconds(qint64 bytes)
     return seconds(std::chrono::steady_clock::now() - t0);
 }
 
-// The yardstick's raw writes: the export's rows, slice by slice, into a fresh database (only the
+// The yardstick's raw writes: the export's rows, 64 MiB of text at a time, into a fresh database (only the
 // writes are timed), and the length of the export's text.
 std::pair<double, qint64> rawWrites(const std::shared_ptr<AppDatabase>& source, const std::shared_ptr<AppDatabase>& raw)
 {
@@ -152,7 +152,7 @@ std::pair<double, qint64> rawWrites(const std::shared_ptr<AppDatabase>& source, 
     qint64 textBytes = 0;
     ExportCursor cursor;
     while (!cursor.done) {
-        ExportSlice slice = await(from.exportSlice(cursor, SyncEngine::kExportMessageBytes), 600000);
+        ExportSlice slice = await(from.exportSlice(cursor, lan::kMaxSetBytes), 600000);
         cursor = slice.next;
         for (const qsizetype length : slice.textBytes)
             textBytes += length + 1;

@@ -20,7 +20,7 @@ class SyncEngine {
 public:
     // The change set text of one message of a full export: many rows take a message each a few
     // times this size, and a row larger alone goes in a message of its own.
-    static constexpr qsizetype kExportMessageBytes = qsizetype(16) * 1024 * 1024;
+    static constexpr qsizetype kExportMessageBytes = qsizetype(4) * 1024 * 1024;
 
     // hlc, when given, is raised to the newest stamp each merge wrote, so this device's next edit
     // is stamped above what it received even when its wall clock runs behind. A full export goes
