@@ -6,7 +6,9 @@
 // resident memory during the exchange (both devices are in this process), peak_total_mb that
 // peak itself, data_mb the data's size; ui_block_ms the longest the UI thread's event loop went
 // without a turn, idle_block_ms the same for an idle event loop just after, as long (what the
-// machine's load alone causes); load1 the one-minute load average as the exchange began.
+// machine's load alone causes), busy_block_ms the same while as many threads of this process spin
+// as the exchange kept cores busy (`cores`: what the scheduler alone gives a UI thread whose
+// process works that hard); load1 the one-minute load average as the exchange began.
 // Goals: ratio under 1.5 with the documents, peak_mb under 600 at 1,000,000 cases, no block over
 // 50 ms. Pick one size with --benchmark_filter=BM_SyncToFreshPeer/100000/0.
 #include "features/sync/application/lan_endpoint.h"
@@ -33,8 +35,13 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace bervasto {
 namespace {
@@ -73,6 +80,37 @@ double loadAverage()
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return file.readAll().split(' ').front().toDouble();
+}
+
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The longest the event loop goes without a turn while `threads` other threads of this process
+// spin for `ms`: what the machine's scheduler gives the UI thread of a process that keeps as many
+// cores busy as the exchange did, with nothing of ours on the UI thread.
+double busyBlockMs(int threads, int ms)
+{
+    std::atomic<bool> stop { false };
+    std::vector<std::thread> spinning;
+    spinning.reserve(size_t(threads));
+    for (int i = 0; i < threads; ++i)
+        spinning.emplace_back([&stop] {
+            volatile quint64 n = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                n = n + 1;
+        });
+    BlockWatch watch;
+    watch.start();
+    test::spinUntil([] { return false; }, ms);
+    watch.stop();
+    stop = true;
+    for (std::thread& thread : spinning)
+        thread.join();
+    return watch.longestMs();
 }
 
 qint64 rowsIn(AppDatabase& database)
@@ -179,6 +217,8 @@ void BM_SyncToFreshPeer(benchmark::State& state)
     double yardstick = 0;
     double block = 0;
     double idleBlock = 0;
+    double busyBlock = 0;
+    double busyCores = 0;
     double peakMb = 0;
     double peakTotalMb = 0;
     double load = 0;
@@ -198,6 +238,7 @@ void BM_SyncToFreshPeer(benchmark::State& state)
         const qint64 peakBefore = peakResident();
         BlockWatch watch;
         watch.start();
+        const double cpu0 = processCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         source.manager->onLink(dialled, target.id);
         target.manager->onLink(accepted, source.id);
@@ -212,6 +253,7 @@ void BM_SyncToFreshPeer(benchmark::State& state)
         }
         const double s = seconds(std::chrono::steady_clock::now() - t0);
         watch.stop();
+        const double cores = (processCpuSeconds() - cpu0) / s;
         converge += s;
         block = std::max(block, watch.longestMs());
         const qint64 peak = peakResident();
@@ -226,6 +268,9 @@ void BM_SyncToFreshPeer(benchmark::State& state)
         test::spinUntil([] { return false; }, int(std::min(s, 60.0) * 1000));
         idle.stop();
         idleBlock = std::max(idleBlock, idle.longestMs());
+        busyCores = std::max(busyCores, cores);
+        busyBlock
+            = std::max(busyBlock, busyBlockMs(std::max(1, int(std::lround(cores))), int(std::min(s, 60.0) * 1000)));
 
         // The yardstick: raw writes of the same rows, and the bytes moved.
         auto raw = openAppDatabaseAt(dir.filePath(QStringLiteral("raw%1.db").arg(round)), kKey);
@@ -245,6 +290,8 @@ void BM_SyncToFreshPeer(benchmark::State& state)
     state.counters["peak_ratio"] = benchmark::Counter(peakMb / dataMb);
     state.counters["ui_block_ms"] = benchmark::Counter(block);
     state.counters["idle_block_ms"] = benchmark::Counter(idleBlock);
+    state.counters["busy_block_ms"] = benchmark::Counter(busyBlock);
+    state.counters["cores"] = benchmark::Counter(busyCores);
     state.counters["load1"] = benchmark::Counter(load);
 }
 
