@@ -18,8 +18,9 @@ class ExportSource;
 // merge of a received set, last writer wins by stamp.
 class SyncEngine {
 public:
-    // The change set text of one message of a full export: many rows take a message each a few
-    // times this size, and a row larger alone goes in a message of its own.
+    // The most change set text one message of a full export holds (some 6,000 cases, whose row
+    // changes take several times as much memory on each side); a row larger alone goes in a
+    // message of its own.
     static constexpr qsizetype kExportMessageBytes = qsizetype(4) * 1024 * 1024;
 
     // hlc, when given, is raised to the newest stamp each merge wrote, so this device's next edit
