@@ -23,14 +23,14 @@ inline double seconds(std::chrono::steady_clock::duration d)
 }
 
 // The cases and the documents (random bytes, one seed each), in the transaction.
-inline void addOfficeData(Transaction& tx)
+inline void addOfficeData(Transaction& tx, int caseCount = kOfficeCases, int documentCount = kOfficeDocuments)
 {
     const CasesTable cases;
     const DocumentsTable documents;
-    for (int i = 0; i < kOfficeCases; ++i)
-        tx.into(cases).insert(benchCase(i, 1000 + i, kOfficeCases, 500));
+    for (int i = 0; i < caseCount; ++i)
+        tx.into(cases).insert(benchCase(i, 1000 + i, caseCount, 500));
     QByteArray bytes(kOfficeDocumentBytes, Qt::Uninitialized);
-    for (int d = 0; d < kOfficeDocuments; ++d) {
+    for (int d = 0; d < documentCount; ++d) {
         QRandomGenerator(d).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
         tx.into(documents).insert(DocumentsCompanion::insert({ .id = QStringLiteral("doc-%1").arg(d),
             .updatedAt = QStringLiteral("%1:0:bench").arg(20000 + d),

@@ -800,13 +800,23 @@ Join innerJoin(const TableInfo& table, const Expression& on)
 
 void Transaction::Prepared::run(const QList<SqlValue>& args, const std::function<void(const SqliteStatement&)>& onRow)
 {
+    runWhile(args, [&onRow](const SqliteStatement& statement) {
+        if (onRow)
+            onRow(statement);
+        return true;
+    });
+}
+
+void Transaction::Prepared::runWhile(
+    const QList<SqlValue>& args, const std::function<bool(const SqliteStatement&)>& onRow)
+{
     statement_.reset();
     statement_.bindAll(args);
     try {
         detail::recordWrites(*context_, context_->remoteWrites, [&] {
             while (statement_.step()) {
-                if (onRow)
-                    onRow(statement_);
+                if (!onRow(statement_))
+                    break;
             }
         });
     } catch (...) {

@@ -573,6 +573,8 @@ public:
         }
         // Runs it with these arguments; calls onRow for every result row.
         void run(const QList<SqlValue>& args, const std::function<void(const SqliteStatement&)>& onRow = {});
+        // The same, stopping at the first row for which onRow gives false: no later row is read.
+        void runWhile(const QList<SqlValue>& args, const std::function<bool(const SqliteStatement&)>& onRow);
 
     private:
         JobContext* context_;

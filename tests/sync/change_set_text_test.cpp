@@ -76,6 +76,19 @@ QByteArray message(const QByteArray& values, const QByteArray& extra = {})
 TEST(ChangeSetText, ReadsWhatQtReads)
 {
     const QByteArray deep = QByteArray(1020, '[') + QByteArray(1020, ']');
+    // Long runs of plain byte values, broken by the forms that are read the general way.
+    QByteArray run;
+    for (int i = 0; i < 256; ++i)
+        run += QByteArray::number(i) + ',';
+    const QList<QByteArray> breaks { " 7,", "1.0,", "256,", "-0,", "\n3 ,", "2e1," };
+    QByteArray runs = "[";
+    for (const QByteArray& broken : breaks)
+        runs += run + broken;
+    runs += run + "9]";
+    QByteArray plainRuns = runs;
+    plainRuns.replace("256,", "");
+    const QByteArray longRuns = message("{\"a\":" + runs + ",\"b\":" + plainRuns + ",\"c\":[" + run + "255]}");
+    EXPECT_TRUE(referenceRead(longRuns)) << "a message that reads, with byte strings in \"b\" and \"c\"";
     const QByteArray deeper = QByteArray(1021, '[') + QByteArray(1021, ']');
     const QList<QByteArray> texts {
         message(R"({"id":"d1","updated_at":"5:0:a","bytes":[1,2,255],"size_bytes":3})"),
@@ -92,6 +105,7 @@ TEST(ChangeSetText, ReadsWhatQtReads)
         message(R"({"a":[],"b":[0,255,-0,1.0,2e1],"c":[256],"d":[1.5],"e":["x"],"f":[[1]],"g":{"x":1}})"),
         message(R"({"a":[1 , 2 ,3 ],"b":[ ],"c":[1,],"d":[1 2]})"),
         message(R"({"a":[01]})"),
+        longRuns,
         // Strings: escapes, unknown escapes, lone surrogates, raw control characters.
         message(R"({"a":"\"\\\/\b\f\n\r\t","b":"\x15\017\U0041","c":"\ud800","d":"\ud800\udc00","e":"\u00e9\u0000"})"),
         message("{\"a\":\"tab\there\",\"b\":\"line\nbreak\x01\x7f\"}"),

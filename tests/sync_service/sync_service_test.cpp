@@ -10,6 +10,8 @@
 #include "features/sync/data/database_sync_store.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,33 @@ void putCase(AppDatabase& database, const QString& id, const QString& hlc, const
     await(database.directStatement(
         QStringLiteral("INSERT OR REPLACE INTO cases (%1) VALUES (%2);").arg(names.join(u','), marks.join(u',')),
         args));
+}
+
+void putRow(AppDatabase& database, const QString& table, const SqlRow& values)
+{
+    QStringList names;
+    QStringList marks;
+    QList<SqlValue> args;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        names << quoteIdentifier(it.key());
+        marks << QStringLiteral("?");
+        args << it.value();
+    }
+    await(database.directStatement(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3);")
+                                       .arg(quoteIdentifier(table), names.join(u','), marks.join(u',')),
+        args));
+}
+
+// Every row of every table as it stands, by table and id.
+QMap<QString, SqlRow> rowsOf(AppDatabase& database, const DatabaseSyncStore& store)
+{
+    QMap<QString, SqlRow> rows;
+    for (const auto& table : store.columns()) {
+        for (const SqlRow& row :
+            await(database.directSelect(QStringLiteral("SELECT * FROM %1;").arg(quoteIdentifier(table.first)))))
+            rows.insert(table.first + u'/' + row.value(QStringLiteral("id")).text(), row);
+    }
+    return rows;
 }
 
 bool hasCase(AppDatabase& database, const QString& id)
@@ -81,12 +110,12 @@ struct Node {
 
 // A manager over a real database, with a local-change stream the test fires by hand.
 struct ManagedDevice {
-    ManagedDevice(const QString& id, const QString& file)
+    ManagedDevice(const QString& id, const QString& file, qsizetype messageBytes = SyncEngine::kExportMessageBytes)
         : node(id)
         , database(openAppDatabaseAt(file, QStringLiteral("k")))
         , store(std::make_shared<DatabaseSyncStore>(database))
     {
-        manager = SyncManager::create(id, changes.stream(), store);
+        manager = SyncManager::create(id, changes.stream(), store, {}, messageBytes);
         statusLists = std::make_unique<Recorder<QList<SyncPeerStatus>>>(manager->statuses());
     }
     ~ManagedDevice()
@@ -223,6 +252,212 @@ TEST_F(ManagerTest, LinkAfterDisposeIsClosedAndNothingIsPublished)
     Subscription watch
         = atB->listen([](const ChangeSet&) {}, [&](const std::exception_ptr&) { ended = true; }, [&] { ended = true; });
     EXPECT_TRUE(spinUntil([&] { return ended; }));
+}
+
+// The text of a change set message as an independent JSON writer makes it.
+qsizetype messageLength(const ChangeSet& set)
+{
+    const QJsonObject message { { QStringLiteral("type"), QStringLiteral("changeset") },
+        { QStringLiteral("data"), set.toJson() } };
+    return QJsonDocument(message).toJson(QJsonDocument::Compact).size();
+}
+
+qsizetype changeLength(const RowChange& change)
+{
+    return QJsonDocument(change.toJson()).toJson(QJsonDocument::Compact).size();
+}
+
+// Clients, cases (some deleted) and documents, one of them larger alone than a message may be.
+void fillForExport(AppDatabase& database, const QString& device, int cases)
+{
+    for (int i = 0; i < 20; ++i)
+        await(database.into(database.clients())
+                  .insertOnConflictUpdate(sampleClient(device + QStringLiteral("-client-%1").arg(i))));
+    for (int i = 0; i < cases; ++i)
+        putRow(database, QStringLiteral("cases"),
+            caseValues(device + QStringLiteral("-case-%1").arg(i), stamp(2000 + i, 0, device),
+                QStringLiteral("دعوى رقم %1 عن عقد توريد").arg(i), i % 7 == 0));
+    for (int i = 0; i < 3; ++i)
+        putRow(database, QStringLiteral("documents"),
+            documentValues(device + QStringLiteral("-doc-%1").arg(i), stamp(9000 + i, 0, device),
+                QByteArray(i == 2 ? 8192 : 1024, char('a' + i))));
+}
+
+TEST_F(ManagerTest, AFullExportGoesTableByTableInMessagesOfAtMostTheLimitAndConverges)
+{
+    constexpr qsizetype kLimit = 4096;
+    fillForExport(*a->database, QStringLiteral("dev-a"), 60);
+    const QList<RowChange> whole = await(a->store->changesSince());
+
+    auto [fromA, atB] = a->node.dial(b->node);
+    QList<ChangeSet> sets;
+    qsizetype received = 0;
+    const Subscription listening = atB->listen(
+        [&](const ChangeSet& set) {
+            sets.append(set);
+            received += set.changes.size();
+        },
+        {}, {});
+    await(SyncEngine(a->store, QStringLiteral("dev-a"), {}, kLimit).sendExport(fromA));
+    ASSERT_TRUE(spinUntil([&] { return received >= whole.size(); }, 20000));
+
+    // Each message within the limit unless one row alone is larger, and none could have taken the
+    // next message's first row.
+    ASSERT_GE(sets.size(), 10);
+    QStringList tableOrder;
+    for (const auto& table : a->store->columns())
+        tableOrder.append(table.first);
+    qsizetype lastTable = 0;
+    QList<RowChange> joined;
+    for (qsizetype i = 0; i < sets.size(); ++i) {
+        const ChangeSet& set = sets[i];
+        EXPECT_EQ(set.originDeviceId, QStringLiteral("dev-a"));
+        ASSERT_FALSE(set.changes.isEmpty()) << i;
+        EXPECT_TRUE(messageLength(set) <= kLimit || set.changes.size() == 1) << i << ": " << messageLength(set);
+        if (i + 1 < sets.size()) {
+            EXPECT_GT(messageLength(set) + 1 + changeLength(sets[i + 1].changes.front()), kLimit) << i;
+        }
+        for (const RowChange& change : set.changes) {
+            // Table by table, in the database's order.
+            const qsizetype table = tableOrder.indexOf(change.table);
+            EXPECT_GE(table, lastTable) << change.table.toStdString();
+            lastTable = table;
+            joined.append(change);
+        }
+    }
+    const auto byKey
+        = [](const RowChange& x, const RowChange& y) { return std::pair(x.table, x.id) < std::pair(y.table, y.id); };
+    QList<RowChange> expected = whole;
+    std::sort(expected.begin(), expected.end(), byKey);
+    std::sort(joined.begin(), joined.end(), byKey);
+    EXPECT_EQ(joined, expected);
+
+    const SyncEngine atEngineB(b->store, QStringLiteral("dev-b"));
+    for (const ChangeSet& set : sets)
+        await(atEngineB.applyRemote(set));
+    EXPECT_EQ(rowsOf(*b->database, *b->store), rowsOf(*a->database, *a->store));
+}
+
+// Forwards one connection to a port on loopback and cuts it, both ways at once, once `cutAfter`
+// bytes have gone from the dialling side to the other.
+class CuttingProxy : public QObject {
+public:
+    CuttingProxy(quint16 target, qint64 cutAfter)
+        : target_(target)
+        , cutAfter_(cutAfter)
+    {
+        server_.listen(QHostAddress::LocalHost);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            in_ = server_.nextPendingConnection();
+            out_ = new QTcpSocket(this);
+            connect(out_, &QTcpSocket::readyRead, this, [this] {
+                if (in_)
+                    in_->write(out_->readAll());
+            });
+            connect(in_, &QTcpSocket::readyRead, this, &CuttingProxy::forward);
+            connect(out_, &QTcpSocket::connected, this, &CuttingProxy::forward);
+            out_->connectToHost(QHostAddress::LocalHost, target_);
+        });
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
+    bool cut() const { return cut_; }
+
+private:
+    void forward()
+    {
+        if (cut_ || !in_ || !out_ || out_->state() != QAbstractSocket::ConnectedState)
+            return;
+        QByteArray bytes = in_->readAll();
+        if (forwarded_ + bytes.size() < cutAfter_) {
+            forwarded_ += bytes.size();
+            out_->write(bytes);
+            return;
+        }
+        out_->write(bytes.left(cutAfter_ - forwarded_));
+        out_->flush();
+        cut_ = true;
+        in_->abort();
+        out_->abort();
+    }
+
+    QTcpServer server_;
+    quint16 target_;
+    qint64 cutAfter_;
+    qint64 forwarded_ = 0;
+    QPointer<QTcpSocket> in_;
+    QPointer<QTcpSocket> out_;
+    bool cut_ = false;
+};
+
+class ExportCut : public DbTest { };
+
+TEST_F(ExportCut, AConnectionCutMidExportLeavesBothDatabasesWholeAndTheNextSyncCompletes)
+{
+    constexpr qsizetype kLimit = qsizetype(16) * 1024;
+    ManagedDevice a(QStringLiteral("dev-a"), file(QStringLiteral("a.db")), kLimit);
+    ManagedDevice b(QStringLiteral("dev-b"), file(QStringLiteral("b.db")), kLimit);
+    a.node.trust(b.node);
+    b.node.trust(a.node);
+    fillForExport(*a.database, QStringLiteral("dev-a"), 600);
+    fillForExport(*b.database, QStringLiteral("dev-b"), 30);
+    const QMap<QString, SqlRow> rowsA = rowsOf(*a.database, *a.store);
+    const QMap<QString, SqlRow> rowsB = rowsOf(*b.database, *b.store);
+    const qint64 exportBytes = messageLength(await(SyncEngine(a.store, QStringLiteral("dev-a")).exportSince()));
+
+    // Half of a's export gets through before the connection is cut.
+    CuttingProxy proxy(b.node.endpoint->port(), exportBytes / 2);
+    const qsizetype accepted = b.node.accepted.size();
+    const std::shared_ptr<PeerLink> dialled = await(a.node.endpoint->dial({ b.node.id, b.node.id, proxy.address() }));
+    ASSERT_TRUE(dialled);
+    ASSERT_TRUE(spinUntil([&] { return b.node.accepted.size() > accepted; }));
+    auto startingA = a.manager->onLink(dialled, QStringLiteral("b"));
+    auto startingB = b.manager->onLink(b.node.accepted.back(), QStringLiteral("a"));
+    await(std::move(startingA));
+    await(std::move(startingB));
+    ASSERT_TRUE(spinUntil([&] { return proxy.cut(); }, 20000));
+    ASSERT_TRUE(spinUntil([&] { return a.sessionIds().isEmpty() && b.sessionIds().isEmpty(); }, 20000));
+    // Merges under way finish; what b holds then is whole rows of a or its own.
+    spinUntil([] { return false; }, 300);
+
+    for (AppDatabase* database : { a.database.get(), b.database.get() }) {
+        const QList<SqlRow> check = await(database->directSelect(QStringLiteral("PRAGMA integrity_check;")));
+        ASSERT_EQ(check.size(), 1);
+        EXPECT_EQ(check.front().first(), SqlValue(QStringLiteral("ok")));
+    }
+    const QMap<QString, SqlRow> cutAtB = rowsOf(*b.database, *b.store);
+    qsizetype fromA = 0;
+    for (auto it = cutAtB.cbegin(); it != cutAtB.cend(); ++it) {
+        if (rowsB.contains(it.key())) {
+            EXPECT_EQ(it.value(), rowsB.value(it.key())) << it.key().toStdString();
+        } else {
+            ++fromA;
+            EXPECT_EQ(it.value(), rowsA.value(it.key())) << it.key().toStdString();
+        }
+    }
+    EXPECT_LT(fromA, rowsA.size()) << "the cut came after the whole export";
+    const QMap<QString, SqlRow> cutAtA = rowsOf(*a.database, *a.store);
+    for (auto it = cutAtA.cbegin(); it != cutAtA.cend(); ++it) {
+        if (!rowsA.contains(it.key())) {
+            EXPECT_EQ(it.value(), rowsB.value(it.key())) << it.key().toStdString();
+        }
+    }
+
+    // The next connection completes both ways.
+    auto [again, againAtB] = a.node.dial(b.node);
+    auto resumingA = a.manager->onLink(again, QStringLiteral("b"));
+    auto resumingB = b.manager->onLink(againAtB, QStringLiteral("a"));
+    await(std::move(resumingA));
+    await(std::move(resumingB));
+    QMap<QString, SqlRow> both = rowsA;
+    both.insert(rowsB);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return rowsOf(*b.database, *b.store).size() == both.size()
+                && rowsOf(*a.database, *a.store).size() == both.size();
+        },
+        30000));
+    EXPECT_EQ(rowsOf(*b.database, *b.store), both);
+    EXPECT_EQ(rowsOf(*a.database, *a.store), both);
 }
 
 TEST(ChangeSetParts, LargeExportsSplitIntoSetsUnderTheLimitThatReadBackToTheSameChanges)

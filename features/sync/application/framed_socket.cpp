@@ -235,9 +235,18 @@ void FramedSocket::pump()
     readFrames(!pushing_);
 }
 
+void FramedSocket::holdReading(bool hold)
+{
+    held_ = hold;
+    if (!hold)
+        QTimer::singleShot(0, this, &FramedSocket::pump);
+}
+
 void FramedSocket::readFrames(bool pull)
 {
     while (!closed_ && !finished_ && socket_) {
+        if (!pull && held_)
+            return;
         if (pull && !slots_.empty())
             return;
         if (stream_) {

@@ -66,6 +66,9 @@ public:
     // Push mode from the next event-loop turn on. The End or Error event is the last.
     void deliver(Handler handler);
 
+    // Push mode: while held, nothing more is read from the connection.
+    void holdReading(bool hold);
+
     // The owner goes: nothing more is delivered and the connection is cut.
     void release();
 
@@ -104,6 +107,7 @@ private:
     bool finished_ = false; // the End or Error event is queued
     bool closed_ = false;
     bool delivering_ = false;
+    bool held_ = false;
     // The large body under way and how many of its bytes are still to come.
     std::shared_ptr<BodyPipe> stream_;
     qint64 streamLeft_ = 0;

@@ -266,17 +266,35 @@ QCoro::Task<void> LanPeerLink::send(QJsonObject changeSet)
 {
     QJsonObject message = lan::typed("changeset");
     message.insert(QStringLiteral("data"), changeSet);
-    enqueue(Outgoing { lan::encodeFrame(message), std::nullopt });
+    enqueue(Outgoing { lan::encodeFrame(message), std::nullopt, {} });
     co_return;
 }
 
 QCoro::Task<void> LanPeerLink::sendExport(ChangeSet set)
 {
     // One that has not started yet is out of date now.
-    if (!outgoing_.empty() && outgoing_.back().set) {
-        releaseInBackground(std::exchange(*outgoing_.back().set, std::move(set)));
+    if (!outgoing_.empty() && outgoing_.back().isExport()) {
+        Outgoing& waiting = outgoing_.back();
+        if (waiting.set)
+            releaseInBackground(std::exchange(*waiting.set, std::move(set)));
+        else
+            waiting.set = std::move(set);
+        waiting.source.reset();
     } else {
-        enqueue(Outgoing { {}, std::move(set) });
+        enqueue(Outgoing { {}, std::move(set), {} });
+    }
+    co_return;
+}
+
+QCoro::Task<void> LanPeerLink::sendExport(std::shared_ptr<ExportSource> source)
+{
+    if (!outgoing_.empty() && outgoing_.back().isExport()) {
+        Outgoing& waiting = outgoing_.back();
+        if (waiting.set)
+            releaseInBackground(std::exchange(waiting.set, std::nullopt));
+        waiting.source = std::move(source);
+    } else {
+        enqueue(Outgoing { {}, std::nullopt, std::move(source) });
     }
     co_return;
 }
@@ -296,6 +314,8 @@ QCoro::Task<void> LanPeerLink::sendQueued(QPointer<LanPeerLink> self)
         self->outgoing_.pop_front();
         if (message.set)
             co_await writeExport(self, std::move(*message.set));
+        else if (message.source)
+            co_await writeSource(self, std::move(message.source));
         else
             self->socket_->write(message.frame);
     }
@@ -363,6 +383,39 @@ QCoro::Task<void> LanPeerLink::writeExport(QPointer<LanPeerLink> self, ChangeSet
         }
     }
     releaseInBackground(std::move(set));
+}
+
+QCoro::Task<void> LanPeerLink::writeSource(QPointer<LanPeerLink> self, std::shared_ptr<ExportSource> source)
+{
+    // The next message is made while the connection takes the one before.
+    QCoro::Task<std::optional<QByteArray>> next = source->nextMessage();
+    for (;;) {
+        std::optional<QByteArray> body;
+        try {
+            body = co_await next;
+        } catch (...) {
+            // The rows could not be read: the rest of this export is not sent; the next one is.
+            break;
+        }
+        if (!body || !self || !self->canSend())
+            break;
+        next = source->nextMessage();
+        self->socket_->write(lan::frameHeader(body->size()));
+        bool open = true;
+        for (qsizetype at = 0; at < body->size() && open; at += kExportPieceBytes) {
+            self->socket_->write(body->mid(at, kExportPieceBytes));
+            QCoro::Task<bool> waiting = self->socket_->writable(kExportPieceBytes);
+            open = co_await waiting && self;
+        }
+        releaseInBackground(std::move(*body));
+        if (!open) {
+            try {
+                co_await next;
+            } catch (...) {
+            }
+            break;
+        }
+    }
 }
 
 QCoro::Task<void> LanPeerLink::close()

@@ -52,6 +52,8 @@ public:
     Subscription listen(ChangeSetFn onChangeSet, ErrorFn onError, DoneFn onDone) override;
     QCoro::Task<void> send(QJsonObject changeSet) override;
     QCoro::Task<void> sendExport(ChangeSet set) override;
+    QCoro::Task<void> sendExport(std::shared_ptr<ExportSource> source) override;
+    void holdReading(bool hold) override { socket_->holdReading(hold); }
     QCoro::Task<void> close() override;
 
 private:
@@ -59,6 +61,8 @@ private:
     struct Outgoing {
         QByteArray frame;
         std::optional<ChangeSet> set;
+        std::shared_ptr<ExportSource> source;
+        bool isExport() const { return set || source; }
     };
 
     void onEvent(const FramedSocket::Event& event);
@@ -66,6 +70,7 @@ private:
     void enqueue(Outgoing message);
     static QCoro::Task<void> sendQueued(QPointer<LanPeerLink> self);
     static QCoro::Task<void> writeExport(QPointer<LanPeerLink> self, ChangeSet set);
+    static QCoro::Task<void> writeSource(QPointer<LanPeerLink> self, std::shared_ptr<ExportSource> source);
     bool canSend() const { return !socket_->isClosed(); }
 
     FramedSocketPtr socket_;

@@ -26,6 +26,16 @@ struct PeerSecret {
 // Maps a peer's device id to the secret shared with it, or nothing when there is none.
 using ResolveSecret = std::function<QCoro::Task<std::optional<PeerSecret>>(QString peerId)>;
 
+// A full export as the bodies of its "changeset" messages, made one after the other as the link
+// takes them, so that no more than a message or two of it is ever held.
+class ExportSource {
+public:
+    virtual ~ExportSource() = default;
+    // The next message's whole body, or nothing once every one was given. Fails when the rows
+    // cannot be read.
+    virtual QCoro::Task<std::optional<QByteArray>> nextMessage() = 0;
+};
+
 // An authenticated connection to one peer, over which change sets travel (as the "data" objects
 // of "changeset" messages). Messages leave in the order they were handed over.
 class PeerLink {
@@ -52,6 +62,11 @@ public:
     // as the connection takes it (several messages when it is large), never whole in memory. A
     // full export still waiting behind another is replaced by a newer one: it holds nothing more.
     virtual QCoro::Task<void> sendExport(ChangeSet set) = 0;
+    // The same for an export made message by message as the connection takes them.
+    virtual QCoro::Task<void> sendExport(std::shared_ptr<ExportSource> source) = 0;
+    // While held, nothing more is read from the connection (the peer's sending waits on it): a
+    // receiver that merges more slowly than the peer sends holds no more than a set or two.
+    virtual void holdReading(bool hold) = 0;
     virtual QCoro::Task<void> close() = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "features/sync/application/sync_manager.h"
 
-#include "core/util/background_release.h"
 #include "features/sync/application/peer_link.h"
 
 #include <algorithm>
@@ -44,16 +43,18 @@ struct SyncManager::Session {
     }
 };
 
-SyncManager::SyncManager(QString deviceId, std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc)
+SyncManager::SyncManager(
+    QString deviceId, std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc, qsizetype messageBytes)
     : deviceId_(deviceId)
-    , engine_(std::move(store), std::move(deviceId), std::move(hlc))
+    , engine_(std::move(store), std::move(deviceId), std::move(hlc), messageBytes)
 {
 }
 
 std::shared_ptr<SyncManager> SyncManager::create(QString deviceId, const Stream<LocalChange>& localChanges,
-    std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc)
+    std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc, qsizetype exportMessageBytes)
 {
-    std::shared_ptr<SyncManager> manager(new SyncManager(std::move(deviceId), std::move(store), std::move(hlc)));
+    std::shared_ptr<SyncManager> manager(
+        new SyncManager(std::move(deviceId), std::move(store), std::move(hlc), exportMessageBytes));
     const std::weak_ptr<SyncManager> weak = manager;
     manager->localChanges_ = localChanges.listen([weak](const LocalChange&) {
         if (const auto self = weak.lock())
@@ -223,23 +224,19 @@ QCoro::Task<void> SyncManager::pushLoop()
         if (disposed_ || sessions_.empty())
             break;
         ++pushes_;
-        try {
-            ChangeSet set = co_await engine_.exportSince();
-            // The sessions held now, each handed the same rows; one that ends meanwhile simply
-            // drops its share.
-            std::vector<std::shared_ptr<Session>> targets = sessions_;
-            for (const auto& session : targets) {
-                if (session->closed)
-                    continue;
-                try {
-                    co_await session->link->sendExport(set);
-                } catch (...) {
-                    // A failed send to one peer is that peer's loss only.
-                }
+        // The sessions held now, each with an export of its own read as its link takes it: one
+        // slow peer holds no rows for the others. One that ends meanwhile simply drops its share.
+        std::vector<std::shared_ptr<Session>> targets = sessions_;
+        for (const auto& session : targets) {
+            if (session->closed)
+                continue;
+            try {
+                std::shared_ptr<ExportSource> source = co_await engine_.slicedExport();
+                QCoro::Task<void> sending = session->link->sendExport(std::move(source));
+                co_await sending;
+            } catch (...) {
+                // No export for this peer this time; the next local write tries again.
             }
-            releaseInBackground(std::move(set));
-        } catch (...) {
-            // No export this time; the next local write tries again.
         }
     } while (pushPending_ && !disposed_);
     pushing_ = false;

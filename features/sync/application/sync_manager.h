@@ -34,9 +34,11 @@ struct LocalChange {
 // sends merged, and a full export to every peer after each burst of local writes.
 class SyncManager final : public std::enable_shared_from_this<SyncManager> {
 public:
-    // Listens to localChanges at once.
+    // Listens to localChanges at once. Full exports go in messages of at most exportMessageBytes
+    // of change set text.
     static std::shared_ptr<SyncManager> create(QString deviceId, const Stream<LocalChange>& localChanges,
-        std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc = {});
+        std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc = {},
+        qsizetype exportMessageBytes = SyncEngine::kExportMessageBytes);
     ~SyncManager();
 
     // Starts a session on an authenticated link. When the device already has a live session over
@@ -50,7 +52,7 @@ public:
     QList<SyncPeerStatus> currentStatuses() const;
     bool hasSession(const QString& deviceId) const;
 
-    // Full exports made for pushes so far (one per coalesced burst).
+    // Pushes made so far (one per coalesced burst; each session reads its own export).
     int pushesMade() const { return pushes_; }
 
     QCoro::Task<void> dispose();
@@ -58,7 +60,7 @@ public:
 private:
     struct Session;
 
-    SyncManager(QString deviceId, std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc);
+    SyncManager(QString deviceId, std::shared_ptr<SyncStore> store, std::shared_ptr<Hlc> hlc, qsizetype messageBytes);
     bool keepsExisting(const Session& existing, const PeerLink& incoming) const;
     void onDisconnect(const std::shared_ptr<Session>& session);
     std::shared_ptr<Session> take(const QString& deviceId);

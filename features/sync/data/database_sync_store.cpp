@@ -2,6 +2,7 @@
 
 #include "core/db/app_database.h"
 #include "core/util/background_release.h"
+#include "features/sync/domain/change_set_text.h"
 
 #include <QElapsedTimer>
 
@@ -324,6 +325,60 @@ QCoro::Task<QList<RowChange>> DatabaseSyncStore::changesSince()
         for (const auto& entry : order)
             sorted.append(std::move(rows[entry.second]));
         return sorted;
+    });
+}
+
+QCoro::Task<ExportSlice> DatabaseSyncStore::exportSlice(ExportCursor from, qsizetype maxBytes)
+{
+    return database_->transaction([columns = columns_, from, maxBytes](Transaction& tx) {
+        ExportSlice slice;
+        ExportCursor& at = slice.next;
+        at = from;
+        qsizetype bytes = 0;
+        QElapsedTimer timer;
+        timer.start();
+        const auto full
+            = [&] { return !slice.changes.isEmpty() && (bytes >= maxBytes || timer.elapsed() >= kBatchMillis); };
+        while (!at.done && !full()) {
+            if (at.table >= int(columns->size())) {
+                at.done = true;
+                break;
+            }
+            const QString& table = (*columns)[size_t(at.table)].first;
+            // The rowid comes first and stays out of the row: it is no column of the table.
+            Transaction::Prepared rows = tx.prepare(
+                QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ? ORDER BY rowid;").arg(quoteIdentifier(table)));
+            QStringList names;
+            bool stopped = false;
+            rows.runWhile({ SqlValue(at.afterRowid) }, [&](const SqliteStatement& statement) {
+                at.afterRowid = statement.column(0).integer();
+                if (names.isEmpty()) {
+                    for (int i = 0; i < statement.columnCount(); ++i)
+                        names.append(statement.columnName(i));
+                }
+                SqlRow row;
+                for (int i = 1; i < statement.columnCount(); ++i)
+                    row.insert(names[i], statement.column(i));
+                if (!row.value(kStampColumn).isNull()) {
+                    RowChange change = RowChange::fromRow(table, std::move(row));
+                    // As in a whole export: a stamp that does not parse fails it.
+                    (void)change.timestamp();
+                    const qsizetype length = ChangeSetWriter::lengthOf(change);
+                    bytes += length + (slice.changes.isEmpty() ? 0 : 1);
+                    slice.changes.append(std::move(change));
+                    slice.textBytes.append(length);
+                }
+                stopped = full();
+                return !stopped;
+            });
+            if (!stopped) {
+                ++at.table;
+                at.afterRowid = 0;
+            }
+        }
+        if (at.table >= int(columns->size()))
+            at.done = true;
+        return slice;
     });
 }
 

@@ -20,6 +20,7 @@ public:
     explicit DatabaseSyncStore(std::shared_ptr<AppDatabase> database);
 
     QCoro::Task<QList<RowChange>> changesSince() override;
+    QCoro::Task<ExportSlice> exportSlice(ExportCursor from, qsizetype maxBytes) override;
     QCoro::Task<std::optional<RowChange>> get(QString table, QString id) override;
     QCoro::Task<void> apply(RowChange change) override;
     // The changes written in order in one transaction, as apply() writes each (a new backup).

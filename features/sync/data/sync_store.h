@@ -21,6 +21,22 @@ struct MergeOutcome {
     std::exception_ptr failure;
 };
 
+// Where a full export read in slices stands: the table (its place in the database's order) and
+// the last rowid read from it.
+struct ExportCursor {
+    int table = 0;
+    qint64 afterRowid = 0;
+    bool done = false;
+};
+
+// Some rows of a full export, a table at a time, and where the next slice starts.
+struct ExportSlice {
+    QList<RowChange> changes;
+    // The length of each change's text in a change set.
+    QList<qsizetype> textBytes;
+    ExportCursor next;
+};
+
 // Where synchronisation reads and writes whole rows.
 class SyncStore {
 public:
@@ -28,6 +44,11 @@ public:
 
     // Every row with a stamp, deleted ones included, in stamp order.
     virtual QCoro::Task<QList<RowChange>> changesSince() = 0;
+    // The rows with a stamp after the cursor, deleted ones included, table by table in rowid order,
+    // until their text reaches maxBytes (the last one may pass it) or the read has taken a few
+    // milliseconds. A row whose id or stamp is not text, or whose stamp does not parse, fails the
+    // slice. Rows written meanwhile behind the cursor go with the next export.
+    virtual QCoro::Task<ExportSlice> exportSlice(ExportCursor from, qsizetype maxBytes) = 0;
     // The row with that id in that table, whatever its deleted flag; none for an unknown table.
     virtual QCoro::Task<std::optional<RowChange>> get(QString table, QString id) = 0;
     // Writes the whole row (nothing for an unknown table, or values without "id").

@@ -624,21 +624,8 @@ private:
                 bytes.resize(std::max<qsizetype>(4096, bytes.size() * 2));
             bytes.data()[size++] = char(value);
         };
-        elements(depth, [&] {
-            // Most elements are one to three plain digits followed by "," or "]".
-            if (valid && end_ - p_ >= 4 && *p_ >= '0' && *p_ <= '9') {
-                int value = *p_ - '0';
-                const char* q = p_ + 1;
-                if (value != 0) {
-                    for (int i = 0; i < 2 && *q >= '0' && *q <= '9'; ++i, ++q)
-                        value = value * 10 + (*q - '0');
-                }
-                if (*q == ',' || *q == ']') {
-                    p_ = q;
-                    put(value);
-                    return;
-                }
-            }
+        // An element the general way: anything but a plain byte value ends the bytes.
+        auto element = [&] {
             const int c = peek();
             if (c == '"' || c == '[' || c == '{' || c == 't' || c == 'f' || c == 'n') {
                 skipValue(depth);
@@ -650,7 +637,44 @@ private:
                 put(n.integer);
             else
                 valid = false;
-        });
+        };
+        // The same steps as elements(), with a loop for what most of a document's text is: one to
+        // three plain digits, then "," or "]", within the piece at hand.
+        if (depth > kMaxDepth)
+            throw Malformed {};
+        skipSpace();
+        if (peek() == ']') {
+            take();
+        } else {
+            for (bool closed = false; !closed;) {
+                while (valid && end_ - p_ >= 4 && *p_ >= '0' && *p_ <= '9') {
+                    int value = *p_ - '0';
+                    const char* q = p_ + 1;
+                    if (value != 0) {
+                        for (int i = 0; i < 2 && *q >= '0' && *q <= '9'; ++i, ++q)
+                            value = value * 10 + (*q - '0');
+                    }
+                    if (*q != ',' && *q != ']')
+                        break;
+                    put(value);
+                    p_ = q + 1;
+                    if (*q == ']') {
+                        closed = true;
+                        break;
+                    }
+                }
+                if (closed)
+                    break;
+                skipSpace();
+                element();
+                skipSpace();
+                const int c = take();
+                if (c == ']')
+                    closed = true;
+                else if (c != ',')
+                    throw Malformed {};
+            }
+        }
         if (!valid)
             return std::nullopt;
         bytes.resize(size);
