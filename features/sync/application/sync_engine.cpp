@@ -2,7 +2,7 @@
 
 #include "core/sync/hlc.h"
 #include "core/util/background_release.h"
-#include "features/sync/application/background.h"
+#include "features/common/application/background.h"
 #include "features/sync/application/lan_frames.h"
 #include "features/sync/application/peer_link.h"
 #include "features/sync/domain/change_set_text.h"
