@@ -276,6 +276,10 @@ TEST_F(ConversionSplashTest, TheSplashShowsTheConversionFromStartToEndAndThePage
     EXPECT_EQ(test::await(database->directSelect(QStringLiteral("SELECT count(*) FROM documents;"))).value(0).first(),
         SqlValue(kDocuments));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-convert")));
+    // The start-up goes on to read the clock's seed from the converted file; it ends before the
+    // program does, or its read would be left waiting on a closed database.
+    const auto hlc = program->container().read(hlcProvider);
+    EXPECT_TRUE(spinUntil([&] { return !hlc->held(); }, "the clock's seed read"));
 }
 
 } // namespace
