@@ -77,16 +77,6 @@ class SyncTest : public DbTest {
 public:
     static constexpr qint64 kNow = 1'741'183'629'123; // 2025-03-05 14:07:09.123 UTC
 
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        db = open();
-        store = std::make_shared<DatabaseSyncStore>(db);
-        clock = std::make_shared<FakeClock>(kNow);
-        hlc = std::make_shared<Hlc>(clock, QStringLiteral("me"));
-    }
-
     // Writes rows as they stand, with their own stamps.
     static void put(AppDatabase& database, const QString& table, const SqlRow& values)
     {
@@ -102,6 +92,17 @@ protected:
                                            .arg(quoteIdentifier(table), names.join(u','), marks.join(u',')),
             args));
     }
+
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        db = open();
+        store = std::make_shared<DatabaseSyncStore>(db);
+        clock = std::make_shared<FakeClock>(kNow);
+        hlc = std::make_shared<Hlc>(clock, QStringLiteral("me"));
+    }
+
     void put(const QString& table, const SqlRow& values) const { put(*db, table, values); }
 
     static std::optional<SqlRow> rowIn(const AppDatabase& database, const QString& table, const QString& id)

@@ -24,33 +24,7 @@ namespace {
 // Rows as a peer would have them, written with their own stamps (announced as remote).
 void putCase(AppDatabase& database, const QString& id, const QString& hlc, const QString& subject)
 {
-    const SqlRow values = caseValues(id, hlc, subject);
-    QStringList names;
-    QStringList marks;
-    QList<SqlValue> args;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        names << it.key();
-        marks << QStringLiteral("?");
-        args << it.value();
-    }
-    await(database.directStatement(
-        QStringLiteral("INSERT OR REPLACE INTO cases (%1) VALUES (%2);").arg(names.join(u','), marks.join(u',')),
-        args));
-}
-
-void putRow(AppDatabase& database, const QString& table, const SqlRow& values)
-{
-    QStringList names;
-    QStringList marks;
-    QList<SqlValue> args;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        names << quoteIdentifier(it.key());
-        marks << QStringLiteral("?");
-        args << it.value();
-    }
-    await(database.directStatement(QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3);")
-                                       .arg(quoteIdentifier(table), names.join(u','), marks.join(u',')),
-        args));
+    SyncTest::put(database, QStringLiteral("cases"), caseValues(id, hlc, subject));
 }
 
 // Every row of every table as it stands, by table and id.
@@ -274,11 +248,11 @@ void fillForExport(AppDatabase& database, const QString& device, int cases)
         await(database.into(database.clients())
                   .insertOnConflictUpdate(sampleClient(device + QStringLiteral("-client-%1").arg(i))));
     for (int i = 0; i < cases; ++i)
-        putRow(database, QStringLiteral("cases"),
+        SyncTest::put(database, QStringLiteral("cases"),
             caseValues(device + QStringLiteral("-case-%1").arg(i), stamp(2000 + i, 0, device),
                 QStringLiteral("دعوى رقم %1 عن عقد توريد").arg(i), i % 7 == 0));
     for (int i = 0; i < 3; ++i)
-        putRow(database, QStringLiteral("documents"),
+        SyncTest::put(database, QStringLiteral("documents"),
             documentValues(device + QStringLiteral("-doc-%1").arg(i), stamp(9000 + i, 0, device),
                 QByteArray(i == 2 ? 8192 : 1024, char('a' + i))));
 }
