@@ -174,6 +174,8 @@ def scan(p, source):
                     return copy
         return None
 
+    # Where it is, as a user would scroll to it: the page may leave a new row at the window's edge.
+    scanned = p.scroll_into_view(plain(scanned.name), "list item", what="the scanned page's row")
     p.click_at(*scanned.center)
     p.wait_for(private_copy, f"the opened page's private copy in {opened}")
 

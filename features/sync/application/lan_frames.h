@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "core/util/utf8.h"
+#include "features/sync/application/change_set_message.h"
 
 #include <optional>
 
@@ -26,9 +27,6 @@ QByteArray encodeFrame(const QJsonObject& message);
 
 // The 4-byte length header of a body of that size.
 QByteArray frameHeader(qsizetype bodySize);
-// The body of a "changeset" message is this prefix, the change set's JSON text, and this suffix.
-inline constexpr char kChangeSetPrefix[] = "{\"type\":\"changeset\",\"data\":";
-inline constexpr char kChangeSetSuffix[] = "}";
 
 using bervasto::isStrictUtf8;
 

@@ -3,7 +3,7 @@
 #include "core/sync/hlc.h"
 #include "core/util/background_release.h"
 #include "features/common/application/background.h"
-#include "features/sync/application/lan_frames.h"
+#include "features/sync/application/change_set_message.h"
 #include "features/sync/application/peer_link.h"
 #include "features/sync/domain/change_set_text.h"
 
