@@ -4,7 +4,7 @@ sheet is asked about before a click outside drops it); the remaining amount show
 the case is edited; and everything is there again after a restart. Screenshots of the detail
 screen and of each sheet go to the shot folder as casedetail-NN-<screen>.png."""
 
-from scenarios import CARD, arabic, case_title, check, wait_cards
+from scenarios import CARD, add_case_and_open, arabic, case_title, check, wait_cards
 
 NUMBER, YEAR = "318", "2021"
 PURPOSE = "Pleading"  # typed through X: Latin text only
@@ -63,16 +63,7 @@ def casedetail(p):
     p.wait_control("الدعاوى", "push button", what="the main shell's navigation rail")
 
     # A case, from the cases list.
-    p.click("الدعاوى", "push button")
-    p.click("إضافة دعوى", "push button")
-    p.wait_control("دعوى جديدة", "label", what="the new case form")
-    p.fill("رقم الدعوى", NUMBER)
-    p.click("حفظ", "push button")
-    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the case')
-    title = case_title(NUMBER)
-    wait_cards(p, [title], "the new case in the list")
-    p.click(title, CARD, what="the case's card")
-    p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen")
+    add_case_and_open(p, NUMBER)
     p.wait_control("لا توجد جلسات بعد", "label", what="the empty sessions section")
     p.screenshot("01-detail-empty")
 

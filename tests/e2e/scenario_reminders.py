@@ -26,7 +26,7 @@ from atspi_driver import TIME_FACTOR, Failure, limit
 from scenario_a11y import Skip
 from scenario_casedetail import press
 from scenario_clientdetail import by_height
-from scenarios import CARD, arabic, case_title, check, wait_cards
+from scenarios import CARD, add_case_and_open, arabic, case_title, check
 
 ZONE = "Africa/Cairo"
 ENTERED = "2027-03-13 09:00:00"  # the first run's clock starts here, and runs on
@@ -160,16 +160,7 @@ def enter_session(p):
     p.wait_control("الدعاوى", "push button", what="the main shell's navigation rail")
     start_took = time.monotonic() - launched
 
-    p.click("الدعاوى", "push button")
-    p.click("إضافة دعوى", "push button")
-    p.wait_control("دعوى جديدة", "label", what="the new case form")
-    p.fill("رقم الدعوى", NUMBER)
-    p.click("حفظ", "push button")
-    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the case')
-    title = case_title(NUMBER)
-    wait_cards(p, [title], "the new case in the list")
-    p.click(title, CARD, what="the case's card")
-    p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen")
+    add_case_and_open(p, NUMBER)
     p.wait_control("لا توجد جلسات بعد", "label", what="the empty sessions section")
 
     press(p, "إضافة جلسة")

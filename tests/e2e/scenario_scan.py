@@ -12,7 +12,7 @@ import zlib
 import pyatspi
 
 from atspi_driver import plain  # noqa: E402
-from scenarios import CARD, case_title, check  # noqa: E402
+from scenarios import add_case_and_open, check  # noqa: E402
 
 NUMBER = "818"
 TOO_LARGE_NOTE = "الملف أكبر من الحد المسموح (٥ ميجابايت)"
@@ -126,16 +126,7 @@ def scan(p, source):
 
     p.start()
     p.wait_control("الدعاوى", "push button", what="the main shell's navigation rail")
-    p.click("الدعاوى", "push button")
-    p.wait_control("إضافة دعوى", "push button")
-    p.click("إضافة دعوى", "push button")
-    p.wait_control("دعوى جديدة", "label", what="the new case form")
-    p.fill("رقم الدعوى", NUMBER)
-    p.click("حفظ", "push button")
-    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the case')
-    title = case_title(NUMBER)
-    p.click(title, CARD, what="the case's card")
-    p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen")
+    add_case_and_open(p, NUMBER)
     # The documents section sits below the other sections: the page is turned until it shows.
     p.scroll_into_view("مسح صورة", "push button", what="the documents section's scan button")
     p.wait_control("لا توجد مستندات بعد", what="the empty documents section")

@@ -63,6 +63,21 @@ def wait_cards(p, expected, what):
                       f"{what}: the case cards {sorted(expected) or 'none'}")[0]
 
 
+def add_case_and_open(p, number):
+    """A case numbered `number`, added from the cases list and opened from its card; its title."""
+    p.click("الدعاوى", "push button")
+    p.click("إضافة دعوى", "push button")
+    p.wait_control("دعوى جديدة", "label", what="the new case form")
+    p.fill("رقم الدعوى", number)
+    p.click("حفظ", "push button")
+    p.wait_note("تمت الإضافة", what='the note "تمت الإضافة" after adding the case')
+    title = case_title(number)
+    wait_cards(p, [title], "the new case in the list")
+    p.click(title, CARD, what="the case's card")
+    p.wait_control("تفاصيل الدعوى", "label", what="the case detail screen")
+    return title
+
+
 def close_sheet(p):
     # A tap on the scrim above the sheet closes it.
     x, y, w, h = p.window_rect()
