@@ -216,8 +216,10 @@ TEST_F(FeatureProvidersTest, TheClientsSearchKeepsWholeRowsWhileTheListIsRerun)
                 if (!visible.value->sharedAt(k))
                     faults.append(QStringLiteral("keystroke %1: row %2 is empty").arg(i).arg(k));
     }
+    // Each write waits behind the re-runs of the 12,000 rows the writes before it caused: under
+    // the sanitizers on a busy machine that is far longer than one write takes.
     for (QCoro::Task<void>& write : writes)
-        test::await(std::move(write));
+        test::await(std::move(write), 180'000);
     container->notifier(clientsSearchProvider).set(QStringLiteral("موكل 1"));
     EXPECT_TRUE(eventually(visibleClientsProvider, [&](const RowList<Client>& v) {
         return v == searchClients(container->read(allClientsProvider).valueOr({}), QStringLiteral("موكل 1"));
