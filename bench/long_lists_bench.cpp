@@ -22,6 +22,7 @@
 #include "core/navigation/app_router.h"
 #include "core/providers/core_providers.h"
 #include "core/ui/module_setup.h"
+#include "screen_wait.h"
 #include "support/quick_features.h"
 #include "support/quick_setup.h"
 #include "support/run.h"
@@ -84,31 +85,8 @@ double loadAverage()
     return file.readAll().split(' ').front().toDouble();
 }
 
-void spinUntil(const std::function<bool()>& done, int seconds = 600)
-{
-    const auto limit = Clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (Clock::now() > limit)
-            throw std::runtime_error("timed out waiting for a screen");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
-QObject* findNamed(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children())
-        if (QObject* found = findNamed(child, name))
-            return found;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (QObject* found = findNamed(child, name))
-                return found;
-    return nullptr;
-}
+using bench::findNamed;
+using bench::spinUntil;
 
 // The objects named `name` under `root`, items or not (a view's rows are items of its content).
 int countNamed(QObject* root, const QString& name)
@@ -272,12 +250,14 @@ Opening openCase(World& w, const QString& caseId, int sessions, int documents)
     const auto t0 = Clock::now();
     const double cpu0 = threadCpuMs();
     QObject* screen = w.open(QStringLiteral("qrc:/Bervasto/Cases/CaseDetailScreen.qml"), { { "recordId", caseId } });
-    spinUntil([&] {
-        return listHas(screen, QStringLiteral("caseSessionsSection"), "sessions", sessions)
-            && listHas(screen, QStringLiteral("caseDocumentsSection"), "documents", documents)
-            && listHas(screen, QStringLiteral("caseExpensesSection"), "expenses", 0)
-            && listHas(screen, QStringLiteral("casePaymentsSection"), "payments", 0);
-    });
+    spinUntil(
+        [&] {
+            return listHas(screen, QStringLiteral("caseSessionsSection"), "sessions", sessions)
+                && listHas(screen, QStringLiteral("caseDocumentsSection"), "documents", documents)
+                && listHas(screen, QStringLiteral("caseExpensesSection"), "expenses", 0)
+                && listHas(screen, QStringLiteral("casePaymentsSection"), "payments", 0);
+        },
+        600);
     w.drawFrame();
     return { ms(Clock::now() - t0), threadCpuMs() - cpu0, countNamed(screen, QStringLiteral("sessionRow")) };
 }
@@ -290,10 +270,12 @@ Opening openCalendar(World& w, QDate day, int events)
     QObject* screen = w.open(QStringLiteral("qrc:/Bervasto/Calendar/CalendarScreen.qml"),
         { { "selectedDay", QVariant::fromValue(day.startOfDay().addSecs(qint64(12) * 3600)) } });
     QObject* events_ = screen->property("dayEvents").value<QObject*>();
-    spinUntil([&] {
-        return events_->property("hasValue").toBool() && !events_->property("loading").toBool()
-            && events_->property("count").toInt() == events;
-    });
+    spinUntil(
+        [&] {
+            return events_->property("hasValue").toBool() && !events_->property("loading").toBool()
+                && events_->property("count").toInt() == events;
+        },
+        600);
     w.drawFrame();
     return { ms(Clock::now() - t0), threadCpuMs() - cpu0, countNamed(screen, QStringLiteral("calendarSession")) };
 }

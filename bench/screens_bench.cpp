@@ -25,6 +25,7 @@
 #include "features/clients/application/clients_search.h"
 #include "features/clients/data/clients_repository.h"
 #include "features/clients/domain/client.h"
+#include "screen_wait.h"
 #include "support/quick_features.h"
 #include "support/quick_setup.h"
 #include "support/run.h"
@@ -89,33 +90,8 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-void spinUntil(const std::function<bool()>& done, int seconds = 300)
-{
-    const auto limit = Clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (Clock::now() > limit)
-            throw std::runtime_error("timed out waiting for a screen");
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-}
-
-// The first object named `name` among the object's children, items or not (a sheet's content
-// hangs under its popup item).
-QObject* findNamed(QObject* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QObject* child : root->children())
-        if (QObject* found = findNamed(child, name))
-            return found;
-    if (auto* item = qobject_cast<QQuickItem*>(root))
-        for (QQuickItem* child : item->childItems())
-            if (QObject* found = findNamed(child, name))
-                return found;
-    return nullptr;
-}
+using bench::findNamed;
+using bench::spinUntil;
 
 // What one screen is: its file (in qrc), its list view and search field, the texts typed into
 // it, and the rows it shows for a text.
